@@ -1,0 +1,22 @@
+#include "frame/state/appstate.h"
+
+AppState &appState()
+{
+    static AppState s;
+    return s;
+}
+
+void resetAppState()
+{
+    appState() = AppState();
+}
+
+QString appPath(const QString &relative)
+{
+    return appState().g_app_dir + relative;
+}
+
+QString setIniPath()
+{
+    return appPath(QStringLiteral("set_info/set.ini"));
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The application state: one per run, shared by every subsystem. Members keep the names the
+// station's code has always used for them. Folders end with "/".
+#include <QPointer>
+#include <QString>
+
+class w_rpt;
+class CaptureWindow;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+struct AppState {
+    // Folders and numbers of the examinations.
+    QString g_app_dir;            // application folder
+    QString g_data_root;          // base of stored examinations (= g_app_dir)
+    QString g_month_dir;          // <app>/<year>-<month>/
+    QString g_cur_exam_id;        // 标识号 of the current examination
+    QString g_cur_exam_dir;
+    QString g_cur_image_dir;
+    QString g_open_exam_id, g_open_month_dir, g_open_exam_dir, g_open_image_dir, g_open_template;
+    QString g_cur_template;
+    QString g_layout_path;
+    QString g_sel_exam_id, g_sel_month_dir, g_sel_exam_dir, g_sel_exam_image_dir, g_sel_template;
+    QString g_list_query;
+
+    // Current and opened report.
+    QPointer<w_rpt> g_active_report;
+    bool g_opened_report = false;
+    bool g_cur_report_saved = false;
+    bool g_report_modified = false;
+    bool g_fields_loading = false;
+    QString g_cur_printed = QStringLiteral("否"), g_cur_captured = QStringLiteral("否");
+    QString g_open_printed = QStringLiteral("否"), g_open_captured = QStringLiteral("否");
+    int g_saved_record_count = 0;
+    bool g_manage_open = false;
+    bool g_template_combo_lock = false;
+    int g_cur_template_index = 0;
+    int g_open_template_index = 0;
+    bool g_symbols_open = false;
+    bool g_recording_flag = false;
+    bool g_yc_active = false;
+    QString g_yc_item, g_yc_path;
+    bool g_yc_imported_cur = false, g_yc_imported_open = false;
+    bool g_auto_add_images = false;
+
+    // Active objects.
+    CaptureWindow *g_capture_window = nullptr;
+    QString g_video_interface;
+    int g_focus_text_index = 0;
+    int g_focus_box_index = 0;
+    QString g_focus_kind;         // "dan", "field" or "text"
+    QString g_fieldlist_mode;
+    int g_fieldlist_index = 0;
+    QPointer<QLineEdit> g_fieldlist_target;
+    QPointer<QLabel> g_signature_line;
+    int g_signature_line_index = 0;
+    QPointer<QLabel> g_drag_image;
+
+    // Options and identity.
+    bool g_field_hints_on = false;
+    bool g_network_report_on = false;
+    bool g_report_time_is_print_time = false;
+    bool g_box_font_option = false;
+    QString g_interface_color;
+    QString g_edition_code;
+    QString g_version_label, g_station_title;
+
+    // CurrentUser.
+    QString g_user_name;
+    QString g_user_password;
+    bool g_login_off = true;
+    bool g_right_user_admin = true;
+    bool g_right_delete = true;
+    bool g_right_report_design = true;
+    bool g_right_settings = true;
+    bool g_right_video_settings = true;
+    bool g_right_image_settings = true;
+    bool g_right_modify_report = true;
+    bool g_right_templates = true;
+};
+
+AppState &appState();
+void resetAppState();
+
+// Paths under the application folder.
+QString appPath(const QString &relative);      // g_app_dir + relative
+QString setIniPath();                          // <app>/set_info/set.ini

@@ -1,0 +1,100 @@
+#pragma once
+// The station database: SQLite files under the names the station has always used
+// (kv.mdb, kv_back.mdb, save/*.mdb …), reached with the Jet SQL the rest of the code builds.
+// One translator (jetToSqlite) turns that SQL into SQLite's dialect; values reach SQL text
+// only through sqlQuote / sqlNumber or bound parameters.
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+class QAbstractTableModel;
+class QObject;
+
+// Type classes of a column, told apart by its declared type.
+enum class FieldKind { Text, Date, Integer, Other };
+
+struct FieldInfo {
+    QString name;
+    QString declaredType;
+    FieldKind kind = FieldKind::Other;
+};
+
+// A client-side, static, batch-optimistic recordset: every row in memory, changes kept
+// until updateBatch() writes them in one transaction.
+class Recordset {
+public:
+    Recordset();
+    ~Recordset();
+    Recordset(const Recordset &) = delete;
+    Recordset &operator=(const Recordset &) = delete;
+
+    // Opens on a Jet SQL text over a connection. A statement that returns no rows
+    // (DELETE, DROP TABLE, SELECT … INTO) runs and leaves an open, empty recordset.
+    bool open(const QString &jetSql, const QSqlDatabase &db);
+    bool isOpen() const;
+    QString lastError() const;
+    QString source() const;                  // the Jet SQL text it was opened on
+
+    int fieldCount() const;
+    FieldInfo field(int index) const;
+    QVector<FieldInfo> fields() const;       // in table order
+    int fieldIndex(const QString &name) const;  // -1 when absent; names compared without case
+    bool hasField(const QString &name) const;
+
+    int recordCount() const;
+    bool eof() const;
+    bool bof() const;
+    int absolutePosition() const;            // 1-based; 0 when at BOF/EOF
+    void setAbsolutePosition(int pos);
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+
+    QVariant value(const QString &name) const;     // of the current row; invalid when absent
+    QVariant value(int column) const;
+    QString text(const QString &name) const;       // value as text; "" for Null
+    bool setValue(const QString &name, const QVariant &value);  // Null = QVariant()
+
+    void addNew();                           // appends an empty row and makes it current
+    void deleteCurrent();                    // marks the current row deleted
+    bool updateBatch();                      // writes every change in one transaction
+    bool requery();                          // runs the same statement again
+
+    // A read-only table model over the rows (for a grid); owned by the caller.
+    QAbstractTableModel *createModel(QObject *parent = nullptr) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The shared connection to <g_app_dir>kv.mdb. Fails (returns false, error in *error) when the
+// file is missing or cannot be opened; never creates the database.
+bool db_open(QString *error = nullptr);
+QSqlDatabase g_db_connection();
+// Opens g_db_recordset afresh on sql; on failure shows
+// "数据库异常,建议退出软件重新进入！" (information icon) and returns false.
+bool db_query(const QString &sql);
+extern std::shared_ptr<Recordset> g_db_recordset;
+extern QString g_db_command;                 // the text of the last db_query
+
+// Further connections (registered patients, another station's database).
+QSqlDatabase db_open_named(const QString &connectionName, const QString &path, QString *error = nullptr);
+void db_close_named(const QString &connectionName);
+
+// SQL helpers.
+QString jetToSqlite(const QString &jetSql);
+QString sqlQuote(const QString &text);       // 'text' with every ' doubled
+// A number for SQL text: digits only (with sign and decimal point); empty when not a number.
+QString sqlNumber(const QString &text);
+QString jetDate(const QDateTime &dt);        // #YYYY-MM-DD HH:MM:SS#
+FieldKind fieldKindOf(const QString &declaredType);
+
+// A consistent copy of a database file through SQLite's backup API, written aside and
+// renamed into place. Returns false (error in *error) and leaves dest untouched on failure.
+bool db_backup_file(const QString &sourcePath, const QString &destPath, QString *error = nullptr);

@@ -1,0 +1,186 @@
+#include "platform/dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QQueue>
+
+namespace {
+struct SeamState {
+    bool scripted = false;
+    QQueue<int> answers;
+    QQueue<QString> texts;
+    QQueue<bool> accepts;
+    QVector<DialogSeam::Asked> asked;
+};
+SeamState &seam()
+{
+    static SeamState s;
+    return s;
+}
+void record(const QString &kind, const QString &text, const QString &title = QString(),
+            int buttons = 0, int icon = 0)
+{
+    seam().asked.push_back({kind, text, title, buttons, icon});
+}
+int firstButton(int buttons)
+{
+    switch (buttons) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL: return ID_YES;
+    case MB_RETRYCANCEL: return ID_RETRY;
+    default: return ID_OK;
+    }
+}
+}
+
+namespace DialogSeam {
+void setScripted(bool on) { seam().scripted = on; }
+bool scripted() { return seam().scripted; }
+void queueAnswer(int answer) { seam().answers.enqueue(answer); }
+void queueText(const QString &text) { seam().texts.enqueue(text); }
+void queueAccept(bool accepted) { seam().accepts.enqueue(accepted); }
+void reset()
+{
+    seam().answers.clear();
+    seam().texts.clear();
+    seam().accepts.clear();
+    seam().asked.clear();
+}
+const QVector<Asked> &asked() { return seam().asked; }
+QStringList messages()
+{
+    QStringList out;
+    for (const auto &a : seam().asked)
+        if (a.kind == QLatin1String("msgbox"))
+            out << a.text;
+    return out;
+}
+}
+
+int msgbox(const QString &text, int buttons, int icon, const QString &title, QWidget *parent)
+{
+    if (seam().scripted) {
+        record(QStringLiteral("msgbox"), text, title, buttons, icon);
+        return seam().answers.isEmpty() ? firstButton(buttons) : seam().answers.dequeue();
+    }
+    QMessageBox box(parent);
+    box.setText(text);
+    box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
+    switch (icon) {
+    case MB_CRITICAL: box.setIcon(QMessageBox::Critical); break;
+    case MB_QUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_EXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_INFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    struct B { QMessageBox::StandardButton sb; int id; const char16_t *caption; };
+    QVector<B> bs;
+    switch (buttons) {
+    case MB_OKCANCEL: bs = {{QMessageBox::Ok, ID_OK, u"确定"}, {QMessageBox::Cancel, ID_CANCEL, u"取消"}}; break;
+    case MB_YESNOCANCEL:
+        bs = {{QMessageBox::Yes, ID_YES, u"是"}, {QMessageBox::No, ID_NO, u"否"}, {QMessageBox::Cancel, ID_CANCEL, u"取消"}};
+        break;
+    case MB_YESNO: bs = {{QMessageBox::Yes, ID_YES, u"是"}, {QMessageBox::No, ID_NO, u"否"}}; break;
+    case MB_RETRYCANCEL: bs = {{QMessageBox::Retry, ID_RETRY, u"重试"}, {QMessageBox::Cancel, ID_CANCEL, u"取消"}}; break;
+    default: bs = {{QMessageBox::Ok, ID_OK, u"确定"}}; break;
+    }
+    QMessageBox::StandardButtons all;
+    for (const auto &b : bs)
+        all |= b.sb;
+    box.setStandardButtons(all);
+    for (const auto &b : bs)
+        box.button(b.sb)->setText(QString::fromUtf16(b.caption));
+    const auto clicked = QMessageBox::StandardButton(box.exec());
+    for (const auto &b : bs)
+        if (b.sb == clicked)
+            return b.id;
+    // Closing the box with Esc or its close button answers like Cancel or No.
+    if (buttons == MB_YESNO) return ID_NO;
+    return buttons == MB_OK ? ID_OK : ID_CANCEL;
+}
+
+QString inputbox(const QString &prompt, const QString &title, const QString &defaultText, bool *ok,
+                 bool password, QWidget *parent)
+{
+    if (seam().scripted) {
+        record(QStringLiteral("input"), prompt, title);
+        const bool has = !seam().texts.isEmpty();
+        if (ok) *ok = has;
+        return has ? seam().texts.dequeue() : QString();
+    }
+    bool accepted = false;
+    const QString t = QInputDialog::getText(parent, title, prompt,
+                                            password ? QLineEdit::Password : QLineEdit::Normal,
+                                            defaultText, &accepted);
+    if (ok) *ok = accepted;
+    return accepted ? t : QString();
+}
+
+static QString scriptedPath(const QString &kind, const QString &caption)
+{
+    record(kind, caption);
+    return seam().texts.isEmpty() ? QString() : seam().texts.dequeue();
+}
+
+QString dlgOpenFile(const QString &caption, const QString &dir, const QString &filter, QWidget *parent)
+{
+    if (seam().scripted) return scriptedPath(QStringLiteral("open"), caption);
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QStringList dlgOpenFiles(const QString &caption, const QString &dir, const QString &filter, QWidget *parent)
+{
+    if (seam().scripted) {
+        const QString s = scriptedPath(QStringLiteral("opens"), caption);
+        return s.isEmpty() ? QStringList() : s.split(QLatin1Char('\n'));
+    }
+    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+}
+
+QString dlgSaveFile(const QString &caption, const QString &dir, const QString &filter, QWidget *parent)
+{
+    if (seam().scripted) return scriptedPath(QStringLiteral("save"), caption);
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString dlgDirectory(const QString &caption, const QString &dir, QWidget *parent)
+{
+    if (seam().scripted) return scriptedPath(QStringLiteral("dir"), caption);
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+static bool scriptedAccept(const QString &kind)
+{
+    record(kind, QString());
+    return seam().accepts.isEmpty() ? false : seam().accepts.dequeue();
+}
+
+bool dlgFont(QFont &font, QWidget *parent)
+{
+    if (seam().scripted) return scriptedAccept(QStringLiteral("font"));
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, font, parent);
+    if (ok) font = f;
+    return ok;
+}
+
+bool dlgColor(QColor &color, QWidget *parent)
+{
+    if (seam().scripted) return scriptedAccept(QStringLiteral("color"));
+    const QColor c = QColorDialog::getColor(color, parent);
+    if (!c.isValid()) return false;
+    color = c;
+    return true;
+}
+
+bool dlgPrint(QPrinter *printer, QWidget *parent)
+{
+    if (seam().scripted) return scriptedAccept(QStringLiteral("print"));
+    QPrintDialog d(printer, parent);
+    return d.exec() == QDialog::Accepted;
+}

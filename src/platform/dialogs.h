@@ -1,0 +1,59 @@
+#pragma once
+// The one seam through which every message box, question, input prompt and common dialog
+// passes. In a run it shows the real dialog; in tests (DialogSeam::setScripted(true)) it
+// never blocks: it records what was asked and returns the queued answer.
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QPrinter;
+class QWidget;
+
+enum MsgButtons { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4, MB_RETRYCANCEL = 5 };
+enum MsgIcon { MB_NOICON = 0, MB_CRITICAL = 16, MB_QUESTION = 32, MB_EXCLAMATION = 48, MB_INFORMATION = 64 };
+// Answers keep the numbers of the classic message-box results.
+enum MsgAnswer { ID_OK = 1, ID_CANCEL = 2, ID_RETRY = 4, ID_YES = 6, ID_NO = 7 };
+
+// Shows a message box; returns one of MsgAnswer.
+int msgbox(const QString &text, int buttons = MB_OK, int icon = MB_NOICON,
+           const QString &title = QString(), QWidget *parent = nullptr);
+
+// Text prompt; returns the typed text, or an empty text with *ok = false when cancelled.
+QString inputbox(const QString &prompt, const QString &title = QString(),
+                 const QString &defaultText = QString(), bool *ok = nullptr,
+                 bool password = false, QWidget *parent = nullptr);
+
+// Common dialogs. An empty path means the operator cancelled.
+QString dlgOpenFile(const QString &caption, const QString &dir, const QString &filter,
+                    QWidget *parent = nullptr);
+QStringList dlgOpenFiles(const QString &caption, const QString &dir, const QString &filter,
+                         QWidget *parent = nullptr);
+QString dlgSaveFile(const QString &caption, const QString &dir, const QString &filter,
+                    QWidget *parent = nullptr);
+QString dlgDirectory(const QString &caption, const QString &dir, QWidget *parent = nullptr);
+bool dlgFont(QFont &font, QWidget *parent = nullptr);
+bool dlgColor(QColor &color, QWidget *parent = nullptr);
+bool dlgPrint(QPrinter *printer, QWidget *parent = nullptr);
+
+// Test control of the seam.
+namespace DialogSeam {
+struct Asked {
+    QString kind;   // "msgbox", "input", "open", "opens", "save", "dir", "font", "color", "print"
+    QString text;   // message or prompt or caption
+    QString title;
+    int buttons = 0;
+    int icon = 0;
+};
+void setScripted(bool on);
+bool scripted();
+// Answers are taken in order; when the queue is empty a message box answers its first
+// button (OK or Yes), an input or file dialog answers "cancelled".
+void queueAnswer(int answer);
+void queueText(const QString &text);          // for inputbox and the file dialogs
+void queueAccept(bool accepted);              // for font, colour and print dialogs
+void reset();                                 // clears the queues and the record
+const QVector<Asked> &asked();
+QStringList messages();                       // texts of the message boxes asked so far
+}

@@ -1,0 +1,21 @@
+#pragma once
+// INI files with the behaviour of the classic profile functions, in GBK on disk:
+// section and key names compared without case, blanks around keys and values dropped,
+// "-1" for a missing key, section or file. Values are read whole (no 254-byte cut, which
+// used to lose the ends of long saved values).
+#include <QString>
+#include <QStringList>
+
+// The stored text, "" for a key present with an empty value, "-1" when key, section or file is missing.
+QString ini_read(const QString &section, const QString &key, const QString &file);
+// Writes in place / appends the key / appends the section / creates the file (not a missing
+// folder). On failure shows "写出错！" through the message seam and returns false.
+bool ini_write(const QString &section, const QString &key, const QString &value, const QString &file);
+// An integer setting as decimal text; "-1" when missing.
+QString ini_read_int(const QString &section, const QString &key, const QString &file);
+
+// Whole-file helpers for the few callers that walk a file.
+QStringList ini_sections(const QString &file);
+QStringList ini_keys(const QString &section, const QString &file);
+// Removes a key (or, with an empty key, a whole section). Returns false when the file cannot be written.
+bool ini_delete(const QString &section, const QString &key, const QString &file);

@@ -1,0 +1,110 @@
+#include "common/stationfixture.h"
+
+#include "frame/state/appstate.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDir src(from);
+    if (!src.exists() || !QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        const QString rel = src.relativeFilePath(p);
+        const QString target = to + QLatin1Char('/') + rel;
+        if (it.fileInfo().isDir()) {
+            if (!QDir().mkpath(target))
+                return false;
+        } else {
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            if (!QFile::copy(p, target))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool createDatabaseFromSchema(const QString &schemaFile, const QString &path, QString *error)
+{
+    QFile f(schemaFile);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("cannot read ") + schemaFile;
+        return false;
+    }
+    const QString sql = QString::fromUtf8(f.readAll());
+    const QString name = QStringLiteral("schema_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ok = db.open();
+        if (ok) {
+            QStringList statements;
+            QString cur;
+            for (const QString &line : sql.split(QLatin1Char('\n'))) {
+                if (line.trimmed().startsWith(QLatin1String("--")))
+                    continue;
+                cur += line + QLatin1Char('\n');
+                if (line.trimmed().endsWith(QLatin1Char(';'))) {
+                    statements << cur;
+                    cur.clear();
+                }
+            }
+            if (!cur.trimmed().isEmpty())
+                statements << cur;
+            for (const QString &s : statements) {
+                QSqlQuery q(db);
+                if (!q.exec(s)) {
+                    if (error) *error = q.lastError().text() + QStringLiteral(" in ") + s;
+                    ok = false;
+                    break;
+                }
+            }
+        } else if (error) {
+            *error = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+StationFixture::StationFixture(bool withDatabase)
+    : m_tmp(std::make_unique<QTemporaryDir>())
+{
+    if (!m_tmp->isValid())
+        return;
+    const QString station = QStringLiteral(ES_STATION_DIR);
+    if (!copyTree(station, m_tmp->path()))
+        return;
+    QFile::remove(dbPath());
+    if (withDatabase && !createDatabaseFromSchema(station + QStringLiteral("/kv.sql"), dbPath()))
+        return;
+    resetAppState();
+    appState().g_app_dir = dir();
+    appState().g_data_root = dir();
+    DialogSeam::setScripted(true);
+    DialogSeam::reset();
+    m_ok = true;
+}
+
+StationFixture::~StationFixture()
+{
+    DialogSeam::reset();
+}
+
+QString StationFixture::dir() const { return m_tmp->path() + QLatin1Char('/'); }
+QString StationFixture::path(const QString &relative) const { return dir() + relative; }
+QString StationFixture::setIni() const { return path(QStringLiteral("set_info/set.ini")); }
+QString StationFixture::dbPath() const { return path(QStringLiteral("kv.mdb")); }

@@ -1,0 +1,27 @@
+#pragma once
+// A throw-away station folder for tests: a copy of the installation in station/ with a fresh
+// kv.mdb made from its schema, set as the application folder, and the dialog seam scripted.
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class StationFixture {
+public:
+    // withDatabase: also create kv.mdb from station/kv.sql.
+    explicit StationFixture(bool withDatabase = true);
+    ~StationFixture();
+    bool isValid() const { return m_ok; }
+    QString dir() const;                       // ends with "/"
+    QString path(const QString &relative) const;
+    QString setIni() const;
+    QString dbPath() const;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    bool m_ok = false;
+};
+
+// Copies a folder tree; returns false on the first failure.
+bool copyTree(const QString &from, const QString &to);
+// Creates an SQLite database at path from the statements of a schema file (separated by ';').
+bool createDatabaseFromSchema(const QString &schemaFile, const QString &path, QString *error = nullptr);
