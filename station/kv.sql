@@ -1,0 +1,45 @@
+-- Schema of kv.mdb, the station's examination database (SQLite 3).
+-- scripts/make-station.sh and the test fixture run it once, on a new file.
+-- One statement ends with ';' at the end of a line; comments stand on lines of their own.
+--
+-- Declared types decide the class a column belongs to:
+--   TEXT, VARCHAR(n), MEMO -> text; DATETIME -> date ("YYYY-MM-DD HH:MM:SS");
+--   INTEGER -> integer; anything else (REAL here) -> not written from a panel field.
+-- The column order is the order of the patient panel.
+
+-- One row per examination, replaced whole at each save of the current examination.
+CREATE TABLE zhu (
+  标识号 INTEGER,
+  报告日期 DATETIME,
+  检查号 VARCHAR(50),
+  姓名 VARCHAR(50),
+  性别 VARCHAR(10),
+  年龄 VARCHAR(20),
+  住院号 VARCHAR(50),
+  门诊号 VARCHAR(50),
+  床号 VARCHAR(20),
+  病区 VARCHAR(50),
+  送诊科室 VARCHAR(50),
+  科别 VARCHAR(50),
+  送诊医师 VARCHAR(50),
+  送诊医生 VARCHAR(50),
+  送检医师 VARCHAR(50),
+  送检医生 VARCHAR(50),
+  检查部位 VARCHAR(100),
+  临床诊断 VARCHAR(200),
+  检查所见 MEMO,
+  诊断意见 MEMO,
+  检查医师 VARCHAR(50),
+  报告医师 VARCHAR(50),
+  报告时间 DATETIME,
+  预产期 DATETIME,
+  费用 REAL,
+  打印 VARCHAR(10),
+  采集 VARCHAR(10)
+);
+
+-- The examination number is looked up at every save, open and delete.
+CREATE INDEX zhu_exam_id ON zhu (标识号);
+
+-- The browsers filter every view on the save date.
+CREATE INDEX zhu_report_date ON zhu (报告日期);
