@@ -56,6 +56,8 @@ struct AppState {
     QPointer<QLabel> g_signature_line;
     int g_signature_line_index = 0;
     QPointer<QLabel> g_drag_image;
+    int g_sel_thumb = -1;         // image list: thumbnail last clicked (-1: none)
+    int g_edit_thumb = -1;        // image list: thumbnail handed to the editor
 
     // Options and identity.
     bool g_field_hints_on = false;

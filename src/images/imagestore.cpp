@@ -1,0 +1,333 @@
+#include "images/imagestore.h"
+
+#include "frame/state/appstate.h"
+#include "platform/dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <algorithm>
+
+namespace {
+
+QString withSlash(const QString &dir)
+{
+    if (dir.isEmpty())
+        return dir;
+    return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
+
+bool endsWithAny(const QString &name, std::initializer_list<const char *> suffixes)
+{
+    for (const char *s : suffixes)
+        if (name.endsWith(QLatin1String(s), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Numbers are tried upwards from n; a folder holds far fewer files than this.
+constexpr int kMaxTries = 100000;
+
+} // namespace
+
+ImageStore::ImageStore(const QString &imageDir)
+    : m_dir(withSlash(imageDir))
+{
+}
+
+QString ImageStore::activeImageDir()
+{
+    const AppState &s = appState();
+    return withSlash(s.g_opened_report ? s.g_open_image_dir : s.g_cur_image_dir);
+}
+
+bool ImageStore::exists() const
+{
+    return !m_dir.isEmpty() && QFileInfo(m_dir).isDir();
+}
+
+bool ImageStore::stillNumber(const QString &fileName, int *n)
+{
+    static const QRegularExpression re(QStringLiteral("^(0|[1-9][0-9]{0,8})\\.bmp$"));
+    const auto m = re.match(fileName);
+    if (!m.hasMatch())
+        return false;
+    if (n)
+        *n = m.captured(1).toInt();
+    return true;
+}
+
+QStringList ImageStore::plainFiles() const
+{
+    if (!exists())
+        return {};
+    // Hidden files are not counted (and our own temporary files are hidden).
+    return QDir(m_dir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+int ImageStore::captureCount() const
+{
+    return int(plainFiles().size());
+}
+
+int ImageStore::importCount() const
+{
+    const QStringList files = plainFiles();
+    return int(std::count_if(files.begin(), files.end(), [](const QString &f) {
+        return endsWithAny(f, {".bmp", ".jpg", ".del"});
+    }));
+}
+
+QString ImageStore::nextCaptureName(bool listEmpty) const
+{
+    int n = listEmpty ? 0 : captureCount();
+    for (int i = 0; i < kMaxTries && QFileInfo::exists(path(stillName(n))); ++i)
+        ++n;
+    return stillName(n);
+}
+
+QString ImageStore::nextImportName() const
+{
+    int n = importCount();
+    for (int i = 0; i < kMaxTries && QFileInfo::exists(path(stillName(n))); ++i)
+        ++n;
+    return stillName(n);
+}
+
+bool ImageStore::renameNoReplace(const QString &from, const QString &to)
+{
+    // QFile::rename refuses an existing target, so a still that appeared meanwhile is kept.
+    if (QFileInfo::exists(to))
+        return false;
+    return QFile::rename(from, to);
+}
+
+QString ImageStore::placeAside(const QString &tempPath, bool capture, bool listEmpty) const
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString name = capture ? nextCaptureName(listEmpty) : nextImportName();
+        if (renameNoReplace(tempPath, path(name)))
+            return name;
+        if (!QFileInfo::exists(path(name)))
+            break;  // the rename failed for another reason than a taken name
+    }
+    QFile::remove(tempPath);
+    return QString();
+}
+
+QString ImageStore::importFile(const QString &source) const
+{
+    if (!exists())
+        return QString();
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    QTemporaryFile tmp(m_dir + QStringLiteral(".import-XXXXXX"));
+    tmp.setAutoRemove(false);
+    if (!tmp.open())
+        return QString();
+    bool ok = true;
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        ok = !chunk.isEmpty() || in.atEnd();
+        if (ok && tmp.write(chunk) != chunk.size())
+            ok = false;
+    }
+    ok = ok && tmp.flush();
+    const QString tempPath = tmp.fileName();
+    tmp.close();
+    if (!ok) {
+        QFile::remove(tempPath);
+        return QString();
+    }
+    return placeAside(tempPath, false, false);
+}
+
+QString ImageStore::storeCapture(const QImage &picture, bool listEmpty, bool silentQuality50) const
+{
+    if (!exists() || picture.isNull())
+        return QString();
+    QTemporaryFile tmp(m_dir + QStringLiteral(".capture-XXXXXX"));
+    tmp.setAutoRemove(false);
+    if (!tmp.open())
+        return QString();
+    const bool written = picture.save(&tmp, "BMP");
+    const QString tempPath = tmp.fileName();
+    tmp.close();
+    if (!written) {
+        QFile::remove(tempPath);
+        return QString();
+    }
+    const QString name = placeAside(tempPath, true, listEmpty);
+    if (name.isEmpty())
+        return name;
+    if (silentQuality50)
+        ConvertBMPtoJPG(path(name), path(name));
+    else
+        bmp_to_jpeg_in_place(path(name), path(name));
+    return name;
+}
+
+QStringList ImageStore::stills() const
+{
+    QList<int> numbers;
+    for (const QString &f : plainFiles()) {
+        int n = 0;
+        if (stillNumber(f, &n))
+            numbers << n;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    QStringList out;
+    out.reserve(numbers.size());
+    for (int n : numbers)
+        out << stillName(n);
+    return out;
+}
+
+QString ImageStore::restoredName(const QString &deletedName)
+{
+    static const QRegularExpression numbered(QStringLiteral("^([0-9]+)~[0-9]+\\.del$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const auto m = numbered.match(deletedName);
+    if (m.hasMatch())
+        return m.captured(1) + QStringLiteral(".bmp");
+    return deletedName.chopped(3) + QStringLiteral("bmp");
+}
+
+QString ImageStore::softDelete(const QString &fileName) const
+{
+    if (fileName.size() < 4 || !QFileInfo(path(fileName)).isFile())
+        return QString();
+    const QString stem = fileName.chopped(4);
+    QString deleted = fileName.chopped(3) + QStringLiteral("del");
+    // An older deleted copy of this number is evidence too: keep it, pick a free name.
+    for (int k = 1; QFileInfo::exists(path(deleted)) && k < kMaxTries; ++k)
+        deleted = stem + QLatin1Char('~') + QString::number(k) + QStringLiteral(".del");
+    if (!renameNoReplace(path(fileName), path(deleted)))
+        return QString();
+    return deleted;
+}
+
+int ImageStore::restoreAll() const
+{
+    int restored = 0;
+    // Name order puts "3.del" before "3~1.del", so the oldest copy gets its name back first.
+    for (const QString &f : plainFiles()) {
+        if (!f.endsWith(QLatin1String(".del"), Qt::CaseInsensitive))
+            continue;
+        if (renameNoReplace(path(f), path(restoredName(f))))
+            ++restored;
+    }
+    return restored;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QImage loadStill(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
+}
+
+static void reencodeMessage(const QString &text)
+{
+    msgbox(text, MB_OK, MB_NOICON, QStringLiteral("Error encountered!"));
+}
+
+static bool writeJpeg(const QImage &image, const QString &target, int quality)
+{
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&out, "jpeg");
+    writer.setQuality(quality);
+    // 1-bit pictures go through 8-bit grey first, as the encoder wants bytes per pixel.
+    const QImage src = image.depth() == 1 ? image.convertToFormat(QImage::Format_Grayscale8) : image;
+    if (!writer.write(src)) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+bool bmp_to_jpeg_in_place(const QString &source, const QString &target, int quality)
+{
+    QImageReader reader(source);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!QFileInfo(source).isFile() || !reader.canRead() || !size.isValid()) {
+        reencodeMessage(QStringLiteral("Cannot find file"));
+        return false;
+    }
+    {
+        const QImage probe(size, QImage::Format_RGB32);
+        if (probe.isNull()) {
+            reencodeMessage(QStringLiteral("Not enough memory"));
+            return false;
+        }
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        reencodeMessage(QStringLiteral("Cannot load file"));
+        return false;
+    }
+    // A failed encode is not reported, and the bitmap stays as the caller wrote it.
+    return writeJpeg(image, target, quality);
+}
+
+bool ConvertBMPtoJPG(const QString &source, const QString &target, int quality)
+{
+    const QImage image = loadStill(source);
+    if (image.isNull())
+        return false;
+    return writeJpeg(image, target, quality);
+}
+
+bool exportPicture(const QImage &picture, const QString &path)
+{
+    if (picture.isNull() || path.isEmpty())
+        return false;
+    QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (format == "jpg")
+        format = "jpeg";
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+        format = "bmp";
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&out, format);
+    if (!writer.write(picture)) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+QString imageLibraryInboxName(const QDateTime &when)
+{
+    return when.toString(QStringLiteral("yyyy-MM-ddHHmmss")) + QStringLiteral(".bmp");
+}
+
+QString sendToImageLibrary(const QImage &picture, const QDateTime &when)
+{
+    if (picture.isNull())
+        return QString();
+    QDir app(appState().g_app_dir);
+    app.mkpath(QStringLiteral("tk"));
+    app.mkpath(QStringLiteral("tk_temp"));
+    const QString target = appPath(QStringLiteral("tk_temp/") + imageLibraryInboxName(when));
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return QString();
+    if (!picture.save(&out, "BMP")) {
+        out.cancelWriting();
+        return QString();
+    }
+    return out.commit() ? target : QString();
+}

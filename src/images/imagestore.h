@@ -1,0 +1,84 @@
+#pragma once
+// The stills of one examination: numbered files "<n>.bmp" in its image folder, soft-deleted
+// as "<n>.del". The file name is the still's identity (thumbnails, report slots and saved
+// reports refer to it), so nothing here ever replaces an existing still: a computed name that
+// is taken is skipped, and every write goes aside first and is renamed into place.
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+class ImageStore {
+public:
+    // imageDir with or without a trailing "/".
+    explicit ImageStore(const QString &imageDir);
+
+    // The folder image operations work on now: the opened examination's while the opened
+    // report is the active report, else the current examination's.
+    static QString activeImageDir();
+    static ImageStore active() { return ImageStore(activeImageDir()); }
+
+    QString dir() const { return m_dir; }            // ends with "/"
+    QString path(const QString &fileName) const { return m_dir + fileName; }
+    bool exists() const;
+
+    // "<n>.bmp" with n a decimal number without leading zeros: true and *n set.
+    static bool stillNumber(const QString &fileName, int *n = nullptr);
+    static QString stillName(int n) { return QString::number(n) + QStringLiteral(".bmp"); }
+
+    // Files of any name (hidden ones not counted): the capture numbering's count.
+    int captureCount() const;
+    // Files named "*.bmp", "*.jpg" or "*.del": the import numbering's count.
+    int importCount() const;
+    // Name for a still from the capture window or a clip's frame grab. An empty list starts
+    // again at 0.bmp; otherwise n is the capture count. A taken name moves on to the next number.
+    QString nextCaptureName(bool listEmpty) const;
+    // Name for an imported still: n is the import count, a taken name moves on.
+    QString nextImportName() const;
+
+    // Copies source byte for byte in as the next imported still; returns its name, "" on failure.
+    QString importFile(const QString &source) const;
+    // Stores a grabbed picture as the next captured still: written as a bitmap, then re-encoded
+    // as JPEG under the same name (quality 75, or silently at 50 with silentQuality50).
+    // Returns the new name, "" when nothing could be written.
+    QString storeCapture(const QImage &picture, bool listEmpty, bool silentQuality50 = false) const;
+
+    // The stills of the folder in numeric order ("<n>.bmp" only); a missing folder lists none.
+    QStringList stills() const;
+
+    // Moves "<n>.bmp" to its deleted name; returns that name, "" when nothing was moved.
+    // An older deleted copy of the same number is kept: the new one gets "<n>~<k>.del".
+    QString softDelete(const QString &fileName) const;
+    // Gives every deleted still its ".bmp" name again where that name is free; a deleted
+    // still whose number is taken stays deleted. Returns how many came back.
+    int restoreAll() const;
+    // The still name a deleted name restores to ("3.del" and "3~1.del" give "3.bmp";
+    // any other "x.del" gives "x.bmp").
+    static QString restoredName(const QString &deletedName);
+
+private:
+    QString m_dir;
+    QStringList plainFiles() const;
+    // Moves a finished temporary file onto target only when target is free.
+    static bool renameNoReplace(const QString &from, const QString &to);
+    QString placeAside(const QString &tempPath, bool capture, bool listEmpty) const;
+};
+
+// Re-encodes the bitmap file source as a JPEG file target (callers pass the same path twice).
+// A failure shows "Cannot find file", "Not enough memory" or "Cannot load file" (title
+// "Error encountered!") and leaves the file as it was; a failed encode leaves it too.
+bool bmp_to_jpeg_in_place(const QString &source, const QString &target, int quality = 75);
+// The quiet variant used for stills stored into an opened examination: quality 50, no message.
+bool ConvertBMPtoJPG(const QString &source, const QString &target, int quality = 50);
+
+// Loads a picture by its content, whatever its extension says.
+QImage loadStill(const QString &path);
+
+// Writes picture to path in the format its extension names (".jpg"/".jpeg" JPEG, ".png" PNG…);
+// a name without a known picture extension gets a bitmap. Written aside, then renamed.
+bool exportPicture(const QImage &picture, const QString &path);
+
+// Image library: the inbox tk_temp/ (and tk/) under the application folder.
+QString imageLibraryInboxName(const QDateTime &when);      // "<YYYY-MM-DD><hhmmss>.bmp"
+// Writes picture as a bitmap into the inbox; returns the file's path, "" on failure.
+QString sendToImageLibrary(const QImage &picture, const QDateTime &when = QDateTime::currentDateTime());

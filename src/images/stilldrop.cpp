@@ -1,0 +1,82 @@
+#include "images/stilldrop.h"
+
+#include "frame/state/appstate.h"
+#include "images/imagestore.h"
+
+#include <QLabel>
+#include <QMimeData>
+#include <QPixmap>
+
+static const char kTagProperty[] = "tag";
+
+QString stillTag(const QObject *control)
+{
+    return control ? control->property(kTagProperty).toString() : QString();
+}
+
+void setStillTag(QObject *control, const QString &fileName)
+{
+    if (control)
+        control->setProperty(kTagProperty, fileName);
+}
+
+QMimeData *makeStillMime(const QString &imageDir, const QString &fileName)
+{
+    auto *mime = new QMimeData;
+    const QString dir = imageDir.endsWith(QLatin1Char('/')) ? imageDir : imageDir + QLatin1Char('/');
+    mime->setData(QLatin1String(kStillMimeType), (dir + QLatin1Char('\n') + fileName).toUtf8());
+    return mime;
+}
+
+bool stillFromMime(const QMimeData *mime, QString *imageDir, QString *fileName)
+{
+    if (!mime || !mime->hasFormat(QLatin1String(kStillMimeType)))
+        return false;
+    const QString text = QString::fromUtf8(mime->data(QLatin1String(kStillMimeType)));
+    const qsizetype cut = text.lastIndexOf(QLatin1Char('\n'));
+    if (cut < 0 || cut + 1 >= text.size())
+        return false;
+    if (imageDir)
+        *imageDir = text.left(cut);
+    if (fileName)
+        *fileName = text.mid(cut + 1);
+    return true;
+}
+
+bool dropStillOnSlot(QLabel *slot, const QString &imageDir, const QString &fileName)
+{
+    if (!slot || fileName.isEmpty())
+        return false;
+    const QImage picture = loadStill(ImageStore(imageDir).path(fileName));
+    if (picture.isNull())
+        return false;
+    slot->setPixmap(QPixmap::fromImage(picture));
+    setStillTag(slot, fileName);
+    if (!appState().g_opened_report)
+        appState().g_report_modified = true;
+    return true;
+}
+
+bool dropMimeOnSlot(QLabel *slot, const QMimeData *mime)
+{
+    QString dir, name;
+    if (!stillFromMime(mime, &dir, &name))
+        return false;
+    return dropStillOnSlot(slot, dir, name);
+}
+
+int clearSlotsShowing(QWidget *report, const QString &fileName)
+{
+    if (!report || fileName.isEmpty())
+        return 0;
+    int cleared = 0;
+    const auto slotList = report->findChildren<QLabel *>(QStringLiteral("c_image"));
+    for (QLabel *slot : slotList) {
+        if (stillTag(slot) != fileName)
+            continue;
+        slot->clear();
+        setStillTag(slot, QString());
+        ++cleared;
+    }
+    return cleared;
+}
