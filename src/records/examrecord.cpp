@@ -1,0 +1,243 @@
+#include "records/examrecord.h"
+
+#include "platform/util.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace records {
+
+namespace {
+
+const QString kExamId = QStringLiteral("标识号");
+const QString kSaveDate = QStringLiteral("报告日期");
+const QString kReportTime = QStringLiteral("报告时间");
+const QString kPrinted = QStringLiteral("打印");
+const QString kCaptured = QStringLiteral("采集");
+
+std::optional<qint32> roundedInt32(double v)
+{
+    if (!std::isfinite(v))
+        return std::nullopt;
+    // Default floating-point rounding: to nearest, a half to the even neighbour.
+    const double r = std::nearbyint(v);
+    if (r < double(std::numeric_limits<qint32>::min()) || r > double(std::numeric_limits<qint32>::max()))
+        return std::nullopt;
+    return qint32(r);
+}
+
+bool fitsColumn(const FieldInfo &column, const QString &text)
+{
+    const int size = textColumnSize(column.declaredType);
+    return size <= 0 || text.size() <= size;
+}
+
+// A body's plain text goes into its column whatever the column's type, as long as the
+// column can hold it; a text it cannot take leaves the column to the earlier source.
+ColumnWrite bodyValue(const FieldInfo &column, const QString &plain)
+{
+    const QString text = plain.left(kBodyTextLimit);
+    switch (column.kind) {
+    case FieldKind::Text:
+        if (!fitsColumn(column, text))
+            return {};
+        return {true, text};
+    case FieldKind::Date: {
+        const QDateTime dt = readDateTime(text);
+        if (!dt.isValid())
+            return {};
+        return {true, dbDateTimeText(dt)};
+    }
+    case FieldKind::Integer: {
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        const auto n = ok ? roundedInt32(v) : std::nullopt;
+        if (!n)
+            return {};
+        return {true, *n};
+    }
+    case FieldKind::Other: {
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        if (!ok)
+            return {};
+        return {true, v};
+    }
+    }
+    return {};
+}
+
+// The examination number as a whole 32-bit number, or nothing.
+std::optional<qint32> examNumber(const QString &examId)
+{
+    const QString digits = sqlNumber(examId.trimmed());
+    if (digits.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong n = digits.toLongLong(&ok);
+    if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(n);
+}
+
+void writeRowValues(Recordset &rs, const RecordInput &input)
+{
+    const auto values = rowValues(rs.fields(), input.fields, input.bodies);
+    for (const auto &[name, w] : values)
+        rs.setValue(name, w.value);
+}
+
+QStringList columnNames(const Recordset &rs)
+{
+    QStringList names;
+    for (const FieldInfo &f : rs.fields())
+        names << f.name;
+    return names;
+}
+
+} // namespace
+
+QString dbDateTimeText(const QDateTime &dt)
+{
+    return formatDbDateTime(dt);
+}
+
+std::optional<qint32> integerValue(const QString &text)
+{
+    return roundedInt32(vbVal(text));
+}
+
+int textColumnSize(const QString &declaredType)
+{
+    static const QRegularExpression re(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
+    const auto m = re.match(declaredType);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+ColumnWrite panelValue(const FieldInfo &column, const QString &text)
+{
+    switch (column.kind) {
+    case FieldKind::Text:
+        if (text.isEmpty())
+            return {true, QVariant()};
+        if (!fitsColumn(column, text))
+            return {};
+        return {true, text};
+    case FieldKind::Date: {
+        if (text.isEmpty())
+            return {};
+        const QDateTime dt = readDateTime(text);
+        if (!dt.isValid())
+            return {};
+        return {true, dbDateTimeText(dt)};
+    }
+    case FieldKind::Integer: {
+        const auto n = integerValue(text);
+        if (!n)
+            return {};
+        return {true, *n};
+    }
+    case FieldKind::Other:
+        return {};
+    }
+    return {};
+}
+
+QVector<std::pair<QString, ColumnWrite>> rowValues(const QVector<FieldInfo> &columns,
+                                                   const QVector<NamedText> &panelFields,
+                                                   const QVector<NamedText> &bodies)
+{
+    QVector<std::pair<QString, ColumnWrite>> out;
+    for (const FieldInfo &col : columns) {
+        ColumnWrite w;
+        for (const NamedText &f : panelFields) {
+            if (f.name == col.name) {
+                w = panelValue(col, f.text);
+                break;
+            }
+        }
+        for (const NamedText &b : bodies) {
+            if (b.name != col.name)
+                continue;
+            const ColumnWrite bw = bodyValue(col, b.text);
+            if (bw.write)
+                w = bw;
+        }
+        if (w.write)
+            out.append({col.name, w});
+    }
+    return out;
+}
+
+SaveOutcome insertCurrentRecord(const RecordInput &input)
+{
+    SaveOutcome out;
+    const auto id = examNumber(input.examId);
+    if (!id) {
+        out.error = QStringLiteral("检查标识号“%1”不是数字。").arg(input.examId);
+        return out;
+    }
+    // Only the rows of this number are fetched: they are marked deleted and the new row is
+    // added in the same batch, which the database writes in one transaction.
+    if (!db_query(QStringLiteral("select * from zhu where 标识号= ") + QString::number(*id)))
+        return out;
+    const std::shared_ptr<Recordset> rs = g_db_recordset;
+    out.columns = columnNames(*rs);
+    for (int pos = rs->recordCount(); pos >= 1; --pos) {
+        rs->setAbsolutePosition(pos);
+        rs->deleteCurrent();
+    }
+    rs->addNew();
+    writeRowValues(*rs, input);
+    rs->setValue(kPrinted, input.printed);
+    rs->setValue(kCaptured, input.captured);
+    rs->setValue(kSaveDate, dbDateTimeText(input.now));
+    rs->setValue(kExamId, *id);
+    if (input.reportTimeIsPrintTime)
+        rs->setValue(kReportTime, dbDateTimeText(QDateTime(input.now.date(), QTime(0, 0))));
+    if (!rs->updateBatch()) {
+        out.error = rs->lastError();
+        return out;
+    }
+    out.ok = true;
+    Recordset count;
+    if (count.open(QStringLiteral("select count(*) as n from zhu"), g_db_connection()) && count.recordCount() > 0) {
+        count.moveFirst();
+        out.rowCount = count.value(0).toInt();
+    }
+    return out;
+}
+
+SaveOutcome updateOpenedRecord(const RecordInput &input)
+{
+    SaveOutcome out;
+    const auto id = examNumber(input.examId);
+    if (!id) {
+        out.error = QStringLiteral("检查标识号“%1”不是数字。").arg(input.examId);
+        return out;
+    }
+    if (!db_query(QStringLiteral("select * from zhu where 标识号= ") + QString::number(*id)))
+        return out;
+    const std::shared_ptr<Recordset> rs = g_db_recordset;
+    out.columns = columnNames(*rs);
+    if (rs->recordCount() == 0) {
+        // A number without a row: nothing to write.
+        out.ok = true;
+        return out;
+    }
+    rs->moveFirst();
+    writeRowValues(*rs, input);
+    rs->setValue(kPrinted, input.printed);
+    rs->setValue(kCaptured, input.captured);
+    if (input.reportTimeIsPrintTime)
+        rs->setValue(kReportTime, dbDateTimeText(QDateTime(input.now.date(), QTime(0, 0))));
+    if (!rs->updateBatch()) {
+        out.error = rs->lastError();
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+} // namespace records

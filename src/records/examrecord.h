@@ -1,0 +1,73 @@
+#pragma once
+// The examination record: one row of zhu per examination number. Turns the texts of a
+// patient panel and the report's bodies into column values and writes the row, either as
+// the current examination (replacing any row with its number) or as an opened one (in place).
+// No widgets here: the panels hand over (caption, text) pairs, the report its bodies.
+#include "platform/db.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <optional>
+
+namespace records {
+
+// A caption or body name with its text: a panel field (caption = column name) or a rich
+// text body (name = the column it fills, text = its plain text).
+struct NamedText {
+    QString name;
+    QString text;
+};
+
+// What one source gives a column: nothing, Null (value invalid) or a value.
+struct ColumnWrite {
+    bool write = false;
+    QVariant value;
+};
+
+// Longest text a body gives its column.
+constexpr int kBodyTextLimit = 2000;
+
+// The whole number of an integer column's text: its leading number rounded half to even;
+// nothing when it lies outside the signed 32-bit range.
+std::optional<qint32> integerValue(const QString &text);
+// The size limit of a text column from its declared type ("VARCHAR(50)" gives 50); 0 = none.
+int textColumnSize(const QString &declaredType);
+// A panel text converted for its column.
+ColumnWrite panelValue(const FieldInfo &column, const QString &text);
+// Every column of the row with the value its last source gives it: the first panel field of
+// that caption, then every body of that name in order (the later one winning). Columns no
+// source writes are left out.
+QVector<std::pair<QString, ColumnWrite>> rowValues(const QVector<FieldInfo> &columns,
+                                                   const QVector<NamedText> &panelFields,
+                                                   const QVector<NamedText> &bodies);
+
+// Texts of dates as the panels show them and the database stores them.
+QString dbDateTimeText(const QDateTime &dt);      // YYYY-MM-DD HH:MM:SS
+
+struct RecordInput {
+    QString examId;                   // 标识号 (decimal text)
+    QVector<NamedText> fields;        // the panel's fields, in field order
+    QVector<NamedText> bodies;        // the shown report's bodies, in body order
+    QString printed;                  // 打印
+    QString captured;                 // 采集
+    bool reportTimeIsPrintTime = false;
+    QDateTime now;                    // the moment of the save
+};
+
+struct SaveOutcome {
+    bool ok = false;
+    // Set when the failure was not already reported by db_query: the database's message.
+    QString error;
+    int rowCount = 0;                 // rows of zhu after an insert; 0 when unknown
+    QStringList columns;              // the columns of zhu, in order (for the numbering advance)
+};
+
+// Replaces the row of input.examId: the earlier row is deleted and the new one added in one
+// transaction, so a failed write leaves the earlier row in place.
+SaveOutcome insertCurrentRecord(const RecordInput &input);
+// Writes the panel and bodies into the stored row of input.examId; 标识号 and 报告日期 stay.
+SaveOutcome updateOpenedRecord(const RecordInput &input);
+
+} // namespace records

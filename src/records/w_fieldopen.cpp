@@ -1,0 +1,67 @@
+#include "records/w_fieldopen.h"
+
+#include "frame/state/appstate.h"
+#include "platform/dialogs.h"
+#include "records/reportside.h"
+
+QPointer<w_fieldopen> w_fieldopen::s_instance;
+
+w_fieldopen *w_fieldopen::instance()
+{
+    if (!s_instance)
+        s_instance = new w_fieldopen();
+    return s_instance;
+}
+
+w_fieldopen *w_fieldopen::loaded()
+{
+    return s_instance;
+}
+
+w_fieldopen::w_fieldopen()
+    : PatientPanel(false, nullptr)
+{
+    setObjectName(QStringLiteral("w_fieldopen"));
+    setWindowTitle(QStringLiteral("病人信息---已存的"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setupDesign();
+    move(806, 88);
+    resize(303, 548);
+
+    load_panel_position();
+    db_query(QStringLiteral("select * from zhu"));
+    s_showfields();
+    appState().g_yc_imported_open = false;
+}
+
+void w_fieldopen::s_new()
+{
+    appState().g_yc_imported_open = false;
+    for (int i = 0; i < fieldCount(); ++i)
+        setFieldText(i, QString());
+}
+
+bool w_fieldopen::s_save()
+{
+    AppState &st = appState();
+    records::RecordInput in;
+    in.examId = st.g_open_exam_id;
+    in.fields = fieldTexts();
+    if (const auto side = records::activeReportSide())
+        in.bodies = side->bodies();
+    in.printed = st.g_open_printed;
+    in.captured = st.g_open_captured;
+    in.reportTimeIsPrintTime = st.g_report_time_is_print_time;
+    in.now = QDateTime::currentDateTime();
+    const records::SaveOutcome out = records::updateOpenedRecord(in);
+    if (!out.ok && !out.error.isEmpty())
+        msgbox(QStringLiteral("病人信息没有保存到数据库：\n") + out.error, MB_OK, MB_EXCLAMATION,
+               QStringLiteral("注意:"));
+    return out.ok;
+}
+
+void w_fieldopen::resizeEvent(QResizeEvent *event)
+{
+    PatientPanel::resizeEvent(event);
+    layoutPanel(false, 0);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The patient panel of the opened, stored examination ("病人信息---已存的"): empty boxes that
+// case management fills by caption; its save updates the stored row in place.
+#include "records/patientpanel.h"
+
+#include <QPointer>
+
+class w_fieldopen : public PatientPanel {
+    Q_OBJECT
+public:
+    static w_fieldopen *instance();
+    static w_fieldopen *loaded();
+
+    // Empties every box before a stored examination is filled in.
+    void s_new();
+    // Updates the row of g_open_exam_id. Returns false when the write failed (the operator
+    // has been told).
+    bool s_save();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    w_fieldopen();
+    static QPointer<w_fieldopen> s_instance;
+};

@@ -1,0 +1,233 @@
+#include "records/w_fieldwrite.h"
+
+#include "frame/state/appstate.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "records/numbering.h"
+#include "records/reportside.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+QPointer<w_fieldwrite> w_fieldwrite::s_instance;
+
+namespace {
+
+const QString kPositionSection = QStringLiteral("病人信息当前");
+const QString kSaveDate = QStringLiteral("报告日期");
+
+QPushButton *makeButton(QWidget *parent, const QString &name, const QString &text, int left, int width)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSizeF(10.5);
+    b->setFont(f);
+    b->setGeometry(left, 504, width, 28);
+    b->setStyleSheet(QStringLiteral("QPushButton#%1 { background-color: rgb(192,255,192); }").arg(name));
+    return b;
+}
+
+} // namespace
+
+w_fieldwrite *w_fieldwrite::instance()
+{
+    if (!s_instance)
+        s_instance = new w_fieldwrite();
+    return s_instance;
+}
+
+w_fieldwrite *w_fieldwrite::loaded()
+{
+    return s_instance;
+}
+
+w_fieldwrite::w_fieldwrite()
+    : PatientPanel(true, nullptr)
+{
+    setObjectName(QStringLiteral("w_fieldwrite"));
+    setWindowTitle(QStringLiteral("病人信息---当前"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setupDesign();
+
+    cmdsizeu = makeButton(this, QStringLiteral("cmdsizeu"), QStringLiteral("↑"), 12, 28);
+    cmdsized = makeButton(this, QStringLiteral("cmdsized"), QStringLiteral("↓"), 45, 28);
+    cmd_bg = makeButton(this, QStringLiteral("cmd_bg"), QStringLiteral("写报告"), 123, 97);
+    cmd_next = makeButton(this, QStringLiteral("cmd_next"), QStringLiteral("录入下一个"), 237, 97);
+    cmd_bg->setStyleSheet(cmd_bg->styleSheet()
+                          + QStringLiteral(" QPushButton#cmd_bg { color: rgb(0,128,0); }"));
+    cmd_next->setToolTip(QStringLiteral("保存信息并新建"));
+
+    connect(cmdsizeu, &QPushButton::clicked, this, [this] {
+        if (m_heightTw >= 6550)
+            setHeightTwips(m_heightTw - 80);
+    });
+    connect(cmdsized, &QPushButton::clicked, this, [this] { setHeightTwips(m_heightTw + 80); });
+    connect(cmd_bg, &QPushButton::clicked, this, [this] {
+        if (panelHooks().showCurrentReport)
+            panelHooks().showCurrentReport();
+        close();
+    });
+    connect(cmd_next, &QPushButton::clicked, this, [this] {
+        if (panelHooks().saveShown)
+            panelHooks().saveShown();
+        if (panelHooks().newExam)
+            panelHooks().newExam();
+        t_field[0]->setFocus();
+    });
+
+    move(806, 90);
+    setHeightTwips(8130);
+    resize(355, height());
+
+    // Load: place, columns, fields with their first values.
+    load_panel_position();
+    const QString h = ini_read(kPositionSection, QStringLiteral("height"), setIniPath());
+    bool ok = false;
+    const double tw = h.trimmed().toDouble(&ok);
+    if (h != QStringLiteral("-1") && ok)
+        setHeightTwips(int(tw));
+    db_query(QStringLiteral("select * from zhu"));
+    s_showfields();
+    AppState &st = appState();
+    st.g_yc_imported_cur = false;
+    st.g_cur_printed = QStringLiteral("否");
+    st.g_cur_captured = QStringLiteral("否");
+}
+
+void w_fieldwrite::setHeightTwips(int twips)
+{
+    m_heightTw = twips;
+    resize(width(), qMax(0, qRound(twips / 15.0)));
+}
+
+FieldInfo w_fieldwrite::columnOf(const QString &caption) const
+{
+    for (const FieldInfo &f : fieldColumns()) {
+        if (f.name == caption)
+            return f;
+    }
+    return FieldInfo{caption, QString(), FieldKind::Other};
+}
+
+void w_fieldwrite::initialValue(int i, const FieldInfo &column)
+{
+    const QDate today = QDate::currentDate();
+    if (column.kind == FieldKind::Date)
+        setFieldText(i, records::dayText(today));
+    const QString number = records::showNumber(column.name, today);
+    if (!number.isNull())
+        setFieldText(i, number);
+    const QString def = records::defaultValue(column.name);
+    if (!def.isNull())
+        setFieldText(i, def);
+}
+
+void w_fieldwrite::s_new()
+{
+    AppState &st = appState();
+    st.g_yc_imported_cur = false;
+    st.g_fields_loading = true;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < fieldCount(); ++i) {
+        const QString c = fieldCaption(i);
+        setFieldText(i, QString());
+        if (columnOf(c).kind == FieldKind::Date)
+            setFieldText(i, c == kSaveDate ? records::dayTimeText(now) : records::dayText(now.date()));
+        const QString number = records::showNumber(c, now.date());
+        if (!number.isNull()) {
+            setFieldText(i, number);
+            s_importyc(i);
+        }
+        const QString def = records::defaultValue(c);
+        if (!def.isNull())
+            setFieldText(i, def);
+    }
+    st.g_fields_loading = false;
+    st.g_cur_printed = QStringLiteral("否");
+    st.g_cur_captured = QStringLiteral("否");
+}
+
+void w_fieldwrite::s_importyc(int i)
+{
+    if (panelHooks().newExamPrecaptureImport)
+        panelHooks().newExamPrecaptureImport(fieldCaption(i), fieldText(i));
+}
+
+bool w_fieldwrite::s_save()
+{
+    AppState &st = appState();
+    records::RecordInput in;
+    in.examId = st.g_cur_exam_id;
+    in.fields = fieldTexts();
+    if (const auto side = records::activeReportSide())
+        in.bodies = side->bodies();
+    in.printed = st.g_cur_printed;
+    in.captured = st.g_cur_captured;
+    in.reportTimeIsPrintTime = st.g_report_time_is_print_time;
+    in.now = QDateTime::currentDateTime();
+    const records::SaveOutcome out = records::insertCurrentRecord(in);
+    if (!out.ok) {
+        if (!out.error.isEmpty())
+            msgbox(QStringLiteral("病人信息没有保存到数据库：\n") + out.error, MB_OK, MB_EXCLAMATION,
+                   QStringLiteral("注意:"));
+        return false;
+    }
+    st.g_saved_record_count = out.rowCount;
+    // Numbers advance only once the first save of the examination is in the database.
+    if (!st.g_cur_report_saved) {
+        for (const QString &column : out.columns)
+            records::advanceNumbering(column);
+    }
+    return true;
+}
+
+void w_fieldwrite::save_panel_position()
+{
+    const QString file = setIniPath();
+    if (!isMinimized()) {
+        ini_write(kPositionSection, QStringLiteral("left"), QString::number(x() * 15), file);
+        ini_write(kPositionSection, QStringLiteral("top"), QString::number(y() * 15), file);
+    }
+    ini_write(kPositionSection, QStringLiteral("height"), QString::number(m_heightTw), file);
+}
+
+void w_fieldwrite::resizeEvent(QResizeEvent *event)
+{
+    PatientPanel::resizeEvent(event);
+    // A height changed from outside (the window system) replaces the kept twips.
+    if (qRound(m_heightTw / 15.0) != height())
+        m_heightTw = height() * 15;
+    layoutPanel(true, cmd_next ? cmd_next->height() : 28);
+    if (!cmd_next)
+        return;
+    const int top = pic_box->y() + pic_box->height() + 10;
+    for (QPushButton *b : {cmd_next, cmdsized, cmdsizeu, cmd_bg})
+        b->move(b->x(), top);
+}
+
+void w_fieldwrite::closeEvent(QCloseEvent *event)
+{
+    save_panel_position();
+    PatientPanel::closeEvent(event);
+}
+
+void w_fieldwrite::enterOnLast()
+{
+    cmd_next->setFocus();
+}
+
+void w_fieldwrite::captionDoubleClicked(int i)
+{
+    const QString c = fieldCaption(i);
+    if (columnOf(c).kind == FieldKind::Date)
+        return;
+    AppState &st = appState();
+    st.g_fieldlist_mode = QStringLiteral("text");
+    st.g_fieldlist_index = i;
+    st.g_fieldlist_target = t_field[i]->lineEdit();
+    if (panelHooks().openFieldSettings)
+        panelHooks().openFieldSettings(c, appPath(QStringLiteral("set_info/bg_info/field_list/") + c + QStringLiteral(".flt")));
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The patient panel of the current examination ("病人信息---当前"): its fields start with the
+// values of a new examination (date, number, default), and its save writes the examination's
+// row of zhu.
+#include "records/patientpanel.h"
+
+#include <QPointer>
+
+class QPushButton;
+
+class w_fieldwrite : public PatientPanel {
+    Q_OBJECT
+public:
+    // The panel, loaded on first use (place restored, fields built from zhu).
+    static w_fieldwrite *instance();
+    // The panel when it has been loaded, else nullptr.
+    static w_fieldwrite *loaded();
+
+    QPushButton *cmdsizeu = nullptr;
+    QPushButton *cmdsized = nullptr;
+    QPushButton *cmd_bg = nullptr;
+    QPushButton *cmd_next = nullptr;
+
+    // Resets every field for a new examination.
+    void s_new();
+    // Writes the current examination's row under g_cur_exam_id, replacing any row with that
+    // number; at the first save (g_cur_report_saved false) the numbering of every numbered
+    // column advances. Returns false when nothing was written (the operator has been told);
+    // the caller then must not advance the examination counter.
+    bool s_save();
+    // Offers the pre-captured stills of field i's item (column=value) for import.
+    void s_importyc(int i);
+    void save_panel_position();
+
+    int heightTwips() const { return m_heightTw; }
+    void setHeightTwips(int twips);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void initialValue(int i, const FieldInfo &column) override;
+    void enterOnLast() override;
+    void captionDoubleClicked(int i) override;
+
+private:
+    w_fieldwrite();
+    FieldInfo columnOf(const QString &caption) const;
+
+    int m_heightTw = 8130;
+    static QPointer<w_fieldwrite> s_instance;
+};

@@ -1,0 +1,264 @@
+// The record row of an examination and the numbering of its fields.
+#include "common/stationfixture.h"
+#include "frame/state/appstate.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "records/examrecord.h"
+#include "records/numbering.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+using records::NamedText;
+using records::RecordInput;
+
+namespace {
+
+// A zhu with one column of each kind and a trigger that refuses the name "boom".
+const char *kSchema =
+    "CREATE TABLE zhu (标识号 INTEGER, 报告日期 DATETIME, 姓名 VARCHAR(10), 孕周 INTEGER,\n"
+    "  预产期 DATETIME, 报告时间 DATETIME, 检查所见 MEMO, 费用 REAL, 打印 VARCHAR(10), 采集 VARCHAR(10));\n"
+    "CREATE TRIGGER refuse BEFORE INSERT ON zhu WHEN NEW.姓名 = 'boom' BEGIN SELECT RAISE(ABORT, 'refused by test'); END;\n";
+
+QString stored(const QString &column, int id = 5)
+{
+    QSqlQuery q(g_db_connection());
+    q.exec(QStringLiteral("select %1 from zhu where 标识号=%2").arg(column).arg(id));
+    if (!q.next())
+        return QStringLiteral("NO ROW");
+    return q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString();
+}
+
+int rows(int id)
+{
+    QSqlQuery q(g_db_connection());
+    q.exec(QStringLiteral("select count(*) from zhu where 标识号=%1").arg(id));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+void exec(const QString &sql)
+{
+    QSqlQuery q(g_db_connection());
+    QVERIFY2(q.exec(sql), qPrintable(sql));
+}
+
+RecordInput input(const QVector<NamedText> &fields, const QVector<NamedText> &bodies = {})
+{
+    RecordInput in;
+    in.examId = QStringLiteral("5");
+    in.fields = fields;
+    in.bodies = bodies;
+    in.printed = QStringLiteral("否");
+    in.captured = QStringLiteral("是");
+    in.now = QDateTime(QDate(2015, 3, 4), QTime(10, 20, 30));
+    return in;
+}
+
+} // namespace
+
+class TestExamRecord : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void valueRules_data();
+    void valueRules();
+    void bodiesOverridePanel();
+    void systemValuesAndOneRow();
+    void failedInsertKeepsEarlierRow();
+    void examIdMustBeANumber();
+    void dateNumbering();
+    void plainNumberingAndDefault();
+
+private:
+    std::unique_ptr<StationFixture> m_station;
+};
+
+void TestExamRecord::init()
+{
+    m_station = std::make_unique<StationFixture>(false);
+    QVERIFY(m_station->isValid());
+    const QString schema = m_station->path(QStringLiteral("schema.sql"));
+    QFile f(schema);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(kSchema);
+    f.close();
+    QString error;
+    QVERIFY2(createDatabaseFromSchema(schema, m_station->dbPath(), &error), qPrintable(error));
+    QVERIFY(db_open(&error));
+}
+
+void TestExamRecord::cleanup()
+{
+    m_station.reset();
+}
+
+void TestExamRecord::valueRules_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("updated");   // the row held 孕周 7, 预产期 2000-01-01, 姓名 old, 费用 1.5
+
+    QTest::newRow("int leading number") << "孕周" << "12abc" << "12" << "12";
+    QTest::newRow("int blanks skipped") << "孕周" << " 1 2" << "12" << "12";
+    QTest::newRow("int letters") << "孕周" << "abc" << "0" << "0";
+    QTest::newRow("int empty") << "孕周" << "" << "0" << "0";
+    QTest::newRow("int ten digits kept whole") << "孕周" << "2098765432" << "2098765432" << "2098765432";
+    QTest::newRow("int negative ten digits") << "孕周" << "-2098765432" << "-2098765432" << "-2098765432";
+    QTest::newRow("int beyond 32 bits") << "孕周" << "2147483648" << "NULL" << "7";
+    QTest::newRow("int half to even down") << "孕周" << "12.5" << "12" << "12";
+    QTest::newRow("int half to even up") << "孕周" << "13.5" << "14" << "14";
+    QTest::newRow("date empty") << "预产期" << "" << "NULL" << "2000-01-01 00:00:00";
+    QTest::newRow("date no date") << "预产期" << "next week" << "NULL" << "2000-01-01 00:00:00";
+    QTest::newRow("date short") << "预产期" << "2015-3-4" << "2015-03-04 00:00:00" << "2015-03-04 00:00:00";
+    QTest::newRow("text empty") << "姓名" << "" << "NULL" << "NULL";
+    QTest::newRow("text") << "姓名" << "张三" << "张三" << "张三";
+    QTest::newRow("text longer than column") << "姓名" << "12345678901" << "NULL" << "old";
+    QTest::newRow("other type") << "费用" << "3.5" << "NULL" << "1.5";
+}
+
+void TestExamRecord::valueRules()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(QString, inserted);
+    QFETCH(QString, updated);
+
+    const RecordInput in = input({{QStringLiteral("other"), QStringLiteral("x")}, {column, text}});
+    QVERIFY(records::insertCurrentRecord(in).ok);
+    QCOMPARE(stored(column), inserted);
+
+    exec(QStringLiteral("delete from zhu"));
+    exec(QStringLiteral("insert into zhu (标识号, 孕周, 预产期, 姓名, 费用) values (5, 7, '2000-01-01 00:00:00', 'old', 1.5)"));
+    QVERIFY(records::updateOpenedRecord(in).ok);
+    QCOMPARE(stored(column), updated);
+    QCOMPARE(stored(QStringLiteral("报告日期")), QStringLiteral("NULL"));   // never touched by the update
+}
+
+void TestExamRecord::bodiesOverridePanel()
+{
+    const QString column = QStringLiteral("检查所见");
+    const QString longText(2500, QLatin1Char('b'));
+    RecordInput in = input({{column, QStringLiteral("from panel")}, {QStringLiteral("姓名"), QStringLiteral("甲")}},
+                           {{column, QStringLiteral("first body")}, {column, longText},
+                            {QStringLiteral("姓名"), QStringLiteral("乙")}});
+    QVERIFY(records::insertCurrentRecord(in).ok);
+    QCOMPARE(stored(column), QString(2000, QLatin1Char('b')));
+    QCOMPARE(stored(QStringLiteral("姓名")), QStringLiteral("乙"));
+
+    // A body the column cannot take leaves the panel's value.
+    in.bodies = {{QStringLiteral("姓名"), QStringLiteral("much too long for it")}};
+    QVERIFY(records::updateOpenedRecord(in).ok);
+    QCOMPARE(stored(QStringLiteral("姓名")), QStringLiteral("甲"));
+}
+
+void TestExamRecord::systemValuesAndOneRow()
+{
+    for (int id : {1, 2, 3})
+        exec(QStringLiteral("insert into zhu (标识号) values (%1)").arg(id));
+    RecordInput in = input({{QStringLiteral("报告日期"), QStringLiteral("1999-1-1")},
+                            {QStringLiteral("报告时间"), QStringLiteral("2001-2-3")}});
+    in.reportTimeIsPrintTime = true;
+    auto out = records::insertCurrentRecord(in);
+    QVERIFY(out.ok);
+    QCOMPARE(out.rowCount, 4);
+    QCOMPARE(stored(QStringLiteral("报告日期")), QStringLiteral("2015-03-04 10:20:30"));
+    QCOMPARE(stored(QStringLiteral("报告时间")), QStringLiteral("2015-03-04 00:00:00"));
+    QCOMPARE(stored(QStringLiteral("打印")), QStringLiteral("否"));
+    QCOMPARE(stored(QStringLiteral("采集")), QStringLiteral("是"));
+    QVERIFY(out.columns.contains(QStringLiteral("孕周")));
+
+    in.reportTimeIsPrintTime = false;
+    in.printed = QStringLiteral("是");
+    out = records::insertCurrentRecord(in);
+    QVERIFY(out.ok);
+    QCOMPARE(out.rowCount, 4);
+    QCOMPARE(rows(5), 1);
+    QCOMPARE(stored(QStringLiteral("报告时间")), QStringLiteral("2001-02-03 00:00:00"));
+    QCOMPARE(stored(QStringLiteral("打印")), QStringLiteral("是"));
+}
+
+void TestExamRecord::failedInsertKeepsEarlierRow()
+{
+    QVERIFY(records::insertCurrentRecord(input({{QStringLiteral("姓名"), QStringLiteral("甲")}})).ok);
+    const auto out = records::insertCurrentRecord(input({{QStringLiteral("姓名"), QStringLiteral("boom")}}));
+    QVERIFY(!out.ok);
+    QVERIFY2(out.error.contains(QStringLiteral("refused by test")), qPrintable(out.error));
+    QCOMPARE(rows(5), 1);
+    QCOMPARE(stored(QStringLiteral("姓名")), QStringLiteral("甲"));
+}
+
+void TestExamRecord::examIdMustBeANumber()
+{
+    exec(QStringLiteral("insert into zhu (标识号, 姓名) values (1, 'keep')"));
+    RecordInput in = input({{QStringLiteral("姓名"), QStringLiteral("甲")}});
+    in.examId = QStringLiteral("1 or 1=1");
+    auto out = records::insertCurrentRecord(in);
+    QVERIFY(!out.ok);
+    QVERIFY(!out.error.isEmpty());
+    out = records::updateOpenedRecord(in);
+    QVERIFY(!out.ok);
+    QCOMPARE(stored(QStringLiteral("姓名"), 1), QStringLiteral("keep"));
+}
+
+void TestExamRecord::dateNumbering()
+{
+    const QString file = records::numberingFile();
+    const QString sec = QStringLiteral("递增字段");
+    const QString c = QStringLiteral("检查号");
+    QVERIFY(ini_write(sec, c, QStringLiteral("日期递增"), file));
+    const QDate day1(2015, 3, 4), day2(2015, 3, 5);
+
+    QCOMPARE(records::showNumber(c, day1), QStringLiteral("20150304001"));
+    QCOMPARE(ini_read(sec, c + QStringLiteral("d"), file), QStringLiteral("2015/3/4"));
+    QCOMPARE(ini_read(sec, c + QStringLiteral("i"), file), QStringLiteral("1"));
+    records::advanceNumbering(c);                                   // first save
+    QCOMPARE(ini_read(sec, c + QStringLiteral("i"), file), QStringLiteral("2"));
+    QCOMPARE(records::showNumber(c, day1), QStringLiteral("20150304002"));
+    QCOMPARE(records::showNumber(c, day1), QStringLiteral("20150304002"));   // the one before was discarded
+    records::advanceNumbering(c);
+    QCOMPARE(records::showNumber(c, day2), QStringLiteral("20150305001"));   // a new day starts at 1
+    QCOMPARE(ini_read(sec, c + QStringLiteral("i"), file), QStringLiteral("1"));
+
+    QVERIFY(ini_write(sec, c + QStringLiteral("i"), QStringLiteral("1024"), file));
+    QCOMPARE(records::showNumber(c, day2), QStringLiteral("201503051024"));
+    // A day kept in another form counts as another day.
+    QVERIFY(ini_write(sec, c + QStringLiteral("d"), QStringLiteral("03/05/2015"), file));
+    QCOMPARE(records::showNumber(c, day2), QStringLiteral("20150305001"));
+    // A value that only begins with the marker is date numbering too.
+    QVERIFY(ini_write(sec, c, QStringLiteral("日期递增x"), file));
+    QCOMPARE(records::showNumber(c, day2), QStringLiteral("20150305001"));
+}
+
+void TestExamRecord::plainNumberingAndDefault()
+{
+    const QString file = records::numberingFile();
+    const QString sec = QStringLiteral("递增字段");
+    const QString c = QStringLiteral("住院号");
+    const QDate today(2015, 3, 4);
+    QVERIFY(records::showNumber(c, today).isNull());
+    records::advanceNumbering(c);                                   // not numbered: nothing written
+    QCOMPARE(ini_read(sec, c, file), QStringLiteral("-1"));
+
+    QVERIFY(ini_write(sec, c, QStringLiteral("1000"), file));
+    QVERIFY(ini_write(sec, c + QStringLiteral("q"), QStringLiteral("CT"), file));
+    QCOMPARE(records::showNumber(c, today), QStringLiteral("CT1000"));
+    records::advanceNumbering(c);
+    QCOMPARE(ini_read(sec, c, file), QStringLiteral("1001"));
+    QVERIFY(ini_write(sec, c, QStringLiteral("0012"), file));
+    records::advanceNumbering(c);
+    QCOMPARE(ini_read(sec, c, file), QStringLiteral("13"));
+    QVERIFY(ini_write(sec, c + QStringLiteral("q"), QStringLiteral("-1"), file));
+    QCOMPARE(records::showNumber(c, today), QStringLiteral("13"));
+    QVERIFY(ini_write(sec, c + QStringLiteral("q"), QString(), file));
+    QCOMPARE(records::showNumber(c, today), QStringLiteral("13"));
+
+    QVERIFY(records::defaultValue(c).isNull());
+    QVERIFY(ini_write(QStringLiteral("默认字段"), c + QStringLiteral("："), QStringLiteral("门诊"), records::defaultFile()));
+    QCOMPARE(records::defaultValue(c), QStringLiteral("门诊"));
+}
+
+QTEST_MAIN(TestExamRecord)
+#include "tst_examrecord.moc"
