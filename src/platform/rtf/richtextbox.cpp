@@ -21,11 +21,11 @@ QString normalizeBreaks(QString text)
     return text;
 }
 
-// The document's own separators become the control's CR LF.
+// Paragraph breaks (plain text's LF, a selection's U+2029) become the control's CR LF.
 QString toControlText(QString text)
 {
-    text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
-    text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return text;
 }
 
