@@ -77,6 +77,8 @@ private:
 // file is missing or cannot be opened; never creates the database.
 bool db_open(QString *error = nullptr);
 QSqlDatabase g_db_connection();
+// Closes the shared connection (before the database file is replaced, and at exit).
+void db_close();
 // Opens g_db_recordset afresh on sql; on failure shows
 // "数据库异常,建议退出软件重新进入！" (information icon) and returns false.
 bool db_query(const QString &sql);
@@ -94,6 +96,11 @@ QString sqlQuote(const QString &text);       // 'text' with every ' doubled
 QString sqlNumber(const QString &text);
 QString jetDate(const QDateTime &dt);        // #YYYY-MM-DD HH:MM:SS#
 FieldKind fieldKindOf(const QString &declaredType);
+// A date (and time) text as the station reads one: 2015-3-4, 2015-03-04 01:01:01, 2015/3/4,
+// 2015年3月4日, 3/4/2015 (month first); an optional time H:M[:S] [AM|PM]. Invalid when no date.
+QDateTime jetParseDate(const QString &text);
+// The stored form of a date: "YYYY-MM-DD HH:MM:SS".
+QString jetDateText(const QDateTime &dt);
 
 // A consistent copy of a database file through SQLite's backup API, written aside and
 // renamed into place. Returns false (error in *error) and leaves dest untouched on failure.

@@ -1,0 +1,959 @@
+// The station database over SQLite: connections, the shared query, the in-memory recordset
+// with its batch update, and the consistent file copy.
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/jetsql.h"
+#include "frame/state/appstate.h"
+
+#include <QAbstractTableModel>
+#include <QBitArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QUrl>
+#include <QUuid>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <sqlite3.h>
+
+std::shared_ptr<Recordset> g_db_recordset = std::make_shared<Recordset>();
+QString g_db_command;
+
+namespace {
+
+const char *const kSharedConnection = "es_kv";
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+QString lastSqliteError(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no database connection");
+}
+
+struct Stmt {
+    sqlite3_stmt *s = nullptr;
+    ~Stmt() { sqlite3_finalize(s); }
+    bool prepare(sqlite3 *db, const QString &sql)
+    {
+        sqlite3_finalize(s);
+        s = nullptr;
+        const QByteArray u = sql.toUtf8();
+        return sqlite3_prepare_v2(db, u.constData(), int(u.size()), &s, nullptr) == SQLITE_OK && s;
+    }
+};
+
+bool execSql(sqlite3 *db, const QString &sql, QString *error)
+{
+    char *msg = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = msg ? QString::fromUtf8(msg) : lastSqliteError(db);
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+QVariant columnValue(sqlite3_stmt *s, int i)
+{
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(s, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(s, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)),
+                                          sqlite3_column_bytes(s, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(s, i)),
+                                   sqlite3_column_bytes(s, i)));
+    default:
+        return QVariant();
+    }
+}
+
+int bindValue(sqlite3_stmt *s, int pos, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(s, pos);
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+        return sqlite3_bind_int64(s, pos, v.toLongLong());
+    case QMetaType::Bool:
+        // Yes/no columns keep the classic true value.
+        return sqlite3_bind_int64(s, pos, v.toBool() ? -1 : 0);
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(s, pos, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob(s, pos, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDateTime:
+        return bindValue(s, pos, jetDateText(v.toDateTime()));
+    case QMetaType::QDate:
+        return bindValue(s, pos, jetDateText(QDateTime(v.toDate(), QTime(0, 0))));
+    default: {
+        const QByteArray u = v.toString().toUtf8();
+        return sqlite3_bind_text(s, pos, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// The size of a sized text type, VARCHAR(50) → 50; 0 when unsized.
+int textSize(const QString &declaredType)
+{
+    const int open = declaredType.indexOf(QLatin1Char('('));
+    const int close = declaredType.indexOf(QLatin1Char(')'), open + 1);
+    if (open < 0 || close < 0)
+        return 0;
+    bool ok = false;
+    const int n = declaredType.mid(open + 1, close - open - 1).trimmed().toInt(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
+QDateTime storedDate(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QDateTime();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime();
+    const QString s = v.toString();
+    QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = jetParseDate(s);
+    return dt;
+}
+
+// A date as text: the date alone at midnight, else date and time.
+QString dateText(const QDateTime &dt)
+{
+    if (dt.time() == QTime(0, 0))
+        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return jetDateText(dt);
+}
+
+enum RowState : quint8 { Unchanged = 0, Modified = 1, Added = 2, Deleted = 4 };
+
+struct Row {
+    QVector<QVariant> values;
+    QBitArray changed;        // empty while the row is unchanged
+    qint64 rowid = 0;
+    quint8 state = Unchanged;
+};
+
+class RecordsetModel;
+
+// The rows and fields, shared by a recordset and the grid models made from it so that a
+// model outlives a replaced recordset safely.
+struct RsData {
+    QVector<FieldInfo> fields;
+    QVector<QString> origins;        // column of the base table behind each field ("" = not writable)
+    QHash<QString, int> index;       // lower-case name → field
+    QVector<Row> rows;
+    int deletedCount = 0;
+    QVector<int> visible;            // row index of each visible row, rebuilt when rows go away
+    bool visibleDirty = true;
+    QList<QPointer<RecordsetModel>> models;
+
+    const QVector<int> &visibleRows()
+    {
+        if (visibleDirty) {
+            visible.clear();
+            visible.reserve(rows.size() - deletedCount);
+            for (int i = 0; i < rows.size(); ++i)
+                if (!(rows[i].state & Deleted))
+                    visible.push_back(i);
+            visibleDirty = false;
+        }
+        return visible;
+    }
+
+    QString textAt(int row, int col) const
+    {
+        const QVariant &v = rows[row].values[col];
+        if (!v.isValid() || v.isNull())
+            return QString();
+        if (fields[col].kind == FieldKind::Date) {
+            const QDateTime dt = storedDate(v);
+            return dt.isValid() ? dateText(dt) : v.toString();
+        }
+        return v.toString();
+    }
+
+    void resetModels();
+    void cellChanged(int row, int col);
+};
+
+class RecordsetModel : public QAbstractTableModel {
+public:
+    RecordsetModel(std::shared_ptr<RsData> data, QObject *parent)
+        : QAbstractTableModel(parent), m_data(std::move(data))
+    {
+    }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_data->visibleRows().size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_data->fields.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return QVariant();
+        const QVector<int> &vis = m_data->visibleRows();
+        if (index.row() >= vis.size() || index.column() >= m_data->fields.size())
+            return QVariant();
+        return m_data->textAt(vis[index.row()], index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return QVariant();
+        if (orientation == Qt::Horizontal)
+            return section < m_data->fields.size() ? QVariant(m_data->fields[section].name) : QVariant();
+        return section + 1;
+    }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    void cell(int visibleRow, int col)
+    {
+        const QModelIndex i = index(visibleRow, col);
+        Q_EMIT dataChanged(i, i);
+    }
+
+private:
+    std::shared_ptr<RsData> m_data;
+};
+
+void RsData::resetModels()
+{
+    visibleDirty = true;
+    for (const QPointer<RecordsetModel> &m : std::as_const(models))
+        if (m)
+            m->reset();
+}
+
+void RsData::cellChanged(int row, int col)
+{
+    if (models.isEmpty())
+        return;
+    const QVector<int> &vis = visibleRows();
+    const auto it = std::lower_bound(vis.begin(), vis.end(), row);
+    if (it == vis.end() || *it != row)
+        return;
+    for (const QPointer<RecordsetModel> &m : std::as_const(models))
+        if (m)
+            m->cell(int(it - vis.begin()), col);
+}
+
+} // namespace
+
+struct Recordset::Impl {
+    QString source;
+    QString connectionName;
+    QString error;
+    bool open = false;
+    QString baseTable;          // "" when the rows cannot be written back
+    std::shared_ptr<RsData> data = std::make_shared<RsData>();
+    int cur = -1;               // index into data->rows; -1 BOF, rows.size() EOF
+
+    bool load(const QString &jetSql, const QSqlDatabase &db);
+    bool runSelectInto(sqlite3 *h, const QString &target, const QString &selectJet, const jetsql::Options &opt);
+    QSet<QString> dateColumns(sqlite3 *h, const QString &jetSql) const;
+    int firstVisibleFrom(int i) const
+    {
+        const auto &rows = data->rows;
+        while (i < rows.size() && (rows[i].state & Deleted))
+            ++i;
+        return i;
+    }
+    int lastVisibleFrom(int i) const
+    {
+        const auto &rows = data->rows;
+        while (i >= 0 && (rows[i].state & Deleted))
+            --i;
+        return i;
+    }
+    bool onRow() const { return cur >= 0 && cur < data->rows.size(); }
+};
+
+QSet<QString> Recordset::Impl::dateColumns(sqlite3 *h, const QString &jetSql) const
+{
+    QSet<QString> names;
+    QSet<QString> words;
+    for (const QString &w : jetsql::identifiers(jetSql))
+        words.insert(w.toLower());
+    QStringList tables;
+    {
+        Stmt st;
+        if (st.prepare(h, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view')")))
+            while (sqlite3_step(st.s) == SQLITE_ROW) {
+                const QString t = columnValue(st.s, 0).toString();
+                if (words.contains(t.toLower()))
+                    tables << t;
+            }
+    }
+    for (const QString &t : std::as_const(tables)) {
+        Stmt st;
+        if (!st.prepare(h, QStringLiteral("PRAGMA table_info(%1)").arg(jetsql::quoteIdent(t))))
+            continue;
+        while (sqlite3_step(st.s) == SQLITE_ROW)
+            if (fieldKindOf(columnValue(st.s, 2).toString()) == FieldKind::Date)
+                names.insert(columnValue(st.s, 1).toString().toLower());
+    }
+    return names;
+}
+
+// SELECT … INTO: the new table gets the declared types of the selected columns, which a
+// CREATE TABLE … AS SELECT would drop.
+bool Recordset::Impl::runSelectInto(sqlite3 *h, const QString &target, const QString &selectJet,
+                                    const jetsql::Options &opt)
+{
+    const QString select = jetsql::translate(selectJet, opt).sql;
+    QStringList defs;
+    {
+        Stmt st;
+        if (!st.prepare(h, select)) {
+            error = lastSqliteError(h);
+            return false;
+        }
+        const int n = sqlite3_column_count(st.s);
+        for (int i = 0; i < n; ++i) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(st.s, i));
+            const char *decl = sqlite3_column_decltype(st.s, i);
+            QString def = jetsql::quoteIdent(name);
+            if (decl && *decl)
+                def += QLatin1Char(' ') + QString::fromUtf8(decl);
+            defs << def;
+        }
+    }
+    if (!execSql(h, QStringLiteral("SAVEPOINT es_select_into"), &error))
+        return false;
+    const QString create = QStringLiteral("CREATE TABLE %1 (%2)").arg(jetsql::quoteIdent(target), defs.join(QStringLiteral(", ")));
+    const QString insert = QStringLiteral("INSERT INTO %1 %2").arg(jetsql::quoteIdent(target), select);
+    if (!execSql(h, create, &error) || !execSql(h, insert, &error)) {
+        execSql(h, QStringLiteral("ROLLBACK TO es_select_into"), nullptr);
+        execSql(h, QStringLiteral("RELEASE es_select_into"), nullptr);
+        return false;
+    }
+    return execSql(h, QStringLiteral("RELEASE es_select_into"), &error);
+}
+
+bool Recordset::Impl::load(const QString &jetSql, const QSqlDatabase &db)
+{
+    open = false;
+    error.clear();
+    baseTable.clear();
+    cur = -1;
+    RsData &dd = *data;
+    dd.fields.clear();
+    dd.origins.clear();
+    dd.index.clear();
+    dd.rows.clear();
+    dd.deletedCount = 0;
+
+    sqlite3 *h = handleOf(db);
+    if (!h) {
+        error = QStringLiteral("the database connection is not open");
+        dd.resetModels();
+        return false;
+    }
+    jetsql::registerFunctions(h);
+    jetsql::Options opt;
+    opt.dateColumns = dateColumns(h, jetSql);
+
+    QString target, selectJet;
+    if (jetsql::splitSelectInto(jetSql, &target, &selectJet)) {
+        open = runSelectInto(h, target, selectJet, opt);
+        dd.resetModels();
+        return open;
+    }
+
+    opt.addRowid = true;
+    jetsql::Translation tr = jetsql::translate(jetSql, opt);
+    Stmt st;
+    if (!st.prepare(h, tr.sql)) {
+        if (!tr.rowidAdded) {
+            error = lastSqliteError(h);
+            dd.resetModels();
+            return false;
+        }
+        // A view or a table without a row identity: read-only rows.
+        opt.addRowid = false;
+        tr = jetsql::translate(jetSql, opt);
+        if (!st.prepare(h, tr.sql)) {
+            error = lastSqliteError(h);
+            dd.resetModels();
+            return false;
+        }
+    }
+
+    const int columns = sqlite3_column_count(st.s);
+    const int first = tr.rowidAdded ? 1 : 0;
+    if (tr.rowidAdded) {
+        const char *table = sqlite3_column_table_name(st.s, 0);
+        baseTable = table ? QString::fromUtf8(table) : tr.baseTable;
+    }
+    for (int i = first; i < columns; ++i) {
+        FieldInfo f;
+        f.name = QString::fromUtf8(sqlite3_column_name(st.s, i));
+        const char *decl = sqlite3_column_decltype(st.s, i);
+        f.declaredType = decl ? QString::fromUtf8(decl) : QString();
+        f.kind = fieldKindOf(f.declaredType);
+        QString origin;
+        const char *table = sqlite3_column_table_name(st.s, i);
+        const char *col = sqlite3_column_origin_name(st.s, i);
+        if (!baseTable.isEmpty() && table && col && QString::fromUtf8(table).compare(baseTable, Qt::CaseInsensitive) == 0)
+            origin = QString::fromUtf8(col);
+        dd.index.insert(f.name.toLower(), int(dd.fields.size()));
+        dd.fields.push_back(f);
+        dd.origins.push_back(origin);
+    }
+
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        Row r;
+        r.values.resize(columns - first);
+        if (tr.rowidAdded)
+            r.rowid = sqlite3_column_int64(st.s, 0);
+        for (int i = first; i < columns; ++i)
+            r.values[i - first] = columnValue(st.s, i);
+        dd.rows.push_back(std::move(r));
+    }
+    if (rc != SQLITE_DONE) {
+        error = lastSqliteError(h);
+        dd.fields.clear();
+        dd.origins.clear();
+        dd.index.clear();
+        dd.rows.clear();
+        baseTable.clear();
+        dd.resetModels();
+        return false;
+    }
+    open = true;
+    cur = 0;
+    dd.resetModels();
+    return true;
+}
+
+Recordset::Recordset() : d(std::make_unique<Impl>()) {}
+Recordset::~Recordset() = default;
+
+bool Recordset::open(const QString &jetSql, const QSqlDatabase &db)
+{
+    d->source = jetSql;
+    d->connectionName = db.connectionName();
+    return d->load(jetSql, db);
+}
+
+bool Recordset::isOpen() const { return d->open; }
+QString Recordset::lastError() const { return d->error; }
+QString Recordset::source() const { return d->source; }
+
+int Recordset::fieldCount() const { return int(d->data->fields.size()); }
+
+FieldInfo Recordset::field(int index) const
+{
+    return index >= 0 && index < d->data->fields.size() ? d->data->fields[index] : FieldInfo();
+}
+
+QVector<FieldInfo> Recordset::fields() const { return d->data->fields; }
+
+int Recordset::fieldIndex(const QString &name) const
+{
+    return d->data->index.value(name.toLower(), -1);
+}
+
+bool Recordset::hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+
+int Recordset::recordCount() const { return int(d->data->rows.size()) - d->data->deletedCount; }
+
+bool Recordset::eof() const
+{
+    return recordCount() == 0 || d->cur >= d->data->rows.size();
+}
+
+bool Recordset::bof() const
+{
+    return recordCount() == 0 || d->cur < 0;
+}
+
+int Recordset::absolutePosition() const
+{
+    if (!d->onRow() || recordCount() == 0)
+        return 0;
+    if (d->data->deletedCount == 0)
+        return d->cur + 1;
+    const QVector<int> &vis = d->data->visibleRows();
+    return int(std::upper_bound(vis.begin(), vis.end(), d->cur) - vis.begin());
+}
+
+void Recordset::setAbsolutePosition(int pos)
+{
+    const int n = recordCount();
+    if (pos < 1) {
+        d->cur = -1;
+    } else if (pos > n) {
+        d->cur = int(d->data->rows.size());
+    } else {
+        d->cur = d->data->deletedCount == 0 ? pos - 1 : d->data->visibleRows()[pos - 1];
+    }
+}
+
+void Recordset::moveFirst()
+{
+    d->cur = d->firstVisibleFrom(0);
+}
+
+void Recordset::moveLast()
+{
+    const int i = d->lastVisibleFrom(int(d->data->rows.size()) - 1);
+    d->cur = i < 0 ? int(d->data->rows.size()) : i;
+}
+
+void Recordset::moveNext()
+{
+    if (d->cur >= d->data->rows.size())
+        return;
+    d->cur = d->firstVisibleFrom(d->cur + 1);
+}
+
+void Recordset::movePrevious()
+{
+    if (d->cur < 0)
+        return;
+    d->cur = d->lastVisibleFrom(d->cur - 1);
+}
+
+QVariant Recordset::value(int column) const
+{
+    if (!d->onRow() || column < 0 || column >= d->data->fields.size())
+        return QVariant();
+    const QVariant &v = d->data->rows[d->cur].values[column];
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    if (d->data->fields[column].kind == FieldKind::Date) {
+        const QDateTime dt = storedDate(v);
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
+    return v;
+}
+
+QVariant Recordset::value(const QString &name) const
+{
+    return value(fieldIndex(name));
+}
+
+QString Recordset::text(const QString &name) const
+{
+    const int col = fieldIndex(name);
+    if (!d->onRow() || col < 0)
+        return QString();
+    return d->data->textAt(d->cur, col);
+}
+
+bool Recordset::setValue(const QString &name, const QVariant &value)
+{
+    const int col = fieldIndex(name);
+    if (!d->onRow() || col < 0 || d->baseTable.isEmpty() || d->data->origins[col].isEmpty())
+        return false;
+    Row &row = d->data->rows[d->cur];
+    if (row.state & Deleted)
+        return false;
+    const FieldInfo &f = d->data->fields[col];
+    QVariant stored;
+    const bool null = !value.isValid() || value.isNull();
+    if (!null) {
+        const int type = value.metaType().id();
+        switch (f.kind) {
+        case FieldKind::Text: {
+            const QString s = value.toString();
+            const int size = textSize(f.declaredType);
+            if (size > 0 && s.size() > size)
+                return false;
+            stored = s;
+            break;
+        }
+        case FieldKind::Date: {
+            QDateTime dt;
+            if (type == QMetaType::QDateTime)
+                dt = value.toDateTime();
+            else if (type == QMetaType::QDate)
+                dt = QDateTime(value.toDate(), QTime(0, 0));
+            else
+                dt = jetParseDate(value.toString());
+            if (!dt.isValid())
+                return false;
+            stored = jetDateText(dt);
+            break;
+        }
+        case FieldKind::Integer: {
+            double x = 0;
+            bool ok = true;
+            if (type == QMetaType::QString) {
+                x = value.toString().trimmed().toDouble(&ok);
+            } else {
+                x = value.toDouble(&ok);
+            }
+            if (!ok || !std::isfinite(x))
+                return false;
+            x = std::nearbyint(x);   // halves to the even neighbour
+            if (x < std::numeric_limits<qint32>::min() || x > std::numeric_limits<qint32>::max())
+                return false;
+            stored = qlonglong(x);
+            break;
+        }
+        case FieldKind::Other:
+            stored = value;
+            break;
+        }
+    }
+    row.values[col] = stored;
+    if (row.changed.isEmpty())
+        row.changed.resize(int(row.values.size()));
+    row.changed.setBit(col);
+    if (!(row.state & Added))
+        row.state |= Modified;
+    d->data->cellChanged(d->cur, col);
+    return true;
+}
+
+void Recordset::addNew()
+{
+    if (!d->open)
+        return;
+    Row r;
+    r.values.resize(d->data->fields.size());
+    r.changed.resize(int(d->data->fields.size()));
+    r.state = Added;
+    d->data->rows.push_back(std::move(r));
+    d->cur = int(d->data->rows.size()) - 1;
+    d->data->resetModels();
+}
+
+void Recordset::deleteCurrent()
+{
+    if (!d->onRow())
+        return;
+    Row &row = d->data->rows[d->cur];
+    if (row.state & Deleted)
+        return;
+    row.state |= Deleted;
+    ++d->data->deletedCount;
+    d->data->resetModels();
+}
+
+bool Recordset::updateBatch()
+{
+    RsData &dd = *d->data;
+    bool pending = false;
+    for (const Row &r : std::as_const(dd.rows))
+        if (r.state != Unchanged) {
+            pending = true;
+            break;
+        }
+    if (!pending)
+        return true;
+    if (d->baseTable.isEmpty()) {
+        d->error = QStringLiteral("the rows of this query cannot be written back");
+        return false;
+    }
+    sqlite3 *h = handleOf(QSqlDatabase::database(d->connectionName, false));
+    if (!h) {
+        d->error = QStringLiteral("the database connection is not open");
+        return false;
+    }
+    const QString table = jetsql::quoteIdent(d->baseTable);
+    if (!execSql(h, QStringLiteral("SAVEPOINT es_batch"), &d->error))
+        return false;
+
+    QHash<int, qint64> newRowids;
+    bool ok = true;
+    for (int i = 0; ok && i < dd.rows.size(); ++i) {
+        const Row &r = dd.rows[i];
+        if (r.state == Unchanged || r.state == (Added | Deleted))
+            continue;
+        Stmt st;
+        if (r.state & Deleted) {
+            ok = st.prepare(h, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table))
+                && sqlite3_bind_int64(st.s, 1, r.rowid) == SQLITE_OK && sqlite3_step(st.s) == SQLITE_DONE;
+            continue;
+        }
+        QStringList cols;
+        QVector<int> which;
+        for (int c = 0; c < r.values.size(); ++c)
+            if (r.changed.size() > c && r.changed.testBit(c) && !dd.origins[c].isEmpty()) {
+                cols << jetsql::quoteIdent(dd.origins[c]);
+                which << c;
+            }
+        if (r.state & Added) {
+            QString sql;
+            if (cols.isEmpty()) {
+                sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+            } else {
+                QStringList marks;
+                for (int k = 0; k < cols.size(); ++k)
+                    marks << QStringLiteral("?");
+                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            }
+            ok = st.prepare(h, sql);
+            for (int k = 0; ok && k < which.size(); ++k)
+                ok = bindValue(st.s, k + 1, r.values[which[k]]) == SQLITE_OK;
+            ok = ok && sqlite3_step(st.s) == SQLITE_DONE;
+            if (ok)
+                newRowids.insert(i, sqlite3_last_insert_rowid(h));
+        } else {
+            if (cols.isEmpty())
+                continue;
+            QStringList sets;
+            for (const QString &c : std::as_const(cols))
+                sets << c + QStringLiteral(" = ?");
+            ok = st.prepare(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(QStringLiteral(", "))));
+            for (int k = 0; ok && k < which.size(); ++k)
+                ok = bindValue(st.s, k + 1, r.values[which[k]]) == SQLITE_OK;
+            ok = ok && sqlite3_bind_int64(st.s, int(which.size()) + 1, r.rowid) == SQLITE_OK
+                && sqlite3_step(st.s) == SQLITE_DONE;
+            if (ok && sqlite3_changes(h) == 0) {
+                // The row is gone from the table: a conflict, as the optimistic lock reports it.
+                d->error = QStringLiteral("a changed row no longer exists in %1").arg(d->baseTable);
+                execSql(h, QStringLiteral("ROLLBACK TO es_batch"), nullptr);
+                execSql(h, QStringLiteral("RELEASE es_batch"), nullptr);
+                return false;
+            }
+        }
+    }
+    if (!ok) {
+        d->error = lastSqliteError(h);
+        execSql(h, QStringLiteral("ROLLBACK TO es_batch"), nullptr);
+        execSql(h, QStringLiteral("RELEASE es_batch"), nullptr);
+        return false;
+    }
+    if (!execSql(h, QStringLiteral("RELEASE es_batch"), &d->error)) {
+        execSql(h, QStringLiteral("ROLLBACK TO es_batch"), nullptr);
+        execSql(h, QStringLiteral("RELEASE es_batch"), nullptr);
+        return false;
+    }
+
+    // Written: the rows become plain rows, deleted ones go away.
+    const bool hadDeleted = dd.deletedCount > 0;
+    int curShift = 0;
+    QVector<Row> kept;
+    kept.reserve(dd.rows.size() - dd.deletedCount);
+    for (int i = 0; i < dd.rows.size(); ++i) {
+        Row &r = dd.rows[i];
+        if (r.state & Deleted) {
+            if (i < d->cur)
+                ++curShift;
+            continue;
+        }
+        if (newRowids.contains(i))
+            r.rowid = newRowids.value(i);
+        r.state = Unchanged;
+        r.changed = QBitArray();
+        kept.push_back(std::move(r));
+    }
+    if (hadDeleted) {
+        dd.rows = std::move(kept);
+        dd.deletedCount = 0;
+        d->cur = qMin(d->cur - curShift, int(dd.rows.size()));
+        dd.resetModels();
+    } else {
+        dd.rows = std::move(kept);
+    }
+    return true;
+}
+
+bool Recordset::requery()
+{
+    return d->load(d->source, QSqlDatabase::database(d->connectionName, false));
+}
+
+QAbstractTableModel *Recordset::createModel(QObject *parent) const
+{
+    auto *m = new RecordsetModel(d->data, parent);
+    d->data->models.removeAll(QPointer<RecordsetModel>());
+    d->data->models.push_back(m);
+    return m;
+}
+
+// ---- connections ----
+
+namespace {
+
+bool openSqlite(const QString &connectionName, const QString &path, QString *error)
+{
+    if (QSqlDatabase::contains(connectionName)) {
+        {
+            QSqlDatabase old = QSqlDatabase::database(connectionName, false);
+            old.close();
+        }
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile()) {
+        if (error)
+            *error = QStringLiteral("数据库文件不存在：") + path;
+        return false;
+    }
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        // mode=rw: SQLite opens an existing file only and never creates one.
+        db.setDatabaseName(QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded)
+                           + QStringLiteral("?mode=rw"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        ok = db.open();
+        QString why;
+        if (!ok) {
+            why = db.lastError().text();
+        } else {
+            // A file that is no SQLite database opens lazily; read the schema to find out.
+            sqlite3 *h = handleOf(db);
+            Stmt st;
+            ok = h && st.prepare(h, QStringLiteral("SELECT count(*) FROM sqlite_master"))
+                && sqlite3_step(st.s) == SQLITE_ROW;
+            if (!ok)
+                why = lastSqliteError(h);
+            else
+                jetsql::registerFunctions(h);
+        }
+        if (!ok) {
+            if (error)
+                *error = why;
+            db.close();
+        }
+    }
+    if (!ok)
+        QSqlDatabase::removeDatabase(connectionName);
+    return ok;
+}
+
+} // namespace
+
+bool db_open(QString *error)
+{
+    return openSqlite(QLatin1String(kSharedConnection), appState().g_app_dir + QStringLiteral("kv.mdb"), error);
+}
+
+QSqlDatabase g_db_connection()
+{
+    return QSqlDatabase::database(QLatin1String(kSharedConnection), false);
+}
+
+void db_close()
+{
+    db_close_named(QLatin1String(kSharedConnection));
+}
+
+bool db_query(const QString &sql)
+{
+    g_db_recordset = std::make_shared<Recordset>();
+    g_db_command = sql;
+    if (g_db_recordset->open(sql, g_db_connection()))
+        return true;
+    msgbox(QStringLiteral("数据库异常,建议退出软件重新进入！"), MB_OK, MB_INFORMATION);
+    return false;
+}
+
+QSqlDatabase db_open_named(const QString &connectionName, const QString &path, QString *error)
+{
+    if (!openSqlite(connectionName, path, error))
+        return QSqlDatabase();
+    return QSqlDatabase::database(connectionName, false);
+}
+
+void db_close_named(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+// ---- consistent copy ----
+
+bool db_backup_file(const QString &sourcePath, const QString &destPath, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!QFileInfo(sourcePath).isFile())
+        return fail(QStringLiteral("数据库文件不存在：") + sourcePath);
+    const QFileInfo destInfo(destPath);
+    const QString tmp = destInfo.absolutePath() + QStringLiteral("/.") + destInfo.fileName() + QStringLiteral(".")
+        + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
+
+    sqlite3 *src = nullptr;
+    sqlite3 *dst = nullptr;
+    QString why;
+    if (sqlite3_open_v2(QFile::encodeName(sourcePath).constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        why = lastSqliteError(src);
+    } else if (sqlite3_open_v2(QFile::encodeName(tmp).constData(), &dst,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        why = lastSqliteError(dst);
+    } else {
+        sqlite3_busy_timeout(src, 5000);
+        sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
+        if (!b) {
+            why = lastSqliteError(dst);
+        } else {
+            int rc;
+            int waits = 0;
+            while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                if (++waits > 100)
+                    break;
+                QThread::msleep(50);
+            }
+            sqlite3_backup_finish(b);
+            if (rc != SQLITE_DONE)
+                why = QString::fromUtf8(sqlite3_errstr(rc));
+            else if (sqlite3_errcode(dst) != SQLITE_OK)
+                why = lastSqliteError(dst);
+        }
+    }
+    sqlite3_close(src);
+    if (sqlite3_close(dst) != SQLITE_OK && why.isEmpty())
+        why = QStringLiteral("cannot close the copy");
+    if (why.isEmpty() && std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(destPath).constData()) != 0)
+        why = QStringLiteral("cannot rename the copy to ") + destPath;
+    if (!why.isEmpty()) {
+        QFile::remove(tmp);
+        QFile::remove(tmp + QStringLiteral("-journal"));
+        return fail(why);
+    }
+    return true;
+}

@@ -1,0 +1,310 @@
+// The shared connection, the shared query and the in-memory recordset with its batch update.
+#include "db_seed.h"
+#include "frame/state/appstate.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+
+#include <QAbstractTableModel>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+static const QString kDbMessage = QStringLiteral("数据库异常,建议退出软件重新进入！");
+
+class TestDb : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void openMissingFileCreatesNothing();
+    void queryFailureShowsMessageOnce();
+    void secondQueryReplacesFirst();
+    void navigation();
+    void batchUpdateWritesEverything();
+    void failedBatchChangesNothing();
+    void requerySeesNewRows();
+    void valueRules();
+    void modelOverManyRows();
+    void backupWhileOpen();
+
+private:
+    QString plain(const QString &sql);
+    QString dbPath() const { return appState().g_app_dir + QStringLiteral("kv.mdb"); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestDb::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    resetAppState();
+    appState().g_app_dir = m_dir->path() + QLatin1Char('/');
+    DialogSeam::setScripted(true);
+    DialogSeam::reset();
+    QString error;
+    QVERIFY2(seedExamTable(dbPath(), &error), qPrintable(error));
+    QVERIFY2(db_open(&error), qPrintable(error));
+}
+
+void TestDb::cleanup()
+{
+    g_db_recordset = std::make_shared<Recordset>();
+    db_close();
+    m_dir.reset();
+}
+
+QString TestDb::plain(const QString &sql)
+{
+    QSqlQuery q(g_db_connection());
+    if (!q.exec(sql))
+        return QStringLiteral("error");
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i).toString();
+        rows << values.join(QLatin1Char(','));
+    }
+    return rows.join(QLatin1Char('|'));
+}
+
+void TestDb::openMissingFileCreatesNothing()
+{
+    QTemporaryDir empty;
+    appState().g_app_dir = empty.path() + QLatin1Char('/');
+    QString error;
+    QVERIFY(!db_open(&error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(empty.path() + QStringLiteral("/kv.mdb")));
+    QVERIFY(!g_db_connection().isOpen());
+
+    // A file that is no SQLite database is refused too.
+    QFile junk(empty.path() + QStringLiteral("/kv.mdb"));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    QVERIFY(!db_open(&error));
+}
+
+void TestDb::queryFailureShowsMessageOnce()
+{
+    const QString sql = QStringLiteral("select * from nosuchtable");
+    QVERIFY(!db_query(sql));
+    QCOMPARE(DialogSeam::messages(), QStringList{kDbMessage});
+    QCOMPARE(DialogSeam::asked().first().icon, int(MB_INFORMATION));
+    QVERIFY(g_db_recordset);
+    QVERIFY(!g_db_recordset->isOpen());
+    QCOMPARE(g_db_recordset->fieldCount(), 0);
+    QCOMPARE(g_db_command, sql);
+}
+
+void TestDb::secondQueryReplacesFirst()
+{
+    QVERIFY(db_query(QStringLiteral("select * from zhu where 标识号=1")));
+    std::weak_ptr<Recordset> first = g_db_recordset;
+    QVERIFY(db_query(QStringLiteral("select * from zhu where 标识号=2")));
+    QVERIFY(first.expired());
+    QCOMPARE(g_db_recordset->recordCount(), 1);
+    QCOMPARE(g_db_recordset->text(QStringLiteral("姓名")), QStringLiteral("李四"));
+    QVERIFY(DialogSeam::messages().isEmpty());
+}
+
+void TestDb::navigation()
+{
+    QVERIFY(db_query(QStringLiteral("select * from zhu order by 标识号")));
+    Recordset &rs = *g_db_recordset;
+    QCOMPARE(rs.recordCount(), 5);
+    QCOMPARE(rs.fieldCount(), 9);   // the row identity stays hidden
+    QCOMPARE(rs.field(0).name, QStringLiteral("标识号"));
+    QCOMPARE(rs.field(1).kind, FieldKind::Date);
+    QCOMPARE(rs.fieldIndex(QStringLiteral("姓名")), 3);
+    QCOMPARE(rs.absolutePosition(), 1);
+    rs.moveLast();
+    QCOMPARE(rs.value(QStringLiteral("标识号")).toInt(), 5);
+    rs.moveNext();
+    QVERIFY(rs.eof());
+    QCOMPARE(rs.absolutePosition(), 0);
+    rs.setAbsolutePosition(3);
+    QCOMPARE(rs.value(0).toInt(), 3);
+    rs.deleteCurrent();
+    QCOMPARE(rs.recordCount(), 4);
+    rs.moveNext();   // past the deleted row
+    QCOMPARE(rs.value(0).toInt(), 4);
+    QCOMPARE(rs.absolutePosition(), 3);
+    rs.moveFirst();
+    rs.movePrevious();
+    QVERIFY(rs.bof());
+
+    QVERIFY(db_query(QStringLiteral("select * from zhu where 标识号 = 99")));
+    QVERIFY(g_db_recordset->eof() && g_db_recordset->bof());
+    QVERIFY(!g_db_recordset->value(QStringLiteral("姓名")).isValid());
+}
+
+void TestDb::batchUpdateWritesEverything()
+{
+    QVERIFY(db_query(QStringLiteral("select * from zhu order by 标识号")));
+    Recordset &rs = *g_db_recordset;
+    QVERIFY(rs.setValue(QStringLiteral("姓名"), QStringLiteral("张三丰")));
+    rs.moveNext();
+    QVERIFY(rs.setValue(QStringLiteral("打印"), QStringLiteral("否")));
+    QVERIFY(rs.setValue(QStringLiteral("检查所见"), QVariant()));
+    rs.moveLast();
+    rs.deleteCurrent();
+    rs.addNew();
+    QVERIFY(rs.setValue(QStringLiteral("标识号"), 6));
+    QVERIFY(rs.setValue(QStringLiteral("报告日期"), QDateTime(QDate(2015, 5, 6), QTime(7, 8, 9))));
+    QVERIFY(rs.setValue(QStringLiteral("姓名"), QStringLiteral("新")));
+    QVERIFY(rs.updateBatch());
+    QCOMPARE(plain(QStringLiteral("select 标识号, 姓名, 打印, 报告日期 from zhu order by 标识号")),
+             QStringLiteral("1,张三丰,否,2015-03-01 08:00:00|2,李四,否,2015-03-04 10:11:12|"
+                            "3,王五,否,2015-03-04 23:59:30|4,O'Brien,是,2015-03-05 00:30:00|"
+                            "6,新,,2015-05-06 07:08:09"));
+    QCOMPARE(rs.recordCount(), 5);
+
+    // The new row now has its identity: a later change updates it in place.
+    rs.moveLast();
+    QVERIFY(rs.setValue(QStringLiteral("姓名"), QStringLiteral("新二")));
+    QVERIFY(rs.updateBatch());
+    QCOMPARE(plain(QStringLiteral("select 姓名 from zhu where 标识号=6")), QStringLiteral("新二"));
+    QCOMPARE(plain(QStringLiteral("select count(*) from zhu")), QStringLiteral("5"));
+}
+
+void TestDb::failedBatchChangesNothing()
+{
+    const QString before = plain(QStringLiteral("select * from zhu order by rowid"));
+    QVERIFY(db_query(QStringLiteral("select * from zhu order by 标识号")));
+    Recordset &rs = *g_db_recordset;
+    QVERIFY(rs.setValue(QStringLiteral("姓名"), QStringLiteral("改")));
+    rs.moveNext();
+    QVERIFY(rs.setValue(QStringLiteral("标识号"), 1));   // clashes with the unique number of row 1
+    rs.addNew();
+    QVERIFY(rs.setValue(QStringLiteral("标识号"), 9));
+    QVERIFY(!rs.updateBatch());
+    QVERIFY(!rs.lastError().isEmpty());
+    QCOMPARE(plain(QStringLiteral("select * from zhu order by rowid")), before);
+
+    // The changes are still pending: mend the clash and write again.
+    rs.setAbsolutePosition(2);
+    QVERIFY(rs.setValue(QStringLiteral("标识号"), 7));
+    QVERIFY(rs.updateBatch());
+    QCOMPARE(plain(QStringLiteral("select 标识号, 姓名 from zhu where 标识号 in (1,7,9) order by 标识号")),
+             QStringLiteral("1,改|7,李四|9,"));
+}
+
+void TestDb::requerySeesNewRows()
+{
+    QVERIFY(db_query(QStringLiteral("select * from zhu where 性别='男'")));
+    Recordset &rs = *g_db_recordset;
+    QCOMPARE(rs.recordCount(), 3);
+    QSqlQuery q(g_db_connection());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO zhu (标识号, 性别) VALUES (8, '男')")));
+    QCOMPARE(rs.recordCount(), 3);
+    QVERIFY(rs.requery());
+    QCOMPARE(rs.recordCount(), 4);
+    QCOMPARE(rs.source(), QStringLiteral("select * from zhu where 性别='男'"));
+}
+
+void TestDb::valueRules()
+{
+    QVERIFY(db_query(QStringLiteral("select * from zhu where 标识号=2")));
+    Recordset &rs = *g_db_recordset;
+    QCOMPARE(rs.value(QStringLiteral("报告日期")).toDateTime(), QDateTime(QDate(2015, 3, 4), QTime(10, 11, 12)));
+    QCOMPARE(rs.text(QStringLiteral("报告时间")), QStringLiteral("2015-03-04"));
+    QVERIFY(!rs.value(QStringLiteral("检查所见")).isValid());
+    QCOMPARE(rs.text(QStringLiteral("检查所见")), QString());
+
+    QVERIFY(rs.setValue(QStringLiteral("报告时间"), QDate(2015, 3, 8)));
+    QVERIFY(rs.setValue(QStringLiteral("预产期"), 1) == false);                       // no such column
+    QVERIFY(!rs.setValue(QStringLiteral("报告日期"), QStringLiteral("not a date")));  // refused, kept
+    QVERIFY(!rs.setValue(QStringLiteral("性别"), QStringLiteral("12345")));           // longer than VARCHAR(4)
+    QVERIFY(!rs.setValue(QStringLiteral("年龄"), QStringLiteral("2147483648")));      // beyond 32 bits
+    QVERIFY(!rs.setValue(QStringLiteral("年龄"), QStringLiteral("12abc")));
+    QVERIFY(rs.setValue(QStringLiteral("年龄"), QStringLiteral("12.5")));
+    QCOMPARE(rs.value(QStringLiteral("年龄")).toInt(), 12);
+    QVERIFY(rs.updateBatch());
+    QCOMPARE(plain(QStringLiteral("select 报告日期, 报告时间, 性别, 年龄 from zhu where 标识号=2")),
+             QStringLiteral("2015-03-04 10:11:12,2015-03-08 00:00:00,女,12"));
+
+    // An aggregate has no row behind it to write to.
+    QVERIFY(db_query(QStringLiteral("select count(*) as n from zhu")));
+    QCOMPARE(g_db_recordset->value(QStringLiteral("N")).toInt(), 5);
+    QCOMPARE(g_db_recordset->field(0).kind, FieldKind::Other);
+    QVERIFY(!g_db_recordset->setValue(QStringLiteral("n"), 1));
+}
+
+void TestDb::modelOverManyRows()
+{
+    {
+        QSqlDatabase db = g_db_connection();
+        QVERIFY(db.transaction());
+        QSqlQuery q(db);
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO zhu (标识号, 报告日期, 姓名, 性别, 年龄) VALUES (?, ?, ?, '男', 30)")));
+        for (int i = 100; i < 100100; ++i) {
+            q.addBindValue(i);
+            q.addBindValue(QStringLiteral("2016-01-02 03:04:05"));
+            q.addBindValue(QStringLiteral("病人%1").arg(i));
+            QVERIFY(q.exec());
+        }
+        QVERIFY(db.commit());
+    }
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(db_query(QStringLiteral("select * from zhu where 标识号 >= 100 order by 标识号")));
+    std::unique_ptr<QAbstractTableModel> model(g_db_recordset->createModel());
+    QCOMPARE(model->rowCount(), 100000);
+    QCOMPARE(model->columnCount(), 9);
+    QCOMPARE(model->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("姓名"));
+    QCOMPARE(model->data(model->index(99999, 3), Qt::DisplayRole).toString(), QStringLiteral("病人100099"));
+    QCOMPARE(model->data(model->index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("2016-01-02 03:04:05"));
+    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+
+    // The model follows deletions and outlives its recordset.
+    g_db_recordset->moveFirst();
+    g_db_recordset->deleteCurrent();
+    QCOMPARE(model->rowCount(), 99999);
+    QVERIFY(db_query(QStringLiteral("select * from zhu where 标识号 = 1")));
+    QCOMPARE(model->data(model->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("101"));
+}
+
+void TestDb::backupWhileOpen()
+{
+    const QString dest = appState().g_app_dir + QStringLiteral("copy.mdb");
+    QVERIFY(db_query(QStringLiteral("select * from zhu")));
+    QString error;
+    QVERIFY2(db_backup_file(dbPath(), dest, &error), qPrintable(error));
+
+    const QString all = QStringLiteral("select * from zhu order by 标识号");
+    const QString original = plain(all);
+    QSqlDatabase copy = db_open_named(QStringLiteral("copy"), dest, &error);
+    QVERIFY2(copy.isOpen(), qPrintable(error));
+    Recordset rs;
+    QVERIFY(rs.open(QStringLiteral("select * from zhu"), copy));
+    QCOMPARE(rs.recordCount(), 5);
+    {
+        QSqlQuery q(copy);
+        QVERIFY(q.exec(all));
+        QStringList rows;
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << q.value(i).toString();
+            rows << values.join(QLatin1Char(','));
+        }
+        QCOMPARE(rows.join(QLatin1Char('|')), original);
+    }
+    copy = QSqlDatabase();
+    db_close_named(QStringLiteral("copy"));
+
+    // A failed copy leaves the earlier one whole and no stray file behind.
+    const QByteArray earlier = [&] { QFile f(dest); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    QVERIFY(!db_backup_file(appState().g_app_dir + QStringLiteral("missing.mdb"), dest, &error));
+    QFile f(dest);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), earlier);
+    QCOMPARE(QDir(appState().g_app_dir).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+QTEST_MAIN(TestDb)
+#include "tst_db.moc"
