@@ -1,8 +1,18 @@
+#include "frame/startup/w_qidong.h"
+#include "frame/state/appstate.h"
+#include "platform/util.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("ExamStation"));
-    return 0;
+    registerFontSubstitutions();
+    appState().g_app_dir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+
+    auto *splash = new w_qidong;
+    if (!splash->Form_Load())
+        return 1;
+    return app.exec();
 }

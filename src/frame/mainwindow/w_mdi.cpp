@@ -1,0 +1,711 @@
+#include "frame/mainwindow/w_mdi.h"
+
+#include "frame/mainwindow/dockhost.h"
+#include "frame/mainwindow/extprogram.h"
+#include "frame/state/appstate.h"
+#include "frame/tabbar/w_pkvkey.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/util.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QDockWidget>
+#include <QEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+constexpr int tw(int twips) { return twips / 15; }
+
+QPointer<W_MDI> g_instance;
+
+QString setIni(const char *section, const char *key)
+{
+    return ini_read(QString::fromUtf8(section), QString::fromUtf8(key), setIniPath());
+}
+
+QFont songti(double points, bool bold = false)
+{
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+void setBack(QWidget *w, const QColor &c)
+{
+    if (!w)
+        return;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, c);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+QPushButton *barButton(QWidget *parent, const char *name, const QString &caption, int leftTwips,
+                       int widthTwips = 1185)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFont(songti(10.5));
+    b->setGeometry(tw(leftTwips), tw(90), tw(widthTwips), tw(420));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QToolBar *stripBar(QMainWindow *host, const char *name, QWidget *strip)
+{
+    auto *bar = new QToolBar(host);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->layout()->setContentsMargins(0, 0, 0, 0);
+    bar->layout()->setSpacing(0);
+    bar->setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; spacing: 0px; }"));
+    bar->toggleViewAction()->setVisible(false);
+    strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    bar->addWidget(strip);
+    return bar;
+}
+
+// A single folder level, as the installation expects its parents to exist already.
+bool makeFolder(const QString &path)
+{
+    QDir d;
+    return d.exists(path) || d.mkdir(path);
+}
+
+} // namespace
+
+W_MDI *W_MDI::instance()
+{
+    if (!g_instance)
+        g_instance = new W_MDI;
+    return g_instance;
+}
+
+W_MDI *W_MDI::existing()
+{
+    return g_instance.data();
+}
+
+void W_MDI::unload()
+{
+    delete g_instance.data();
+}
+
+W_MDI::W_MDI()
+{
+    setObjectName(QStringLiteral("W_MDI"));
+    setWindowTitle(QStringLiteral("医学影像图文工作站"));
+    setContextMenuPolicy(Qt::NoContextMenu);
+    resize(tw(15120), tw(6255));
+    buildControls();
+    buildMenu();
+    dock = new DockHost(this);
+    dock->setObjectName(QStringLiteral("dock"));
+    connect(dock, &DockHost::panelResized, this, &W_MDI::dock_PanelResize);
+}
+
+W_MDI::~W_MDI() = default;
+
+void W_MDI::buildControls()
+{
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("mdi"));
+    m_mdi->setBackground(vbColor(0x00C000));
+    setCentralWidget(m_mdi);
+
+    // Title strip.
+    pic_uplook = new QWidget;
+    pic_uplook->setObjectName(QStringLiteral("pic_uplook"));
+    pic_uplook->setFixedHeight(tw(555));
+    setBack(pic_uplook, vbColor(0xF3BF00));
+    lb_kvname = new QLabel(pic_uplook);
+    lb_kvname->setObjectName(QStringLiteral("lb_kvname"));
+    lb_kvname->hide();
+    m_upBar = stripBar(this, "tb_uplook", pic_uplook);
+    addToolBar(Qt::TopToolBarArea, m_upBar);
+
+    // Button bar.
+    pic_downlook = new QWidget;
+    pic_downlook->setObjectName(QStringLiteral("pic_downlook"));
+    pic_downlook->setFixedHeight(tw(600));
+    setBack(pic_downlook, Qt::white);
+    pic_downlook->installEventFilter(this);
+
+    txt_km = new QLineEdit(pic_downlook);
+    txt_km->setObjectName(QStringLiteral("txt_km"));
+    txt_km->hide();
+
+    // Below the bar's height on purpose: only code selects the active report.
+    Frame1 = new QGroupBox(pic_downlook);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(tw(9315), tw(630), tw(2700), tw(500));
+    op_now = new QPushButton(QStringLiteral("当前的报告"), Frame1);
+    op_now->setObjectName(QStringLiteral("op_now"));
+    op_open = new QPushButton(QStringLiteral("打开的报告"), Frame1);
+    op_open->setObjectName(QStringLiteral("op_open"));
+    for (QPushButton *b : {op_now, op_open}) {
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        b->setFont(songti(10.5, true));
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    op_now->setStyleSheet(QStringLiteral("color: blue;"));
+    op_open->setStyleSheet(QStringLiteral("color: purple;"));
+    op_now->setGeometry(tw(60), tw(60), tw(1275), tw(390));
+    op_open->setGeometry(tw(1365), tw(60), tw(1275), tw(390));
+    op_now->setChecked(true);
+    connect(op_now, &QPushButton::toggled, this, [this](bool on) { if (on) op_now_Click(); });
+    connect(op_open, &QPushButton::toggled, this, [this](bool on) { if (on) op_open_Click(); });
+
+    Label1 = new QLabel(QStringLiteral("报告样式:"), pic_downlook);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(songti(10.5));
+    Label1->setGeometry(tw(3960), tw(150), tw(1150), tw(330));
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cb_rptlist = new QComboBox(pic_downlook);
+    cb_rptlist->setObjectName(QStringLiteral("cb_rptlist"));
+    cb_rptlist->setFont(songti(10.5));
+    cb_rptlist->setGeometry(tw(5130), tw(135), tw(2800), tw(360));
+
+    cmd_kuai = barButton(pic_downlook, "cmd_kuai", QStringLiteral("病历速查"), 225);
+    cmd_kuai->setFont(songti(10.5, true));
+    xp_binginfo = barButton(pic_downlook, "xp_binginfo", QStringLiteral("信息录入"), 1455);
+    cmd_netlu = barButton(pic_downlook, "cmd_netlu", QStringLiteral("网络登记"), 2685);
+    cmd_netlu->hide();
+    cmd_psn = barButton(pic_downlook, "cmd_psn", QStringLiteral("打印-保存-新建"), 8055, 1995);
+    cmd_psn->setToolTip(QStringLiteral("依次执行打印报告、保存报告(及新建报告)的快捷操作按钮"));
+    xp_qiehuan = new QPushButton(pic_downlook);
+    xp_qiehuan->setObjectName(QStringLiteral("xp_qiehuan"));
+    xp_qiehuan->hide();
+
+    Picture1 = new QWidget(pic_downlook);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->resize(tw(5100), tw(600));
+    cmd_camsel = barButton(Picture1, "cmd_camsel", QStringLiteral("选择外设"), 0);
+    cmd_shuma = barButton(Picture1, "cmd_shuma", QStringLiteral("数码控制"), 45);
+    cmd_cam = barButton(Picture1, "cmd_cam", QStringLiteral("Twain采图"), 1260);
+    cmd_cj = barButton(Picture1, "cmd_cj", QStringLiteral("采图"), 2520);
+    cmd_luzhi = barButton(Picture1, "cmd_luzhi", QStringLiteral("录像"), 3780);
+
+    m_downBar = stripBar(this, "tb_downlook", pic_downlook);
+    addToolBar(Qt::BottomToolBarArea, m_downBar);
+
+    pic_left = new QWidget(this);
+    pic_left->setObjectName(QStringLiteral("pic_left"));
+    pic_left->hide();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(600);
+    timer_bg = new QTimer(pic_left);
+    timer_bg->setObjectName(QStringLiteral("timer_bg"));
+    timer_bg->setInterval(1000);
+
+    connect(cmd_cj, &QPushButton::clicked, this, &W_MDI::cmd_cj_Click);
+    connect(cmd_luzhi, &QPushButton::clicked, this, &W_MDI::cmd_luzhi_Click);
+    connect(cmd_cam, &QPushButton::clicked, this, &W_MDI::cmd_cam_Click);
+    connect(cmd_camsel, &QPushButton::clicked, this, &W_MDI::cmd_camsel_Click);
+    connect(cmd_shuma, &QPushButton::clicked, this, &W_MDI::cmd_shuma_Click);
+    connect(cmd_netlu, &QPushButton::clicked, this, &W_MDI::cmd_netlu_Click);
+    connect(cmd_kuai, &QPushButton::clicked, this, &W_MDI::cmd_kuai_Click);
+    connect(cmd_psn, &QPushButton::clicked, this, &W_MDI::cmd_psn_Click);
+    connect(xp_binginfo, &QPushButton::clicked, this, &W_MDI::xp_binginfo_Click);
+}
+
+void W_MDI::buildMenu()
+{
+    menu_tools = new QMenu(QStringLiteral("选项"), this);
+    menu_tools->setObjectName(QStringLiteral("menu_tools"));
+    auto add = [](QMenu *m, const char *name, const QString &text) {
+        QAction *a = m->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    menu_rtpdsgn = add(menu_tools, "menu_rtpdsgn", QStringLiteral("报告设计"));
+    menu_tools->addSeparator();
+    menu_looks = add(menu_tools, "menu_looks", QStringLiteral("系统设置"));
+    menu_zd = add(menu_tools, "menu_zd", QStringLiteral("项目字典"));
+    menu_tools->addSeparator();
+    menu_user = add(menu_tools, "menu_user", QStringLiteral("用户设置"));
+    menu_pw = add(menu_tools, "menu_pw", QStringLiteral("更改密码"));
+    menu_tools->addSeparator();
+    m_others = menu_tools->addMenu(QStringLiteral("其它"));
+    m_others->setObjectName(QStringLiteral("m_others"));
+    m_oldbl = add(m_others, "m_oldbl", QStringLiteral("历史病历浏览器"));
+    m_others->addSeparator();
+    m_syssave = add(m_others, "m_syssave", QStringLiteral("系统安全备份记录"));
+    m_others->addSeparator();
+    menu_imagelist = add(m_others, "menu_imagelist", QStringLiteral("图像列表"));
+    menu_frmbook = add(m_others, "menu_frmbook", QStringLiteral("模板词库"));
+    m_others->addSeparator();
+    menu_gset = add(m_others, "menu_gset", QStringLiteral("辅助工具"));
+    m_others->addSeparator();
+    menu_about = add(m_others, "menu_about", QStringLiteral("关于本系统"));
+
+    connect(menu_looks, &QAction::triggered, this, &W_MDI::menu_looks_Click);
+    connect(m_oldbl, &QAction::triggered, this, &W_MDI::m_oldbl_Click);
+    connect(m_syssave, &QAction::triggered, this, &W_MDI::m_syssave_Click);
+    connect(menu_imagelist, &QAction::triggered, this, &W_MDI::menu_imagelist_Click);
+    connect(menu_frmbook, &QAction::triggered, this, &W_MDI::fbookshow);
+}
+
+bool W_MDI::failStart(const QString &what)
+{
+    m_loadFailure = what;
+    appState().g_fields_loading = false;
+    msgbox(QStringLiteral("工作站无法启动：%1\n工作站文件夹：%2\n程序将退出。")
+               .arg(what, QDir::toNativeSeparators(appState().g_app_dir)),
+           MB_OK, MB_CRITICAL, windowTitle());
+    return false;
+}
+
+bool W_MDI::MDIForm_Load()
+{
+    AppState &s = appState();
+    m_loadFailure.clear();
+
+    // 1
+    s.g_saved_record_count = 0;
+    s.g_fields_loading = true;
+    s.g_network_report_on = false;
+
+    // 2: the program's folder unless the caller already pointed the station elsewhere.
+    if (s.g_app_dir.isEmpty())
+        s.g_app_dir = QCoreApplication::applicationDirPath();
+    if (!s.g_app_dir.endsWith(QLatin1Char('/')))
+        s.g_app_dir += QLatin1Char('/');
+
+    // 3: the capture back-end; "sdk" and "wdm" choose a capture window, any other text none.
+    QString iface = setIni("视频接口类型", "value");
+    if (iface == QLatin1String("-1"))
+        iface = QStringLiteral("wdm");
+    s.g_video_interface = iface;
+    s.g_capture_window = nullptr;
+
+    // 4
+    s.g_data_root = s.g_app_dir;
+    QString dbError;
+    if (!db_open(&dbError))
+        return failStart(QStringLiteral("数据库 kv.mdb 无法打开（%1）").arg(dbError));
+
+    // 5 – 8
+    const QDate today = QDate::currentDate();
+    const QString month = QStringLiteral("%1-%2").arg(today.year()).arg(today.month());
+    for (const QString &rel : {QStringLiteral("save"), QStringLiteral("set_info/bg_info"), month}) {
+        if (!makeFolder(appPath(rel)))
+            return failStart(QStringLiteral("文件夹 %1 无法创建").arg(QDir::toNativeSeparators(appPath(rel))));
+    }
+    s.g_month_dir = appPath(month + QLatin1Char('/'));
+
+    // 9: the stored text is kept as it stands, so "0042" stays "0042".
+    const QString stored = setIni("标识号", "当前");
+    bool isNumber = false;
+    const qlonglong n = stored.trimmed().toLongLong(&isNumber);
+    if (!isNumber)
+        return failStart(QStringLiteral("set.ini 中 [标识号] 当前 的值“%1”不是数字").arg(stored));
+    if (n == -1) {
+        s.g_cur_exam_id = QStringLiteral("1");
+        ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), s.g_cur_exam_id, setIniPath());
+    } else {
+        s.g_cur_exam_id = stored;
+    }
+
+    // 10
+    const QString examDir = s.g_month_dir + s.g_cur_exam_id;
+    if (!makeFolder(examDir))
+        return failStart(QStringLiteral("文件夹 %1 无法创建").arg(QDir::toNativeSeparators(examDir)));
+    s.g_cur_exam_dir = examDir + QLatin1Char('/');
+    s.g_cur_image_dir = s.g_cur_exam_dir + QStringLiteral("image/");
+
+    // From here on a step that fails is skipped.
+    makeFolder(appPath(QStringLiteral("report")));          // 11: the network-report folder
+    makeFolder(appPath(QStringLiteral("line/qm")));         // 12
+    makeFolder(appPath(QStringLiteral("save365")));         // 13
+    if (!QDir(s.g_cur_image_dir).exists())                  // 14
+        makeFolder(s.g_cur_image_dir);
+    makeFolder(s.g_cur_exam_dir + QStringLiteral("avi"));   // 15
+
+    s.g_cur_report_saved = false;                           // 16
+    s.g_report_modified = false;
+
+    LoadNewDoc(QStringLiteral("rpt_cur"));                  // 17
+
+    setButtonBarOnTop(setIni("looks", "lk_anniu").startsWith(QLatin1Char('F')));   // 18
+
+    // 19: docked panels.
+    const bool panelsLeft = setIni("looks", "lk_moimg").startsWith(QLatin1Char('F'));
+    bool widthOk = false;
+    int panelWidth = setIni("面板宽度", "value").trimmed().toInt(&widthOk);
+    if (!widthOk || panelWidth <= 0)
+        panelWidth = 3700;
+    Q_UNUSED(panelsLeft);
+    Q_UNUSED(panelWidth);
+    dock->arrange();
+
+    search_rpt();                                           // 20
+
+    dock->hidePanel(QStringLiteral("frmBook"));             // 21
+    if (setIni("kuaisubl", "value") != QLatin1String("yes"))
+        dock->hidePanel(QStringLiteral("w_kuaisu"));
+    show_title();
+    load_interface_color();
+
+    w_pkvkey *bar = w_pkvkey::instance();                   // 22
+    bar->show();
+
+    cmd_shuma->setVisible(s.g_edition_code == QLatin1String("vqk")      // 23
+                          || s.g_edition_code == QLatin1String("mrte"));
+
+    // 24
+    if (setIni("syskey", "value").startsWith(QLatin1Char('t')))
+        lock_system_keys(true);
+    bar->setBackColor(qint64(vbVal(s.g_interface_color)));
+    s.g_field_hints_on = setIni("tishi", "value") == QLatin1String("-1");
+
+    const bool twain = setIni("tw", "value") != QLatin1String("-1");    // 25
+    cmd_cam->setVisible(twain);
+    cmd_camsel->setVisible(twain);
+    s.g_network_report_on = setIni("b_report", "value") != QLatin1String("-1");   // 26
+    cmd_netlu->setVisible(setIni("netlu", "value") != QLatin1String("-1"));        // 27
+    s.g_report_time_is_print_time = setIni("ptime", "value") != QLatin1String("-1"); // 28
+
+    s.g_manage_open = false;                                // 30
+    comset();                                               // 31
+    s.g_fields_loading = false;
+    return true;
+}
+
+void W_MDI::setButtonBarOnTop(bool top)
+{
+    m_barOnTop = top;
+    removeToolBar(m_downBar);
+    if (top) {
+        addToolBarBreak(Qt::TopToolBarArea);
+        addToolBar(Qt::TopToolBarArea, m_downBar);
+    } else {
+        addToolBar(Qt::BottomToolBarArea, m_downBar);
+    }
+    m_downBar->show();
+}
+
+void W_MDI::placeAcquisitionGroup()
+{
+    if (Picture1 && pic_downlook)
+        Picture1->move(pic_downlook->width() - Picture1->width() - tw(10), 0);
+}
+
+bool W_MDI::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == pic_downlook && event->type() == QEvent::Resize)
+        placeAcquisitionGroup();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void W_MDI::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // The window manager maximises after show() returns; the tab bar follows the real width.
+    if (w_pkvkey *bar = w_pkvkey::existing())
+        bar->layoutToWidth(event->size().width());
+}
+
+// ---- capture window -------------------------------------------------------------------
+
+bool W_MDI::captureVisible() const
+{
+    return false;
+}
+
+void W_MDI::setCaptureVisible(bool visible)
+{
+    Q_UNUSED(visible);
+}
+
+void W_MDI::captureCapImage()
+{
+}
+
+void W_MDI::captureReadVideoIni()
+{
+}
+
+// ---- views -----------------------------------------------------------------------------
+
+void W_MDI::fbookshow()
+{
+    dock->showPanel(QStringLiteral("frmBook"));
+}
+
+void W_MDI::showvideo()
+{
+    setCaptureVisible(true);
+    dock->hidePanel(QStringLiteral("frmBook"));
+}
+
+void W_MDI::showrpt()
+{
+    if (appState().g_opened_report)
+        op_now->setChecked(true);
+    setCaptureVisible(false);
+    fbookshow();
+}
+
+void W_MDI::showopenrpt()
+{
+    op_open->setChecked(true);
+    setCaptureVisible(false);
+    fbookshow();
+}
+
+// ---- current and opened report ---------------------------------------------------------
+
+void W_MDI::op_now_Click()
+{
+    LoadNewDoc(QStringLiteral("rpt_cur"));
+    appState().g_opened_report = false;
+    w_pkvkey::instance()->tab_sel(1);
+}
+
+void W_MDI::op_open_Click()
+{
+    LoadNewDoc(QStringLiteral("rpt_open"));
+    appState().g_opened_report = true;
+    w_pkvkey::instance()->tab_sel(2);
+}
+
+void W_MDI::LoadNewDoc(const QString &tag)
+{
+    Q_UNUSED(tag);
+}
+
+void W_MDI::sel_rpt(const QString &name)
+{
+    if (cb_rptlist->count() == 0)
+        return;
+    AppState &s = appState();
+    s.g_open_template_index = 100;
+    for (int i = 0; i < cb_rptlist->count(); ++i) {
+        if (cb_rptlist->itemText(i) == name) {
+            s.g_open_template_index = i;
+            break;
+        }
+    }
+}
+
+void W_MDI::new_bg()
+{
+}
+
+void W_MDI::save_bg()
+{
+}
+
+void W_MDI::print_bg()
+{
+}
+
+void W_MDI::closeopen()
+{
+    AppState &s = appState();
+    if (cb_rptlist->currentIndex() != s.g_cur_template_index
+        && s.g_cur_template_index < cb_rptlist->count()) {
+        s.g_template_combo_lock = true;
+        cb_rptlist->setCurrentIndex(s.g_cur_template_index);
+        s.g_template_combo_lock = false;
+    }
+    s.g_opened_report = false;
+    op_now->setChecked(true);
+    fbookshow();
+    QDir parked(appPath(QStringLiteral("txtopentemp")));
+    for (const QString &f : parked.entryList({QStringLiteral("*.rtf")}, QDir::Files))
+        parked.remove(f);
+}
+
+void W_MDI::search_rpt()
+{
+}
+
+void W_MDI::cmd_psn_Click()
+{
+    print_bg();
+    save_bg();
+    if (!appState().g_opened_report)
+        new_bg();
+}
+
+void W_MDI::xp_binginfo_Click()
+{
+}
+
+// ---- global input and quitting ---------------------------------------------------------
+
+void W_MDI::copyscr()
+{
+}
+
+void W_MDI::comset()
+{
+}
+
+void W_MDI::closecom()
+{
+}
+
+void W_MDI::quit_kv()
+{
+    extwin();
+}
+
+void W_MDI::extwin()
+{
+    hide();
+    QCoreApplication::exit(0);
+}
+
+// ---- buttons and menu ------------------------------------------------------------------
+
+void W_MDI::cmd_cj_Click()
+{
+    captureCapImage();
+}
+
+void W_MDI::cmd_luzhi_Click()
+{
+}
+
+void W_MDI::cmd_cam_Click()
+{
+}
+
+void W_MDI::cmd_camsel_Click()
+{
+}
+
+void W_MDI::cmd_shuma_Click()
+{
+}
+
+void W_MDI::cmd_netlu_Click()
+{
+}
+
+void W_MDI::cmd_kuai_Click()
+{
+    const QString key = QStringLiteral("w_kuaisu");
+    if (!dock->contains(key))
+        return;
+    if (dock->isShown(key))
+        dock->hidePanel(key);
+    else
+        dock->showPanel(key);
+    // The free area of the window changed: the live picture is placed again.
+    if (captureVisible())
+        captureReadVideoIni();
+}
+
+void W_MDI::menu_looks_Click()
+{
+    if (!appState().g_right_settings) {
+        show_no_right();
+        return;
+    }
+}
+
+void W_MDI::m_oldbl_Click()
+{
+    const QString browser = findStationProgram(QStringLiteral("病历浏览器.exe"));
+    if (browser.isEmpty()) {
+        msgbox(QStringLiteral("检索不到病历浏览器！"), MB_OK, MB_INFORMATION, windowTitle(), this);
+        return;
+    }
+    startStationProgram(browser);
+}
+
+void W_MDI::m_syssave_Click()
+{
+    if (!appState().g_right_delete) {
+        show_no_right();
+        return;
+    }
+}
+
+void W_MDI::menu_imagelist_Click()
+{
+    dock->showPanel(QStringLiteral("w_imglist"));
+}
+
+// ---- title, colours, panel widths -------------------------------------------------------
+
+void W_MDI::show_title()
+{
+    const AppState &s = appState();
+    w_pkvkey::instance()->lb_kvname->setText(s.g_station_title + QLatin1Char(' ') + s.g_version_label);
+}
+
+void W_MDI::load_interface_color()
+{
+    auto looks = [](const char *key) { return setIni("looks", key); };
+    QFont f = lb_kvname->font();
+    const QString name = looks("lk_FONTNAME");
+    if (name != QLatin1String("-1"))
+        f.setFamily(name);
+    auto flag = [&](const char *key, auto setter) {
+        const QString v = looks(key);
+        if (v != QLatin1String("-1"))
+            (f.*setter)(v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
+    };
+    flag("lk_FONTITALIC", &QFont::setItalic);
+    flag("lk_FONTSTRIKETHRU", &QFont::setStrikeOut);
+    flag("lk_FONTBOLD", &QFont::setBold);
+    flag("lk_FONTUNDERLINE", &QFont::setUnderline);
+    const QString size = looks("lk_FONTSIZE");
+    bool ok = false;
+    const double points = size.toDouble(&ok);
+    if (size != QLatin1String("-1") && ok && points > 0)
+        f.setPointSizeF(points);
+    lb_kvname->setFont(f);
+    const QString fore = looks("lk_FORECOLOR");
+    if (fore != QLatin1String("-1") && !fore.trimmed().isEmpty()) {
+        QPalette pal = lb_kvname->palette();
+        pal.setColor(QPalette::WindowText, vbColor(qint64(vbVal(fore))));
+        lb_kvname->setPalette(pal);
+    }
+
+    const QString colour = looks("lk_color");
+    if (colour != QLatin1String("-1")) {
+        apply_main_color(qint64(vbVal(colour)));
+        appState().g_interface_color = colour;
+    }
+}
+
+void W_MDI::apply_main_color(qint64 colour)
+{
+    const QColor c = vbColor(colour);
+    setBack(pic_downlook, c);
+    setBack(pic_uplook, c);
+}
+
+void W_MDI::dock_PanelResize(QDockWidget *panel)
+{
+    if (!panel)
+        return;
+    const int twips = panel->width() * 15;
+    ini_write(QStringLiteral("面板宽度"), QStringLiteral("value"), QString::number(twips), setIniPath());
+}

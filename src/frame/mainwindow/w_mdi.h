@@ -1,0 +1,153 @@
+#pragma once
+// The main window: the MDI frame every report window and the capture window live in, with the
+// title strip, the button bar, the docked side panels and the option menu. Its load is the
+// station's start-up; its view operations decide what is in front.
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+class DockHost;
+class QAction;
+class QComboBox;
+class QDockWidget;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMdiArea;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolBar;
+
+class W_MDI : public QMainWindow {
+    Q_OBJECT
+public:
+    // The one main window, made on first use.
+    static W_MDI *instance();
+    // The main window when it was made, else null (for callers that must not create it).
+    static W_MDI *existing();
+    // Deletes the main window and the windows it owns (end of a run, tests).
+    static void unload();
+
+    // The start-up sequence. Returns false when one of its first steps (database, folders,
+    // examination number) failed; the operator has then been told what failed and where,
+    // and the program must end.
+    bool MDIForm_Load();
+    QString loadFailure() const { return m_loadFailure; }
+
+    // Views.
+    void fbookshow();
+    void showvideo();
+    void showrpt();
+    void showopenrpt();
+
+    // Current and opened report.
+    void LoadNewDoc(const QString &tag);
+    void sel_rpt(const QString &name);
+    void new_bg();
+    void save_bg();
+    void print_bg();
+    void closeopen();
+    void search_rpt();
+
+    // Global input and quitting.
+    void copyscr();
+    void quit_kv();
+    void extwin();
+    void comset();
+    void closecom();
+
+    // Title, colours, panel widths.
+    void show_title();
+    void load_interface_color();
+    void apply_main_color(qint64 colour);
+    void dock_PanelResize(QDockWidget *panel);
+
+    // Places the acquisition group at the right end of the button bar.
+    void placeAcquisitionGroup();
+    bool buttonBarOnTop() const { return m_barOnTop; }
+
+    // The active capture window, reached only through these calls; each does nothing while
+    // the station has no capture window.
+    bool captureVisible() const;
+    void setCaptureVisible(bool visible);
+    void captureCapImage();
+    void captureReadVideoIni();
+
+    QMdiArea *mdiArea() const { return m_mdi; }
+    DockHost *dock = nullptr;
+
+    // Controls, named as the station has always named them.
+    QWidget *pic_uplook = nullptr;
+    QLabel *lb_kvname = nullptr;
+    QWidget *pic_downlook = nullptr;
+    QLineEdit *txt_km = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QPushButton *op_now = nullptr;
+    QPushButton *op_open = nullptr;
+    QComboBox *cb_rptlist = nullptr;
+    QLabel *Label1 = nullptr;
+    QPushButton *xp_binginfo = nullptr;
+    QPushButton *cmd_kuai = nullptr;
+    QPushButton *cmd_psn = nullptr;
+    QPushButton *cmd_netlu = nullptr;
+    QWidget *Picture1 = nullptr;
+    QPushButton *cmd_camsel = nullptr;
+    QPushButton *cmd_shuma = nullptr;
+    QPushButton *cmd_cam = nullptr;
+    QPushButton *cmd_cj = nullptr;
+    QPushButton *cmd_luzhi = nullptr;
+    QPushButton *xp_qiehuan = nullptr;
+    QWidget *pic_left = nullptr;
+    QTimer *Timer1 = nullptr;
+    QTimer *timer_bg = nullptr;
+
+    QMenu *menu_tools = nullptr;
+    QAction *menu_rtpdsgn = nullptr;
+    QAction *menu_looks = nullptr;
+    QAction *menu_zd = nullptr;
+    QAction *menu_user = nullptr;
+    QAction *menu_pw = nullptr;
+    QMenu *m_others = nullptr;
+    QAction *m_oldbl = nullptr;
+    QAction *m_syssave = nullptr;
+    QAction *menu_imagelist = nullptr;
+    QAction *menu_frmbook = nullptr;
+    QAction *menu_gset = nullptr;
+    QAction *menu_about = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    W_MDI();
+    ~W_MDI() override;
+    void buildControls();
+    void buildMenu();
+    void setButtonBarOnTop(bool top);
+    bool failStart(const QString &what);
+
+    // Event handlers of the bar and the menu.
+    void op_now_Click();
+    void op_open_Click();
+    void cmd_cj_Click();
+    void cmd_luzhi_Click();
+    void cmd_cam_Click();
+    void cmd_camsel_Click();
+    void cmd_shuma_Click();
+    void cmd_netlu_Click();
+    void cmd_kuai_Click();
+    void cmd_psn_Click();
+    void xp_binginfo_Click();
+    void menu_looks_Click();
+    void m_oldbl_Click();
+    void m_syssave_Click();
+    void menu_imagelist_Click();
+
+    QMdiArea *m_mdi = nullptr;
+    QToolBar *m_upBar = nullptr;
+    QToolBar *m_downBar = nullptr;
+    bool m_barOnTop = false;
+    QString m_loadFailure;
+};

@@ -1,0 +1,143 @@
+#include "frame/startup/w_qidong.h"
+
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/startup/startup.h"
+#include "frame/state/appstate.h"
+#include "frame/tabbar/clicklabel.h"
+#include "frame/tabbar/w_pkvkey.h"
+#include "platform/dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace {
+constexpr int tw(int twips) { return twips / 15; }
+
+QLabel *splashLabel(QWidget *parent, const char *name, double points)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSizeF(points);
+    f.setBold(true);
+    l->setFont(f);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(pal);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    l->hide();
+    return l;
+}
+} // namespace
+
+w_qidong::w_qidong()
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
+{
+    setObjectName(QStringLiteral("w_qidong"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Highlight));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    img_qi = new QLabel(this);
+    img_qi->setObjectName(QStringLiteral("img_qi"));
+    img_qi->setScaledContents(true);
+    lb_kvname = splashLabel(this, "lb_kvname", 36);
+    lb_ver = splashLabel(this, "lb_ver", 21.75);
+}
+
+bool w_qidong::Form_Load()
+{
+    AppState &s = appState();
+    const QString splashPicture = appPath(QStringLiteral("s.q"));
+
+    s.g_version_label = QStringLiteral("2015版");                   // 1
+    s.g_edition_code = readEditionCode(s.g_app_dir);                // 2
+    s.g_station_title = stationTitleFor(s.g_edition_code);          // 3
+    lb_kvname->setText(s.g_station_title);
+    lb_kvname->adjustSize();
+    if (!QFile::exists(splashPicture)) {                            // 4
+        lb_ver->setText(QStringLiteral("版本：") + s.g_version_label);
+        lb_ver->adjustSize();
+        lb_kvname->show();
+        lb_ver->show();
+    }
+
+    // 5: the login dialog is not part of this station yet, so a station that asks for a
+    // login starts as if login were switched off.
+    loginWanted();
+    grantAllRights();
+
+    // 6: a restore staged by the previous run, before anything opens the database.
+    QString error;
+    const StagedRestore restore = swapStagedRestore(s.g_app_dir, &error);
+    if (restore == StagedRestore::Failed) {
+        msgbox(QStringLiteral("恢复的数据库没有换入，继续使用原来的数据库 kv.mdb。\n%1\n工作站文件夹：%2")
+                   .arg(error, QDir::toNativeSeparators(s.g_app_dir)),
+               MB_OK, MB_EXCLAMATION);
+    } else if (restore == StagedRestore::Restored && !error.isEmpty()) {
+        msgbox(QStringLiteral("恢复的数据库已换入，原数据库保存为 kv_2save.mdb；但 kv_back.mdb 无法删除，"
+                              "请在下次启动前删除它，否则它会再次换入。\n%1")
+                   .arg(error),
+               MB_OK, MB_EXCLAMATION);
+    }
+
+    showMaximized();                                                // 7
+    s_loadzhu_time();                                               // 8
+    close();                                                        // 9
+    return m_mainLoaded;
+}
+
+void w_qidong::s_loadzhu_time()
+{
+    img_qi->hide();                                                 // 1
+    const QString picture = appPath(QStringLiteral("s.q"));
+    img_qi->setPixmap(QFile::exists(picture) ? QPixmap(picture) : QPixmap());
+    img_qi->setGeometry(0, 0, width(), height());
+    img_qi->show();
+    Form_Activate();
+    show();                                                         // 2
+    QCoreApplication::processEvents();
+
+    W_MDI *mdi = W_MDI::instance();                                 // 3
+    m_mainLoaded = mdi->MDIForm_Load();
+    QCoreApplication::processEvents();
+    if (!m_mainLoaded) {
+        W_MDI::unload();
+        return;
+    }
+    mdi->showMaximized();                                           // 4
+
+    w_pkvkey *bar = w_pkvkey::instance();                           // 5
+    bar->layoutToWidth(mdi->width());
+    mdi->placeAcquisitionGroup();
+    bar->Picture1->show();                                          // 6
+    mdi->captureReadVideoIni();                                     // 7
+    bar->imtab.value(1)->setFocus();                                // 8
+}
+
+void w_qidong::Form_Activate()
+{
+    img_qi->setGeometry(0, 0, width(), height());
+    const int w = img_qi->width();
+    const int h = img_qi->height();
+    lb_kvname->move((w - lb_kvname->width()) / 2, (h - lb_kvname->height() - tw(1000)) / 2);
+    lb_ver->move((w - lb_ver->width()) / 2, (h - lb_ver->height() + tw(1000)) / 2);
+}
+
+void w_qidong::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    Form_Activate();
+}
+
+void w_qidong::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Form_Activate();
+}

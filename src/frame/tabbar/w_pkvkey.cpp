@@ -1,0 +1,434 @@
+#include "frame/tabbar/w_pkvkey.h"
+
+#include "frame/mainwindow/dockhost.h"
+#include "frame/mainwindow/extprogram.h"
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/state/appstate.h"
+#include "frame/tabbar/clicklabel.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/util.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QFile>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+constexpr int tw(int twips) { return twips / 15; }
+const QChar kActiveMark(0x300A);   // 《 marks the tab of the active report
+
+QPointer<w_pkvkey> g_instance;
+
+QFont songti(double points, bool bold = false)
+{
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+void setTextColour(QWidget *w, const QColor &c)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, c);
+    w->setPalette(pal);
+}
+
+// The station ships no tab pictures; these are drawn in the size the bar was laid out for.
+QPixmap tabPicture(bool selected)
+{
+    QPixmap pm(tw(1620), tw(465));
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const QRectF r(0.5, 0.5, pm.width() - 1.0, pm.height() + 6.0);
+    path.addRoundedRect(r, 6, 6);
+    QLinearGradient g(0, 0, 0, pm.height());
+    if (selected) {
+        g.setColorAt(0, QColor(255, 255, 255));
+        g.setColorAt(1, QColor(235, 245, 255));
+    } else {
+        g.setColorAt(0, QColor(236, 236, 236));
+        g.setColorAt(1, QColor(208, 208, 208));
+    }
+    p.fillPath(path, g);
+    p.setPen(QColor(150, 150, 150));
+    p.drawPath(path);
+    return pm;
+}
+
+QPixmap lockPicture()
+{
+    QPixmap pm(tw(330) - 2, tw(330) - 2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(90, 90, 90), 2));
+    const int w = pm.width();
+    p.drawArc(QRectF(w * 0.3, w * 0.1, w * 0.4, w * 0.5), 0, 180 * 16);
+    p.fillRect(QRectF(w * 0.2, w * 0.4, w * 0.6, w * 0.45), QColor(200, 150, 40));
+    return pm;
+}
+
+QPushButton *greenButton(QWidget *parent, const char *name, const QString &caption, int left)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFont(songti(10.5));
+    b->setGeometry(tw(left), tw(585), tw(1455), tw(465));
+    b->setStyleSheet(QStringLiteral("QPushButton { background-color: #C0FFC0; }"));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QPushButton *groupButton(QWidget *parent, const char *name, const QString &caption, int left, int width)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFont(songti(10.5));
+    b->setGeometry(tw(left), tw(495), tw(width), tw(420));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+} // namespace
+
+w_pkvkey *w_pkvkey::instance()
+{
+    if (!g_instance)
+        g_instance = new w_pkvkey(W_MDI::instance());
+    return g_instance;
+}
+
+w_pkvkey *w_pkvkey::existing()
+{
+    return g_instance.data();
+}
+
+w_pkvkey::w_pkvkey(QWidget *owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("w_pkvkey"));
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    resize(tw(15390), tw(1155));
+    move(0, 0);
+    buildControls();
+    Form_Load();
+}
+
+void w_pkvkey::buildControls()
+{
+    pictab = new QWidget(this);
+    pictab->setObjectName(QStringLiteral("pictab"));
+    pictab->setGeometry(0, tw(450), tw(5100), tw(690));
+    pictab->setAutoFillBackground(true);
+    QPalette white = pictab->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    pictab->setPalette(white);
+
+    imt1 = new QLabel(this);
+    imt1->setObjectName(QStringLiteral("imt1"));
+    imt1->setPixmap(tabPicture(false));
+    imt1->hide();
+    imt2 = new QLabel(this);
+    imt2->setObjectName(QStringLiteral("imt2"));
+    imt2->setPixmap(tabPicture(true));
+    imt2->hide();
+
+    const int tabLeft[3] = {90, 1755, 3465};
+    const QPoint labelAt[3] = {{360, 135}, {495, 180}, {180, 180}};
+    const QString captions[3] = {QStringLiteral("  视  频"), QStringLiteral("当前报告") + kActiveMark,
+                                 QString()};
+    for (int i = 0; i < 3; ++i) {
+        auto *tab = new ClickLabel(pictab);
+        tab->setObjectName(QStringLiteral("imtab"));
+        tab->setProperty("index", i);
+        tab->setPixmap(i == 0 ? imt2->pixmap() : imt1->pixmap());
+        tab->move(tw(tabLeft[i]), tw(225));
+        tab->resize(tab->pixmap().size());
+        tab->setCursor(Qt::PointingHandCursor);
+        imtab << tab;
+        auto *label = new ClickLabel(captions[i], tab);
+        label->setObjectName(QStringLiteral("lbtab"));
+        label->setProperty("index", i);
+        label->setFont(songti(10.5, true));
+        label->move(tw(labelAt[i].x()), tw(labelAt[i].y()));
+        label->resize(tab->width() - label->x() - 2, tw(270));
+        label->setAttribute(Qt::WA_TranslucentBackground);
+        setTextColour(label, vbColor(i == 0 ? 0x0000FF : 0x808080));
+        lbtab << label;
+        connect(tab, &ClickLabel::clicked, this, [this, i] { imtab_Click(i); });
+        connect(label, &ClickLabel::clicked, this, [this, i] { imtab_Click(i); });
+    }
+    imtab[2]->hide();
+    lbtab[2]->hide();
+
+    tclose = new ClickLabel(QStringLiteral("X"), imtab[2]);
+    tclose->setObjectName(QStringLiteral("tclose"));
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSize(9);
+    tclose->setFont(arial);
+    tclose->move(tw(1395), tw(45));
+    tclose->resize(tw(180), tw(225));
+    tclose->setAlignment(Qt::AlignCenter);
+    tclose->setCursor(Qt::PointingHandCursor);
+    tclose->hide();
+    connect(tclose, &ClickLabel::clicked, this, &w_pkvkey::tclose_Click);
+    connect(tclose, &ClickLabel::pressed, this, [this] { tclose->setFrameStyle(QFrame::Box); });
+    connect(tclose, &ClickLabel::released, this, [this] { tclose->setFrameStyle(QFrame::NoFrame); });
+
+    pkv_new = greenButton(this, "pkv_new", QStringLiteral("新建报告"), 5175);
+    pkv_save = greenButton(this, "pkv_save", QStringLiteral("保存报告"), 6765);
+    pkv_print = greenButton(this, "pkv_print", QStringLiteral("打印报告"), 8355);
+    pkv_cj = greenButton(this, "pkv_cj", QStringLiteral("采图"), 9945);
+    connect(pkv_new, &QPushButton::clicked, this, [] { W_MDI::instance()->new_bg(); });
+    connect(pkv_save, &QPushButton::clicked, this, [] { W_MDI::instance()->save_bg(); });
+    connect(pkv_print, &QPushButton::clicked, this, [] { W_MDI::instance()->print_bg(); });
+    connect(pkv_cj, &QPushButton::clicked, this, [] { W_MDI::instance()->captureCapImage(); });
+
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setGeometry(tw(9810), tw(45), tw(5595), tw(1125));
+    Picture1->hide();
+    exbt_blgl = groupButton(Picture1, "exbt_blgl", QStringLiteral("病历管理"), 675, 1275);
+    exbt_tools = groupButton(Picture1, "exbt_tools", QStringLiteral("选项"), 1995, 1410);
+    exbt_exit = groupButton(Picture1, "exbt_exit", QStringLiteral("退出"), 3450, 1410);
+    connect(exbt_blgl, &QPushButton::clicked, this, &w_pkvkey::wblgl);
+    connect(exbt_tools, &QPushButton::clicked, this, &w_pkvkey::exbt_tools_Click);
+    connect(exbt_exit, &QPushButton::clicked, this, &w_pkvkey::exbt_exit_Click);
+
+    img_help = new ClickLabel(QStringLiteral("帮助"), Picture1);
+    img_help->setObjectName(QStringLiteral("img_help"));
+    img_help->setGeometry(tw(4455), 0, tw(735), tw(300));
+    img_help->setAlignment(Qt::AlignCenter);
+    img_help->setCursor(Qt::PointingHandCursor);
+    connect(img_help, &ClickLabel::clicked, this, &w_pkvkey::img_help_Click);
+    connect(img_help, &ClickLabel::pressed, this, [this] { img_help->setFrameStyle(QFrame::Box); });
+    connect(img_help, &ClickLabel::released, this, [this] { img_help->setFrameStyle(QFrame::NoFrame); });
+
+    lb_user = new QLabel(Picture1);
+    lb_user->setObjectName(QStringLiteral("lb_user"));
+    lb_user->setGeometry(tw(1845), tw(90), tw(2115), tw(210));
+    setTextColour(lb_user, vbColor(0x808080));
+
+    bt_lock = new ClickLabel(this);
+    bt_lock->setObjectName(QStringLiteral("bt_lock"));
+    bt_lock->setGeometry(tw(135), 0, tw(330), tw(330));
+    bt_lock->setFrameStyle(QFrame::Box);
+    bt_lock->setPixmap(lockPicture());
+    bt_lock->setScaledContents(true);
+    bt_lock->setCursor(Qt::ArrowCursor);
+    bt_lock->setToolTip(QStringLiteral("锁屏"));
+    connect(bt_lock, &ClickLabel::clicked, this, &w_pkvkey::bt_lock_Click);
+    connect(bt_lock, &ClickLabel::pressed, this,
+            [this] { bt_lock->setFrameStyle(QFrame::Panel | QFrame::Sunken); });
+    connect(bt_lock, &ClickLabel::released, this, [this] { bt_lock->setFrameStyle(QFrame::Box); });
+
+    lb_kvname = new QLabel(this);
+    lb_kvname->setObjectName(QStringLiteral("lb_kvname"));
+    lb_kvname->setGeometry(tw(450), tw(45), tw(5715), tw(210));
+    lb_kvname->setFont(songti(10.5, true));
+    setTextColour(lb_kvname, Qt::blue);
+
+    lb_yc = new ClickLabel(this);
+    lb_yc->setObjectName(QStringLiteral("lb_yc"));
+    lb_yc->move(tw(5940), 0);
+    lb_yc->setFont(songti(15, true));
+    lb_yc->setAutoFillBackground(true);
+    QPalette yc = lb_yc->palette();
+    yc.setColor(QPalette::Window, Qt::black);
+    yc.setColor(QPalette::WindowText, Qt::red);
+    lb_yc->setPalette(yc);
+    lb_yc->hide();
+    connect(lb_yc, &ClickLabel::clicked, this, &w_pkvkey::lb_yc_Click);
+
+    img_logo = new QLabel(this);
+    img_logo->setObjectName(QStringLiteral("img_logo"));
+    img_logo->setGeometry(tw(6300), tw(2655), tw(7080), tw(600));
+    img_logo->setScaledContents(true);
+}
+
+void w_pkvkey::Form_Load()
+{
+    AppState &s = appState();
+    const QString logo = appPath(QStringLiteral("cbuild.wq"));
+    if (QFile::exists(logo))
+        img_logo->setPixmap(QPixmap(logo));
+    if (!s.g_user_name.isEmpty())
+        lb_user->setText(QStringLiteral("当前登陆：") + s.g_user_name);
+    else
+        lb_user->hide();
+    s.g_open_template_index = 999;
+}
+
+void w_pkvkey::paintEvent(QPaintEvent *)
+{
+    // The bar's background picture, over its back colour.
+    QPainter p(this);
+    p.fillRect(rect(), vbColor(m_backColor));
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(214, 232, 250));
+    g.setColorAt(1, QColor(170, 205, 240));
+    p.fillRect(QRect(0, 0, width(), tw(450) + tw(225)), g);
+}
+
+void w_pkvkey::setBackColor(qint64 colour)
+{
+    m_backColor = colour;
+    update();
+}
+
+void w_pkvkey::layoutToWidth(int widthPx)
+{
+    if (widthPx <= 0)
+        return;
+    resize(widthPx, height());
+    Picture1->move(widthPx - Picture1->width() - tw(50), Picture1->y());
+}
+
+QString w_pkvkey::openedCaption(const QString &name)
+{
+    return name.isEmpty() ? QStringLiteral("打开的报告") : name + QStringLiteral("的报告");
+}
+
+void w_pkvkey::markReportTab(int tab, bool on)
+{
+    QLabel *label = lbtab.value(tab);
+    if (!label)
+        return;
+    QString text = label->text();
+    if (on && !text.endsWith(kActiveMark))
+        label->setText(text + kActiveMark);
+    else if (!on && text.endsWith(kActiveMark))
+        label->setText(text.left(text.size() - 1));
+}
+
+void w_pkvkey::tab_sel(int index)
+{
+    if (index < 0 || index >= imtab.size())
+        return;
+    for (int i = 0; i < imtab.size(); ++i) {
+        imtab[i]->setPixmap(imt1->pixmap());
+        setTextColour(lbtab[i], vbColor(0x808080));
+    }
+    imtab[index]->setPixmap(imt2->pixmap());
+    setTextColour(lbtab[index], vbColor(0x0000FF));
+
+    W_MDI *mdi = W_MDI::instance();
+    if (index == 1) {
+        pkv_new->show();
+        mdi->cmd_psn->setText(QStringLiteral("打印-保存-新建"));
+    } else if (index == 2) {
+        pkv_new->hide();
+        mdi->cmd_psn->setText(QStringLiteral("打印-保存"));
+    }
+
+    // Only while the opened report is still the active one: the report mark and the template
+    // list follow the tab. The list moves under the lock so that no template switch runs.
+    AppState &s = appState();
+    if (!s.g_opened_report || index == 0)
+        return;
+    const int other = index == 1 ? 2 : 1;
+    markReportTab(other, false);
+    markReportTab(index, true);
+    const int want = index == 1 ? s.g_cur_template_index : s.g_open_template_index;
+    if (index == 2 && want == 100)
+        return;
+    QComboBox *list = mdi->cb_rptlist;
+    if (want >= 0 && want < list->count() && list->currentIndex() != want) {
+        s.g_template_combo_lock = true;
+        list->setCurrentIndex(want);
+        s.g_template_combo_lock = false;
+    }
+}
+
+void w_pkvkey::imtab_Click(int index)
+{
+    tab_sel(index);
+    W_MDI *mdi = W_MDI::instance();
+    switch (index) {
+    case 0: mdi->showvideo(); break;
+    case 1: mdi->showrpt(); break;
+    case 2: mdi->showopenrpt(); break;
+    default: break;
+    }
+}
+
+void w_pkvkey::showtab()
+{
+    imtab[2]->show();
+    lbtab[2]->show();
+    tclose->show();
+    W_MDI::instance()->cmd_psn->setText(QStringLiteral("打印-保存"));
+    markReportTab(2, true);
+}
+
+void w_pkvkey::hidetab()
+{
+    imtab[2]->hide();
+    lbtab[2]->hide();
+    tclose->hide();
+    W_MDI::instance()->cmd_psn->setText(QStringLiteral("打印-保存-新建"));
+    markReportTab(1, true);
+}
+
+void w_pkvkey::dangqianbg()
+{
+    imtab_Click(1);
+}
+
+void w_pkvkey::wblgl()
+{
+}
+
+void w_pkvkey::exbt_tools_Click()
+{
+    W_MDI::instance()->menu_tools->popup(QCursor::pos());
+}
+
+void w_pkvkey::exbt_exit_Click()
+{
+    W_MDI *mdi = W_MDI::instance();
+    const bool paneShown = mdi->dock->isShown(QStringLiteral("w_kuaisu"));
+    ini_write(QStringLiteral("kuaisubl"), QStringLiteral("value"),
+              paneShown ? QStringLiteral("yes") : QStringLiteral("no"), setIniPath());
+    mdi->quit_kv();
+}
+
+void w_pkvkey::tclose_Click()
+{
+    W_MDI::instance()->closeopen();
+    hidetab();
+}
+
+void w_pkvkey::bt_lock_Click()
+{
+    if (appState().g_login_off) {
+        msgbox(QStringLiteral("用户登录功能已关闭，不能使用锁屏功能，如需开启，请进入[用户管理]，"
+                              "使用管理员身份开启登录系统。"),
+               MB_OK, MB_NOICON, QString(), this);
+        return;
+    }
+}
+
+void w_pkvkey::img_help_Click()
+{
+    const QString help = findStationProgram(QStringLiteral("help/xhelp.exe"));
+    if (help.isEmpty()) {
+        msgbox(QStringLiteral("找不到帮助文件。"), MB_OK, MB_NOICON, QString(), this);
+        return;
+    }
+    startStationProgram(help);
+}
+
+void w_pkvkey::lb_yc_Click()
+{
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The tab bar across the top of the screen: the three view tabs, the report buttons, the
+// right-hand group (case management, options, exit, help, user), the lock button, the
+// station title and the pre-capture indicator. It marks tabs and forwards commands; the main
+// window switches the views.
+#include <QPixmap>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+class ClickLabel;
+class QLabel;
+class QPushButton;
+
+class w_pkvkey : public QWidget {
+    Q_OBJECT
+public:
+    // The one tab bar, made on first use and owned by the main window.
+    static w_pkvkey *instance();
+    static w_pkvkey *existing();
+
+    // Marks tab index (0 video, 1 current report, 2 opened report); switches no view.
+    void tab_sel(int index);
+    void showtab();
+    void hidetab();
+    void dangqianbg();
+    void wblgl();
+
+    // The caption of the opened-report tab for a patient's name.
+    static QString openedCaption(const QString &name);
+    // Fits the bar to a width in pixels and keeps the right-hand group at its right end.
+    void layoutToWidth(int widthPx);
+    void setBackColor(qint64 colour);
+    qint64 backColor() const { return m_backColor; }
+
+    QWidget *pictab = nullptr;
+    QVector<ClickLabel *> imtab;
+    QVector<ClickLabel *> lbtab;
+    ClickLabel *tclose = nullptr;
+    QLabel *imt1 = nullptr;
+    QLabel *imt2 = nullptr;
+    QPushButton *pkv_new = nullptr;
+    QPushButton *pkv_save = nullptr;
+    QPushButton *pkv_print = nullptr;
+    QPushButton *pkv_cj = nullptr;
+    QWidget *Picture1 = nullptr;
+    QPushButton *exbt_blgl = nullptr;
+    QPushButton *exbt_tools = nullptr;
+    QPushButton *exbt_exit = nullptr;
+    ClickLabel *img_help = nullptr;
+    QLabel *lb_user = nullptr;
+    ClickLabel *bt_lock = nullptr;
+    QLabel *lb_kvname = nullptr;
+    ClickLabel *lb_yc = nullptr;
+    QLabel *img_logo = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    explicit w_pkvkey(QWidget *owner);
+    void buildControls();
+    void Form_Load();
+    void imtab_Click(int index);
+    void exbt_tools_Click();
+    void exbt_exit_Click();
+    void tclose_Click();
+    void bt_lock_Click();
+    void img_help_Click();
+    void lb_yc_Click();
+    void markReportTab(int tab, bool on);
+
+    qint64 m_backColor = 0;
+};

@@ -1,0 +1,274 @@
+// The start of the station on a throw-away station folder: examination number and folders,
+// the staged database restore, steps that end the start, and the options of set.ini.
+#include "common/stationfixture.h"
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/startup/w_qidong.h"
+#include "frame/state/appstate.h"
+#include "frame/tabbar/clicklabel.h"
+#include "frame/tabbar/w_pkvkey.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+
+#include <QDate>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// A marker table tells the databases apart after the swap.
+bool markDatabase(const QString &path, const QString &marker)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mark"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("CREATE TABLE marker (name TEXT)"))
+                 && q.exec(QStringLiteral("INSERT INTO marker VALUES ('%1')").arg(marker));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("mark"));
+    return ok;
+}
+
+QString markerOf(const QString &path)
+{
+    QString name;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT name FROM marker")) && q.next())
+                name = q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("read"));
+    return name;
+}
+
+QString monthFolder()
+{
+    const QDate d = QDate::currentDate();
+    return QStringLiteral("%1-%2/").arg(d.year()).arg(d.month());
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StationFixture> st;
+
+    bool start()
+    {
+        auto *splash = new w_qidong;
+        return splash->Form_Load();
+    }
+    void setKey(const QString &section, const QString &key, const QString &value)
+    {
+        if (value.isNull())
+            ini_delete(section, key, st->setIni());
+        else
+            ini_write(section, key, value, st->setIni());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+    }
+    void cleanup()
+    {
+        W_MDI::unload();
+        QTest::qWait(0);
+        st.reset();
+    }
+
+    void startsInVideoView()
+    {
+        QVERIFY(start());
+        W_MDI *mdi = W_MDI::existing();
+        QVERIFY(mdi && mdi->isVisible());
+        QVERIFY(mdi->isMaximized());
+        w_pkvkey *bar = w_pkvkey::existing();
+        QVERIFY(bar && bar->isVisible());
+        QVERIFY(bar->Picture1->isVisible());
+        QCOMPARE(bar->lbtab[0]->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(bar->lbtab[1]->text().endsWith(QChar(0x300A)));
+        QVERIFY(bar->imtab[2]->isHidden());
+        QVERIFY(mdi->op_now->isChecked());
+        QCOMPARE(bar->lb_kvname->text(), appState().g_station_title + QStringLiteral(" 2015版"));
+        QVERIFY(!appState().g_fields_loading);
+        // Login is switched off until the login dialog is part of the station.
+        QVERIFY(appState().g_login_off);
+        QVERIFY(appState().g_right_settings && appState().g_right_delete);
+    }
+
+    void examNumber_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing") << QString() << "1";
+        QTest::newRow("-1") << "-1" << "1";
+        QTest::newRow("leading zeros kept") << "0042" << "0042";
+    }
+    void examNumber()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        setKey(QStringLiteral("标识号"), QStringLiteral("当前"), stored);
+        QVERIFY(start());
+        const AppState &s = appState();
+        QCOMPARE(s.g_cur_exam_id, expected);
+        QCOMPARE(ini_read(QStringLiteral("标识号"), QStringLiteral("当前"), st->setIni()), expected);
+        const QString examDir = st->path(monthFolder() + expected + QLatin1Char('/'));
+        QCOMPARE(s.g_cur_exam_dir, examDir);
+        QCOMPARE(s.g_cur_image_dir, examDir + QStringLiteral("image/"));
+        for (const char *sub : {"image", "avi"})
+            QVERIFY2(QDir(examDir + QLatin1String(sub)).exists(), sub);
+        for (const char *folder : {"save", "save365", "report", "line/qm", "set_info/bg_info"})
+            QVERIFY2(QDir(st->path(QLatin1String(folder))).exists(), folder);
+    }
+
+    void failedEarlyStepEndsStart_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("number not a number") << "number" << "标识号";
+        QTest::newRow("no database") << "database" << "kv.mdb";
+        QTest::newRow("month folder blocked") << "month" << monthFolder().chopped(1);
+    }
+    void failedEarlyStepEndsStart()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, named);
+        if (fault == QLatin1String("number"))
+            setKey(QStringLiteral("标识号"), QStringLiteral("当前"), QString(""));
+        else if (fault == QLatin1String("database"))
+            QVERIFY(QFile::remove(st->dbPath()));
+        else {
+            QFile block(st->path(monthFolder().chopped(1)));   // a file where the folder goes
+            QVERIFY(block.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(!start());
+        QVERIFY(!W_MDI::existing());
+        const QStringList shown = DialogSeam::messages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].contains(named), qPrintable(shown[0]));
+        QVERIFY2(shown[0].contains(QDir::toNativeSeparators(st->dir())), qPrintable(shown[0]));
+    }
+
+    void stagedRestoreSwapsDatabase()
+    {
+        QVERIFY(markDatabase(st->dbPath(), QStringLiteral("old")));
+        QVERIFY(QFile::copy(st->dbPath(), st->path(QStringLiteral("kv_back.mdb"))));
+        {
+            // The staged copy differs from the live one.
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+            db.setDatabaseName(st->path(QStringLiteral("kv_back.mdb")));
+            QVERIFY(db.open());
+            QSqlQuery(db).exec(QStringLiteral("UPDATE marker SET name = 'restored'"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+        QFile::remove(st->path(QStringLiteral("kv_2save.mdb")));
+
+        QVERIFY(start());
+        QCOMPARE(markerOf(st->dbPath()), QStringLiteral("restored"));
+        QCOMPARE(markerOf(st->path(QStringLiteral("kv_2save.mdb"))), QStringLiteral("old"));
+        QVERIFY(!QFile::exists(st->path(QStringLiteral("kv_back.mdb"))));
+        QVERIFY(DialogSeam::messages().isEmpty());
+    }
+
+    void failedRestoreKeepsDatabase()
+    {
+        QVERIFY(markDatabase(st->dbPath(), QStringLiteral("old")));
+        QFile back(st->path(QStringLiteral("kv_back.mdb")));
+        QVERIFY(back.open(QIODevice::WriteOnly));
+        back.write(QByteArray(4096, 'x'));   // not a database
+        back.close();
+
+        QVERIFY(start());
+        QCOMPARE(markerOf(st->dbPath()), QStringLiteral("old"));
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY(DialogSeam::messages().at(0).contains(QStringLiteral("kv.mdb")));
+    }
+
+    void nothingStagedTouchesNothing()
+    {
+        QVERIFY(start());
+        QVERIFY(!QFile::exists(st->path(QStringLiteral("kv_2save.mdb"))));
+    }
+
+    void optionsShowAndHide_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("netlu set") << "netlu" << "value" << "f" << "cmd_netlu" << true;
+        QTest::newRow("netlu -1") << "netlu" << "value" << "-1" << "cmd_netlu" << false;
+        QTest::newRow("netlu missing") << "netlu" << "value" << QString() << "cmd_netlu" << false;
+        QTest::newRow("tw set: twain") << "tw" << "value" << "t" << "cmd_cam" << true;
+        QTest::newRow("tw set: source") << "tw" << "value" << "t" << "cmd_camsel" << true;
+        QTest::newRow("tw missing") << "tw" << "value" << QString() << "cmd_cam" << false;
+        QTest::newRow("edition vqk") << "视窗设置" << "name" << "vqk" << "cmd_shuma" << true;
+        QTest::newRow("edition mrte") << "视窗设置" << "name" << "mrte" << "cmd_shuma" << true;
+        QTest::newRow("edition qy") << "视窗设置" << "name" << "qy" << "cmd_shuma" << false;
+        QTest::newRow("no edition file") << "视窗设置" << "name" << QString() << "cmd_shuma" << false;
+    }
+    void optionsShowAndHide()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, control);
+        QFETCH(bool, shown);
+        if (section == QStringLiteral("视窗设置")) {
+            if (!value.isNull())
+                QVERIFY(ini_write(section, key, value, st->path(QStringLiteral("ole32mfc.dll"))));
+        } else {
+            setKey(section, key, value);
+        }
+        QVERIFY(start());
+        auto *w = W_MDI::existing()->findChild<QWidget *>(control);
+        QVERIFY(w);
+        QCOMPARE(w->isVisible(), shown);
+    }
+
+    void buttonBarPlace_data()
+    {
+        QTest::addColumn<QString>("anniu");
+        QTest::addColumn<bool>("top");
+        QTest::newRow("F") << "F" << true;
+        QTest::newRow("Front") << "Front" << true;
+        QTest::newRow("lower-case f") << "f" << false;
+        QTest::newRow("missing") << QString() << false;
+    }
+    void buttonBarPlace()
+    {
+        QFETCH(QString, anniu);
+        QFETCH(bool, top);
+        setKey(QStringLiteral("looks"), QStringLiteral("lk_anniu"), anniu);
+        QVERIFY(start());
+        W_MDI *mdi = W_MDI::existing();
+        QCOMPARE(mdi->buttonBarOnTop(), top);
+        const int barY = mdi->pic_downlook->mapTo(mdi, QPoint(0, 0)).y();
+        const int mdiY = mdi->mdiArea()->mapTo(mdi, QPoint(0, 0)).y();
+        QCOMPARE(barY < mdiY, top);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,186 @@
+// Views and the tab bar on a started station: tab marks, the opened-report tab and its
+// caption, the template list kept in step with the shown report, the docking keys and the
+// small commands of the bar and the option menu.
+#include "common/stationfixture.h"
+#include "frame/mainwindow/dockhost.h"
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/startup/w_qidong.h"
+#include "frame/state/appstate.h"
+#include "frame/tabbar/clicklabel.h"
+#include "frame/tabbar/w_pkvkey.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+namespace {
+const QChar kMark(0x300A);
+const QColor kRed(255, 0, 0);
+const QColor kGrey(0x80, 0x80, 0x80);
+
+QColor colourOf(QWidget *w) { return w->palette().color(QPalette::WindowText); }
+void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(3, 3)); }
+}
+
+class TestViews : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StationFixture> st;
+    W_MDI *mdi = nullptr;
+    w_pkvkey *bar = nullptr;
+    QWidget *book = nullptr;
+
+    // A stored examination opened the way the case browser does it.
+    void openStored(const QString &name, int templateIndex)
+    {
+        appState().g_open_template_index = templateIndex;
+        bar->lbtab[2]->setText(w_pkvkey::openedCaption(name));
+        bar->showtab();
+        mdi->showopenrpt();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+        QVERIFY((new w_qidong)->Form_Load());
+        mdi = W_MDI::existing();
+        bar = w_pkvkey::existing();
+        QVERIFY(mdi && bar);
+        // A plain panel under the template panel's key shows what the views do with it.
+        book = new QWidget;
+        mdi->dock->add(QStringLiteral("frmbook"), book, false, 3700);
+        mdi->dock->hidePanel(QStringLiteral("frmBook"));
+        mdi->cb_rptlist->clear();
+        mdi->cb_rptlist->addItems({QStringLiteral("内镜报告"), QStringLiteral("标准图文报告"), QStringLiteral("其它")});
+        mdi->cb_rptlist->setCurrentIndex(0);
+        appState().g_cur_template_index = 0;
+        DialogSeam::reset();
+    }
+    void cleanup()
+    {
+        W_MDI::unload();
+        QTest::qWait(0);
+        st.reset();
+    }
+
+    void videoAndCurrentReportTabs()
+    {
+        click(bar->imtab[1]);
+        QCOMPARE(colourOf(bar->lbtab[1]), kRed);
+        QCOMPARE(colourOf(bar->lbtab[0]), kGrey);
+        QVERIFY(mdi->dock->isShown(QStringLiteral("frmBook")));
+        QVERIFY(mdi->op_now->isChecked());
+
+        click(bar->lbtab[0]);
+        QCOMPARE(colourOf(bar->lbtab[0]), kRed);
+        QCOMPARE(colourOf(bar->lbtab[1]), kGrey);
+        QVERIFY(!mdi->dock->isShown(QStringLiteral("frmBook")));
+        QVERIFY(bar->lbtab[1]->text().endsWith(kMark));
+        QVERIFY(!bar->pkv_new->isHidden());
+        QVERIFY(!appState().g_opened_report);
+    }
+
+    void openedReportAndBack()
+    {
+        QVector<bool> lockDuringChange;
+        connect(mdi->cb_rptlist, &QComboBox::currentIndexChanged, this,
+                [&] { lockDuringChange << appState().g_template_combo_lock; });
+
+        openStored(QStringLiteral("张三"), 1);
+        QCOMPARE(bar->lbtab[2]->text(), QStringLiteral("张三的报告") + kMark);
+        QVERIFY(!bar->imtab[2]->isHidden() && !bar->tclose->isHidden());
+        QCOMPARE(mdi->cmd_psn->text(), QStringLiteral("打印-保存"));
+        QVERIFY(appState().g_opened_report);
+        QVERIFY(mdi->op_open->isChecked());
+        QVERIFY(bar->pkv_new->isHidden());
+        QVERIFY(!bar->lbtab[1]->text().endsWith(kMark));
+        QCOMPARE(colourOf(bar->lbtab[2]), kRed);
+        QCOMPARE(mdi->cb_rptlist->currentIndex(), 1);
+        QVERIFY(mdi->dock->isShown(QStringLiteral("frmBook")));
+
+        click(bar->imtab[1]);
+        QVERIFY(bar->lbtab[1]->text().endsWith(kMark));
+        QVERIFY(!bar->lbtab[2]->text().endsWith(kMark));
+        QVERIFY(!bar->pkv_new->isHidden());
+        QCOMPARE(mdi->cmd_psn->text(), QStringLiteral("打印-保存-新建"));
+        QCOMPARE(mdi->cb_rptlist->currentIndex(), 0);
+        QVERIFY(!appState().g_opened_report);
+        QVERIFY(mdi->op_now->isChecked());
+        QVERIFY(!appState().g_template_combo_lock);
+        QCOMPARE(lockDuringChange, QVector<bool>({true, true}));
+    }
+
+    void openedTemplateNotInList()
+    {
+        openStored(QString(), 100);
+        QCOMPARE(bar->lbtab[2]->text(), QStringLiteral("打开的报告") + kMark);
+        QCOMPARE(mdi->cb_rptlist->currentIndex(), 0);
+    }
+
+    void closeCrossReturnsToCurrentReport()
+    {
+        openStored(QStringLiteral("张三"), 2);
+        QDir().mkpath(st->path(QStringLiteral("txtopentemp")));
+        QFile parked(st->path(QStringLiteral("txtopentemp/内镜报告diagnose0.rtf")));
+        QVERIFY(parked.open(QIODevice::WriteOnly));
+        parked.close();
+
+        click(bar->tclose);
+        QVERIFY(bar->imtab[2]->isHidden() && bar->tclose->isHidden());
+        QCOMPARE(mdi->cmd_psn->text(), QStringLiteral("打印-保存-新建"));
+        QVERIFY(!appState().g_opened_report);
+        QVERIFY(mdi->op_now->isChecked());
+        QCOMPARE(mdi->cb_rptlist->currentIndex(), 0);
+        QVERIFY(bar->lbtab[1]->text().endsWith(kMark));
+        QVERIFY(!parked.exists());
+        QVERIFY(DialogSeam::messages().isEmpty());
+    }
+
+    void commandMessages_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("lock, login off") << "bt_lock" << "用户登录功能已关闭";
+        QTest::newRow("help missing") << "img_help" << "找不到帮助文件。";
+        QTest::newRow("history browser missing") << "m_oldbl" << "检索不到病历浏览器！";
+        QTest::newRow("settings refused") << "menu_looks" << "没有权限";
+        QTest::newRow("backups refused") << "m_syssave" << "没有权限";
+    }
+    void commandMessages()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, message);
+        appState().g_right_settings = false;
+        appState().g_right_delete = false;
+        if (auto *label = bar->findChild<ClickLabel *>(command))
+            click(label);
+        else if (auto *action = mdi->findChild<QAction *>(command))
+            action->trigger();
+        else
+            QFAIL("no such command");
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY2(DialogSeam::messages().at(0).contains(message), qPrintable(DialogSeam::messages().at(0)));
+    }
+
+    void dockKeysAndPanelWidth()
+    {
+        QDockWidget *d = mdi->dock->dockOf(QStringLiteral("FRMBOOK"));
+        QVERIFY(d && d == mdi->dock->dockOf(QStringLiteral("frmBook")));
+        QCOMPARE(d->widget(), book);
+        mdi->dock->showPanel(QStringLiteral("frmBook"));
+        mdi->dock_PanelResize(d);
+        QCOMPARE(ini_read(QStringLiteral("面板宽度"), QStringLiteral("value"), st->setIni()),
+                 QString::number(d->width() * 15));
+    }
+};
+
+QTEST_MAIN(TestViews)
+#include "tst_views.moc"
