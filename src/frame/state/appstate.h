@@ -80,6 +80,9 @@ struct AppState {
     bool g_right_image_settings = true;
     bool g_right_modify_report = true;
     bool g_right_templates = true;
+
+    // Report save.
+    QString g_save_layout_path;   // the saved layout last written by a report save
 };
 
 AppState &appState();

@@ -1,0 +1,1291 @@
+#include "report/w_rpt.h"
+
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/state/appstate.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/rtf/richtextbox.h"
+#include "records/patientpanel.h"
+#include "report/slotrow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace {
+
+const char *kTagProp = "tag";
+const char *kHelpProp = "helpContextID";
+const char *kColorProp = "colorNumber";
+
+// The mouse wheel anywhere over a report window scrolls its page (the classic window took
+// every wheel message of its thread).
+class WheelFilter : public QObject {
+public:
+    WheelFilter(QWidget *window, QScrollBar *bar) : QObject(window), m_window(window), m_bar(bar) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || (w != m_window && !m_window->isAncestorOf(w)))
+            return false;
+        m_bar->setValue(m_bar->value() - static_cast<QWheelEvent *>(event)->angleDelta().y() / 5);
+        return true;
+    }
+
+private:
+    QWidget *m_window;
+    QScrollBar *m_bar;
+};
+
+QHash<QString, QPointer<w_rpt>> &windows()
+{
+    static QHash<QString, QPointer<w_rpt>> all;
+    return all;
+}
+
+QString strip(QString s)
+{
+    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return s;
+}
+
+int px(double v) { return int(std::lround(v)); }
+
+// Font of an element from its keys. A key that is absent keeps what the element had; a size
+// of -1 or less and a name of "-1" are refused the same way.
+QFont fontFrom(QFont f, const LayoutFont &lf)
+{
+    if (!isMinusOne(lf.name) && !lf.name.trimmed().isEmpty())
+        f.setFamily(lf.name.trimmed());
+    if (const auto b = layoutBool(lf.italic)) f.setItalic(*b);
+    if (const auto s = layoutNumber(lf.size); s && *s > 0) f.setPointSizeF(*s);
+    if (const auto b = layoutBool(lf.strike)) f.setStrikeOut(*b);
+    if (const auto b = layoutBool(lf.bold)) f.setBold(*b);
+    if (const auto b = layoutBool(lf.underline)) f.setUnderline(*b);
+    return f;
+}
+
+void setForeColor(QWidget *w, const QString &raw, QPalette::ColorRole role)
+{
+    const auto c = layoutColor(raw);
+    if (!c)
+        return;
+    QPalette p = w->palette();
+    p.setColor(role, *c);
+    if (role == QPalette::Text)
+        p.setColor(QPalette::WindowText, *c);
+    w->setPalette(p);
+    w->setProperty(kColorProp, layoutNumber(raw).value());
+}
+
+// The colour number a control is written with: the number it was given when it still shows
+// that colour (system colours stay system colours), otherwise its colour as &HBBGGRR.
+QString colorText(const QWidget *w, const QColor &shown)
+{
+    const QVariant v = w->property(kColorProp);
+    if (v.isValid()) {
+        const auto c = layoutColor(QString::number(qint64(v.toDouble())));
+        if (c && *c == shown)
+            return QString::number(qint64(v.toDouble()));
+    }
+    return formatColor(shown);
+}
+
+LayoutFont fontKeys(const QFont &f, const QString &color)
+{
+    LayoutFont lf;
+    lf.name = f.family();
+    lf.italic = formatBool(f.italic());
+    lf.size = formatNumber(f.pointSizeF());
+    lf.strike = formatBool(f.strikeOut());
+    lf.bold = formatBool(f.bold());
+    lf.underline = formatBool(f.underline());
+    lf.color = color;
+    return lf;
+}
+
+// The institution label and its hint share one rule; set.ini is read once per label.
+QString institutionName()
+{
+    return ini_read(QStringLiteral("医院名称"), QStringLiteral("value"), setIniPath());
+}
+
+bool isStandardLayout() { return appState().g_layout_path.contains(QStringLiteral("标准")); }
+
+// True when a saved examination holds this number: a record row or a saved layout.
+bool numberSaved(const QString &folder, const QString &number)
+{
+    if (!QDir(folder).entryList({QStringLiteral("*_report.ini")}, QDir::Files).isEmpty())
+        return true;
+    const QString n = sqlNumber(number);
+    QSqlDatabase db = g_db_connection();
+    if (n.isEmpty() || !db.isOpen())
+        return false;
+    Recordset rs;
+    if (!rs.open(QStringLiteral("select 标识号 from zhu where 标识号=") + n, db))
+        return false;
+    return rs.recordCount() > 0;
+}
+
+void removeFiles(const QString &dir, const QStringList &filters)
+{
+    QDir d(dir);
+    if (!d.exists())
+        return;
+    for (const QString &f : d.entryList(filters, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(d.filePath(f));
+}
+
+} // namespace
+
+QString ctlTag(const QObject *c) { return c ? c->property(kTagProp).toString() : QString(); }
+void setCtlTag(QObject *c, const QString &tag) { if (c) c->setProperty(kTagProp, tag); }
+int ctlHelpContext(const QObject *c) { return c ? c->property(kHelpProp).toInt() : 0; }
+void setCtlHelpContext(QObject *c, int n) { if (c) c->setProperty(kHelpProp, n); }
+
+// ---- Window ---------------------------------------------------------------------------------
+
+w_rpt *w_rpt::byTag(const QString &tag)
+{
+    return windows().value(tag).data();
+}
+
+w_rpt *w_rpt::create(const QString &tag, QWidget *parent)
+{
+    if (w_rpt *w = byTag(tag))
+        return w;
+    return new w_rpt(tag, parent);
+}
+
+w_rpt::w_rpt(const QString &tag, QWidget *parent)
+    : QWidget(parent), m_tag(tag)
+{
+    setObjectName(QStringLiteral("w_rpt"));
+    setProperty(kTagProp, tag);
+    windows().insert(tag, this);
+    buildDesign();
+    form_load();
+}
+
+w_rpt::~w_rpt()
+{
+    if (windows().value(m_tag) == this)
+        windows().remove(m_tag);
+}
+
+void w_rpt::buildDesign()
+{
+    setWindowTitle(QStringLiteral("报告"));
+    resize(1000, 700);
+
+    pic_box = new QWidget(this);
+    pic_box->setObjectName(QStringLiteral("pic_box"));
+    pic_box->setAutoFillBackground(true);
+
+    pic_dsgn = new QWidget(pic_box);
+    pic_dsgn->setObjectName(QStringLiteral("pic_dsgn"));
+    pic_dsgn->setFixedSize(PageWidth, PageHeight);
+    pic_dsgn->setAutoFillBackground(true);
+    QPalette pagePal = pic_dsgn->palette();
+    pagePal.setColor(QPalette::Window, Qt::white);
+    pic_dsgn->setPalette(pagePal);
+
+    VS1 = new QScrollBar(Qt::Vertical, pic_box);
+    VS1->setObjectName(QStringLiteral("VS1"));
+    HS1 = new QScrollBar(Qt::Horizontal, pic_box);
+    HS1->setObjectName(QStringLiteral("HS1"));
+    for (QScrollBar *b : {VS1, HS1}) {
+        b->setSingleStep(500);
+        b->setPageStep(500);
+        b->setMinimum(0);
+    }
+    HS1->hide();
+    connect(VS1, &QScrollBar::valueChanged, this, [this](int v) { pic_dsgn->move(pic_dsgn->x(), -v); });
+    connect(HS1, &QScrollBar::valueChanged, this, [this](int v) { pic_dsgn->move(-v, pic_dsgn->y()); });
+
+    f_xx = new QFrame(this);
+    f_xx->setObjectName(QStringLiteral("f_xx"));
+    f_xx->setAutoFillBackground(true);
+    QPalette badgePal = f_xx->palette();
+    badgePal.setColor(QPalette::Window, Qt::white);
+    badgePal.setColor(QPalette::WindowText, QColor(0x40, 0x40, 0x40));
+    f_xx->setPalette(badgePal);
+    lb_xx = new QLabel(QStringLiteral("当前报告状态：未保存"), f_xx);
+    lb_xx->setObjectName(QStringLiteral("lb_xx"));
+    lb_xx->move(4, 2);
+    lb_xx->adjustSize();
+    f_xx->resize(lb_xx->width() + 8, lb_xx->height() + 4);
+    f_xx->hide();
+
+    // Member 0 of every array comes with the window, hidden.
+    const QFont base(QStringLiteral("宋体"), 10);
+    QFont base105 = base;
+    base105.setPointSizeF(10.5);
+
+    auto *lab = new QLabel(pic_dsgn);
+    lab->setObjectName(QStringLiteral("c_label"));
+    lab->setFont(base105);
+    lab->hide();
+    c_label = {lab};
+
+    auto *dan = new QLineEdit(pic_dsgn);
+    dan->setObjectName(QStringLiteral("c_dan"));
+    dan->setFrame(false);
+    dan->setFont(base105);
+    dan->setGeometry(0, 0, 100, 21);
+    dan->hide();
+    c_dan = {dan};
+    wireDan(dan);
+
+    auto *body = new RichTextBox(pic_dsgn);
+    body->setObjectName(QStringLiteral("c_text"));
+    body->setFrameShape(QFrame::NoFrame);
+    body->setGeometry(0, 0, 300, 100);
+    body->hide();
+    c_text = {body};
+    wireText(body);
+
+    auto *slot = new QLabel(pic_dsgn);
+    slot->setObjectName(QStringLiteral("c_image"));
+    slot->setScaledContents(true);
+    slot->setFrameShape(QFrame::Box);
+    slot->setLineWidth(1);
+    slot->setToolTip(QStringLiteral("双击放大，右击清除"));
+    slot->setGeometry(0, 0, 320, 240);
+    slot->hide();
+    c_image = {slot};
+    wireSlot(slot);
+
+    auto *line = new QLabel(pic_dsgn);
+    line->setObjectName(QStringLiteral("c_line"));
+    line->setScaledContents(true);
+    line->setGeometry(0, 0, 100, 2);
+    line->installEventFilter(this);
+    line->hide();
+    c_line = {line};
+
+    auto *cap = new QLabel(pic_dsgn);
+    cap->setObjectName(QStringLiteral("c_field"));
+    cap->setFont(base105);
+    cap->hide();
+    c_field = {cap};
+
+    auto *val = new QLineEdit(pic_dsgn);
+    val->setObjectName(QStringLiteral("t_field"));
+    val->setFrame(false);
+    val->setFont(base105);
+    val->setGeometry(0, 0, 100, 20);
+    val->setAutoFillBackground(true);
+    QPalette valPal = val->palette();
+    valPal.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+    val->setPalette(valPal);
+    val->hide();
+    t_field = {val};
+    wireField(val);
+
+    c_ico = new QLabel(pic_dsgn);
+    c_ico->setObjectName(QStringLiteral("c_ico"));
+    c_ico->setScaledContents(true);
+    c_ico->setGeometry(0, 0, 64, 64);
+    c_ico->hide();
+
+    c_hint = new QLabel(pic_dsgn);
+    c_hint->setObjectName(QStringLiteral("c_hint"));
+    c_hint->setScaledContents(true);
+    c_hint->setToolTip(QStringLiteral("左单击加标注,右单击删标注,按住CTRL左单击修改标注库"));
+    c_hint->setGeometry(0, 0, 140, 140);
+    c_hint->hide();
+
+    auto *note = new QLabel(QStringLiteral("标注"), c_hint);
+    note->setObjectName(QStringLiteral("lb_hint"));
+    QFont noteFont(QStringLiteral("宋体"));
+    noteFont.setPointSizeF(10.5);
+    noteFont.setBold(true);
+    note->setFont(noteFont);
+    note->setAutoFillBackground(true);
+    QPalette notePal = note->palette();
+    notePal.setColor(QPalette::Window, QColor(0, 0, 0xFF));
+    notePal.setColor(QPalette::WindowText, QColor(0xFF, 0xFF, 0));
+    note->setPalette(notePal);
+    note->adjustSize();
+    note->hide();
+    lb_hint = {note};
+
+    Label4 = new QLabel(QStringLiteral("温馨提示:医院名称可到“选项-系统设置”里修改"), pic_dsgn);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->adjustSize();
+    Label4->hide();
+
+    // Writing aids: the controls are here; the editor gives them their behaviour.
+    const QColor aidBack(128, 255, 255);
+    auto aidPalette = [&](QWidget *w, const QColor &c) {
+        w->setAutoFillBackground(true);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, c);
+        p.setColor(QPalette::Base, c);
+        w->setPalette(p);
+    };
+
+    ls_list = new QListWidget(pic_dsgn);
+    ls_list->setObjectName(QStringLiteral("ls_list"));
+    ls_list->setFont(base105);
+    ls_list->setToolTip(QStringLiteral("单击选中后，右键可以添加多个内容"));
+    aidPalette(ls_list, aidBack);
+    ls_list->setGeometry(0, 0, 200, 156);
+    ls_list->hide();
+
+    ls_hint = new QListWidget(pic_dsgn);
+    ls_hint->setObjectName(QStringLiteral("ls_hint"));
+    ls_hint->setFont(base105);
+    aidPalette(ls_hint, QColor(0xFF, 0xFF, 0xC0));
+    ls_hint->setGeometry(0, 0, 160, 156);
+    ls_hint->hide();
+
+    auto numbers = [](int from, int to) {
+        QStringList l;
+        for (int i = from; i <= to; ++i)
+            l << QString::number(i);
+        return l;
+    };
+
+    fmyj = new QGroupBox(QStringLiteral("末次月经:"), pic_dsgn);
+    fmyj->setObjectName(QStringLiteral("fmyj"));
+    aidPalette(fmyj, aidBack);
+    Combo1 = new QComboBox(fmyj);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->addItems(numbers(2007, 2015));
+    Combo2 = new QComboBox(fmyj);
+    Combo2->setObjectName(QStringLiteral("Combo2"));
+    Combo2->addItems(numbers(1, 12));
+    Combo3 = new QComboBox(fmyj);
+    Combo3->setObjectName(QStringLiteral("Combo3"));
+    Combo3->addItems(numbers(1, 31));
+    Label2 = new QLabel(QStringLiteral("按月份加9或减3，日子+7计算"), fmyj);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Command1 = new QPushButton(QStringLiteral("计算"), fmyj);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Combo1->setGeometry(6, 20, 64, 22);
+    Combo2->setGeometry(74, 20, 48, 22);
+    Combo3->setGeometry(126, 20, 48, 22);
+    Label2->setGeometry(6, 46, 180, 18);
+    Command1->setGeometry(180, 20, 50, 22);
+    fmyj->resize(240, 70);
+    fmyj->hide();
+
+    fmrq = new QGroupBox(QStringLiteral("选择日期"), pic_dsgn);
+    fmrq->setObjectName(QStringLiteral("fmrq"));
+    aidPalette(fmrq, aidBack);
+    Combo4 = new QComboBox(fmrq);
+    Combo4->setObjectName(QStringLiteral("Combo4"));
+    Combo4->setEditable(true);
+    Combo4->addItems(numbers(2010, 2030));
+    Combo5 = new QComboBox(fmrq);
+    Combo5->setObjectName(QStringLiteral("Combo5"));
+    Combo5->addItems(numbers(1, 12));
+    Combo6 = new QComboBox(fmrq);
+    Combo6->setObjectName(QStringLiteral("Combo6"));
+    Combo6->addItems(numbers(1, 31));
+    ck_dateonly = new QCheckBox(QStringLiteral("不含时间"), fmrq);
+    ck_dateonly->setObjectName(QStringLiteral("ck_dateonly"));
+    ck_dateonly->setChecked(true);
+    lb_time = new QLabel(fmrq);
+    lb_time->setObjectName(QStringLiteral("lb_time"));
+    Command2 = new QPushButton(QStringLiteral("OK"), fmrq);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Combo4->setGeometry(6, 20, 64, 22);
+    Combo5->setGeometry(74, 20, 48, 22);
+    Combo6->setGeometry(126, 20, 48, 22);
+    ck_dateonly->setGeometry(6, 46, 90, 20);
+    lb_time->setGeometry(100, 46, 80, 20);
+    Command2->setGeometry(180, 20, 50, 22);
+    fmrq->resize(240, 72);
+    fmrq->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &w_rpt::Timer1_Timer);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(1000);
+    connect(Timer2, &QTimer::timeout, this, &w_rpt::Timer2_Timer);
+    Timer2->start();
+
+    cmd_listset = new QFrame(pic_dsgn);
+    cmd_listset->setObjectName(QStringLiteral("cmd_listset"));
+    Label3 = new QLabel(cmd_listset);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    QPalette hintPal = Label3->palette();
+    hintPal.setColor(QPalette::WindowText, QColor(192, 192, 0));
+    Label3->setPalette(hintPal);
+    Label3->setGeometry(2, 2, 300, 18);
+    cmd_listset->resize(304, 22);
+    cmd_listset->hide();
+
+    pic_hintbox = new QFrame(this);
+    pic_hintbox->setObjectName(QStringLiteral("pic_hintbox"));
+    aidPalette(pic_hintbox, QColor(0xFF, 0xFF, 0xC0));
+    auto *libCaption = new QLabel(QStringLiteral("标注库:"), pic_hintbox);
+    libCaption->move(6, 6);
+    rch_hint = new RichTextBox(pic_hintbox);
+    rch_hint->setObjectName(QStringLiteral("rch_hint"));
+    rch_hint->setGeometry(6, 26, 220, 240);
+    cmd_hint = new QPushButton(QStringLiteral("关闭"), pic_hintbox);
+    cmd_hint->setObjectName(QStringLiteral("cmd_hint"));
+    cmd_hint->setGeometry(150, 272, 76, 24);
+    pic_hintbox->resize(232, 302);
+    pic_hintbox->hide();
+
+    lb_cpinfo = new QLabel(pic_dsgn);
+    lb_cpinfo->setObjectName(QStringLiteral("lb_cpinfo"));
+    lb_cpinfo->move(40, 1060);
+    rtxt = new RichTextBox(this);
+    rtxt->setObjectName(QStringLiteral("rtxt"));
+    rtxt->hide();
+
+    pageViewResize();
+}
+
+void w_rpt::form_load()
+{
+    // Size of the first body's font from the template panel's setting.
+    const QString size = ini_read(QStringLiteral("诊断框字体"), QStringLiteral("value"), setIniPath());
+    QFont f = c_text[0]->font();
+    const auto pt = layoutNumber(size);
+    f.setPointSizeF(size == QLatin1String("-1") || !pt || *pt <= 0 ? 12.0 : *pt);
+    c_text[0]->setFont(f);
+
+    qApp->installEventFilter(new WheelFilter(this, VS1));
+
+    const QString footer = appPath(QStringLiteral("set_info/cp.txt"));
+    if (QFileInfo::exists(footer) && rtxt->LoadFile(footer)) {
+        lb_cpinfo->setText(rtxt->Text());
+        lb_cpinfo->adjustSize();
+    }
+}
+
+// ---- Page view ---------------------------------------------------------------------------------
+
+void w_rpt::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    pageViewResize();
+}
+
+void w_rpt::pageViewResize()
+{
+    const PageViewGeometry g = pageViewGeometry(contentsRect().size(), QSize(PageWidth, PageHeight),
+                                                VS1->sizeHint().width(), HS1->sizeHint().height());
+    pic_box->setGeometry(g.viewport);
+    VS1->setGeometry(g.vs);
+    HS1->setGeometry(g.hs);
+    HS1->setVisible(g.hsVisible);
+    VS1->setMaximum(g.vsMax);
+    HS1->setMaximum(g.hsMax);
+    if (!g.hsVisible)
+        HS1->setValue(0);
+    VS1->raise();
+    HS1->raise();
+    f_xx->raise();
+}
+
+void w_rpt::Timer1_Timer()
+{
+    lb_time->setText(QTime::currentTime().toString(QStringLiteral("H:mm:ss")));
+}
+
+void w_rpt::Timer2_Timer()
+{
+    const AppState &s = appState();
+    f_xx->setVisible(s.g_report_modified && !s.g_opened_report);
+    if (f_xx->isVisible())
+        f_xx->raise();
+}
+
+bool w_rpt::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *slot = qobject_cast<QLabel *>(watched);
+    if (!slot)
+        return QWidget::eventFilter(watched, event);
+    const int si = int(c_image.indexOf(slot));
+    if (si >= 0) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+                c_image_RightClick(si);
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonDblClick:
+            emit slotDoubleClicked(si);
+            return true;
+        case QEvent::DragEnter:
+            static_cast<QDragEnterEvent *>(event)->acceptProposedAction();
+            return true;
+        case QEvent::Drop: {
+            // The still is the thumbnail last pressed in the image list, whatever the drag says.
+            QLabel *thumb = appState().g_drag_image.data();
+            static_cast<QDropEvent *>(event)->acceptProposedAction();
+            if (!thumb || thumb->pixmap().isNull())
+                return true;
+            slot->setPixmap(thumb->pixmap());
+            setCtlTag(slot, ctlTag(thumb));
+            if (!appState().g_opened_report)
+                appState().g_report_modified = true;
+            return true;
+        }
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    const int li = int(c_line.indexOf(slot));
+    if (li >= 0 && event->type() == QEvent::MouseButtonRelease)
+        emit lineClicked(li);
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Change handlers ---------------------------------------------------------------------------
+
+void w_rpt::markModified()
+{
+    AppState &s = appState();
+    if (!s.g_fields_loading && !s.g_opened_report)
+        s.g_report_modified = true;
+}
+
+void w_rpt::c_label_Change(int) { markModified(); }
+
+void w_rpt::t_field_Change(int index)
+{
+    if (fields_filling || index < 0 || index >= t_field.size() || index >= c_field.size())
+        return;
+    panelFieldFromReport(c_field[index]->text(), t_field[index]->text());
+}
+
+void w_rpt::wireDan(QLineEdit *box)
+{
+    connect(box, &QLineEdit::textChanged, this, [this] { markModified(); });
+}
+
+void w_rpt::wireText(RichTextBox *box)
+{
+    connect(box, &QTextEdit::textChanged, this, [this] { markModified(); });
+}
+
+void w_rpt::wireField(QLineEdit *box)
+{
+    connect(box, &QLineEdit::textChanged, this, [this, box] { t_field_Change(int(t_field.indexOf(box))); });
+}
+
+void w_rpt::wireSlot(QLabel *slot)
+{
+    slot->setAcceptDrops(true);
+    slot->installEventFilter(this);
+}
+
+void w_rpt::hidelist()
+{
+    ls_list->hide();
+    fmyj->hide();
+    fmrq->hide();
+    ls_hint->hide();
+}
+
+// ---- Members of a build ----------------------------------------------------------------------
+
+QLabel *w_rpt::newLabel(QVector<QLabel *> &array, QWidget *parent)
+{
+    QLabel *m0 = array[0];
+    auto *l = new QLabel(parent);
+    l->setObjectName(m0->objectName());
+    l->setFont(m0->font());
+    l->setPalette(m0->palette());
+    l->setAutoFillBackground(m0->autoFillBackground());
+    l->setText(m0->text());
+    l->setGeometry(m0->geometry());
+    l->setProperty(kColorProp, m0->property(kColorProp));
+    l->hide();
+    array.append(l);
+    return l;
+}
+
+QLineEdit *w_rpt::newLineEdit(QVector<QLineEdit *> &array)
+{
+    QLineEdit *m0 = array[0];
+    auto *e = new QLineEdit(pic_dsgn);
+    e->setObjectName(m0->objectName());
+    e->setFrame(m0->hasFrame());
+    e->setFont(m0->font());
+    e->setPalette(m0->palette());
+    e->setAutoFillBackground(m0->autoFillBackground());
+    e->setGeometry(m0->geometry());
+    e->setProperty(kColorProp, m0->property(kColorProp));
+    e->hide();
+    array.append(e);
+    if (&array == &c_dan)
+        wireDan(e);
+    else
+        wireField(e);
+    return e;
+}
+
+RichTextBox *w_rpt::newTextBox()
+{
+    RichTextBox *m0 = c_text[0];
+    auto *b = new RichTextBox(pic_dsgn);
+    b->setObjectName(m0->objectName());
+    b->setFrameShape(m0->frameShape());
+    b->setFont(m0->font());
+    b->setPalette(m0->palette());
+    b->setGeometry(m0->geometry());
+    b->hide();
+    c_text.append(b);
+    wireText(b);
+    return b;
+}
+
+QLabel *w_rpt::newPicture(QVector<QLabel *> &array)
+{
+    QLabel *m0 = array[0];
+    auto *p = new QLabel(pic_dsgn);
+    p->setObjectName(m0->objectName());
+    p->setScaledContents(true);
+    p->setFrameShape(m0->frameShape());
+    p->setLineWidth(m0->lineWidth());
+    p->setToolTip(m0->toolTip());
+    p->setGeometry(m0->geometry());
+    if (!m0->pixmap().isNull())
+        p->setPixmap(m0->pixmap());
+    setCtlTag(p, ctlTag(m0));
+    p->hide();
+    array.append(p);
+    if (&array == &c_image)
+        wireSlot(p);
+    else
+        p->installEventFilter(this);
+    return p;
+}
+
+template <typename T>
+void w_rpt::dropMembers(QVector<T *> &array)
+{
+    while (array.size() > 1) {
+        T *m = array.takeLast();
+        m->hide();
+        m->setParent(nullptr);
+        m->deleteLater();
+    }
+}
+
+void w_rpt::clear_report_layout()
+{
+    dropMembers(lb_hint);
+    lb_hint[0]->hide();
+
+    dropMembers(c_dan);
+    c_dan[0]->hide();
+    setCtlTag(c_dan[0], QString());
+
+    dropMembers(c_label);
+    c_label[0]->hide();
+    setCtlTag(c_label[0], QString());
+
+    dropMembers(c_text);
+    c_text[0]->hide();
+    c_text[0]->clear();
+    c_text[0]->setToolTip(QString());
+
+    for (QLabel *s : c_image)
+        setCtlTag(s, QString());
+    dropMembers(c_image);
+    c_image[0]->hide();
+    c_image[0]->clear();
+
+    dropMembers(c_line);
+    c_line[0]->hide();
+
+    dropMembers(c_field);
+    dropMembers(t_field);
+    c_field[0]->hide();
+    t_field[0]->hide();
+    QPalette p = t_field[0]->palette();
+    p.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+    t_field[0]->setPalette(p);
+    setCtlTag(t_field[0], QString());
+    setCtlHelpContext(t_field[0], 0);
+
+    c_ico->hide();
+    c_hint->hide();
+}
+
+// ---- Applying the keys of one element ------------------------------------------------------------
+
+void w_rpt::applyPicture(QWidget *w, const QString &l, const QString &t, const QString &wd, const QString &h)
+{
+    const QString left = layoutText(l), top = layoutText(t);
+    int x = w->x(), y = w->y();
+    if (const auto v = layoutNumber(left)) x = px(*v);
+    if (const auto v = layoutNumber(top)) y = px(*v);
+    w->move(x, y);
+    int width = w->width(), height = w->height();
+    if (const auto v = layoutNumber(wd); v && *v >= 0) width = px(*v);
+    if (const auto v = layoutNumber(h); v && *v >= 0) height = px(*v);
+    w->resize(width, height);
+    w->show();
+}
+
+void w_rpt::applyTextElement(QLabel *label, const LayoutElement &e)
+{
+    label->setText(layoutText(e.name));
+    int x = label->x(), y = label->y();
+    if (const auto v = layoutNumber(layoutText(e.top))) y = px(*v);
+    if (const auto v = layoutNumber(layoutText(e.left))) x = px(*v);
+    label->move(x, y);
+    label->setFont(fontFrom(label->font(), e.font));
+    setForeColor(label, e.font.color, QPalette::WindowText);
+    label->adjustSize();
+    label->show();
+}
+
+void w_rpt::applyDan(QLineEdit *box, const LayoutElement &e)
+{
+    box->setText(layoutText(e.name));
+    int x = box->x(), y = box->y();
+    if (const auto v = layoutNumber(layoutText(e.top))) y = px(*v);
+    if (const auto v = layoutNumber(layoutText(e.left))) x = px(*v);
+    box->move(x, y);
+    box->setFont(fontFrom(box->font(), e.font));
+    setForeColor(box, e.font.color, QPalette::Text);
+    int w = box->width(), h = box->height();
+    if (!isMinusOne(e.width))
+        if (const auto v = layoutNumber(e.width); v && *v >= 0) w = px(*v);
+    if (!isMinusOne(e.height))
+        if (const auto v = layoutNumber(e.height); v && *v >= 0) h = px(*v);
+    box->resize(w, h);
+    box->show();
+}
+
+void w_rpt::applyBody(RichTextBox *box, const LayoutElement &e)
+{
+    int x = box->x(), y = box->y();
+    if (const auto v = layoutNumber(layoutText(e.top))) y = px(*v);
+    if (const auto v = layoutNumber(layoutText(e.left))) x = px(*v);
+    box->move(x, y);
+    int w = box->width(), h = box->height();
+    if (!isMinusOne(e.width))
+        if (const auto v = layoutNumber(e.width); v && *v >= 0) w = px(*v);
+    if (!isMinusOne(e.height))
+        if (const auto v = layoutNumber(e.height); v && *v >= 0) h = px(*v);
+    box->resize(w, h);
+    box->setRightMargin(std::max(0, w - 30));
+    box->show();
+}
+
+void w_rpt::applyFieldValueFont(QLineEdit *box, const LayoutFont &f)
+{
+    QFont font = box->font();
+    if (!isMinusOne(f.size))
+        if (const auto v = layoutNumber(f.size); v && *v > 0) font.setPointSizeF(*v);
+    if (!isMinusOne(f.name) && !f.name.trimmed().isEmpty())
+        font.setFamily(f.name.trimmed());
+    if (!isMinusOne(f.bold))
+        if (const auto b = layoutBool(f.bold)) font.setBold(*b);
+    if (!isMinusOne(f.underline))
+        if (const auto b = layoutBool(f.underline)) font.setUnderline(*b);
+    box->setFont(font);
+    setForeColor(box, f.color, QPalette::Text);
+    box->show();
+}
+
+void w_rpt::applyInstitutionName(QLabel *label)
+{
+    const QString name = institutionName();
+    if (name != QLatin1String("-1")) {
+        label->setText(name);
+        label->adjustSize();
+    }
+    if (label->text() == QStringLiteral("某某医院")) {
+        Label4->move(label->x(), label->y() + label->height());
+        Label4->show();
+        Label4->raise();
+    }
+}
+
+void w_rpt::fillFieldsFromPanel()
+{
+    for (int i = 0; i < c_field.size() && i < t_field.size(); ++i) {
+        const QString v = panelValueForReport(c_field[i]->text());
+        if (!v.isNull() && t_field[i]->text() != v)
+            t_field[i]->setText(v);
+    }
+}
+
+// ---- Building the page -----------------------------------------------------------------------
+
+void w_rpt::s_loadrpt()
+{
+    AppState &s = appState();
+    Label4->hide();
+    s.g_fields_loading = true;
+    clear_report_layout();
+
+    const QString path = s.g_layout_path;
+    const bool opened = s.g_opened_report;
+    ReportLayout l;
+    readReportLayout(path, &l);
+    resetMissingPhraseTags(&l, path, s.g_app_dir);
+
+    for (int i = 0; i < l.label.size(); ++i) {
+        QLabel *m = i == 0 ? c_label[0] : newLabel(c_label, pic_dsgn);
+        const LayoutElement &e = l.label[i];
+        applyTextElement(m, e);
+        if (!isMinusOne(e.tag))
+            setCtlTag(m, e.tag);
+        if (ctlTag(m) == QLatin1String("yymc"))
+            applyInstitutionName(m);
+        m->raise();
+    }
+
+    for (int i = 0; i < l.dan.size(); ++i) {
+        QLineEdit *m = i == 0 ? c_dan[0] : newLineEdit(c_dan);
+        if (i > 0) {
+            setCtlTag(m, QString());
+            setCtlHelpContext(m, 0);
+        }
+        const LayoutElement &e = l.dan[i];
+        applyDan(m, e);
+        if (!isMinusOne(e.tabIndex))
+            if (const auto v = layoutNumber(e.tabIndex)) setCtlHelpContext(m, px(*v));
+        if (!isMinusOne(e.tag))
+            setCtlTag(m, e.tag);     // tags without a phrase file were reset above
+        m->raise();
+    }
+
+    for (int i = 0; i < l.text.size(); ++i) {
+        RichTextBox *m = i == 0 ? c_text[0] : newTextBox();
+        if (i > 0)
+            m->setToolTip(QString());
+        const LayoutElement &e = l.text[i];
+        applyBody(m, e);
+        if (!isMinusOne(e.tag))
+            m->setToolTip(e.tag);
+        m->clear();
+        if (opened) {
+            const QString body = existingBodyFile(s.g_open_exam_dir, s.g_open_template, i);
+            if (!body.isEmpty())
+                m->LoadFile(body);
+        }
+        m->raise();
+    }
+
+    c_image[0]->clear();
+    setCtlTag(c_image[0], QString());
+    const bool imageDir = !s.g_open_image_dir.isEmpty() && QFileInfo(s.g_open_image_dir).isDir();
+    for (int i = 0; i < l.image.size(); ++i) {
+        QLabel *m = i == 0 ? c_image[0] : newPicture(c_image);
+        m->clear();
+        setCtlTag(m, QString());
+        const LayoutElement &e = l.image[i];
+        applyPicture(m, e.left, e.top, e.width, e.height);
+        if (opened && imageDir && !isMinusOne(e.picture) && !e.picture.isEmpty()) {
+            const QString still = s.g_open_exam_dir + QStringLiteral("image/") + strip(e.picture);
+            QPixmap pm;
+            if (QFileInfo::exists(still) && pm.load(still)) {
+                m->setPixmap(pm);
+                setCtlTag(m, e.picture);
+            }
+        }
+    }
+
+    for (int i = 0; i < l.line.size(); ++i) {
+        QLabel *m = i == 0 ? c_line[0] : newPicture(c_line);
+        if (i > 0)
+            setCtlTag(m, QString());
+        const LayoutElement &e = l.line[i];
+        applyPicture(m, e.left, e.top, e.width, e.height);
+        if (!isMinusOne(e.picture) && !e.picture.isEmpty()) {
+            const QString file = s.g_app_dir + QStringLiteral("line/") + strip(e.picture);
+            QPixmap pm;
+            if (QFileInfo::exists(file) && pm.load(file)) {
+                m->setPixmap(pm);
+                setCtlTag(m, e.picture);
+            }
+        }
+        m->lower();
+    }
+
+    fields_filling = true;
+    for (int i = 0; i < l.field.size(); ++i) {
+        QLabel *cap = i == 0 ? c_field[0] : newLabel(c_field, pic_dsgn);
+        QLineEdit *val = i == 0 ? t_field[0] : newLineEdit(t_field);
+        if (i > 0) {
+            setCtlTag(val, QString());
+            setCtlHelpContext(val, 0);
+            val->clear();
+        }
+        const LayoutElement &e = l.field[i];
+        applyTextElement(cap, e);
+        if (!isMinusOne(e.width)) {
+            cap->setText(layoutText(e.name) + QStringLiteral("："));
+            cap->adjustSize();
+            const int w = px(layoutNumber(e.width).value_or(0)) - cap->width();
+            val->resize(w - 1 < 10 ? 10 : w, val->height());
+            val->move(cap->x() + cap->width(), cap->y() - 2);
+            val->show();
+        }
+        cap->show();
+        applyFieldValueFont(val, e.valueFont);
+        if (!isMinusOne(e.tabIndex))
+            if (const auto v = layoutNumber(e.tabIndex)) setCtlHelpContext(val, px(*v));
+        if (!isMinusOne(e.tag))
+            setCtlTag(val, e.tag);
+        if (!isMinusOne(e.fieldValue))
+            val->setText(e.fieldValue);
+        cap->raise();
+        val->raise();
+    }
+    fields_filling = false;
+
+    const auto shown = [](const QString &raw) { return raw.isNull() || layoutBool(raw).value_or(false); };
+    if (shown(l.ico.visible))
+        applyPicture(c_ico, l.ico.left, l.ico.top, l.ico.width, l.ico.height);
+
+    if (shown(l.hint.visible)) {
+        applyPicture(c_hint, l.hint.left, l.hint.top, l.hint.width, l.hint.height);
+        c_hint->clear();
+        const QString pic = l.hint.picture;
+        if (!isMinusOne(pic) && !pic.isEmpty()) {
+            const QString file = s.g_app_dir + QStringLiteral("hint/") + strip(pic);
+            QImage diagram;
+            if (QFileInfo::exists(file) && diagram.load(file)) {
+                QPixmap canvas(c_hint->size());
+                canvas.fill(Qt::white);
+                QPainter painter(&canvas);
+                painter.drawImage(QRect(QPoint(0, 0), c_hint->size()), diagram);
+                painter.end();
+                c_hint->setPixmap(canvas);
+                setCtlTag(c_hint, pic);
+            }
+        }
+    }
+
+    if (opened) {
+        for (int i = 0; i < l.lbHint.size(); ++i) {
+            QLabel *m = i == 0 ? lb_hint[0] : newLabel(lb_hint, c_hint);
+            applyTextElement(m, l.lbHint[i]);
+        }
+    }
+
+    fillFieldsFromPanel();
+    s.g_fields_loading = false;
+}
+
+// ---- New examination ------------------------------------------------------------------------
+
+void w_rpt::s_new()
+{
+    AppState &s = appState();
+    s.g_cur_report_saved = false;
+
+    const QDate today = QDate::currentDate();
+    const QString month = monthFolder(today, s.g_app_dir);
+    QDir().mkpath(month);
+    s.g_month_dir = month;
+
+    const QString counterSection = QStringLiteral("标识号"), counterKey = QStringLiteral("当前");
+    QString number = ini_read(counterSection, counterKey, setIniPath());
+    if (number == QLatin1String("-1")) {
+        number = QStringLiteral("1");
+        ini_write(counterSection, counterKey, number, setIniPath());
+    }
+
+    // A number that was saved already is never emptied: the new examination takes the
+    // next number that holds no saved examination.
+    bool ok = false;
+    qint64 n = number.toLongLong(&ok);
+    if (ok && numberSaved(month + number, number)) {
+        const QString used = number;
+        do {
+            number = QString::number(++n);
+        } while (numberSaved(month + number, number));
+        ini_write(counterSection, counterKey, number, setIniPath());
+        msgbox(QStringLiteral("标识号为 %1 的检查已经保存过，新检查使用标识号 %2。").arg(used, number),
+               MB_OK, MB_INFORMATION, QStringLiteral("注意:"), this);
+    }
+    s.g_cur_exam_id = number;
+
+    const QString folder = month + number;
+    QDir dir(folder);
+    if (!dir.exists()) {
+        QDir().mkpath(folder);
+        dir.mkdir(QStringLiteral("image"));
+        dir.mkdir(QStringLiteral("avi"));
+    } else {
+        removeFiles(folder + QStringLiteral("/image"), {});
+        removeFiles(folder, {});
+        removeFiles(folder + QStringLiteral("/avi"), {QStringLiteral("*.avi")});
+    }
+    s.g_cur_exam_dir = folder + QLatin1Char('/');
+    s.g_cur_image_dir = s.g_cur_exam_dir + QStringLiteral("image/");
+
+    QString templ;
+    if (W_MDI *mdi = W_MDI::existing(); mdi && mdi->cb_rptlist)
+        templ = mdi->cb_rptlist->currentText();
+    else
+        templ = s.g_cur_template;
+    s.g_layout_path = s.g_app_dir + QStringLiteral("rpt_template/") + templ + QStringLiteral(".ini");
+
+    s_loadrpt();
+    for (RichTextBox *b : c_text)
+        b->clear();
+    ls_list->hide();
+    ls_hint->hide();
+    fmyj->hide();
+    fmrq->hide();
+    s.g_report_modified = false;
+}
+
+// ---- Saving ------------------------------------------------------------------------------------
+
+ReportLayout w_rpt::currentLayout() const
+{
+    ReportLayout l;
+    auto geometry = [](const QWidget *w, LayoutElement &e) {
+        e.left = formatNumber(w->x());
+        e.top = formatNumber(w->y());
+        e.width = formatNumber(w->width());
+        e.height = formatNumber(w->height());
+    };
+    auto labelKeys = [](const QLabel *w, const QString &name) {
+        LayoutElement e;
+        e.name = name;
+        e.left = formatNumber(w->x());
+        e.top = formatNumber(w->y());
+        const QColor c = w->palette().color(QPalette::WindowText);
+        e.font = fontKeys(w->font(), colorText(w, c));
+        return e;
+    };
+
+    for (const QLabel *w : c_label) {
+        if (w->isHidden())
+            continue;
+        LayoutElement e = labelKeys(w, w->text());
+        e.tag = ctlTag(w);
+        l.label.append(e);
+    }
+    for (const QLineEdit *w : c_dan) {
+        if (w->isHidden())
+            continue;
+        LayoutElement e;
+        e.name = w->text();
+        geometry(w, e);
+        e.font = fontKeys(w->font(), colorText(w, w->palette().color(QPalette::Text)));
+        e.tabIndex = QString::number(ctlHelpContext(w));
+        e.tag = ctlTag(w);
+        l.dan.append(e);
+    }
+    for (const RichTextBox *w : c_text) {
+        if (w->isHidden())
+            continue;
+        LayoutElement e;
+        geometry(w, e);
+        // A selection of several colours has none of its own: the box's text colour stands in.
+        const QColor c = w->SelColor().value_or(w->palette().color(QPalette::Text));
+        e.font = fontKeys(w->font(), formatColor(c));
+        e.tag = w->toolTip();
+        l.text.append(e);
+    }
+    for (const QLabel *w : c_image) {
+        if (w->isHidden())
+            continue;
+        LayoutElement e;
+        geometry(w, e);
+        e.picture = ctlTag(w);
+        l.image.append(e);
+    }
+    for (const QLabel *w : c_line) {
+        if (w->isHidden())
+            continue;
+        LayoutElement e;
+        geometry(w, e);
+        e.picture = ctlTag(w);
+        l.line.append(e);
+    }
+    for (int i = 0; i < c_field.size(); ++i) {
+        const QLabel *cap = c_field[i];
+        if (cap->isHidden())
+            continue;
+        QString name = cap->text();
+        if (name.endsWith(QStringLiteral("：")))
+            name.chop(1);
+        LayoutElement e = labelKeys(cap, name);
+        if (i < t_field.size()) {
+            const QLineEdit *val = t_field[i];
+            e.valueFont = fontKeys(val->font(), colorText(val, val->palette().color(QPalette::Text)));
+            e.fieldValue = val->text();
+            e.tabIndex = QString::number(ctlHelpContext(val));
+            e.tag = ctlTag(val);
+            e.width = formatNumber(cap->width() + val->width());
+        } else {
+            e.width = formatNumber(cap->width());
+        }
+        l.field.append(e);
+    }
+    auto single = [](const QLabel *w, LayoutSingle &s) {
+        s.visible = w->isHidden() ? QStringLiteral("false") : QStringLiteral("true");
+        s.left = formatNumber(w->x());
+        s.top = formatNumber(w->y());
+        s.width = formatNumber(w->width());
+        s.height = formatNumber(w->height());
+    };
+    single(c_ico, l.ico);
+    single(c_hint, l.hint);
+    l.hint.picture = ctlTag(c_hint);
+    for (const QLabel *w : lb_hint) {
+        if (w->isHidden())
+            continue;
+        l.lbHint.append(labelKeys(w, w->text()));
+    }
+    return l;
+}
+
+bool w_rpt::s_save()
+{
+    AppState &s = appState();
+    const bool opened = s.g_opened_report;
+    const QString folder = opened ? s.g_open_exam_dir : s.g_cur_exam_dir;
+    const QString templ = opened ? s.g_open_template : s.g_cur_template;
+    QDir().mkpath(folder);
+    const QString layoutPath = savedLayoutPath(folder, templ);
+    s.g_save_layout_path = layoutPath;
+
+    bool ok = true;
+    // Bodies carry the number of their element, so a hidden box cannot shift a body into
+    // its neighbour's place when the report is opened again.
+    int n = 0;
+    for (const RichTextBox *b : c_text) {
+        if (b->isHidden())
+            continue;
+        if (!b->SaveFile(bodyFilePath(folder, templ, n++)))
+            ok = false;
+    }
+    QString error;
+    if (!writeReportLayout(layoutPath, currentLayout(), &error))
+        ok = false;
+    if (!ok)
+        msgbox(QStringLiteral("写出错！"), MB_OK, MB_EXCLAMATION, QString(), this);
+    if (!opened)
+        s.g_report_modified = false;
+    return ok;
+}
+
+// ---- Slot row of a standard template ---------------------------------------------------------
+
+void w_rpt::layout_image_row(int n)
+{
+    QVector<QRect> cells;
+    for (int i = 0; i < n && i < c_image.size(); ++i)
+        cells.append(c_image[i]->geometry());
+    layoutImageRow(cells);
+    for (int i = 0; i < cells.size(); ++i)
+        c_image[i]->setGeometry(cells[i]);
+}
+
+namespace {
+// The page as the slot-row rules see it; the same order is used to put the result back.
+SlotRowPage slotRowPage(const w_rpt *w, QVector<QLabel *> *lines)
+{
+    SlotRowPage page;
+    for (QLabel *s : w->c_image)
+        page.cells.append(s->geometry());
+    for (QLabel *l : w->c_line)
+        if (!l->isHidden()) {
+            lines->append(l);
+            page.lines.append(l->geometry());
+        }
+    page.text0Visible = !w->c_text[0]->isHidden();
+    page.text0 = w->c_text[0]->geometry();
+    return page;
+}
+} // namespace
+
+void w_rpt::add_imgbz()
+{
+    QVector<QLabel *> lines;
+    SlotRowPage page = slotRowPage(this, &lines);
+    QLabel *slot = newPicture(c_image);
+    slot->clear();
+    setCtlTag(slot, QString());
+    slot->show();
+    slotRowAdd(page);
+    for (int i = 0; i < c_image.size(); ++i)
+        c_image[i]->setGeometry(page.cells[i]);
+    for (int i = 0; i < lines.size(); ++i)
+        lines[i]->setGeometry(page.lines[i]);
+    c_text[0]->setGeometry(page.text0);
+}
+
+void w_rpt::c_image_RightClick(int index)
+{
+    AppState &s = appState();
+    if (index < 0 || index >= c_image.size())
+        return;
+    if (isStandardLayout() && c_image.size() > 1) {
+        for (int i = index; i < c_image.size() - 1; ++i) {
+            c_image[i]->setPixmap(c_image[i + 1]->pixmap());
+            if (c_image[i + 1]->pixmap().isNull())
+                c_image[i]->clear();
+            setCtlTag(c_image[i], ctlTag(c_image[i + 1]));
+        }
+        QVector<QLabel *> lines;
+        SlotRowPage page = slotRowPage(this, &lines);
+        // The single slot goes back to the place the template of the report shown gives it.
+        const QString templ = s.g_opened_report ? s.g_open_template : s.g_cur_template;
+        const QString file = s.g_app_dir + QStringLiteral("rpt_template/") + templ + QStringLiteral(".ini");
+        TemplateSlot single;
+        auto number = [&](const char *key) {
+            return layoutNumber(ini_read(QStringLiteral("image"), QLatin1String(key), file));
+        };
+        single.left = px(number("LEFT1").value_or(-1));
+        single.top = px(number("TOP1").value_or(-1));
+        if (const auto v = number("WIDTH1"); v && *v > 0) single.width = px(*v);
+        if (const auto v = number("HEIGHT1"); v && *v > 0) single.height = px(*v);
+        slotRowRemoveLast(page, single);
+
+        QLabel *last = c_image.takeLast();
+        setCtlTag(last, QString());
+        last->hide();
+        last->setParent(nullptr);
+        last->deleteLater();     // it may be the slot whose event is being handled
+        for (int i = 0; i < c_image.size(); ++i)
+            c_image[i]->setGeometry(page.cells[i]);
+        for (int i = 0; i < lines.size(); ++i)
+            lines[i]->setGeometry(page.lines[i]);
+        c_text[0]->setGeometry(page.text0);
+    } else {
+        c_image[index]->clear();
+        setCtlTag(c_image[index], QString());
+    }
+    if (!s.g_opened_report)
+        s.g_report_modified = true;
+}

@@ -1,0 +1,160 @@
+#pragma once
+// The report window: one report page (pic_dsgn, 753 × 1097 pixels) built from a layout file,
+// filled by the operator, saved with its rich-text bodies into the examination folder.
+// The station has two of them, the current report ("rpt_cur") and the opened one
+// ("rpt_open"); both behave alike except where the opened report is named.
+//
+// Elements of the page are control arrays indexed from 0. Member 0 of each array always
+// exists (hidden when the layout has no such element); a build creates the others.
+// Per-member values the layout carries live in dynamic properties (see ctlTag below).
+#include "report/reportlayout.h"
+
+#include <QPointer>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QScrollBar;
+class QTimer;
+class RichTextBox;
+
+// Tag text and help-context number (Enter order) of a control, as the layout stores them.
+QString ctlTag(const QObject *control);
+void setCtlTag(QObject *control, const QString &tag);
+int ctlHelpContext(const QObject *control);
+void setCtlHelpContext(QObject *control, int number);
+
+class w_rpt : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int PageWidth = 753;
+    static constexpr int PageHeight = 1097;
+
+    // The report window of a tag, or null when none was made.
+    static w_rpt *byTag(const QString &tag);
+    // The report window of a tag, made when missing (its load runs once).
+    static w_rpt *create(const QString &tag, QWidget *parent = nullptr);
+
+    explicit w_rpt(const QString &tag, QWidget *parent = nullptr);
+    ~w_rpt() override;
+    QString tag() const { return m_tag; }
+
+    // ---- Operations ---------------------------------------------------------------------------
+    // Rebuilds the page from g_layout_path (current report: from its template; opened report:
+    // with its bodies, stills and annotation labels).
+    void s_loadrpt();
+    // Starts the current report of a new examination: number, folder, clean page.
+    void s_new();
+    // Writes the bodies and the layout of the report shown into its examination folder.
+    // False when a file could not be written (the operator has been told).
+    bool s_save();
+    // Appends one empty slot to the row of a standard template and lays the row out.
+    void add_imgbz();
+    // Hides the pick list, the annotation list and the two date frames.
+    void hidelist();
+    // The page as the save writes it: the visible members of each array, renumbered.
+    ReportLayout currentLayout() const;
+    // The report-modified rule of the page's boxes (also for a label changed by code).
+    void c_label_Change(int index);
+    // Right button on slot i: a standard template loses the slot, any other empties it.
+    void c_image_RightClick(int index);
+
+    // ---- Controls -----------------------------------------------------------------------------
+    QWidget *pic_box = nullptr;      // viewport
+    QWidget *pic_dsgn = nullptr;     // the page
+    QScrollBar *VS1 = nullptr;
+    QScrollBar *HS1 = nullptr;
+    QFrame *f_xx = nullptr;          // unsaved badge
+    QLabel *lb_xx = nullptr;
+    QTimer *Timer1 = nullptr;        // date-picker clock
+    QTimer *Timer2 = nullptr;        // unsaved badge
+
+    QVector<QLabel *> c_label;
+    QVector<QLineEdit *> c_dan;
+    QVector<RichTextBox *> c_text;
+    QVector<QLabel *> c_image;       // picture slots (tag: file name of the still)
+    QVector<QLabel *> c_line;        // rules and signatures (tag: picture under line/)
+    QVector<QLabel *> c_field;       // record captions "<column>："
+    QVector<QLineEdit *> t_field;    // their value boxes
+    QLabel *c_ico = nullptr;         // logo
+    QLabel *c_hint = nullptr;        // annotation picture (tag: diagram under hint/)
+    QVector<QLabel *> lb_hint;       // annotation labels, children of c_hint
+    QLabel *Label4 = nullptr;        // placeholder institution-name hint
+
+    // Writing aids (their behaviour belongs to the report editor).
+    QListWidget *ls_list = nullptr;
+    QListWidget *ls_hint = nullptr;
+    QGroupBox *fmyj = nullptr;       // "末次月经:"
+    QComboBox *Combo1 = nullptr, *Combo2 = nullptr, *Combo3 = nullptr;
+    QLabel *Label2 = nullptr;
+    QPushButton *Command1 = nullptr;
+    QGroupBox *fmrq = nullptr;       // "选择日期"
+    QComboBox *Combo4 = nullptr, *Combo5 = nullptr, *Combo6 = nullptr;
+    QCheckBox *ck_dateonly = nullptr;
+    QLabel *lb_time = nullptr;
+    QPushButton *Command2 = nullptr;
+    QFrame *cmd_listset = nullptr;   // hint frame above a focused box
+    QLabel *Label3 = nullptr;
+    QFrame *pic_hintbox = nullptr;   // annotation library editor
+    RichTextBox *rch_hint = nullptr;
+    QPushButton *cmd_hint = nullptr;
+    QLabel *lb_cpinfo = nullptr;     // footer
+    RichTextBox *rtxt = nullptr;     // reads the footer file
+
+    // ---- Window state ----------------------------------------------------------------------------
+    bool fields_filling = false;     // true while the [field] section is built
+    bool &field_boxes_loading = fields_filling;
+    QPointer<QLineEdit> aid_target;
+    bool bodies_grown = false;
+
+signals:
+    // A slot was double-clicked (the zoom viewer opens on its picture).
+    void slotDoubleClicked(int index);
+    // A signature line was clicked.
+    void lineClicked(int index);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildDesign();
+    void form_load();
+    void clear_report_layout();
+    template <typename T> void dropMembers(QVector<T *> &array);
+
+    // Members made by a build (copies of member 0, hidden).
+    QLabel *newLabel(QVector<QLabel *> &array, QWidget *parent);
+    QLineEdit *newLineEdit(QVector<QLineEdit *> &array);
+    RichTextBox *newTextBox();
+    QLabel *newPicture(QVector<QLabel *> &array);
+
+    void applyTextElement(QLabel *label, const LayoutElement &e);
+    void applyDan(QLineEdit *box, const LayoutElement &e);
+    void applyBody(RichTextBox *box, const LayoutElement &e);
+    void applyPicture(QWidget *w, const QString &l, const QString &t, const QString &wd, const QString &h);
+    void applyFieldValueFont(QLineEdit *box, const LayoutFont &f);
+    void applyInstitutionName(QLabel *label);
+    void fillFieldsFromPanel();
+
+    void layout_image_row(int n);
+    void wireDan(QLineEdit *box);
+    void wireText(RichTextBox *box);
+    void wireField(QLineEdit *box);
+    void wireSlot(QLabel *slot);
+    void t_field_Change(int index);
+    void markModified();
+    void pageViewResize();
+    void Timer1_Timer();
+    void Timer2_Timer();
+
+    QString m_tag;
+};

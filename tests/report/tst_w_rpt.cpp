@@ -1,0 +1,389 @@
+// The report window: building the page from the installed templates, saving and reopening,
+// new examinations, slot rows and the page view.
+#include "common/stationfixture.h"
+#include "frame/state/appstate.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/gbk.h"
+#include "platform/ini.h"
+#include "platform/rtf/richtextbox.h"
+#include "report/reportlayout.h"
+#include "report/w_rpt.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+const QString kStd = QStringLiteral("标准图文报告");
+
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("x");
+}
+
+int visibleCount(const auto &array)
+{
+    int n = 0;
+    for (auto *w : array)
+        n += w->isHidden() ? 0 : 1;
+    return n;
+}
+
+QString monthDir(const StationFixture &st) { return monthFolder(QDate::currentDate(), st.dir()); }
+
+} // namespace
+
+class TestWRpt : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<StationFixture> st;
+    w_rpt *cur = nullptr;
+
+    void loadTemplate(w_rpt *w, const QString &name)
+    {
+        appState().g_cur_template = name;
+        appState().g_layout_path = st->path(QStringLiteral("rpt_template/") + name + QStringLiteral(".ini"));
+        w->s_loadrpt();
+    }
+
+private slots:
+    void init()
+    {
+        st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+        QVERIFY(db_open());
+        cur = w_rpt::create(QStringLiteral("rpt_cur"));
+        cur->resize(1000, 800);
+    }
+    void cleanup()
+    {
+        delete w_rpt::byTag(QStringLiteral("rpt_open"));
+        delete cur;
+        cur = nullptr;
+        st.reset();
+    }
+
+    void windowsByTag()
+    {
+        QCOMPARE(w_rpt::byTag(QStringLiteral("rpt_cur")), cur);
+        QCOMPARE(w_rpt::create(QStringLiteral("rpt_cur")), cur);
+        QVERIFY(!w_rpt::byTag(QStringLiteral("rpt_open")));
+        QVERIFY(cur->findChild<QWidget *>(QStringLiteral("pic_dsgn")));
+        QCOMPARE(cur->pic_dsgn->size(), QSize(753, 1097));
+        // No [诊断框字体] setting: the first body writes in 12 points.
+        QCOMPARE(cur->c_text[0]->font().pointSizeF(), 12.0);
+    }
+
+    void buildsEachInstalledTemplate_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString &f : QDir(QStringLiteral(ES_STATION_DIR "/rpt_template")).entryList({"*.ini"}, QDir::Files))
+            QTest::newRow(f.toUtf8().constData()) << f.chopped(4);
+    }
+    void buildsEachInstalledTemplate()
+    {
+        QFETCH(QString, name);
+        loadTemplate(cur, name);
+        ReportLayout t;
+        QVERIFY(readReportLayout(appState().g_layout_path, &t));
+        QCOMPARE(cur->c_label.size(), std::max<qsizetype>(1, t.label.size()));
+        QCOMPARE(visibleCount(cur->c_label), int(t.label.size()));
+        QCOMPARE(visibleCount(cur->c_field), int(t.field.size()));
+        QCOMPARE(visibleCount(cur->c_text), int(t.text.size()));
+        QCOMPARE(visibleCount(cur->c_line), int(t.line.size()));
+        for (int i = 0; i < t.field.size(); ++i) {
+            QLabel *cap = cur->c_field[i];
+            QLineEdit *val = cur->t_field[i];
+            QCOMPARE(cap->text(), t.field[i].name + QStringLiteral("："));
+            // The value box stands at the caption's right, 2 pixels higher, filling WIDTH.
+            QCOMPARE(val->x(), cap->x() + cap->width());
+            QCOMPARE(val->y(), cap->y() - 2);
+            const int w = qRound(layoutNumber(t.field[i].width).value()) - cap->width();
+            QCOMPARE(val->width(), w - 1 < 10 ? 10 : w);
+        }
+        for (int i = 0; i < t.text.size(); ++i)
+            QCOMPARE(cur->c_text[i]->toolTip(), t.text[i].tag);
+        // Lines show their pictures, the signature from line/qm/ too.
+        for (int i = 0; i < t.line.size(); ++i)
+            QVERIFY2(!cur->c_line[i]->pixmap().isNull(), qPrintable(t.line[i].picture));
+        // The placeholder institution name brings its hint.
+        QVERIFY(!cur->Label4->isHidden());
+        QVERIFY(!appState().g_report_modified);
+        QVERIFY(!appState().g_fields_loading);
+        QVERIFY(!cur->fields_filling);
+    }
+
+    void institutionNameAndRebuild()
+    {
+        QVERIFY(ini_write(QStringLiteral("医院名称"), QStringLiteral("value"), QStringLiteral("第一医院"), st->setIni()));
+        loadTemplate(cur, kStd);
+        QCOMPARE(cur->c_label[0]->text(), QStringLiteral("第一医院"));
+        QVERIFY(cur->Label4->isHidden());
+        // A smaller page afterwards leaves exactly its own members.
+        ReportLayout small;
+        small.label = {LayoutElement{}, LayoutElement{}};
+        const QString path = st->path(QStringLiteral("rpt_template/小.ini"));
+        QVERIFY(writeReportLayout(path, small));
+        loadTemplate(cur, QStringLiteral("小"));
+        QCOMPARE(cur->c_label.size(), 2);
+        QCOMPARE(cur->c_field.size(), 1);
+        QVERIFY(cur->c_field[0]->isHidden());
+    }
+
+    // Fill, save, reopen in the opened report: the same texts, fonts, stills and geometry.
+    void saveAndReopen()
+    {
+        appState().g_cur_template = kStd;
+        cur->s_new();
+        const QString exam = appState().g_cur_exam_dir;
+        QVERIFY(QFileInfo(exam + "image").isDir());
+
+        cur->c_dan[0]->setText(QStringLiteral("建议复查"));
+        QVERIFY(appState().g_report_modified);
+        cur->t_field[0]->setText(QStringLiteral("张三"));
+        RichTextBox *body = cur->c_text[1];
+        body->setText(QStringLiteral("胃窦黏膜充血"));
+        body->selectAll();
+        body->setSelBold(true);
+        cur->c_text[0]->setText(QStringLiteral("所见"));
+        QImage still(64, 48, QImage::Format_RGB32);
+        still.fill(Qt::red);
+        QVERIFY(still.save(appState().g_cur_image_dir + "0.bmp"));
+        cur->c_image[0]->setPixmap(QPixmap::fromImage(still));
+        setCtlTag(cur->c_image[0], QStringLiteral("0.bmp"));
+        cur->c_dan[0]->move(120, 860);
+
+        QVERIFY(cur->s_save());
+        QVERIFY(!appState().g_report_modified);
+        const QString saved = savedLayoutPath(exam, kStd);
+        QCOMPARE(appState().g_save_layout_path, saved);
+        QVERIFY(QFileInfo::exists(bodyFilePath(exam, kStd, 0)));
+        QVERIFY(QFileInfo::exists(bodyFilePath(exam, kStd, 1)));
+
+        AppState &s = appState();
+        s.g_opened_report = true;
+        s.g_open_exam_dir = exam;
+        s.g_open_image_dir = exam + "image/";
+        s.g_open_template = kStd;
+        s.g_layout_path = saved;
+        w_rpt *open = w_rpt::create(QStringLiteral("rpt_open"));
+        open->s_loadrpt();
+        QCOMPARE(open->c_dan[0]->text(), QStringLiteral("建议复查"));
+        QCOMPARE(open->c_dan[0]->pos(), QPoint(120, 860));
+        QCOMPARE(open->t_field[0]->text(), QStringLiteral("张三"));
+        QCOMPARE(open->c_text[0]->Text(), QStringLiteral("所见"));
+        QCOMPARE(open->c_text[1]->Text(), QStringLiteral("胃窦黏膜充血"));
+        open->c_text[1]->selectAll();
+        QCOMPARE(open->c_text[1]->SelBold(), std::optional<bool>(true));
+        QCOMPARE(ctlTag(open->c_image[0]), QStringLiteral("0.bmp"));
+        QVERIFY(!open->c_image[0]->pixmap().isNull());
+        QCOMPARE(ctlTag(open->c_dan[0]), QStringLiteral("1002"));
+        for (int i = 0; i < cur->c_field.size(); ++i) {
+            QCOMPARE(open->c_field[i]->text(), cur->c_field[i]->text());
+            QCOMPARE(open->c_field[i]->geometry(), cur->c_field[i]->geometry());
+            QCOMPARE(open->t_field[i]->geometry(), cur->t_field[i]->geometry());
+            QCOMPARE(open->c_field[i]->font(), cur->c_field[i]->font());
+        }
+        for (int i = 0; i < cur->c_label.size(); ++i)
+            QCOMPARE(open->c_label[i]->geometry(), cur->c_label[i]->geometry());
+        // A change in the opened report does not mark the current one modified.
+        open->c_dan[0]->setText(QStringLiteral("改"));
+        QVERIFY(!appState().g_report_modified);
+        // The saved field caption holds the column name alone.
+        QCOMPARE(ini_read("field", "NAME1", saved), QStringLiteral("姓名"));
+        QCOMPARE(ini_read("ico", "visible", saved), QStringLiteral("true"));
+        QCOMPARE(ini_read("lb_hint", "Count", saved), QStringLiteral("0"));
+    }
+
+    // A hidden middle box: the visible ones are renumbered, and each body keeps its box.
+    void hiddenMemberRenumbered()
+    {
+        appState().g_cur_template = QStringLiteral("三框");
+        ReportLayout t;
+        for (int i = 0; i < 3; ++i) {
+            LayoutElement e;
+            e.left = "54";
+            e.top = QString::number(100 + 200 * i);
+            e.width = "600";
+            e.height = "150";
+            e.tag = QStringLiteral("框%1").arg(i);
+            t.text.append(e);
+        }
+        QVERIFY(writeReportLayout(st->path("rpt_template/三框.ini"), t));
+        cur->s_new();
+        QCOMPARE(cur->c_text.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            cur->c_text[i]->setText(QStringLiteral("正文%1").arg(i));
+        cur->c_text[1]->hide();
+        QVERIFY(cur->s_save());
+
+        const QString exam = appState().g_cur_exam_dir;
+        const QString saved = savedLayoutPath(exam, QStringLiteral("三框"));
+        QCOMPARE(ini_read("text", "Count", saved), QStringLiteral("2"));
+        QCOMPARE(ini_read("text", "tag2", saved), QStringLiteral("框2"));
+
+        AppState &s = appState();
+        s.g_opened_report = true;
+        s.g_open_exam_dir = exam;
+        s.g_open_image_dir = exam + "image/";
+        s.g_open_template = QStringLiteral("三框");
+        s.g_layout_path = saved;
+        w_rpt *open = w_rpt::create(QStringLiteral("rpt_open"));
+        open->s_loadrpt();
+        QCOMPARE(visibleCount(open->c_text), 2);
+        QCOMPARE(open->c_text[0]->Text(), QStringLiteral("正文0"));
+        QCOMPARE(open->c_text[1]->toolTip(), QStringLiteral("框2"));
+        QCOMPARE(open->c_text[1]->Text(), QStringLiteral("正文2"));
+    }
+
+    void templateExtrasOnlyInOpenedReport()
+    {
+        // A template's stills and annotation labels do not reach a new report.
+        ReportLayout t;
+        LayoutElement slot;
+        slot.left = "10"; slot.top = "10"; slot.width = "100"; slot.height = "80";
+        slot.picture = "0.bmp";
+        t.image = {slot};
+        t.hint = {"true", "300", "300", "140", "140", QStringLiteral("胃.png")};
+        LayoutElement note;
+        note.name = QStringLiteral("溃疡");
+        note.left = "5"; note.top = "5";
+        t.lbHint = {note};
+        QVERIFY(writeReportLayout(st->path("rpt_template/注.ini"), t));
+        appState().g_cur_template = QStringLiteral("注");
+        cur->s_new();
+        touch(appState().g_cur_image_dir + "0.bmp");
+        cur->s_loadrpt();
+        QVERIFY(ctlTag(cur->c_image[0]).isEmpty());
+        QVERIFY(cur->lb_hint[0]->isHidden());
+        QCOMPARE(ctlTag(cur->c_hint), QStringLiteral("胃.png"));
+        QVERIFY(!cur->c_hint->pixmap().isNull());
+        QVERIFY(cur->s_save());
+        const QString saved = savedLayoutPath(appState().g_cur_exam_dir, QStringLiteral("注"));
+        QCOMPARE(ini_read("lb_hint", "Count", saved), QStringLiteral("0"));
+        QCOMPARE(ini_read("hint", "picture", saved), QStringLiteral("胃.png"));
+    }
+
+    void newExaminationNumbers()
+    {
+        // First start without a counter: "1" is stored and the folder made.
+        QVERIFY(ini_delete(QStringLiteral("标识号"), QStringLiteral("当前"), st->setIni()));
+        appState().g_cur_template = kStd;
+        cur->s_new();
+        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("1"));
+        QCOMPARE(ini_read("标识号", "当前", st->setIni()), QStringLiteral("1"));
+        const QString f1 = monthDir(*st) + "1/";
+        QCOMPARE(appState().g_cur_exam_dir, f1);
+        QCOMPARE(appState().g_cur_image_dir, f1 + "image/");
+        QVERIFY(QFileInfo(f1 + "avi").isDir());
+
+        // Never saved: the same folder is emptied, subfolders and other clip files stay.
+        touch(f1 + "image/0.bmp");
+        touch(f1 + "x.rtf");
+        touch(f1 + "avi/1.avi");
+        touch(f1 + "avi/keep.txt");
+        cur->s_new();
+        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("1"));
+        QVERIFY(!QFileInfo::exists(f1 + "image/0.bmp"));
+        QVERIFY(!QFileInfo::exists(f1 + "x.rtf"));
+        QVERIFY(!QFileInfo::exists(f1 + "avi/1.avi"));
+        QVERIFY(QFileInfo::exists(f1 + "avi/keep.txt"));
+        QVERIFY(QFileInfo(f1 + "image").isDir());
+        QVERIFY(DialogSeam::messages().isEmpty());
+
+        // Saved already (a saved layout in its folder): left alone, the next number is taken.
+        touch(f1 + "image/0.bmp");
+        touch(f1 + kStd + "_report.ini");
+        // Number 2 has a record row although its folder is missing: taken too.
+        QSqlQuery q(g_db_connection());
+        QVERIFY(q.exec(QStringLiteral("insert into zhu (标识号) values (2)")));
+        cur->s_new();
+        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("3"));
+        QCOMPARE(ini_read("标识号", "当前", st->setIni()), QStringLiteral("3"));
+        QVERIFY(QFileInfo::exists(f1 + "image/0.bmp"));
+        QVERIFY(QFileInfo(monthDir(*st) + "3/image").isDir());
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY(DialogSeam::messages().first().contains(QStringLiteral("3")));
+        QVERIFY(!appState().g_report_modified);
+        QVERIFY(!appState().g_cur_report_saved);
+    }
+
+    void slotRowOfStandardTemplate()
+    {
+        loadTemplate(cur, kStd);
+        QCOMPARE(cur->c_image.size(), 1);
+        const QRect single = cur->c_image[0]->geometry();
+        QCOMPARE(single, QRect(214, 208, 320, 240));
+        cur->add_imgbz();
+        QCOMPARE(cur->c_image.size(), 2);
+        QVERIFY(!cur->c_image[1]->isHidden());
+        QCOMPARE(cur->c_image[1]->geometry(), QRect(400, 208, 270, 210));
+        QVERIFY(!appState().g_report_modified);
+
+        QPixmap a(8, 8), b(8, 8);
+        a.fill(Qt::red);
+        b.fill(Qt::blue);
+        cur->c_image[0]->setPixmap(a);
+        setCtlTag(cur->c_image[0], "0.bmp");
+        cur->c_image[1]->setPixmap(b);
+        setCtlTag(cur->c_image[1], "1.bmp");
+        // A right click on the first leaves one slot holding B, at the template's place.
+        QTest::mousePress(cur->c_image[0], Qt::RightButton);
+        QCOMPARE(cur->c_image.size(), 1);
+        QCOMPARE(ctlTag(cur->c_image[0]), QStringLiteral("1.bmp"));
+        QCOMPARE(cur->c_image[0]->pixmap().toImage().pixelColor(0, 0), QColor(Qt::blue));
+        QCOMPARE(cur->c_image[0]->geometry(), single);
+        QVERIFY(appState().g_report_modified);
+
+        // The only slot is just emptied.
+        QTest::mousePress(cur->c_image[0], Qt::RightButton);
+        QCOMPARE(cur->c_image.size(), 1);
+        QVERIFY(ctlTag(cur->c_image[0]).isEmpty());
+        QVERIFY(cur->c_image[0]->pixmap().isNull());
+    }
+
+    void rightClickOnOtherTemplateAndOpenedReport()
+    {
+        loadTemplate(cur, QStringLiteral("内镜报告"));
+        cur->add_imgbz();
+        const int n = int(cur->c_image.size());
+        setCtlTag(cur->c_image[0], "0.bmp");
+        appState().g_opened_report = true;
+        QTest::mousePress(cur->c_image[0], Qt::RightButton);
+        QCOMPARE(int(cur->c_image.size()), n);
+        QVERIFY(ctlTag(cur->c_image[0]).isEmpty());
+        QVERIFY(!appState().g_report_modified);
+    }
+
+    void pageViewAndBadge()
+    {
+        cur->show();
+        cur->resize(1000, 600);
+        QCoreApplication::processEvents();
+        QCOMPARE(cur->pic_box->x(), (cur->contentsRect().width() - 753) / 2);
+        QVERIFY(cur->HS1->isHidden());
+        cur->VS1->setValue(300);
+        QCOMPARE(cur->pic_dsgn->y(), -300);
+        cur->resize(500, 600);
+        QCoreApplication::processEvents();
+        QVERIFY(!cur->HS1->isHidden());
+
+        QVERIFY(cur->f_xx->isHidden());
+        appState().g_report_modified = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!cur->f_xx->isHidden(), 2500);
+        appState().g_opened_report = true;
+        QTRY_VERIFY_WITH_TIMEOUT(cur->f_xx->isHidden(), 2500);
+        QCOMPARE(cur->lb_xx->text(), QStringLiteral("当前报告状态：未保存"));
+    }
+};
+
+QTEST_MAIN(TestWRpt)
+#include "tst_w_rpt.moc"
