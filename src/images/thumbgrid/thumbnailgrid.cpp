@@ -1,0 +1,301 @@
+#include "images/thumbgrid/thumbnailgrid.h"
+
+#include "frame/state/appstate.h"
+#include "images/imagestore.h"
+#include "images/stilldrop.h"
+#include "platform/ini.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+namespace {
+
+const QString kGridTip = QStringLiteral("图像可以按住鼠标左键拖动到报告单的图片框里");
+
+// Shown on a still that cannot be loaded: an empty thumbnail keeps its place and name.
+QPixmap loadThumbPicture(const QString &path)
+{
+    const QImage image = loadStill(path);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+ThumbnailGrid::ThumbnailGrid(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("picFrame"));
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+    setToolTip(kGridTip);
+    setFocusPolicy(Qt::ClickFocus);
+
+    picSlide = new QWidget(this);
+    picSlide->setObjectName(QStringLiteral("picSlide"));
+    picSlide->setAutoFillBackground(true);
+    picSlide->setToolTip(kGridTip);
+
+    VScroll1 = new QScrollBar(Qt::Vertical, this);
+    VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    connect(VScroll1, &QScrollBar::valueChanged, this, [this](int v) {
+        picSlide->move(0, -v);
+        setFocus();
+    });
+
+    shpSel = new QFrame(picSlide);
+    shpSel->setObjectName(QStringLiteral("shpSel"));
+    shpSel->setStyleSheet(QStringLiteral("QFrame#shpSel { border: 2px solid #00ff00; background: transparent; }"));
+    shpSel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    shpSel->hide();
+
+    img_image << makeThumb(0);
+    img_image[0]->resize(kDesignWidth, kDesignHeight);
+    img_image[0]->show();
+    picSlide->resize(kDesignWidth, kDesignHeight);
+}
+
+QLabel *ThumbnailGrid::makeThumb(int index)
+{
+    auto *t = new QLabel(picSlide);
+    t->setObjectName(QStringLiteral("img_image"));
+    t->setScaledContents(true);
+    t->setFrameShape(QFrame::Box);
+    t->setLineWidth(1);
+    t->setToolTip(QStringLiteral("第 ") + QString::number(index + 1) + QStringLiteral(" 幅"));
+    if (!img_image.isEmpty())
+        t->resize(img_image[0]->size());
+    t->installEventFilter(this);
+    t->hide();
+    return t;
+}
+
+bool ThumbnailGrid::isEmpty() const
+{
+    return img_image.size() == 1 && img_image[0]->pixmap().isNull();
+}
+
+QString ThumbnailGrid::fileName(int index) const
+{
+    return index >= 0 && index < img_image.size() ? stillTag(img_image[index]) : QString();
+}
+
+QSize ThumbnailGrid::thumbSize() const
+{
+    return img_image[0]->size();
+}
+
+void ThumbnailGrid::setThumbSize(int width, int height)
+{
+    for (QLabel *t : img_image)
+        t->resize(qMax(0, width), qMax(0, height));
+}
+
+void ThumbnailGrid::readThumbSize()
+{
+    const QString ini = setIniPath();
+    QSize s = thumbSize();
+    bool ok = false;
+    const QString h = ini_read(QStringLiteral("图片框大小"), QStringLiteral("height"), ini);
+    if (h != QLatin1String("-1")) {
+        const double v = h.toDouble(&ok);
+        if (ok && v >= 0)
+            s.setHeight(qRound(v));
+    }
+    const QString w = ini_read(QStringLiteral("图片框大小"), QStringLiteral("width"), ini);
+    if (w != QLatin1String("-1")) {
+        const double v = w.toDouble(&ok);
+        if (ok && v >= 0)
+            s.setWidth(qRound(v));
+    }
+    setThumbSize(s.width(), s.height());
+}
+
+void ThumbnailGrid::setBackColor(const QColor &color)
+{
+    for (QWidget *w : {static_cast<QWidget *>(this), picSlide}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, color);
+        w->setPalette(p);
+    }
+}
+
+void ThumbnailGrid::clearSelection()
+{
+    m_selected = -1;
+    m_pressIndex = -1;
+    shpSel->hide();
+}
+
+void ThumbnailGrid::showSelection(int index)
+{
+    if (index < 0 || index >= img_image.size())
+        return;
+    shpSel->setGeometry(img_image[index]->geometry());
+    shpSel->show();
+    shpSel->raise();
+}
+
+void ThumbnailGrid::clear_image()
+{
+    clearSelection();
+    QLabel *first = img_image[0];
+    first->clear();
+    setStillTag(first, QString());
+    while (img_image.size() > 1)
+        delete img_image.takeLast();
+    change_size();
+    Q_EMIT gridReset();
+}
+
+void ThumbnailGrid::CreateThumbs(const QString &path)
+{
+    WaitCursor wait;
+    m_folder = path.isEmpty() || path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    picSlide->setGeometry(0, 0, thumbSize().width(), thumbSize().height());
+    picSlide->hide();
+    clear_image();
+    // Let a pending paint of the emptied grid through before the stills load.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    // A missing folder lists nothing: the grid must never go on showing another
+    // examination's stills.
+    const QStringList stills = ImageStore(m_folder).stills();
+    for (int j = 0; j < stills.size(); ++j) {
+        if (j > 0)
+            img_image << makeThumb(j);
+        QLabel *t = img_image[j];
+        setStillTag(t, stills[j]);
+        t->setPixmap(loadThumbPicture(m_folder + stills[j]));
+        t->show();
+    }
+    change_size();
+    picSlide->show();
+}
+
+void ThumbnailGrid::appendThumb(const QPixmap &picture, const QString &fileName, bool scrollToEnd)
+{
+    if (isEmpty()) {
+        img_image[0]->setPixmap(picture);
+        setStillTag(img_image[0], fileName);
+        img_image[0]->show();
+        if (countLabel)
+            countLabel->setText(QStringLiteral("1"));
+    } else {
+        QLabel *t = makeThumb(int(img_image.size()));
+        img_image << t;
+        t->setPixmap(picture);
+        change_size();
+        t->show();
+        setStillTag(t, fileName);
+    }
+    if (scrollToEnd)
+        VScroll1->setValue(VScroll1->maximum());
+}
+
+void ThumbnailGrid::change_size()
+{
+    const QWidget *host = window();
+    if (!(host && host->isMinimized())) {
+        const int innerW = contentsRect().width();
+        const int innerH = contentsRect().height();
+        const int barW = VScroll1->sizeHint().width();
+        VScroll1->setGeometry(innerW - barW, 0, barW, innerH);
+
+        const int tw = qMax(1, thumbSize().width());
+        const int th = qMax(1, thumbSize().height());
+        int columns = (innerW - barW) / tw;
+        if (columns <= 0)
+            columns = 1;
+        const int n = int(img_image.size());
+        for (int i = 0; i < n; ++i)
+            img_image[i]->move(tw * (i % columns), (i / columns) * th);
+        const int rows = (n + columns - 1) / columns;
+        picSlide->resize(columns * tw, rows * th);
+
+        VScroll1->setValue(0);
+        picSlide->move(0, 0);
+        const int maximum = picSlide->height() - innerH;
+        if (maximum <= 0) {
+            VScroll1->setMaximum(0);
+            VScroll1->setEnabled(false);
+        } else {
+            VScroll1->setMaximum(maximum);
+            VScroll1->setEnabled(true);
+            VScroll1->setSingleStep(th);
+            VScroll1->setPageStep(innerH);
+        }
+        VScroll1->raise();
+        if (m_selected >= 0)
+            showSelection(m_selected);
+    }
+    if (countLabel)
+        countLabel->setText(isEmpty() ? QStringLiteral("0") : QString::number(img_image.size()));
+}
+
+void ThumbnailGrid::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    change_size();
+}
+
+void ThumbnailGrid::startDrag(int index)
+{
+    QLabel *t = img_image.value(index);
+    if (!t || t->pixmap().isNull() || stillTag(t).isEmpty())
+        return;
+    auto *drag = new QDrag(t);
+    drag->setMimeData(makeStillMime(m_folder, stillTag(t)));
+    drag->setPixmap(t->pixmap().scaled(t->size().boundedTo(QSize(96, 96)), Qt::KeepAspectRatio));
+    drag->exec(Qt::CopyAction);
+}
+
+bool ThumbnailGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *label = qobject_cast<QLabel *>(watched);
+    const int index = label ? int(img_image.indexOf(label)) : -1;
+    if (index < 0)
+        return QFrame::eventFilter(watched, event);
+
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        m_selected = index;
+        showSelection(index);
+        m_pressIndex = me->button() == Qt::LeftButton ? index : -1;
+        m_pressPos = me->position().toPoint();
+        Q_EMIT thumbPressed(index, me->button(), me->globalPosition().toPoint());
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (m_dragEnabled && m_pressIndex == index && (me->buttons() & Qt::LeftButton)
+            && (me->position().toPoint() - m_pressPos).manhattanLength()
+                   >= QApplication::startDragDistance()) {
+            m_pressIndex = -1;
+            startDrag(index);
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        m_pressIndex = -1;
+        return true;
+    case QEvent::MouseButtonDblClick:
+        m_selected = index;
+        showSelection(index);
+        Q_EMIT thumbDoubleClicked(index);
+        return true;
+    default:
+        break;
+    }
+    return QFrame::eventFilter(watched, event);
+}

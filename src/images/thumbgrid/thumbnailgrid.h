@@ -1,0 +1,79 @@
+#pragma once
+// A scrolled grid of equally sized thumbnails, each showing a whole still stretched to the
+// thumbnail size and tagged with the still's file name. The widget itself is the grid's frame
+// (picFrame); inside it stand the scroll bar and the slide that holds the thumbnails.
+#include <QFrame>
+#include <QPixmap>
+#include <QPointer>
+#include <QVector>
+
+class QLabel;
+class QScrollBar;
+class QMimeData;
+
+class ThumbnailGrid : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kDesignWidth = 151;    // pixels
+    static constexpr int kDesignHeight = 133;
+
+    explicit ThumbnailGrid(QWidget *parent = nullptr);
+
+    // Parts of the grid (controls of the host window).
+    QScrollBar *VScroll1 = nullptr;
+    QWidget *picSlide = nullptr;
+    QFrame *shpSel = nullptr;                   // selection frame, green, 2 pixels
+    QVector<QLabel *> img_image;                // thumbnail 0 always exists
+    QPointer<QLabel> countLabel;                // optional: shows the number of thumbnails
+
+    // Rebuilds the grid from the stills "<n>.bmp" of path in numeric order. A missing folder
+    // gives an empty grid. The selection is cleared.
+    void CreateThumbs(const QString &path);
+    // Empties the grid (one thumbnail without picture and name) and lays it out.
+    void clear_image();
+    // Lays the thumbnails out in as many columns as fit; does not reload pictures.
+    void change_size();
+    // Adds one still at the end (capture, frame grab); scrollToEnd shows the last row.
+    void appendThumb(const QPixmap &picture, const QString &fileName, bool scrollToEnd = false);
+
+    // One thumbnail and no picture.
+    bool isEmpty() const;
+    int count() const { return int(img_image.size()); }
+    QString fileName(int index) const;
+    QString folder() const { return m_folder; }
+
+    // Thumbnail size in pixels (a size of 0 is laid out as 1).
+    void setThumbSize(int width, int height);
+    QSize thumbSize() const;
+    // Applies set.ini [图片框大小] height and width where they are set.
+    void readThumbSize();
+
+    void setBackColor(const QColor &color);
+    // When on, a left drag of a thumbnail that shows a picture carries the still's MIME data.
+    void setDragEnabled(bool on) { m_dragEnabled = on; }
+
+    int selectedIndex() const { return m_selected; }
+    void clearSelection();
+    // Shows the selection frame on thumbnail index.
+    void showSelection(int index);
+
+Q_SIGNALS:
+    void thumbPressed(int index, Qt::MouseButton button, const QPoint &globalPos);
+    void thumbDoubleClicked(int index);
+    // After CreateThumbs or clear_image: indices taken before no longer mean the same still.
+    void gridReset();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QLabel *makeThumb(int index);
+    void startDrag(int index);
+
+    QString m_folder;
+    int m_selected = -1;
+    bool m_dragEnabled = false;
+    int m_pressIndex = -1;
+    QPoint m_pressPos;
+};

@@ -1,0 +1,193 @@
+// The thumbnail grid: which stills it lists, in what order, and how rebuilds and layout behave.
+#include "frame/state/appstate.h"
+#include "images/stilldrop.h"
+#include "images/thumbgrid/thumbnailgrid.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void writeStill(const QString &path, QColor color = Qt::blue)
+{
+    QImage img(16, 12, QImage::Format_RGB32);
+    img.fill(color);
+    QVERIFY(img.save(path, "JPEG"));
+}
+
+QStringList names(const ThumbnailGrid &g)
+{
+    QStringList out;
+    for (int i = 0; i < g.count(); ++i)
+        out << g.fileName(i);
+    return out;
+}
+
+} // namespace
+
+class TestThumbGrid : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    int m_n = 0;
+
+    QString newFolder(const QStringList &files)
+    {
+        const QString dir = m_tmp.path() + QStringLiteral("/f") + QString::number(++m_n) + QStringLiteral("/");
+        QDir().mkpath(dir);
+        for (const QString &f : files)
+            writeStill(dir + f);
+        return dir;
+    }
+
+    // A grid whose inner width holds `columns` thumbnails of 20 x 10 pixels beside the bar.
+    static void sizeFor(ThumbnailGrid &g, int columns, int height = 25)
+    {
+        g.setThumbSize(20, 10);
+        g.resize(columns * 20 + g.VScroll1->sizeHint().width() + 5, height);
+    }
+
+private Q_SLOTS:
+    void init() { resetAppState(); }
+
+    void emptyFolderGivesEmptyGrid()
+    {
+        ThumbnailGrid g;
+        QLabel count;
+        g.countLabel = &count;
+        sizeFor(g, 3);
+        g.CreateThumbs(newFolder({}));
+        QVERIFY(g.isEmpty());
+        QCOMPARE(g.count(), 1);
+        QCOMPARE(count.text(), QStringLiteral("0"));
+        QVERIFY(!g.VScroll1->isEnabled());
+    }
+
+    void listsStillsInNumericOrder()
+    {
+        ThumbnailGrid g;
+        sizeFor(g, 3);
+        const QString dir = newFolder({"100.bmp", "2.bmp", "1000.bmp", "10.bmp", "101.bmp"});
+        // Neither deleted stills, nor other files, nor names that are no still number.
+        for (const char *f : {"3.del", "7.jpg", "007.bmp", "notes.bmp", "x.txt"})
+            writeStill(dir + QLatin1String(f));
+        g.CreateThumbs(dir);
+        QCOMPARE(names(g), (QStringList{"2.bmp", "10.bmp", "100.bmp", "101.bmp", "1000.bmp"}));
+        for (QLabel *t : g.img_image)
+            QVERIFY(!t->pixmap().isNull());
+        QCOMPARE(g.img_image[4]->toolTip(), QStringLiteral("第 5 幅"));
+    }
+
+    void undecodableStillKeepsItsPlace()
+    {
+        ThumbnailGrid g;
+        sizeFor(g, 3);
+        const QString dir = newFolder({"0.bmp", "2.bmp"});
+        QFile f(dir + "1.bmp");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("broken");
+        f.close();
+        g.CreateThumbs(dir);
+        QCOMPARE(names(g), (QStringList{"0.bmp", "1.bmp", "2.bmp"}));
+        QVERIFY(g.img_image[1]->pixmap().isNull());
+        QVERIFY(!g.img_image[2]->pixmap().isNull());
+    }
+
+    void missingFolderNeverShowsThePreviousStills()
+    {
+        ThumbnailGrid g;
+        sizeFor(g, 3);
+        g.CreateThumbs(newFolder({"0.bmp", "1.bmp"}));
+        QCOMPARE(g.count(), 2);
+        g.CreateThumbs(m_tmp.path() + QStringLiteral("/no-such-exam/image/"));
+        QVERIFY(g.isEmpty());
+        QVERIFY(g.fileName(0).isEmpty());
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<int>("stills");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QSize>("slide");
+        QTest::addColumn<QPoint>("lastPos");
+        QTest::newRow("12 in 3 columns") << 12 << 3 << QSize(60, 40) << QPoint(40, 30);
+        QTest::newRow("7 in 3 columns") << 7 << 3 << QSize(60, 30) << QPoint(0, 20);
+        QTest::newRow("narrower than one") << 3 << 0 << QSize(20, 30) << QPoint(0, 20);
+    }
+    void layout()
+    {
+        QFETCH(int, stills);
+        QFETCH(int, columns);
+        QFETCH(QSize, slide);
+        QFETCH(QPoint, lastPos);
+        QStringList files;
+        for (int i = 0; i < stills; ++i)
+            files << QString::number(i) + ".bmp";
+        ThumbnailGrid g;
+        sizeFor(g, columns);
+        g.CreateThumbs(newFolder(files));
+        QCOMPARE(g.picSlide->size(), slide);
+        QCOMPARE(g.img_image.last()->pos(), lastPos);
+        QVERIFY(g.VScroll1->isEnabled());
+        QCOMPARE(g.VScroll1->maximum(), slide.height() - g.height());
+    }
+
+    void zeroThumbSizeDoesNotFail()
+    {
+        ThumbnailGrid g;
+        g.resize(100, 50);
+        g.CreateThumbs(newFolder({"0.bmp", "1.bmp"}));
+        g.setThumbSize(0, 0);
+        g.change_size();
+        QCOMPARE(g.count(), 2);
+    }
+
+    void rebuildReturnsToTopAndDropsTheSelection()
+    {
+        ThumbnailGrid g;
+        sizeFor(g, 2);
+        const QString dir = newFolder({"0.bmp", "1.bmp", "2.bmp", "3.bmp", "4.bmp", "5.bmp"});
+        g.CreateThumbs(dir);
+        QSignalSpy reset(&g, &ThumbnailGrid::gridReset);
+        g.VScroll1->setValue(g.VScroll1->maximum());
+        QCOMPARE(g.picSlide->y(), -g.VScroll1->maximum());
+        QTest::mouseClick(g.img_image[3], Qt::LeftButton);
+        QCOMPARE(g.selectedIndex(), 3);
+        QVERIFY(g.shpSel->isVisibleTo(&g));
+        QCOMPARE(g.shpSel->geometry(), g.img_image[3]->geometry());
+
+        g.CreateThumbs(dir);
+        QCOMPARE(g.VScroll1->value(), 0);
+        QCOMPARE(g.picSlide->y(), 0);
+        QCOMPARE(g.selectedIndex(), -1);
+        QVERIFY(!g.shpSel->isVisibleTo(&g));
+        QVERIFY(reset.count() >= 1);
+    }
+
+    void appendAfterTheLast()
+    {
+        ThumbnailGrid g;
+        QLabel count;
+        g.countLabel = &count;
+        sizeFor(g, 2);
+        g.CreateThumbs(newFolder({}));
+        QPixmap pic(8, 8);
+        pic.fill(Qt::red);
+        g.appendThumb(pic, QStringLiteral("0.bmp"));
+        QCOMPARE(g.count(), 1);
+        QVERIFY(!g.isEmpty());
+        QCOMPARE(count.text(), QStringLiteral("1"));
+        g.appendThumb(pic, QStringLiteral("1.bmp"));
+        g.appendThumb(pic, QStringLiteral("2.bmp"), true);
+        QCOMPARE(names(g), (QStringList{"0.bmp", "1.bmp", "2.bmp"}));
+        QCOMPARE(count.text(), QStringLiteral("3"));
+        QCOMPARE(g.VScroll1->value(), g.VScroll1->maximum());
+        g.clear_image();
+        QVERIFY(g.isEmpty());
+        QCOMPARE(count.text(), QStringLiteral("0"));
+    }
+};
+
+QTEST_MAIN(TestThumbGrid)
+#include "tst_thumbgrid.moc"
