@@ -8,6 +8,8 @@
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"
+#include "records/w_fieldopen.h"
+#include "records/w_fieldwrite.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -481,6 +483,11 @@ void W_MDI::op_now_Click()
     LoadNewDoc(QStringLiteral("rpt_cur"));
     appState().g_opened_report = false;
     w_pkvkey::instance()->tab_sel(1);
+    // The patient panel follows the report only when the operator had it open.
+    if (w_fieldopen *open = w_fieldopen::loaded(); open && open->isVisible()) {
+        open->hide();
+        w_fieldwrite::instance()->show();
+    }
 }
 
 void W_MDI::op_open_Click()
@@ -488,6 +495,10 @@ void W_MDI::op_open_Click()
     LoadNewDoc(QStringLiteral("rpt_open"));
     appState().g_opened_report = true;
     w_pkvkey::instance()->tab_sel(2);
+    if (w_fieldwrite *cur = w_fieldwrite::loaded(); cur && cur->isVisible()) {
+        cur->hide();
+        w_fieldopen::instance()->show();
+    }
 }
 
 void W_MDI::LoadNewDoc(const QString &tag)
@@ -552,6 +563,14 @@ void W_MDI::cmd_psn_Click()
 
 void W_MDI::xp_binginfo_Click()
 {
+    PatientPanel *panel = appState().g_opened_report ? static_cast<PatientPanel *>(w_fieldopen::instance())
+                                                      : static_cast<PatientPanel *>(w_fieldwrite::instance());
+    if (panel->isVisible()) {
+        panel->hide();
+    } else {
+        panel->show();
+        panel->raise();
+    }
 }
 
 // ---- global input and quitting ---------------------------------------------------------

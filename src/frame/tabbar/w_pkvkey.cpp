@@ -271,13 +271,14 @@ void w_pkvkey::Form_Load()
 
 void w_pkvkey::paintEvent(QPaintEvent *)
 {
-    // The bar's background picture, over its back colour.
+    // The back colour, covered by the bar's background picture as on the stations that
+    // came with one; the picture is drawn here.
     QPainter p(this);
     p.fillRect(rect(), vbColor(m_backColor));
     QLinearGradient g(0, 0, 0, height());
     g.setColorAt(0, QColor(214, 232, 250));
-    g.setColorAt(1, QColor(170, 205, 240));
-    p.fillRect(QRect(0, 0, width(), tw(450) + tw(225)), g);
+    g.setColorAt(1, QColor(150, 190, 232));
+    p.fillRect(rect(), g);
 }
 
 void w_pkvkey::setBackColor(qint64 colour)
