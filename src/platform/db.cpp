@@ -134,6 +134,23 @@ int textSize(const QString &declaredType)
     return ok && n > 0 ? n : 0;
 }
 
+// Numeric types outside the integer class: a value for them must be a number.
+bool numericType(const QString &declaredType, bool *integral)
+{
+    QString t = declaredType.trimmed().toUpper();
+    const int paren = t.indexOf(QLatin1Char('('));
+    if (paren >= 0)
+        t = t.left(paren).trimmed();
+    static const QSet<QString> real = {QStringLiteral("REAL"), QStringLiteral("DOUBLE"), QStringLiteral("FLOAT"),
+                                       QStringLiteral("NUMERIC"), QStringLiteral("DECIMAL"), QStringLiteral("CURRENCY"),
+                                       QStringLiteral("MONEY"), QStringLiteral("SINGLE")};
+    static const QSet<QString> whole = {QStringLiteral("SMALLINT"), QStringLiteral("TINYINT"), QStringLiteral("BYTE"),
+                                        QStringLiteral("BIGINT"), QStringLiteral("BIT"), QStringLiteral("YESNO"),
+                                        QStringLiteral("BOOLEAN")};
+    *integral = whole.contains(t);
+    return *integral || real.contains(t);
+}
+
 QDateTime storedDate(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -197,6 +214,13 @@ struct RsData {
         if (!v.isValid() || v.isNull())
             return QString();
         if (fields[col].kind == FieldKind::Date) {
+            // Stored form at hand: no need to parse it (grids ask for many cells).
+            if (v.metaType().id() == QMetaType::QString) {
+                const QString s = v.toString();
+                if (s.size() == 19 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-') && s[10] == QLatin1Char(' ')
+                    && s[13] == QLatin1Char(':') && s[16] == QLatin1Char(':'))
+                    return s.endsWith(QLatin1String(" 00:00:00")) ? s.left(10) : s;
+            }
             const QDateTime dt = storedDate(v);
             return dt.isValid() ? dateText(dt) : v.toString();
         }
@@ -243,6 +267,10 @@ public:
         beginResetModel();
         endResetModel();
     }
+    void beginRemove(int visibleRow) { beginRemoveRows(QModelIndex(), visibleRow, visibleRow); }
+    void endRemove() { endRemoveRows(); }
+    void beginAppend(int visibleRow) { beginInsertRows(QModelIndex(), visibleRow, visibleRow); }
+    void endAppend() { endInsertRows(); }
     void cell(int visibleRow, int col)
     {
         const QModelIndex i = index(visibleRow, col);
@@ -381,8 +409,8 @@ bool Recordset::Impl::load(const QString &jetSql, const QSqlDatabase &db)
     dd.deletedCount = 0;
 
     sqlite3 *h = handleOf(db);
-    if (!h) {
-        error = QStringLiteral("the database connection is not open");
+    if (jetSql.trimmed().isEmpty() || !h) {
+        error = h ? QStringLiteral("empty statement") : QStringLiteral("the database connection is not open");
         dd.resetModels();
         return false;
     }
@@ -631,9 +659,19 @@ bool Recordset::setValue(const QString &name, const QVariant &value)
             stored = qlonglong(x);
             break;
         }
-        case FieldKind::Other:
-            stored = value;
+        case FieldKind::Other: {
+            bool integral = false;
+            if (type == QMetaType::QString && numericType(f.declaredType, &integral)) {
+                bool ok = false;
+                const double x = value.toString().trimmed().toDouble(&ok);
+                if (!ok || !std::isfinite(x))
+                    return false;
+                stored = integral ? QVariant(qlonglong(std::nearbyint(x))) : QVariant(x);
+            } else {
+                stored = value;
+            }
             break;
+        }
         }
     }
     row.values[col] = stored;
@@ -654,9 +692,17 @@ void Recordset::addNew()
     r.values.resize(d->data->fields.size());
     r.changed.resize(int(d->data->fields.size()));
     r.state = Added;
-    d->data->rows.push_back(std::move(r));
-    d->cur = int(d->data->rows.size()) - 1;
-    d->data->resetModels();
+    RsData &dd = *d->data;
+    const int visibleRow = recordCount();
+    for (const QPointer<RecordsetModel> &m : std::as_const(dd.models))
+        if (m)
+            m->beginAppend(visibleRow);
+    dd.rows.push_back(std::move(r));
+    dd.visibleDirty = true;
+    d->cur = int(dd.rows.size()) - 1;
+    for (const QPointer<RecordsetModel> &m : std::as_const(dd.models))
+        if (m)
+            m->endAppend();
 }
 
 void Recordset::deleteCurrent()
@@ -666,9 +712,17 @@ void Recordset::deleteCurrent()
     Row &row = d->data->rows[d->cur];
     if (row.state & Deleted)
         return;
+    RsData &dd = *d->data;
+    const int visibleRow = absolutePosition() - 1;
+    for (const QPointer<RecordsetModel> &m : std::as_const(dd.models))
+        if (m)
+            m->beginRemove(visibleRow);
     row.state |= Deleted;
-    ++d->data->deletedCount;
-    d->data->resetModels();
+    ++dd.deletedCount;
+    dd.visibleDirty = true;
+    for (const QPointer<RecordsetModel> &m : std::as_const(dd.models))
+        if (m)
+            m->endRemove();
 }
 
 bool Recordset::updateBatch()
@@ -784,8 +838,8 @@ bool Recordset::updateBatch()
     if (hadDeleted) {
         dd.rows = std::move(kept);
         dd.deletedCount = 0;
+        dd.visibleDirty = true;
         d->cur = qMin(d->cur - curShift, int(dd.rows.size()));
-        dd.resetModels();
     } else {
         dd.rows = std::move(kept);
     }

@@ -40,7 +40,9 @@ void TestDb::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     resetAppState();
-    appState().g_app_dir = m_dir->path() + QLatin1Char('/');
+    // A folder name that a file URI must escape.
+    appState().g_app_dir = m_dir->path() + QStringLiteral("/检查 站#1?/");
+    QVERIFY(QDir().mkpath(appState().g_app_dir));
     DialogSeam::setScripted(true);
     DialogSeam::reset();
     QString error;
@@ -221,11 +223,13 @@ void TestDb::valueRules()
     QVERIFY(!rs.setValue(QStringLiteral("性别"), QStringLiteral("12345")));           // longer than VARCHAR(4)
     QVERIFY(!rs.setValue(QStringLiteral("年龄"), QStringLiteral("2147483648")));      // beyond 32 bits
     QVERIFY(!rs.setValue(QStringLiteral("年龄"), QStringLiteral("12abc")));
+    QVERIFY(!rs.setValue(QStringLiteral("费用"), QStringLiteral("abc")));               // REAL takes numbers only
+    QVERIFY(rs.setValue(QStringLiteral("费用"), QStringLiteral("3.25")));
     QVERIFY(rs.setValue(QStringLiteral("年龄"), QStringLiteral("12.5")));
     QCOMPARE(rs.value(QStringLiteral("年龄")).toInt(), 12);
     QVERIFY(rs.updateBatch());
-    QCOMPARE(plain(QStringLiteral("select 报告日期, 报告时间, 性别, 年龄 from zhu where 标识号=2")),
-             QStringLiteral("2015-03-04 10:11:12,2015-03-08 00:00:00,女,12"));
+    QCOMPARE(plain(QStringLiteral("select 报告日期, 报告时间, 性别, 年龄, 费用 from zhu where 标识号=2")),
+             QStringLiteral("2015-03-04 10:11:12,2015-03-08 00:00:00,女,12,3.25"));
 
     // An aggregate has no row behind it to write to.
     QVERIFY(db_query(QStringLiteral("select count(*) as n from zhu")));
