@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -112,6 +113,22 @@ private Q_SLOTS:
         // Login is switched off until the login dialog is part of the station.
         QVERIFY(appState().g_login_off);
         QVERIFY(appState().g_right_settings && appState().g_right_delete);
+    }
+
+    void splashWithoutPicture()
+    {
+        QVERIFY(QFile::remove(st->path(QStringLiteral("s.q"))));
+        QPointer<w_qidong> splash = new w_qidong;
+        QVERIFY(splash->Form_Load());
+        QVERIFY(splash);   // closed, deleted at the next turn of the event loop
+        QCOMPARE(splash->lb_ver->text(), QStringLiteral("版本：2015版"));
+        QVERIFY(!splash->lb_ver->isHidden() && !splash->lb_kvname->isHidden());
+        const int middle = splash->img_qi->height() / 2;
+        const QRect title = splash->lb_kvname->geometry();
+        const QRect version = splash->lb_ver->geometry();
+        QVERIFY(qAbs(title.center().y() - (middle - 33)) <= 2);
+        QVERIFY(qAbs(version.center().y() - (middle + 33)) <= 2);
+        QVERIFY(qAbs(version.center().x() - splash->img_qi->width() / 2) <= 2);
     }
 
     void examNumber_data()
