@@ -374,7 +374,8 @@ void TestRtf::unrtfReadsWhatWeWrite()
     QTextDocument doc;
     doc.setHtml(QStringLiteral("<p style='font-family:Arial'>Liver <b>normal</b> <i>size</i> "
                                "<u>3 cm</u> <span style='color:#ff0000'>red</span></p>"
-                               "<p align='center'>centred {x} \\ end</p>"));
+                               "<p align='center'>centred {x} \\ end</p>"
+                               "<p style='font-family:宋体'>超声 a</p>"));
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("body.rtf")));
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -391,6 +392,7 @@ void TestRtf::unrtfReadsWhatWeWrite()
     QVERIFY(html.contains(QRegularExpression(QStringLiteral("color=\"#ff0000\">red"))));
     QVERIFY(html.contains(QStringLiteral("centred {x} \\ end")));
     QVERIFY(html.contains(QStringLiteral("<center>")));
+    QVERIFY(html.contains(QStringLiteral("&#36229;&#22768; a")));   // GBK pairs read as 超声
 }
 
 void TestRtf::boxTextUsesCrLf()
@@ -399,8 +401,24 @@ void TestRtf::boxTextUsesCrLf()
     box.setText(QStringLiteral("a\r\nb\rc\nd\r\n"));
     QCOMPARE(box.Text(), QStringLiteral("a\r\nb\r\nc\r\nd\r\n"));
     QCOMPARE(box.LineCount(), 5);
+    // Plain text replaces the content and its formatting; the change is signalled.
+    QSignalSpy changed(&box, &QTextEdit::textChanged);
+    box.setTextRTF(QByteArray("{\\rtf1 x}"));
+    QVERIFY(!changed.isEmpty());
+    box.setSelStart(0);
+    box.setSelLength(box.Text().size());
+    box.setSelBold(true);
+    box.setSelColor(Qt::red);
+    changed.clear();
+    box.setText(QStringLiteral("new"));
+    QVERIFY(!changed.isEmpty());
+    box.setSelStart(0);
+    box.setSelLength(3);
+    QCOMPARE(box.SelBold(), std::optional<bool>(false));
+    QCOMPARE(box.SelColor(), std::optional<QColor>(box.palette().color(QPalette::Text)));
     box.setText(QString());
     QCOMPARE(box.Text(), QString());
+    QCOMPARE(box.LineCount(), 1);
 }
 
 void TestRtf::boxSelection()

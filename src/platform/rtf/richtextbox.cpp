@@ -109,7 +109,9 @@ void RichTextBox::setText(const QString &text)
     QTextDocument *doc = document();
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
-    setPlainText(normalizeBreaks(text));
+    // The edit's own setPlainText keeps the caret's format; plain text must not.
+    doc->setPlainText(normalizeBreaks(text));
+    setTextCursor(QTextCursor(doc));
     doc->setUndoRedoEnabled(undo);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QTextBlock>
 #include <QTextCodec>
 #include <QTextDocument>
@@ -211,25 +212,25 @@ private:
     int fontIndex(const QString &family, int charset)
     {
         const QPair<QString, int> key(family, charset);
-        int i = m_fonts.indexOf(key);
-        if (i < 0) {
-            i = m_fonts.size();
+        auto it = m_fontIndex.constFind(key);
+        if (it == m_fontIndex.constEnd()) {
+            it = m_fontIndex.insert(key, m_fonts.size());
             m_fonts.append(key);
         }
-        return i;
+        return *it;
     }
 
     int colorIndex(const std::optional<QColor> &c)
     {
         if (!c)
             return 0;
-        const QColor rgb = c->toRgb();
-        for (int i = 0; i < m_colors.size(); ++i) {
-            if (m_colors[i].rgb() == rgb.rgb())
-                return i + 1;
+        const QRgb rgb = c->rgb() | 0xff000000u;
+        auto it = m_colorIndex.constFind(rgb);
+        if (it == m_colorIndex.constEnd()) {
+            m_colors.append(QColor::fromRgb(rgb));
+            it = m_colorIndex.insert(rgb, m_colors.size());
         }
-        m_colors.append(rgb);
-        return m_colors.size();
+        return *it;
     }
 
     QByteArray encodeName(const QString &name, int charset) const
@@ -306,7 +307,9 @@ private:
     QTextCodec *m_gbk;
     QTextCodec *m_western;
     QVector<QPair<QString, int>> m_fonts;
+    QHash<QPair<QString, int>, int> m_fontIndex;
     QVector<QColor> m_colors;
+    QHash<QRgb, int> m_colorIndex;
     QByteArray m_body;
     Emitted m_cur;
     bool m_space = false;
