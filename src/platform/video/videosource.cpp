@@ -1,0 +1,408 @@
+#include "platform/video/videosource.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+GstElement *make(const char *factory, const char *name = nullptr)
+{
+    return gst_element_factory_make(factory, name);
+}
+
+bool hasFactory(const char *name)
+{
+    GstElementFactory *f = gst_element_factory_find(name);
+    if (!f)
+        return false;
+    gst_object_unref(f);
+    return true;
+}
+
+// The first error waiting on the bus of element, as text.
+QString busError(GstElement *element)
+{
+    GstBus *bus = gst_element_get_bus(element);
+    QString text;
+    if (GstMessage *msg = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+        GError *err = nullptr;
+        gst_message_parse_error(msg, &err, nullptr);
+        if (err) {
+            text = QString::fromUtf8(err->message);
+            g_error_free(err);
+        }
+        gst_message_unref(msg);
+    }
+    gst_object_unref(bus);
+    return text;
+}
+
+void stopAndDrop(GstElement *&element)
+{
+    if (!element)
+        return;
+    gst_element_set_state(element, GST_STATE_NULL);
+    gst_object_unref(element);
+    element = nullptr;
+}
+
+} // namespace
+
+struct VideoSourceCallbacks {
+    static GstFlowReturn newSample(GstAppSink *sink, gpointer self)
+    {
+        GstSample *sample = gst_app_sink_pull_sample(sink);
+        if (!sample)
+            return GST_FLOW_EOS;
+        static_cast<VideoSource *>(self)->onSample(sample);
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    }
+};
+
+VideoSource::VideoSource(QObject *parent)
+    : QObject(parent)
+{
+    initGStreamer();
+}
+
+VideoSource::~VideoSource()
+{
+    if (isRecording())
+        stopRecording();
+    close();
+}
+
+bool VideoSource::initGStreamer()
+{
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] {
+        GError *err = nullptr;
+        ok = gst_init_check(nullptr, nullptr, &err);
+        if (err)
+            g_error_free(err);
+    });
+    return ok;
+}
+
+QString VideoSource::deviceFromSetting(const QString &stored)
+{
+    const QString v = stored.trimmed();
+    if (!v.isEmpty() && v != QLatin1String("-1"))
+        return v;
+    return QFileInfo::exists(QStringLiteral("/dev/video0")) ? QStringLiteral("/dev/video0")
+                                                             : QStringLiteral("test");
+}
+
+bool VideoSource::open(const Options &options)
+{
+    close();
+    m_options = options;
+    m_error.clear();
+    if (!initGStreamer()) {
+        m_error = QStringLiteral("GStreamer is not available");
+        return false;
+    }
+    const bool test = isTestDevice(options.device);
+    if (!test && !QFileInfo::exists(options.device)) {
+        m_error = QStringLiteral("no device %1").arg(options.device);
+        return false;
+    }
+
+    GstElement *pipeline = gst_pipeline_new("live");
+    GstElement *src = test ? make("videotestsrc", "source") : make("v4l2src", "source");
+    GstElement *convert = make("videoconvert");
+    GstElement *scale = make("videoscale");
+    GstElement *sizeCaps = make("capsfilter");
+    GstElement *outConvert = make("videoconvert");
+    GstElement *outCaps = make("capsfilter");
+    GstElement *sink = make("appsink", "sink");
+    if (!pipeline || !src || !convert || !scale || !sizeCaps || !outConvert || !outCaps || !sink) {
+        m_error = QStringLiteral("GStreamer elements are missing");
+        for (GstElement *e : {pipeline, src, convert, scale, sizeCaps, outConvert, outCaps, sink})
+            if (e)
+                gst_object_unref(e);
+        return false;
+    }
+    if (test) {
+        // The device path never goes through a pipeline description: only properties.
+        g_object_set(src, "is-live", TRUE, nullptr);
+        gst_util_set_object_arg(G_OBJECT(src), "pattern", options.testPattern.toUtf8().constData());
+    } else {
+        g_object_set(src, "device", options.device.toLocal8Bit().constData(), nullptr);
+    }
+
+    GstCaps *caps = gst_caps_new_empty_simple("video/x-raw");
+    QSize size = options.size;
+    if (test && size.isEmpty())
+        size = QSize(640, 480);
+    if (!size.isEmpty())
+        gst_caps_set_simple(caps, "width", G_TYPE_INT, size.width(), "height", G_TYPE_INT, size.height(), nullptr);
+    if (test)
+        gst_caps_set_simple(caps, "framerate", GST_TYPE_FRACTION, qMax(1, options.framerate), 1, nullptr);
+    g_object_set(sizeCaps, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+
+    GstCaps *out = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA", nullptr);
+    g_object_set(outCaps, "caps", out, nullptr);
+    gst_caps_unref(out);
+    g_object_set(sink, "max-buffers", 1u, "drop", TRUE, "sync", FALSE, nullptr);
+
+    gst_bin_add_many(GST_BIN(pipeline), src, convert, scale, sizeCaps, nullptr);
+    GstElement *last = sizeCaps;
+    bool linked = gst_element_link_many(src, convert, scale, sizeCaps, nullptr);
+    // Date and time overlays, where the text-overlay plugin is installed.
+    auto addOverlay = [&](const char *format, const QPoint &pos) {
+        GstElement *ov = make("clockoverlay");
+        if (!ov)
+            return;
+        g_object_set(ov, "time-format", format, "halignment", 0 /* left */, "valignment", 2 /* top */,
+                     "xpad", qMax(0, pos.x()), "ypad", qMax(0, pos.y()), "shaded-background", FALSE, nullptr);
+        GstElement *conv = make("videoconvert");
+        gst_bin_add_many(GST_BIN(pipeline), conv, ov, nullptr);
+        linked = linked && gst_element_link_many(last, conv, ov, nullptr);
+        last = ov;
+    };
+    if (options.dateOverlay)
+        addOverlay("%Y-%m-%d", options.datePos);
+    if (options.timeOverlay)
+        addOverlay("%H:%M:%S", options.timePos);
+    gst_bin_add_many(GST_BIN(pipeline), outConvert, outCaps, sink, nullptr);
+    linked = linked && gst_element_link_many(last, outConvert, outCaps, sink, nullptr);
+    if (!linked) {
+        m_error = QStringLiteral("the video pipeline cannot be linked");
+        gst_object_unref(pipeline);
+        return false;
+    }
+
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &VideoSourceCallbacks::newSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+
+    m_pipeline = pipeline;
+    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        m_error = busError(pipeline);
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("the device %1 cannot be started").arg(options.device);
+        close();
+        return false;
+    }
+    return true;
+}
+
+void VideoSource::close()
+{
+    if (!m_pipeline)
+        return;
+    if (isRecording())
+        stopRecording();
+    GstElement *p = static_cast<GstElement *>(m_pipeline);
+    stopAndDrop(p);
+    m_pipeline = nullptr;
+    QMutexLocker lock(&m_mutex);
+    m_pending = QImage();
+}
+
+bool VideoSource::waitForFrame(int timeoutMs)
+{
+    const qint64 before = m_latest.cacheKey();
+    const bool hadFrame = !m_latest.isNull();
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!m_latest.isNull() && (!hadFrame || m_latest.cacheKey() != before))
+            return true;
+    }
+    return false;
+}
+
+void VideoSource::onSample(void *p)
+{
+    GstSample *sample = static_cast<GstSample *>(p);
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    GstCaps *caps = gst_sample_get_caps(sample);
+    GstVideoInfo info;
+    if (!buffer || !caps || !gst_video_info_from_caps(&info, caps))
+        return;
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return;
+    const int w = GST_VIDEO_INFO_WIDTH(&info);
+    const int h = GST_VIDEO_INFO_HEIGHT(&info);
+    const int stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
+    QImage frame;
+    if (map.size >= gsize(stride) * gsize(h))
+        frame = QImage(map.data, w, h, stride, QImage::Format_ARGB32).copy();
+    gst_buffer_unmap(buffer, &map);
+    if (frame.isNull())
+        return;
+    // The source has no alpha: every pixel is opaque.
+    frame.reinterpretAsFormat(QImage::Format_RGB32);
+
+    QMutexLocker lock(&m_mutex);
+    if (m_recSrc) {
+        const GstClockTime pts = GST_BUFFER_PTS(buffer);
+        if (GST_CLOCK_TIME_IS_VALID(pts)) {
+            if (m_recBase == ~quint64(0))
+                m_recBase = pts;
+            if (pts >= m_recBase) {
+                GstBuffer *copy = gst_buffer_copy(buffer);
+                GST_BUFFER_PTS(copy) = pts - m_recBase;
+                GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
+                gst_app_src_push_buffer(GST_APP_SRC(static_cast<GstElement *>(m_recSrc)), copy);
+            }
+        }
+    }
+    m_pending = frame;
+    if (!m_posted.exchange(true))
+        QMetaObject::invokeMethod(this, &VideoSource::deliverFrame, Qt::QueuedConnection);
+}
+
+void VideoSource::deliverFrame()
+{
+    QImage frame;
+    {
+        QMutexLocker lock(&m_mutex);
+        frame = m_pending;
+        m_pending = QImage();
+        m_posted = false;
+    }
+    if (frame.isNull())
+        return;
+    m_latest = frame;
+    if (frame.size() != m_nativeSize) {
+        m_nativeSize = frame.size();
+        Q_EMIT nativeSizeChanged(m_nativeSize);
+    }
+    Q_EMIT frameArrived(frame);
+}
+
+QStringList VideoSource::availableEncoders()
+{
+    initGStreamer();
+    QStringList out;
+    if (!hasFactory("avimux") || !hasFactory("appsrc"))
+        return out;
+    for (const char *name : {"avenc_mpeg4", "jpegenc", "x264enc"})
+        if (hasFactory(name))
+            out << QString::fromLatin1(name);
+    return out;
+}
+
+QString VideoSource::encoder() const
+{
+    const QStringList installed = availableEncoders();
+    if (installed.contains(m_encoder))
+        return m_encoder;
+    return installed.value(0);
+}
+
+bool VideoSource::startRecording(const QString &path)
+{
+    if (!m_pipeline || isRecording() || path.isEmpty())
+        return false;
+    const QString enc = encoder();
+    if (enc.isEmpty() || m_nativeSize.isEmpty()) {
+        m_error = enc.isEmpty() ? QStringLiteral("no video encoder is installed")
+                                : QStringLiteral("no frame has come from the device yet");
+        return false;
+    }
+    const QFileInfo target(path);
+    if (!QFileInfo(target.absolutePath()).isDir()) {
+        m_error = QStringLiteral("no folder %1").arg(target.absolutePath());
+        return false;
+    }
+    // Written under a hidden name and renamed when complete, so that a clip listed in the
+    // folder is always a whole file.
+    m_recTarget = target.absoluteFilePath();
+    m_recPartial = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+
+    GstElement *pipeline = gst_pipeline_new("record");
+    GstElement *src = make("appsrc");
+    GstElement *convert = make("videoconvert");
+    GstElement *encoder = make(enc.toLatin1().constData());
+    GstElement *mux = make("avimux");
+    GstElement *sink = make("filesink");
+    if (!pipeline || !src || !convert || !encoder || !mux || !sink) {
+        for (GstElement *e : {pipeline, src, convert, encoder, mux, sink})
+            if (e)
+                gst_object_unref(e);
+        m_error = QStringLiteral("recording elements are missing");
+        return false;
+    }
+    int fps = m_options.framerate > 0 ? m_options.framerate : 25;
+    GstCaps *caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA",
+                                        "width", G_TYPE_INT, m_nativeSize.width(),
+                                        "height", G_TYPE_INT, m_nativeSize.height(),
+                                        "framerate", GST_TYPE_FRACTION, fps, 1, nullptr);
+    g_object_set(src, "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE,
+                 "max-bytes", guint64(64) << 20, nullptr);
+    gst_caps_unref(caps);
+    if (enc == QLatin1String("avenc_mpeg4"))
+        g_object_set(encoder, "bitrate", 4000000, nullptr);
+    else if (enc == QLatin1String("x264enc"))
+        gst_util_set_object_arg(G_OBJECT(encoder), "speed-preset", "ultrafast");
+    g_object_set(sink, "location", QFile::encodeName(m_recPartial).constData(), nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), src, convert, encoder, mux, sink, nullptr);
+    if (!gst_element_link_many(src, convert, encoder, mux, sink, nullptr)
+        || gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        m_error = busError(pipeline);
+        stopAndDrop(pipeline);
+        QFile::remove(m_recPartial);
+        return false;
+    }
+    m_recPipeline = pipeline;
+    QMutexLocker lock(&m_mutex);
+    m_recBase = ~quint64(0);
+    m_recSrc = src;
+    return true;
+}
+
+bool VideoSource::stopRecording()
+{
+    if (!m_recPipeline)
+        return false;
+    GstElement *src = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        src = static_cast<GstElement *>(m_recSrc);
+        m_recSrc = nullptr;
+    }
+    GstElement *pipeline = static_cast<GstElement *>(m_recPipeline);
+    m_recPipeline = nullptr;
+    gst_app_src_end_of_stream(GST_APP_SRC(src));
+    // The muxer writes the index at the end of the stream: wait for it.
+    GstBus *bus = gst_element_get_bus(pipeline);
+    GstMessage *msg = gst_bus_timed_pop_filtered(bus, 10 * GST_SECOND,
+                                                 GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
+    if (msg)
+        gst_message_unref(msg);
+    gst_object_unref(bus);
+    stopAndDrop(pipeline);
+    if (!ok) {
+        m_error = QStringLiteral("the recording could not be completed");
+        QFile::remove(m_recPartial);
+        return false;
+    }
+    // rename() replaces an existing file in one step.
+    if (std::rename(QFile::encodeName(m_recPartial).constData(), QFile::encodeName(m_recTarget).constData()) != 0) {
+        m_error = QStringLiteral("the recording could not be put in place");
+        QFile::remove(m_recPartial);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// Live video from a V4L2 device (or GStreamer's test source) as QImages, with recording of
+// the same frames into an AVI file. The pipeline runs in GStreamer's own threads; frames
+// reach the thread that owns this object only through queued calls, and only the newest
+// one: a busy GUI thread never works through a backlog of old frames.
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+
+class VideoSource : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString device;            // "/dev/videoN" or "test"
+        QSize size;                // wanted frame size; empty: the device's own
+        int framerate = 25;        // frames per second asked of the test source
+        QString testPattern = QStringLiteral("smpte");  // videotestsrc pattern by nick
+        bool dateOverlay = false, timeOverlay = false;  // drawn only when the overlay element exists
+        QPoint datePos, timePos;
+    };
+
+    explicit VideoSource(QObject *parent = nullptr);
+    ~VideoSource() override;
+
+    // Starts GStreamer once per process; false when it cannot run.
+    static bool initGStreamer();
+    // The device a stored setting names: "-1" or empty gives /dev/video0 when it exists,
+    // else "test".
+    static QString deviceFromSetting(const QString &stored);
+    static bool isTestDevice(const QString &device) { return device == QLatin1String("test"); }
+
+    // Builds and starts the pipeline; false (with lastError) when the device cannot be opened.
+    bool open(const Options &options);
+    void close();
+    bool isOpen() const { return m_pipeline != nullptr; }
+    QString lastError() const { return m_error; }
+    QString device() const { return m_options.device; }
+
+    // Size of the frames delivered so far (0 × 0 before the first frame or without a device).
+    QSize nativeSize() const { return m_nativeSize; }
+    // The newest frame that reached this thread; null before the first.
+    QImage latestFrame() const { return m_latest; }
+    // Lets events run until a frame newer than the present one arrived; false on timeout.
+    bool waitForFrame(int timeoutMs);
+
+    // Encoders for recordings that are installed, in order of preference.
+    static QStringList availableEncoders();
+    void setEncoder(const QString &name) { m_encoder = name; }
+    QString encoder() const;
+    // Records the live frames into path (an AVI file). The file appears under its name only
+    // when the recording is stopped and complete.
+    bool startRecording(const QString &path);
+    // Ends the recording and waits until the file is complete; false when it could not be.
+    bool stopRecording();
+    bool isRecording() const { return m_recPipeline != nullptr; }
+
+Q_SIGNALS:
+    void frameArrived(const QImage &frame);
+    void nativeSizeChanged(const QSize &size);
+
+private:
+    // Called from the streaming thread.
+    void onSample(void *sample);
+    void deliverFrame();
+
+    Options m_options;
+    QString m_error;
+    void *m_pipeline = nullptr;        // GstElement*
+    QSize m_nativeSize;
+    QImage m_latest;
+
+    // Hand-over from the streaming thread.
+    QMutex m_mutex;
+    QImage m_pending;
+    std::atomic<bool> m_posted{false};
+
+    // Recording: the streaming thread pushes frames into m_recSrc under m_mutex.
+    QString m_encoder;
+    void *m_recPipeline = nullptr;     // GstElement*
+    void *m_recSrc = nullptr;          // GstElement* (appsrc), guarded by m_mutex
+    quint64 m_recBase = ~quint64(0);   // first timestamp of the recording
+    QString m_recPartial, m_recTarget;
+
+    friend struct VideoSourceCallbacks;
+};

@@ -1,0 +1,143 @@
+// The live-video layer on GStreamer's test source: frames of the asked size and content reach
+// the GUI thread, a missing device is refused, and a recording plays back.
+#include "platform/video/videosource.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+
+namespace {
+
+// Decodes a clip to the end and counts its frames; -1 when it cannot be played.
+int decodedFrames(const QString &path, QSize *size = nullptr)
+{
+    GError *err = nullptr;
+    GstElement *p = gst_parse_launch("filesrc name=in ! decodebin ! videoconvert ! "
+                                     "video/x-raw,format=BGRA ! appsink name=out sync=false", &err);
+    if (err) {
+        g_error_free(err);
+        return -1;
+    }
+    GstElement *in = gst_bin_get_by_name(GST_BIN(p), "in");
+    g_object_set(in, "location", QFile::encodeName(path).constData(), nullptr);
+    gst_object_unref(in);
+    GstElement *out = gst_bin_get_by_name(GST_BIN(p), "out");
+    gst_element_set_state(p, GST_STATE_PLAYING);
+    int frames = 0;
+    while (GstSample *s = gst_app_sink_try_pull_sample(GST_APP_SINK(out), 5 * GST_SECOND)) {
+        if (size && frames == 0) {
+            GstStructure *st = gst_caps_get_structure(gst_sample_get_caps(s), 0);
+            int w = 0, h = 0;
+            gst_structure_get_int(st, "width", &w);
+            gst_structure_get_int(st, "height", &h);
+            *size = QSize(w, h);
+        }
+        ++frames;
+        gst_sample_unref(s);
+    }
+    const bool eos = gst_app_sink_is_eos(GST_APP_SINK(out));
+    gst_object_unref(out);
+    gst_element_set_state(p, GST_STATE_NULL);
+    gst_object_unref(p);
+    return eos ? frames : -1;
+}
+
+} // namespace
+
+class TestVideo : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(VideoSource::initGStreamer()); }
+
+    void testSourceDeliversFrames_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRgb>("topLeft");
+        QTest::newRow("red") << "red" << QSize(320, 240) << qRgb(255, 0, 0);
+        QTest::newRow("smpte") << "smpte" << QSize(768, 576) << qRgb(255, 255, 255);
+    }
+    void testSourceDeliversFrames()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QSize, size);
+        QFETCH(QRgb, topLeft);
+        VideoSource src;
+        QSignalSpy sizes(&src, &VideoSource::nativeSizeChanged);
+        VideoSource::Options o;
+        o.device = QStringLiteral("test");
+        o.size = size;
+        o.testPattern = pattern;
+        QVERIFY2(src.open(o), qPrintable(src.lastError()));
+        QVERIFY(src.waitForFrame(3000));
+        QCOMPARE(src.nativeSize(), size);
+        QCOMPARE(sizes.count(), 1);
+        const QImage f = src.latestFrame();
+        QCOMPARE(f.size(), size);
+        const QColor c = f.pixelColor(5, 5);
+        QVERIFY2(qAbs(c.red() - qRed(topLeft)) <= 3 && qAbs(c.green() - qGreen(topLeft)) <= 3
+                     && qAbs(c.blue() - qBlue(topLeft)) <= 3,
+                 qPrintable(c.name()));
+        // Frames keep coming, and only the newest is kept.
+        QVERIFY(src.waitForFrame(3000));
+        src.close();
+        QVERIFY(!src.isOpen());
+    }
+
+    void missingDeviceIsRefused()
+    {
+        VideoSource src;
+        VideoSource::Options o;
+        o.device = QStringLiteral("/dev/video-none-here");
+        QVERIFY(!src.open(o));
+        QVERIFY(!src.lastError().isEmpty());
+        QVERIFY(src.nativeSize().isEmpty());
+        QCOMPARE(VideoSource::deviceFromSetting(QStringLiteral("/dev/video3")), QStringLiteral("/dev/video3"));
+        const QString fallback = QFileInfo::exists(QStringLiteral("/dev/video0")) ? QStringLiteral("/dev/video0")
+                                                                                  : QStringLiteral("test");
+        QCOMPARE(VideoSource::deviceFromSetting(QStringLiteral("-1")), fallback);
+    }
+
+    void recordingPlaysBack_data()
+    {
+        QTest::addColumn<QString>("encoder");
+        const QStringList encoders = VideoSource::availableEncoders();
+        if (encoders.isEmpty())
+            QSKIP("no encoder for AVI recordings is installed");
+        for (const QString &e : encoders)
+            QTest::newRow(qPrintable(e)) << e;
+    }
+    void recordingPlaysBack()
+    {
+        QFETCH(QString, encoder);
+        QTemporaryDir dir;
+        VideoSource src;
+        VideoSource::Options o;
+        o.device = QStringLiteral("test");
+        o.size = QSize(320, 240);
+        QVERIFY(src.open(o));
+        QVERIFY(src.waitForFrame(3000));
+        src.setEncoder(encoder);
+        QCOMPARE(src.encoder(), encoder);
+        const QString clip = dir.path() + QStringLiteral("/1.avi");
+        QVERIFY2(src.startRecording(clip), qPrintable(src.lastError()));
+        QVERIFY(src.isRecording());
+        QTest::qWait(2000);
+        // Nothing under the clip's name before the recording is complete.
+        QVERIFY(!QFileInfo::exists(clip));
+        QVERIFY2(src.stopRecording(), qPrintable(src.lastError()));
+        QVERIFY(!src.isRecording());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("1.avi")});
+        QSize size;
+        const int frames = decodedFrames(clip, &size);
+        QVERIFY2(frames >= 40 && frames <= 60, qPrintable(QString::number(frames)));
+        QCOMPARE(size, QSize(320, 240));
+    }
+};
+
+QTEST_MAIN(TestVideo)
+#include "tst_video.moc"
