@@ -8,6 +8,7 @@
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "report/reportlayout.h"
+#include "records/w_fieldwrite.h"
 #include "report/w_rpt.h"
 
 #include <QDir>
@@ -139,68 +140,110 @@ private slots:
     }
 
     // Fill, save, reopen in the opened report: the same texts, fonts, stills and geometry.
+    void saveAndReopen_data() { buildsEachInstalledTemplate_data(); }
     void saveAndReopen()
     {
-        appState().g_cur_template = kStd;
+        QFETCH(QString, name);
+        appState().g_cur_template = name;
         cur->s_new();
         const QString exam = appState().g_cur_exam_dir;
         QVERIFY(QFileInfo(exam + "image").isDir());
 
-        cur->c_dan[0]->setText(QStringLiteral("建议复查"));
+        for (int i = 0; i < cur->c_dan.size(); ++i)
+            cur->c_dan[i]->setText(QStringLiteral("一行%1").arg(i));
         QVERIFY(appState().g_report_modified);
-        cur->t_field[0]->setText(QStringLiteral("张三"));
-        RichTextBox *body = cur->c_text[1];
-        body->setText(QStringLiteral("胃窦黏膜充血"));
+        for (int i = 0; i < cur->t_field.size(); ++i)
+            cur->t_field[i]->setText(QStringLiteral("值%1").arg(i));
+        for (int i = 0; i < cur->c_text.size(); ++i)
+            cur->c_text[i]->setText(QStringLiteral("正文%1\r\n第二段").arg(i));
+        RichTextBox *body = cur->c_text.last();
         body->selectAll();
         body->setSelBold(true);
-        cur->c_text[0]->setText(QStringLiteral("所见"));
-        QImage still(64, 48, QImage::Format_RGB32);
-        still.fill(Qt::red);
-        QVERIFY(still.save(appState().g_cur_image_dir + "0.bmp"));
-        cur->c_image[0]->setPixmap(QPixmap::fromImage(still));
-        setCtlTag(cur->c_image[0], QStringLiteral("0.bmp"));
+        body->setSelFontSize(14);
+        for (int i = 0; i < cur->c_image.size(); ++i) {
+            QImage still(64, 48, QImage::Format_RGB32);
+            still.fill(QColor::fromHsv(i * 60, 255, 255));
+            const QString file = QStringLiteral("%1.bmp").arg(i);
+            QVERIFY(still.save(appState().g_cur_image_dir + file));
+            cur->c_image[i]->setPixmap(QPixmap::fromImage(still));
+            setCtlTag(cur->c_image[i], file);
+        }
         cur->c_dan[0]->move(120, 860);
 
         QVERIFY(cur->s_save());
         QVERIFY(!appState().g_report_modified);
-        const QString saved = savedLayoutPath(exam, kStd);
+        const QString saved = savedLayoutPath(exam, name);
         QCOMPARE(appState().g_save_layout_path, saved);
-        QVERIFY(QFileInfo::exists(bodyFilePath(exam, kStd, 0)));
-        QVERIFY(QFileInfo::exists(bodyFilePath(exam, kStd, 1)));
+        for (int i = 0; i < cur->c_text.size(); ++i)
+            QVERIFY(QFileInfo::exists(bodyFilePath(exam, name, i)));
 
         AppState &s = appState();
         s.g_opened_report = true;
         s.g_open_exam_dir = exam;
         s.g_open_image_dir = exam + "image/";
-        s.g_open_template = kStd;
+        s.g_open_template = name;
         s.g_layout_path = saved;
         w_rpt *open = w_rpt::create(QStringLiteral("rpt_open"));
         open->s_loadrpt();
-        QCOMPARE(open->c_dan[0]->text(), QStringLiteral("建议复查"));
-        QCOMPARE(open->c_dan[0]->pos(), QPoint(120, 860));
-        QCOMPARE(open->t_field[0]->text(), QStringLiteral("张三"));
-        QCOMPARE(open->c_text[0]->Text(), QStringLiteral("所见"));
-        QCOMPARE(open->c_text[1]->Text(), QStringLiteral("胃窦黏膜充血"));
-        open->c_text[1]->selectAll();
-        QCOMPARE(open->c_text[1]->SelBold(), std::optional<bool>(true));
-        QCOMPARE(ctlTag(open->c_image[0]), QStringLiteral("0.bmp"));
-        QVERIFY(!open->c_image[0]->pixmap().isNull());
-        QCOMPARE(ctlTag(open->c_dan[0]), QStringLiteral("1002"));
-        for (int i = 0; i < cur->c_field.size(); ++i) {
-            QCOMPARE(open->c_field[i]->text(), cur->c_field[i]->text());
-            QCOMPARE(open->c_field[i]->geometry(), cur->c_field[i]->geometry());
-            QCOMPARE(open->t_field[i]->geometry(), cur->t_field[i]->geometry());
-            QCOMPARE(open->c_field[i]->font(), cur->c_field[i]->font());
-        }
+
+        auto sameArray = [](const auto &a, const auto &b) {
+            QCOMPARE(b.size(), a.size());
+            for (int i = 0; i < a.size(); ++i) {
+                QCOMPARE(b[i]->isHidden(), a[i]->isHidden());
+                QCOMPARE(b[i]->geometry(), a[i]->geometry());
+                QCOMPARE(b[i]->font(), a[i]->font());
+            }
+        };
+        sameArray(cur->c_label, open->c_label);
+        sameArray(cur->c_dan, open->c_dan);
+        sameArray(cur->c_field, open->c_field);
+        sameArray(cur->t_field, open->t_field);
+        sameArray(cur->c_text, open->c_text);
+        sameArray(cur->c_image, open->c_image);
+        sameArray(cur->c_line, open->c_line);
+        QCOMPARE(open->c_ico->geometry(), cur->c_ico->geometry());
+        QCOMPARE(open->c_hint->isHidden(), cur->c_hint->isHidden());
+        QCOMPARE(ctlTag(open->c_hint), ctlTag(cur->c_hint));
         for (int i = 0; i < cur->c_label.size(); ++i)
-            QCOMPARE(open->c_label[i]->geometry(), cur->c_label[i]->geometry());
+            QCOMPARE(open->c_label[i]->text(), cur->c_label[i]->text());
+        for (int i = 0; i < cur->c_dan.size(); ++i) {
+            QCOMPARE(open->c_dan[i]->text(), cur->c_dan[i]->text());
+            QCOMPARE(ctlTag(open->c_dan[i]), ctlTag(cur->c_dan[i]));
+            QCOMPARE(ctlHelpContext(open->c_dan[i]), ctlHelpContext(cur->c_dan[i]));
+        }
+        for (int i = 0; i < cur->t_field.size(); ++i) {
+            QCOMPARE(open->c_field[i]->text(), cur->c_field[i]->text());
+            QCOMPARE(open->t_field[i]->text(), cur->t_field[i]->text());
+            QCOMPARE(ctlHelpContext(open->t_field[i]), ctlHelpContext(cur->t_field[i]));
+        }
+        for (int i = 0; i < cur->c_text.size(); ++i) {
+            QCOMPARE(open->c_text[i]->Text(), cur->c_text[i]->Text());
+            QCOMPARE(open->c_text[i]->toolTip(), cur->c_text[i]->toolTip());
+        }
+        open->c_text.last()->selectAll();
+        QCOMPARE(open->c_text.last()->SelBold(), std::optional<bool>(true));
+        QCOMPARE(open->c_text.last()->SelFontSize(), std::optional<double>(14));
+        for (int i = 0; i < cur->c_image.size(); ++i) {
+            QCOMPARE(ctlTag(open->c_image[i]), ctlTag(cur->c_image[i]));
+            QCOMPARE(open->c_image[i]->pixmap().toImage().pixelColor(1, 1),
+                     cur->c_image[i]->pixmap().toImage().pixelColor(1, 1));
+        }
         // A change in the opened report does not mark the current one modified.
         open->c_dan[0]->setText(QStringLiteral("改"));
         QVERIFY(!appState().g_report_modified);
         // The saved field caption holds the column name alone.
         QCOMPARE(ini_read("field", "NAME1", saved), QStringLiteral("姓名"));
-        QCOMPARE(ini_read("ico", "visible", saved), QStringLiteral("true"));
         QCOMPARE(ini_read("lb_hint", "Count", saved), QStringLiteral("0"));
+
+        // Saving the opened report writes under its own folder and template and leaves the
+        // current report's flag alone.
+        appState().g_report_modified = true;
+        open->c_text[0]->setText(QStringLiteral("改过的正文"));
+        QVERIFY(open->s_save());
+        QVERIFY(appState().g_report_modified);
+        RichTextBox check;
+        QVERIFY(check.LoadFile(bodyFilePath(exam, name, 0)));
+        QCOMPARE(check.Text(), QStringLiteral("改过的正文"));
     }
 
     // A hidden middle box: the visible ones are renumbered, and each body keeps its box.
@@ -382,6 +425,27 @@ private slots:
         appState().g_opened_report = true;
         QTRY_VERIFY_WITH_TIMEOUT(cur->f_xx->isHidden(), 2500);
         QCOMPARE(cur->lb_xx->text(), QStringLiteral("当前报告状态：未保存"));
+
+        // The date picker's clock ticks while it runs.
+        cur->Timer1->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!cur->lb_time->text().isEmpty(), 2500);
+    }
+
+    // Record fields take the patient panel's values when the page is built, and give back
+    // what is typed into them.
+    void recordFieldsFollowThePanel()
+    {
+        w_fieldwrite *panel = w_fieldwrite::instance();
+        QVERIFY(panel->fieldIndex(QStringLiteral("姓名")) >= 0);
+        QVERIFY(panel->setFieldText(QStringLiteral("姓名"), QStringLiteral("王五")));
+        appState().g_report_modified = false;
+        loadTemplate(cur, kStd);
+        QCOMPARE(cur->c_field[0]->text(), QStringLiteral("姓名："));
+        QCOMPARE(cur->t_field[0]->text(), QStringLiteral("王五"));
+        QVERIFY(!appState().g_report_modified);
+        cur->t_field[0]->setText(QStringLiteral("赵六"));
+        QCOMPARE(panel->fieldText(QStringLiteral("姓名")), QStringLiteral("赵六"));
+        delete panel;
     }
 };
 
