@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
+#include "platform/util.h"
 #include "records/patientpanel.h"
 #include "report/slotrow.h"
 
@@ -480,6 +481,27 @@ void w_rpt::form_load()
     if (QFileInfo::exists(footer) && rtxt->LoadFile(footer)) {
         lb_cpinfo->setText(rtxt->Text());
         lb_cpinfo->adjustSize();
+    }
+}
+
+bool w_rpt::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
+        Form_Activate();
+    return QWidget::event(event);
+}
+
+void w_rpt::Form_Activate()
+{
+    const QString colour = appState().g_interface_color;
+    if (colour.trimmed().isEmpty())
+        return;
+    const QColor c = vbColor(qint64(vbVal(colour)));
+    for (QWidget *w : {static_cast<QWidget *>(this), pic_box}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, c);
+        w->setPalette(p);
+        w->setAutoFillBackground(true);
     }
 }
 

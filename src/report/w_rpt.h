@@ -66,6 +66,8 @@ public:
     void c_label_Change(int index);
     // Right button on slot i: a standard template loses the slot, any other empties it.
     void c_image_RightClick(int index);
+    // The window comes to the front: the page surround takes the interface colour.
+    void Form_Activate();
 
     // ---- Controls -----------------------------------------------------------------------------
     QWidget *pic_box = nullptr;      // viewport
@@ -124,6 +126,7 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void buildDesign();
