@@ -1,10 +1,44 @@
 #include "records/reportside.h"
 
+#include "frame/state/appstate.h"
+#include "platform/rtf/richtextbox.h"
+#include "report/w_rpt.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
 namespace records {
+
+namespace {
+
+// The record fields and bodies of one report window.
+class ReportWindowSide : public ReportSide {
+public:
+    explicit ReportWindowSide(w_rpt *r) : m_r(r) {}
+    int fieldCount() const override { return int(qMin(m_r->c_field.size(), m_r->t_field.size())); }
+    QString fieldCaption(int j) const override { return m_r->c_field[j]->text(); }
+    QString fieldText(int j) const override { return m_r->t_field[j]->text(); }
+    void setFieldText(int j, const QString &text) override
+    {
+        if (m_r->t_field[j]->text() != text)
+            m_r->t_field[j]->setText(text);
+    }
+    int bodyCount() const override { return int(m_r->c_text.size()); }
+    QString bodyName(int k) const override { return m_r->c_text[k]->toolTip(); }
+    QString bodyPlainText(int k) const override { return m_r->c_text[k]->Text(); }
+
+private:
+    w_rpt *m_r;
+};
+
+} // namespace
 
 std::unique_ptr<ReportSide> activeReportWindowSide()
 {
-    return nullptr;
+    w_rpt *report = appState().g_active_report.data();
+    if (!report)
+        return nullptr;
+    return std::make_unique<ReportWindowSide>(report);
 }
 
 } // namespace records
