@@ -866,13 +866,25 @@ void w_rpt::fillFieldsFromPanel()
 
 void w_rpt::s_loadrpt()
 {
+    const AppState &s = appState();
+    PageSource src;
+    src.layoutPath = s.g_layout_path;
+    src.opened = s.g_opened_report;
+    src.examDir = s.g_open_exam_dir;
+    src.imageDir = s.g_open_image_dir;
+    src.templ = s.g_open_template;
+    loadPage(src);
+}
+
+void w_rpt::loadPage(const PageSource &src)
+{
     AppState &s = appState();
     Label4->hide();
     s.g_fields_loading = true;
     clear_report_layout();
 
-    const QString path = s.g_layout_path;
-    const bool opened = s.g_opened_report;
+    const QString path = src.layoutPath;
+    const bool opened = src.opened;
     ReportLayout l;
     readReportLayout(path, &l);
     resetMissingPhraseTags(&l, path, s.g_app_dir);
@@ -913,7 +925,7 @@ void w_rpt::s_loadrpt()
             m->setToolTip(e.tag);
         m->clear();
         if (opened) {
-            const QString body = existingBodyFile(s.g_open_exam_dir, s.g_open_template, i);
+            const QString body = existingBodyFile(src.examDir, src.templ, i);
             if (!body.isEmpty())
                 m->LoadFile(body);
         }
@@ -922,7 +934,7 @@ void w_rpt::s_loadrpt()
 
     c_image[0]->clear();
     setCtlTag(c_image[0], QString());
-    const bool imageDir = !s.g_open_image_dir.isEmpty() && QFileInfo(s.g_open_image_dir).isDir();
+    const bool imageDir = !src.imageDir.isEmpty() && QFileInfo(src.imageDir).isDir();
     for (int i = 0; i < l.image.size(); ++i) {
         QLabel *m = i == 0 ? c_image[0] : newPicture(c_image);
         m->clear();
@@ -930,7 +942,7 @@ void w_rpt::s_loadrpt()
         const LayoutElement &e = l.image[i];
         applyPicture(m, e.left, e.top, e.width, e.height);
         if (opened && imageDir && !isMinusOne(e.picture) && !e.picture.isEmpty()) {
-            const QString still = s.g_open_exam_dir + QStringLiteral("image/") + strip(e.picture);
+            const QString still = src.examDir + QStringLiteral("image/") + strip(e.picture);
             QPixmap pm;
             if (QFileInfo::exists(still) && pm.load(still)) {
                 m->setPixmap(pm);

@@ -51,6 +51,15 @@ public:
     // Rebuilds the page from g_layout_path (current report: from its template; opened report:
     // with its bodies, stills and annotation labels).
     void s_loadrpt();
+    // The same build from a layout named by the caller (a stored report printed off screen).
+    struct PageSource {
+        QString layoutPath;
+        bool opened = false;      // a saved report: bodies, stills and annotation labels too
+        QString examDir;          // examination folder of a saved report
+        QString imageDir;         // its image folder
+        QString templ;            // its template name (names the bodies)
+    };
+    void loadPage(const PageSource &source);
     // Starts the current report of a new examination: number, folder, clean page.
     void s_new();
     // Writes the bodies and the layout of the report shown into its examination folder.
