@@ -223,6 +223,11 @@ void TestRtf::readFixture_data()
         << QStringLiteral("正常\r\n肝")
         << QStringList{QStringLiteral("肝:b f=宋体")};
 
+    QTest::newRow("stray destination words")
+        << QByteArray("{\\rtf1 a\\*b\\pict c{\\b d\\info e}f\\par}")
+        << QStringLiteral("abcdef")
+        << QStringList{QStringLiteral("e:b"), QStringLiteral("f:!b")};
+
     QTest::newRow("unbalanced braces")
         << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 a}}}b{{{{\\b c")
         << QStringLiteral("abc")

@@ -130,9 +130,11 @@ private:
         m_skip = 0;
         if (m_stack.size() >= kMaxDepth) {
             ++m_overflow;
+            m_groupFirst = false;   // no destinations in groups that share their parent's state
             return;
         }
         m_stack.push_back(m_st);
+        m_groupFirst = true;
     }
 
     void closeGroup()
@@ -186,6 +188,10 @@ private:
         if (negative)
             param = -param;
         const int n = static_cast<int>(qBound<long long>(-2147483647LL, param, 2147483647LL));
+        // A destination counts only as the first word of its group, so that a stray one
+        // cannot hide the rest of the document.
+        const bool first = m_groupFirst;
+        m_groupFirst = false;
 
         if (word == "bin") {
             // Binary data: skip exactly its bytes, whatever the destination.
@@ -199,16 +205,16 @@ private:
         }
         if (m_st.dest == Dest::Skip)
             return;
-        if (word == "fonttbl") {
+        if (!first) {
+            // not a destination here
+        } else if (word == "fonttbl") {
             m_st.dest = Dest::FontTable;
             return;
-        }
-        if (word == "colortbl") {
+        } else if (word == "colortbl") {
             m_st.dest = Dest::ColorTable;
             m_color.reset();
             return;
-        }
-        if (isSkippedDestination(word)) {
+        } else if (isSkippedDestination(word)) {
             flushRun();
             m_st.dest = Dest::Skip;
             return;
@@ -230,6 +236,8 @@ private:
 
     void controlSymbol(char c)
     {
+        const bool first = m_groupFirst;
+        m_groupFirst = false;
         switch (c) {
         case '\'': {
             int v = 0;
@@ -243,8 +251,10 @@ private:
             return;
         }
         case '*':
-            flushRun();
-            m_st.dest = Dest::Skip;   // none of the optional destinations is ours
+            if (first) {
+                flushRun();
+                m_st.dest = Dest::Skip;   // none of the optional destinations is ours
+            }
             return;
         case '\\':
         case '{':
@@ -425,6 +435,7 @@ private:
 
     void byte(unsigned char b)
     {
+        m_groupFirst = false;
         if (m_skip > 0) {
             --m_skip;
             return;
@@ -466,8 +477,16 @@ private:
         if (m_pending.isEmpty())
             return;
         const Font f = m_fonts.value(m_st.ch.font < 0 ? m_deff : m_st.ch.font);
-        m_run.append(codecForCharset(f.charset, m_ansiCpg)->toUnicode(m_pending));
+        const QString text = codecForCharset(f.charset, m_ansiCpg)->toUnicode(m_pending);
         m_pending.clear();
+        // A code page may map a byte to a control character; only the tab is text.
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == 0x2028 || u == 0x2029)
+                m_run.append(QLatin1Char(' '));
+            else if (u == '\t' || (u >= 0x20 && u != 0xFFFC))
+                m_run.append(c);
+        }
     }
 
     void flushRun()
@@ -551,6 +570,7 @@ private:
     QVector<State> m_stack;
     int m_overflow = 0;
     int m_skip = 0;
+    bool m_groupFirst = false;
     int m_ansiCpg = 936;
     int m_deff = 0;
     QHash<int, Font> m_fonts;
