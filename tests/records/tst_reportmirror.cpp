@@ -1,0 +1,97 @@
+// The current patient panel and a real report window: every edit reaches the other side, a
+// report body named like a column takes that column's value at the save.
+#include "common/stationfixture.h"
+#include "frame/state/appstate.h"
+#include "platform/db.h"
+#include "platform/rtf/richtextbox.h"
+#include "records/w_fieldwrite.h"
+#include "report/w_rpt.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QtTest>
+
+class TestReportMirror : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void editsMeetBothWays();
+    void bodyGivesItsColumn();
+
+private:
+    int reportField(const QString &column) const;
+    std::unique_ptr<StationFixture> m_station;
+    w_rpt *m_rpt = nullptr;
+    w_fieldwrite *m_panel = nullptr;
+};
+
+int TestReportMirror::reportField(const QString &column) const
+{
+    for (int j = 0; j < m_rpt->c_field.size(); ++j) {
+        if (m_rpt->c_field[j]->text() == column + QStringLiteral("："))
+            return j;
+    }
+    return -1;
+}
+
+void TestReportMirror::init()
+{
+    m_station = std::make_unique<StationFixture>();
+    QVERIFY(m_station->isValid());
+    QVERIFY(db_open());
+    m_panel = w_fieldwrite::instance();
+    m_rpt = w_rpt::create(QStringLiteral("rpt_cur"));
+    AppState &st = appState();
+    st.g_cur_template = QStringLiteral("内镜报告");
+    st.g_layout_path = m_station->path(QStringLiteral("rpt_template/内镜报告.ini"));
+    m_panel->setFieldText(QStringLiteral("年龄"), QStringLiteral("30岁"));
+    m_rpt->s_loadrpt();
+    st.g_active_report = m_rpt;
+}
+
+void TestReportMirror::cleanup()
+{
+    delete m_rpt;
+    delete w_fieldwrite::loaded();
+    m_station.reset();
+}
+
+void TestReportMirror::editsMeetBothWays()
+{
+    // The load takes the panel's values.
+    QCOMPARE(m_rpt->t_field[reportField(QStringLiteral("年龄"))]->text(), QStringLiteral("30岁"));
+
+    m_panel->setFieldText(QStringLiteral("姓名"), QStringLiteral("张三"));
+    QCOMPARE(m_rpt->t_field[reportField(QStringLiteral("姓名"))]->text(), QStringLiteral("张三"));
+
+    AppState &st = appState();
+    st.g_report_modified = false;
+    m_rpt->t_field[reportField(QStringLiteral("性别"))]->setText(QStringLiteral("男"));
+    QCOMPARE(m_panel->fieldText(QStringLiteral("性别")), QStringLiteral("男"));
+    QVERIFY(st.g_report_modified);
+}
+
+void TestReportMirror::bodyGivesItsColumn()
+{
+    int body = -1;
+    for (int k = 0; k < m_rpt->c_text.size(); ++k) {
+        if (m_rpt->c_text[k]->toolTip() == QStringLiteral("检查所见"))
+            body = k;
+    }
+    QVERIFY(body >= 0);
+    m_panel->setFieldText(QStringLiteral("检查所见"), QStringLiteral("typed"));
+    QCOMPARE(m_panel->fieldText(QStringLiteral("检查所见")), QStringLiteral("在报告内多行区输入"));
+
+    m_rpt->c_text[body]->setPlainText(QStringLiteral("胃窦黏膜光滑"));
+    appState().g_cur_exam_id = QStringLiteral("12");
+    QVERIFY(m_panel->s_save());
+    QSqlQuery q(g_db_connection());
+    QVERIFY(q.exec(QStringLiteral("select 检查所见, 年龄 from zhu where 标识号=12")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("胃窦黏膜光滑"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("30岁"));
+}
+
+QTEST_MAIN(TestReportMirror)
+#include "tst_reportmirror.moc"
