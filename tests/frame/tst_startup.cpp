@@ -9,6 +9,7 @@
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
+#include "report/w_rpt.h"
 
 #include <QDate>
 #include <QDir>
@@ -108,6 +109,7 @@ private Q_SLOTS:
         QVERIFY(bar->lbtab[1]->text().endsWith(QChar(0x300A)));
         QVERIFY(bar->imtab[2]->isHidden());
         QVERIFY(mdi->op_now->isChecked());
+        QVERIFY(appState().g_active_report && appState().g_active_report->tag() == QStringLiteral("rpt_cur"));
         QCOMPARE(bar->lb_kvname->text(), appState().g_station_title + QStringLiteral(" 2015版"));
         QVERIFY(!appState().g_fields_loading);
         // Login is switched off until the login dialog is part of the station.

@@ -10,6 +10,7 @@
 #include "frame/tabbar/w_pkvkey.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
+#include "report/w_rpt.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -105,6 +106,10 @@ private Q_SLOTS:
         QCOMPARE(colourOf(bar->lbtab[2]), kRed);
         QCOMPARE(mdi->cb_rptlist->currentIndex(), 1);
         QVERIFY(mdi->dock->isShown(QStringLiteral("frmBook")));
+        w_rpt *opened = appState().g_active_report;
+        QVERIFY(opened && opened->tag() == QStringLiteral("rpt_open"));
+        QCOMPARE(opened->windowTitle(), QStringLiteral("打开的报告"));
+        QCOMPARE(opened->pic_dsgn->palette().color(QPalette::Window), QColor(0xE0, 0xE0, 0xE0));
 
         click(bar->imtab[1]);
         QVERIFY(bar->lbtab[1]->text().endsWith(kMark));
@@ -114,6 +119,8 @@ private Q_SLOTS:
         QCOMPARE(mdi->cb_rptlist->currentIndex(), 0);
         QVERIFY(!appState().g_opened_report);
         QVERIFY(mdi->op_now->isChecked());
+        QCOMPARE(appState().g_active_report.data(), w_rpt::byTag(QStringLiteral("rpt_cur")));
+        QCOMPARE(appState().g_active_report->windowTitle(), QStringLiteral("当前的报告"));
         QVERIFY(!appState().g_template_combo_lock);
         QCOMPARE(lockDuringChange, QVector<bool>({true, true}));
     }

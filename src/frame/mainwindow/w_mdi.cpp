@@ -10,6 +10,7 @@
 #include "platform/util.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
+#include "report/w_rpt.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -503,7 +505,27 @@ void W_MDI::op_open_Click()
 
 void W_MDI::LoadNewDoc(const QString &tag)
 {
-    Q_UNUSED(tag);
+    const bool opened = tag == QLatin1String("rpt_open");
+    w_rpt *report = w_rpt::byTag(tag);
+    if (!report) {
+        report = w_rpt::create(tag);
+        // Members a later layout load adds copy the colours of member 0.
+        const QColor page = opened ? vbColor(0xE0E0E0) : QColor(Qt::white);
+        setBack(report->pic_dsgn, page);
+        for (QLabel *l : report->c_field)
+            setBack(l, page);
+        for (QLabel *l : report->c_label)
+            setBack(l, page);
+    }
+    appState().g_active_report = report;
+    auto *sub = qobject_cast<QMdiSubWindow *>(report->parentWidget());
+    if (!sub || sub->mdiArea() != m_mdi)
+        sub = m_mdi->addSubWindow(report);
+    report->setWindowTitle(opened ? QStringLiteral("打开的报告") : QStringLiteral("当前的报告"));
+    report->show();
+    sub->showMaximized();
+    m_mdi->setActiveSubWindow(sub);
+    report->setFocus();
 }
 
 void W_MDI::sel_rpt(const QString &name)
