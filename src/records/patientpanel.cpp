@@ -1,6 +1,8 @@
 #include "records/patientpanel.h"
 
+#include "frame/mainwindow/w_mdi.h"
 #include "frame/state/appstate.h"
+#include "frame/tabbar/w_pkvkey.h"
 #include "platform/gbk.h"
 #include "platform/ini.h"
 #include "records/reportside.h"
@@ -64,7 +66,22 @@ void FieldBox::hidePopup()
 
 PanelHooks &panelHooks()
 {
-    static PanelHooks hooks;
+    static PanelHooks hooks = [] {
+        PanelHooks h;
+        h.showCurrentReport = [] {
+            if (w_pkvkey *bar = w_pkvkey::existing())
+                bar->dangqianbg();
+        };
+        h.saveShown = [] {
+            if (W_MDI *mdi = W_MDI::existing())
+                mdi->save_bg();
+        };
+        h.newExam = [] {
+            if (W_MDI *mdi = W_MDI::existing())
+                mdi->new_bg();
+        };
+        return h;
+    }();
     return hooks;
 }
 

@@ -1,5 +1,6 @@
 #include "records/w_fieldopen.h"
 
+#include "frame/mainwindow/w_mdi.h"
 #include "frame/state/appstate.h"
 #include "platform/dialogs.h"
 #include "records/reportside.h"
@@ -19,7 +20,7 @@ w_fieldopen *w_fieldopen::loaded()
 }
 
 w_fieldopen::w_fieldopen()
-    : PatientPanel(false, nullptr)
+    : PatientPanel(false, W_MDI::existing())
 {
     setObjectName(QStringLiteral("w_fieldopen"));
     setWindowTitle(QStringLiteral("病人信息---已存的"));

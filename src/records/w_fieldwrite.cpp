@@ -1,5 +1,6 @@
 #include "records/w_fieldwrite.h"
 
+#include "frame/mainwindow/w_mdi.h"
 #include "frame/state/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -45,7 +46,7 @@ w_fieldwrite *w_fieldwrite::loaded()
 }
 
 w_fieldwrite::w_fieldwrite()
-    : PatientPanel(true, nullptr)
+    : PatientPanel(true, W_MDI::existing())
 {
     setObjectName(QStringLiteral("w_fieldwrite"));
     setWindowTitle(QStringLiteral("病人信息---当前"));
