@@ -266,6 +266,31 @@ private Q_SLOTS:
         QCOMPARE(w->isVisible(), shown);
     }
 
+    void interfaceColour_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QColor>("uplook");
+        QTest::addColumn<QColor>("downlook");
+        QTest::addColumn<qint64>("tabBar");
+        QTest::newRow("missing: design colours") << QString() << QColor(0x00, 0xBF, 0xF3) << QColor(Qt::white) << qint64(0);
+        QTest::newRow("red") << "255" << QColor(Qt::red) << QColor(Qt::red) << qint64(255);
+        QTest::newRow("&HFF0000 blue") << "&HFF0000" << QColor(Qt::blue) << QColor(Qt::blue) << qint64(0xFF0000);
+    }
+    void interfaceColour()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QColor, uplook);
+        QFETCH(QColor, downlook);
+        QFETCH(qint64, tabBar);
+        setKey(QStringLiteral("looks"), QStringLiteral("lk_color"), stored);
+        QVERIFY(start());
+        W_MDI *mdi = W_MDI::existing();
+        QCOMPARE(mdi->pic_uplook->palette().color(QPalette::Window), uplook);
+        QCOMPARE(mdi->pic_downlook->palette().color(QPalette::Window), downlook);
+        QCOMPARE(w_pkvkey::existing()->backColor(), tabBar);
+        QCOMPARE(appState().g_interface_color, stored.isNull() ? QString("") : stored);
+    }
+
     void buttonBarPlace_data()
     {
         QTest::addColumn<QString>("anniu");
