@@ -83,6 +83,13 @@ struct AppState {
 
     // Report save.
     QString g_save_layout_path;   // the saved layout last written by a report save
+
+    // Special capture (the scheme the next capture crops by) and the video-settings lock.
+    bool g_special_capture = false;
+    QString g_cap_shape = QStringLiteral("rect");   // "round" or "rect"
+    bool g_cap_negative = false;
+    int g_cap_left = 0, g_cap_top = 0, g_cap_height = 0, g_cap_width = 0;
+    bool g_video_settings_unlocked = false;
 };
 
 AppState &appState();

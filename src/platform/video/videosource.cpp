@@ -164,6 +164,18 @@ bool VideoSource::open(const Options &options)
     gst_bin_add_many(GST_BIN(pipeline), src, convert, scale, sizeCaps, nullptr);
     GstElement *last = sizeCaps;
     bool linked = gst_element_link_many(src, convert, scale, sizeCaps, nullptr);
+    if (options.flip || options.mirror) {
+        GstElement *flip = make("videoflip");
+        if (flip) {
+            const char *method = options.flip && options.mirror ? "rotate-180"
+                                 : options.flip                 ? "vertical-flip"
+                                                                : "horizontal-flip";
+            gst_util_set_object_arg(G_OBJECT(flip), "method", method);
+            gst_bin_add(GST_BIN(pipeline), flip);
+            linked = linked && gst_element_link(last, flip);
+            last = flip;
+        }
+    }
     // Date and time overlays, where the text-overlay plugin is installed.
     auto addOverlay = [&](const char *format, const QPoint &pos) {
         GstElement *ov = make("clockoverlay");

@@ -20,6 +20,7 @@ public:
         QSize size;                // wanted frame size; empty: the device's own
         int framerate = 25;        // frames per second asked of the test source
         QString testPattern = QStringLiteral("smpte");  // videotestsrc pattern by nick
+        bool flip = false, mirror = false;              // turn upside down, left to right
         bool dateOverlay = false, timeOverlay = false;  // drawn only when the overlay element exists
         QPoint datePos, timePos;
     };

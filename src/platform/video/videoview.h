@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class VideoSource;
+#include "platform/video/videosource.h"
 
 class VideoView : public QWidget {
     Q_OBJECT

@@ -1,0 +1,79 @@
+#include "capture/capturecontrols.h"
+
+#include "platform/video/videosource.h"
+
+#include <QPainter>
+
+PictureBox::PictureBox(QWidget *parent, bool autoSize)
+    : QWidget(parent)
+    , m_autoSize(autoSize)
+{
+    hide();
+}
+
+void PictureBox::setPicture(const QImage &picture)
+{
+    m_picture = picture;
+    if (m_autoSize && !picture.isNull())
+        resize(picture.size());
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (!m_picture.isNull())
+        p.drawImage(QPoint(0, 0), m_picture);
+}
+
+CropShape::CropShape(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void CropShape::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(QPen(QColor(0, 255, 0), 3));
+    p.setBrush(Qt::NoBrush);
+    const QRect r = rect().adjusted(1, 1, -2, -2);
+    if (m_shape == Oval)
+        p.drawEllipse(r);
+    else
+        p.drawRect(r);
+}
+
+CamControl::CamControl(QWidget *parent)
+    : VideoView(parent)
+{
+}
+
+int CamControl::VCompCounts() const
+{
+    return int(VideoSource::availableEncoders().size());
+}
+
+int CamControl::CurVComp() const
+{
+    return source() ? int(VideoSource::availableEncoders().indexOf(source()->encoder())) : -1;
+}
+
+void CamControl::setCurVComp(int index)
+{
+    ChooseVideoCompressor(index);
+}
+
+QString CamControl::GetVCompName(int index) const
+{
+    return VideoSource::availableEncoders().value(index);
+}
+
+bool CamControl::ChooseVideoCompressor(int index)
+{
+    const QString name = GetVCompName(index);
+    if (name.isEmpty() || !source())
+        return false;
+    source()->setEncoder(name);
+    return true;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Controls of the capture window: the hidden picture boxes of the still pipeline, the crop
+// shape of the special capture, and the live-picture control with its compressor members.
+#include "platform/video/videosource.h"
+#include "platform/video/videoview.h"
+
+#include <QImage>
+#include <QWidget>
+
+// A picture box that holds one picture; with autoSize it takes the picture's size.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget *parent = nullptr, bool autoSize = true);
+    QImage picture() const { return m_picture; }
+    void setPicture(const QImage &picture);
+    void clearPicture() { m_picture = QImage(); update(); }
+    bool hasPicture() const { return !m_picture.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_picture;
+    bool m_autoSize;
+};
+
+// The special-capture crop region drawn as a green outline 3 pixels wide.
+class CropShape : public QWidget {
+    Q_OBJECT
+public:
+    enum Shape { Rectangle = 0, Oval = 2 };
+    explicit CropShape(QWidget *parent = nullptr);
+    Shape shape() const { return m_shape; }
+    void setShape(Shape s) { m_shape = s; update(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Shape m_shape = Rectangle;
+};
+
+// The live picture (Cam). Besides showing the frames it offers the compressor choice of
+// the recordings under the names both kinds of capture control have used.
+class CamControl : public VideoView {
+    Q_OBJECT
+public:
+    explicit CamControl(QWidget *parent = nullptr);
+
+    // Compressors (installed AVI encoders), counted from 0.
+    int VCompCounts() const;
+    int CurVComp() const;
+    void setCurVComp(int index);
+    QString GetVCompName(int index) const;
+    int GetVideoCompressorNumber() const { return VCompCounts(); }
+    int GetCurrentVideoCompressor() const { return CurVComp(); }
+    QString GetVideoCompressorName(int index) const { return GetVCompName(index); }
+    bool ChooseVideoCompressor(int index);
+
+    // Settings the capture-card start applied (read by its settings dialog).
+    int VideoSource_ = 1, VideoStandard = 1, SubType = 1;
+    int Brightness = -1, Contrast = -1, Hue = -1, Saturation = -1;
+    bool DateOverlay = false, TimeOverlay = false;
+    int DateX = -1, DateY = -1, TimeX = -1, TimeY = -1;
+    // The right-click menu switches of the WDM control; the live picture has no menu of its own.
+    bool EnableDefaultMenu = false;
+    int DefaultMenuItems = 0;
+};

@@ -1,0 +1,153 @@
+#include "capture/capturepipeline.h"
+
+#include "frame/state/appstate.h"
+#include "platform/ini.h"
+#include "platform/util.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QPainter>
+
+namespace {
+
+QString setIni(const char *section, const char *key)
+{
+    return ini_read(QString::fromUtf8(section), QString::fromUtf8(key), setIniPath());
+}
+
+bool missing(const QString &v) { return v == QLatin1String("-1"); }
+
+// The region from four stored values, each missing one taken from the canvas.
+QRect regionFrom(const QString &l, const QString &t, const QString &h, const QString &w, const QRect &canvas)
+{
+    const int left = missing(l) ? canvas.left() + 1 : int(vbVal(l));
+    const int top = missing(t) ? canvas.top() + 1 : int(vbVal(t));
+    const int height = missing(h) ? canvas.height() - 1 : int(vbVal(h));
+    const int width = missing(w) ? canvas.width() - 1 : int(vbVal(w));
+    return QRect(left, top, width, height);
+}
+
+// The initial password's hash; the password itself is not kept in the program.
+const char kInitialPasswordHash[] =
+    "sha256:7e3c1a9b5d20f4e8:941ef637e192a1f62bbd98d90695c6d3bd74a7a2cef90d29d4ec25f86fc5a245";
+
+} // namespace
+
+CaptureScheme readCaptureScheme(const QRect &canvas, const CaptureScheme &previous)
+{
+    CaptureScheme s = previous;
+    s.on = false;
+    if (setIni("特殊采图", "value") != QLatin1String("ture"))
+        return s;
+    const QString name = setIni("采图方案", "value");
+    if (missing(name))
+        return s;
+    // The name comes from a settings file: it may only name a file in the scheme folder.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.startsWith(QLatin1Char('.')))
+        return s;
+    const QString file = appPath(QStringLiteral("set_info/capsize/") + name + QStringLiteral(".ini"));
+    s.name = name;
+    if (!QFileInfo(file).isFile())
+        return s;
+    const QString sec = QStringLiteral("特殊采集");
+    s.negative = ini_read(sec, QStringLiteral("负像"), file) == QLatin1String("true");
+    s.round = ini_read(sec, QStringLiteral("形状"), file) == QLatin1String("round");
+    s.region = regionFrom(ini_read(sec, QStringLiteral("left"), file), ini_read(sec, QStringLiteral("top"), file),
+                          ini_read(sec, QStringLiteral("height"), file), ini_read(sec, QStringLiteral("width"), file),
+                          canvas);
+    s.on = true;
+    return s;
+}
+
+QRect readFilmCutRegion(const QRect &canvas, const QRect &previous)
+{
+    if (!QFileInfo(setIniPath()).isFile())
+        return previous;
+    return regionFrom(setIni("特殊采集", "left-f"), setIni("特殊采集", "top-f"), setIni("特殊采集", "height-f"),
+                      setIni("特殊采集", "width-f"), canvas);
+}
+
+QImage composeSpecialCapture(const QImage &frame, const QRect &region, bool round, bool negative)
+{
+    const int w = region.width(), h = region.height();
+    if (w <= 0 || h <= 0)
+        return QImage();
+    QImage out(w, h, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    {
+        QPainter p(&out);
+        p.drawImage(QPoint(0, 0), frame, region);
+    }
+    const double cx = w / 2.0, cy = h / 2.0;
+    for (int y = 0; y < h; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        const double dy = (y + 0.5 - cy) / cy;
+        for (int x = 0; x < w; ++x) {
+            if (round) {
+                const double dx = (x + 0.5 - cx) / cx;
+                if (dx * dx + dy * dy > 1.0) {
+                    line[x] = qRgb(255, 255, 255);
+                    continue;
+                }
+            }
+            if (negative)
+                line[x] = qRgb(255 - qRed(line[x]), 255 - qGreen(line[x]), 255 - qBlue(line[x]));
+        }
+    }
+    return out;
+}
+
+QSize zoomTargetSize(const QSize &previous, QSize *kept)
+{
+    if (kept)
+        *kept = previous;
+    if (!setIni("zoom样式", "value").startsWith(QStringLiteral("当")))
+        return QSize();
+    QSize size = previous;
+    const QString h = setIni("放大大小", "height");
+    const QString w = setIni("放大大小", "width");
+    if (!missing(h))
+        size.setHeight(int(vbVal(h) / 15));
+    if (!missing(w))
+        size.setWidth(int(vbVal(w) / 15));
+    if (kept)
+        *kept = size;
+    // A size that is no number (or not positive) cannot be resampled to.
+    return size.width() > 0 && size.height() > 0 ? size : QSize();
+}
+
+QImage resampleToSize(const QImage &picture, const QSize &size)
+{
+    if (picture.isNull() || size.isEmpty())
+        return picture;
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QString videoPasswordHash(const QString &password, const QString &salt)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(salt.toUtf8() + password.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("sha256:") + salt + QLatin1Char(':') + QString::fromLatin1(digest);
+}
+
+QString storedVideoPasswordHash()
+{
+    const QString stored = setIni("视频设置", "pwhash");
+    return missing(stored) ? QString::fromLatin1(kInitialPasswordHash) : stored;
+}
+
+bool videoPasswordMatches(const QString &answer)
+{
+    const QStringList parts = storedVideoPasswordHash().split(QLatin1Char(':'));
+    if (parts.size() != 3 || parts[0] != QLatin1String("sha256"))
+        return false;
+    const QByteArray want = videoPasswordHash(answer, parts[1]).toLatin1();
+    const QByteArray have = storedVideoPasswordHash().toLatin1();
+    if (want.size() != have.size())
+        return false;
+    // Compare without an early exit.
+    unsigned char diff = 0;
+    for (int i = 0; i < want.size(); ++i)
+        diff |= static_cast<unsigned char>(want[i] ^ have[i]);
+    return diff == 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The capture-card window: the live picture of a capture card's V4L2 device (or the test
+// source), set up from set.ini [视频设置], [logo-date] and [logo-time].
+#include "capture/capturewindow.h"
+
+#include <functional>
+
+class w_videosdk : public CaptureWindow {
+    Q_OBJECT
+public:
+    explicit w_videosdk(QWidget *parent = nullptr);
+    ~w_videosdk() override;
+
+    void cam_ini() override;
+    void cap_get() override;
+    void luzhi(const QString &luzhiname) override;
+    void stopcap() override;
+
+    // The card's connect call: starts the device; negative when it cannot be opened.
+    int Connect(bool flag);
+    // Set-format: frame size (the subtype is kept for the settings dialog); true when taken.
+    bool SetVideoFormat(int width, int height, int subtype);
+
+    // The capture-card settings dialog registers how it opens here.
+    using ConfigDialogOpener = std::function<void(CaptureWindow *)>;
+    static void setConfigDialogOpener(ConfigDialogOpener opener);
+
+protected:
+    void showMissingNotice() override;
+    void openSettingsDialog() override;
+
+private:
+    QSize m_format{768, 576};
+};
