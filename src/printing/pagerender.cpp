@@ -1,0 +1,303 @@
+#include "printing/pagerender.h"
+
+#include "platform/rtf/richtextbox.h"
+
+#include <QFontMetricsF>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegularExpression>
+
+namespace pagerender {
+
+double printerFontSize(double elementPoints, double paperTwips, double divisor)
+{
+    return paperTwips * elementPoints / divisor;
+}
+
+QStringList pictureLines(const QStringList &displayLines, double boxHeight)
+{
+    QStringList lines;
+    for (QString l : displayLines) {
+        while (l.endsWith(QLatin1Char(' ')))
+            l.chop(1);
+        lines.append(l);
+    }
+    lines.append(QString());
+
+    const double limit = boxHeight / 16.0;
+    QStringList out;
+    bool afterPrinted = false;
+    for (const QString &l : std::as_const(lines)) {
+        if (l.isEmpty() && afterPrinted) {
+            afterPrinted = false;
+            continue;
+        }
+        if (!(out.size() < limit))
+            break;
+        out.append(l);
+        afterPrinted = true;
+    }
+    return out;
+}
+
+} // namespace pagerender
+
+using namespace pagerender;
+
+PageSurface::PageSurface(QPainter *painter, bool isPrinter, double paperTwips)
+    : m_painter(painter), m_printer(isPrinter), m_paperTwips(paperTwips)
+{
+    if (QPaintDevice *d = painter->device()) {
+        m_scaleW = d->width();
+        m_scaleH = d->height();
+    }
+    font = painter->font();
+}
+
+double PageSurface::sx(double pageX) const { return m_scaleW * pageX / PageScaleWidth; }
+double PageSurface::sy(double pageY) const { return m_scaleH * pageY / PageScaleHeight; }
+
+double PageSurface::lineHeight() const
+{
+    return QFontMetricsF(font, m_painter->device()).lineSpacing();
+}
+
+void PageSurface::textOut(const QString &text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    const QStringList parts = text.split(breaks);
+    m_painter->setFont(font);
+    m_painter->setPen(foreColor);
+    const QFontMetricsF fm(font, m_painter->device());
+    for (const QString &part : parts) {
+        if (!part.isEmpty())
+            m_painter->drawText(QPointF(pos.x(), pos.y() + fm.ascent()), part);
+        pos = QPointF(0, pos.y() + fm.lineSpacing());
+    }
+}
+
+void PageSurface::pictureOut(const QImage &image, const QRectF &rect)
+{
+    if (image.isNull() || rect.width() <= 0 || rect.height() <= 0)
+        return;
+    const QSize target(qMax(1, qRound(rect.width())), qMax(1, qRound(rect.height())));
+    m_painter->save();
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (image.width() > target.width() || image.height() > target.height())
+        m_painter->drawImage(rect, image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    else
+        m_painter->drawImage(rect, image);
+    m_painter->restore();
+}
+
+void PageSurface::fillTo(const QPointF &corner, const QColor &color)
+{
+    m_painter->fillRect(QRectF(pos, corner).normalized(), color);
+    pos = corner;
+}
+
+// ---- Drawers --------------------------------------------------------------------------------
+
+namespace {
+
+double pointSize(const QFont &f)
+{
+    if (f.pointSizeF() > 0)
+        return f.pointSizeF();
+    return f.pixelSize() > 0 ? f.pixelSize() * 72.0 / 96.0 : 9.0;
+}
+
+void setSize(PageSurface &s, double elementPoints, double divisor)
+{
+    const double pt = s.isPrinter() ? printerFontSize(elementPoints, s.paperWidthTwips(), divisor) : elementPoints;
+    s.font.setPointSizeF(qMax(0.5, pt));
+}
+
+QImage pictureOf(const QLabel *picture)
+{
+    const QPixmap pm = picture->pixmap();
+    return pm.isNull() ? QImage() : pm.toImage();
+}
+
+// Reads a picture file, decoded no larger than needed for a size on the surface.
+QImage readScaled(const QString &file, const QSizeF &target)
+{
+    QImageReader reader(file);
+    reader.setAutoTransform(false);
+    const QSize full = reader.size();
+    if (full.isValid() && target.width() >= 1 && target.height() >= 1
+        && (full.width() > target.width() || full.height() > target.height())) {
+        reader.setScaledSize(QSize(qMin(full.width(), qRound(target.width())),
+                                   qMin(full.height(), qRound(target.height()))));
+    }
+    return reader.read();
+}
+
+} // namespace
+
+void draw_caption_control(PageSurface &s, const QLabel *c)
+{
+    s.pos = QPointF(s.sx(c->x()), s.sy(c->y()));
+    const QFont f = c->font();
+    setSize(s, pointSize(f), CaptionDivisor);
+    s.font.setStrikeOut(f.strikeOut());
+    s.font.setUnderline(f.underline());
+    s.font.setItalic(f.italic());
+    s.font.setBold(f.bold());
+    s.font.setFamily(f.family());
+    s.foreColor = c->palette().color(QPalette::WindowText);
+    s.textOut(c->text());
+}
+
+void draw_hint_label(PageSurface &s, const QLabel *label, const QWidget *hint)
+{
+    const double w = s.sx(label->width());
+    const double h = s.sy(label->height());
+    const QPointF at(s.sx(hint->x() + label->x() + 5), s.sy(hint->y() + label->y() + 3));
+    s.pos = at;
+    const QFont f = label->font();
+    s.font.setPointSizeF(pointSize(f));
+    s.font.setFamily(f.family());
+    s.fillTo(at + QPointF(w, h), label->palette().color(QPalette::Window));
+    s.pos = at;
+    s.foreColor = label->palette().color(QPalette::WindowText);
+    if (s.isPrinter())
+        setSize(s, pointSize(f), BoxDivisor);
+    s.textOut(label->text());
+}
+
+void draw_text_control(PageSurface &s, const QLineEdit *box)
+{
+    s.pos = QPointF(s.sx(box->x() + 8), s.sy(box->y() + 3));
+    const QFont f = box->font();
+    setSize(s, pointSize(f), BoxDivisor);
+    s.font.setFamily(f.family());
+    s.foreColor = box->palette().color(QPalette::Text);
+    s.textOut(box->text());
+}
+
+void draw_picture_control(PageSurface &s, const QLabel *picture, const QString &fullFile)
+{
+    const QRectF r(s.sx(picture->x()), s.sy(picture->y()), s.sx(picture->width()), s.sy(picture->height()));
+    QImage img;
+    if (!fullFile.isEmpty())
+        img = readScaled(fullFile, r.size());
+    if (img.isNull())
+        img = pictureOf(picture);
+    if (img.isNull())
+        return;
+    s.pictureOut(img, r);
+}
+
+void draw_hint_picture(PageSurface &s, const QLabel *hint)
+{
+    const QRectF r(s.sx(hint->x()), s.sy(hint->y()), s.sx(hint->width()), s.sy(hint->height()));
+    QImage img = pictureOf(hint);
+    if (img.isNull()) {
+        // A picture box with nothing drawn on it still paints its background.
+        img = QImage(qMax(1, hint->width()), qMax(1, hint->height()), QImage::Format_RGB32);
+        img.fill(Qt::white);
+    }
+    s.pictureOut(img, r);
+}
+
+void draw_rich_text(PageSurface &s, const RichTextBox *box)
+{
+    if (s.isPrinter())
+        ptnew(s, box);
+    else
+        pt1(s, box);
+}
+
+namespace {
+
+// Font name, size and colour of the box's selection. A selection over several fonts or colours
+// takes those of its first character, so that such a selection never stops a printout.
+struct SelFont {
+    QString name;
+    double size;
+    QColor color;
+};
+
+SelFont selectionFont(const RichTextBox *box)
+{
+    SelFont out{box->font().family(), pointSize(box->font()), box->palette().color(QPalette::Text)};
+    if (const auto n = box->SelFontName())
+        out.name = *n;
+    else
+        out.name = box->textCursor().charFormat().font().family();
+    if (const auto z = box->SelFontSize(); z && *z > 0)
+        out.size = *z;
+    if (const auto c = box->SelColor())
+        out.color = *c;
+    if (out.name.isEmpty())
+        out.name = box->font().family();
+    return out;
+}
+
+} // namespace
+
+void ptnew(PageSurface &s, const RichTextBox *box)
+{
+    const QString text = box->Text();
+    if (text.isEmpty())
+        return;
+    s.pos.setY(s.sy(box->y()));
+    const SelFont sel = selectionFont(box);
+    s.font.setFamily(sel.name);
+    s.foreColor = sel.color;
+    s.font.setBold(false);
+    s.font.setPointSizeF(qMax(0.5, printerFontSize(sel.size, s.paperWidthTwips(), BoxDivisor)));
+    const double lineSize = s.font.pointSizeF();
+
+    const int L = int(text.size());
+    const double left = s.sx(box->x());
+    int n = 0;
+    QString t;
+    int prevLine = 0;
+    for (int p = 0; p <= L; ++p) {
+        // The LF of a CR LF pair belongs to the line that its CR ends.
+        const bool lf = p > 0 && p < L && text.at(p) == QLatin1Char('\n') && text.at(p - 1) == QLatin1Char('\r');
+        const int line = p >= L ? -1 : lf ? prevLine : box->LineFromChar(p);
+        prevLine = line;
+        if (p == L || line == n + 1) {
+            s.pos.setX(left);
+            s.textOut(t);
+            s.font.setPointSizeF(PrinterLineGapPoints);
+            s.pos.setX(left);
+            s.textOut(QStringLiteral(" "));
+            s.font.setPointSizeF(lineSize);
+            t = p < L ? QString(text.at(p)) : QString();
+            ++n;
+        } else {
+            t.append(text.at(p));
+        }
+    }
+}
+
+void pt1(PageSurface &s, const RichTextBox *box)
+{
+    if (box->Text().isEmpty())
+        return;
+    const int n = box->LineCount();
+    QStringList display;
+    display.reserve(n + 1);
+    for (int i = 0; i <= n; ++i)
+        display.append(box->LineText(i));
+
+    s.pos.setY(s.sy(box->y()));
+    const SelFont sel = selectionFont(box);
+    s.font.setPointSizeF(qMax(0.5, sel.size));
+    s.font.setFamily(sel.name);
+    s.foreColor = sel.color;
+
+    for (const QString &line : pictureLines(display, box->height())) {
+        s.pos.setX(s.sx(box->x()));
+        s.font.setPointSizeF(PictureTextPoints);
+        s.textOut(line);
+    }
+}

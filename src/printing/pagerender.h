@@ -1,0 +1,95 @@
+#pragma once
+// Redrawing a report page element by element onto a printer page or an off-screen picture.
+//
+// Page elements are placed in pixels of the 753 × 1097 design page; each axis is stretched
+// onto the whole drawing area on its own. The surface keeps a current position, font and
+// text colour between drawers, as the printer object always did: a drawer that does not set
+// an attribute leaves what the element drawn before it set (a one-line box drawn right after
+// a bold caption prints bold). Callers choose the elements, their order and visibility.
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QWidget;
+class RichTextBox;
+
+namespace pagerender {
+constexpr double PageScaleWidth = 753.0;
+constexpr double PageScaleHeight = 1097.0;
+// Divisors of the printer font rule: paper width in twips × size / divisor.
+constexpr double CaptionDivisor = 10290.0;
+constexpr double BoxDivisor = 11904.0;
+// The gap printed after every rich-text line on paper.
+constexpr double PrinterLineGapPoints = 2.4;
+// Every rich-text line on the off-screen picture.
+constexpr double PictureTextPoints = 10.0;
+
+// Size in points of an element's text on a printer whose paper is paperTwips wide.
+double printerFontSize(double elementPoints, double paperTwips, double divisor);
+
+// Which lines of a body the off-screen picture prints: the display lines (the line after the
+// last one included, empty) with trailing blanks removed, then one more empty line; an empty
+// line right after a printed line is passed over; printing stops before the line that would
+// exceed boxHeight / 16 lines.
+QStringList pictureLines(const QStringList &displayLines, double boxHeight);
+} // namespace pagerender
+
+// The output surface: a painter on a printer page (isPrinter) or on a picture.
+class PageSurface {
+public:
+    // scale width and height are the painter device's extent in its own pixels; paperTwips is
+    // the paper width of a printer (unused for a picture).
+    PageSurface(QPainter *painter, bool isPrinter, double paperTwips = 0);
+
+    QPainter *painter() const { return m_painter; }
+    bool isPrinter() const { return m_printer; }
+    double scaleWidth() const { return m_scaleW; }
+    double scaleHeight() const { return m_scaleH; }
+    double paperWidthTwips() const { return m_paperTwips; }
+
+    double sx(double pageX) const;
+    double sy(double pageY) const;
+
+    QPointF pos;          // current position, surface pixels
+    QFont font;           // current font
+    QColor foreColor = Qt::black;
+
+    // Writes text with its top left corner at the current position; then, and at each line
+    // break inside the text, X returns to the left edge and Y moves down one line.
+    void textOut(const QString &text);
+    // Draws a picture stretched into a rectangle of surface pixels; a picture larger than the
+    // rectangle on the surface is first scaled down to it.
+    void pictureOut(const QImage &image, const QRectF &rect);
+    // Fills from the current position to corner (surface pixels) and moves there.
+    void fillTo(const QPointF &corner, const QColor &color);
+    // The line height of the current font on this surface.
+    double lineHeight() const;
+
+private:
+    QPainter *m_painter;
+    bool m_printer;
+    double m_scaleW = 0, m_scaleH = 0, m_paperTwips = 0;
+};
+
+// ---- Drawers --------------------------------------------------------------------------------
+// Each draws one element as the design page holds it; none tests visibility.
+
+void draw_caption_control(PageSurface &s, const QLabel *caption);
+// label lies inside the annotation picture hint.
+void draw_hint_label(PageSurface &s, const QLabel *label, const QWidget *hint);
+void draw_text_control(PageSurface &s, const QLineEdit *box);
+// The picture of a picture element. fullFile, when it names a readable picture, is drawn in
+// place of the element's own (possibly reduced) copy.
+void draw_picture_control(PageSurface &s, const QLabel *picture, const QString &fullFile = QString());
+void draw_hint_picture(PageSurface &s, const QLabel *hint);
+// ptnew on a printer surface, pt1 on a picture.
+void draw_rich_text(PageSurface &s, const RichTextBox *box);
+void ptnew(PageSurface &s, const RichTextBox *box);
+void pt1(PageSurface &s, const RichTextBox *box);

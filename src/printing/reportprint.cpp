@@ -1,0 +1,527 @@
+#include "printing/reportprint.h"
+
+#include "frame/state/appstate.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/rtf/richtextbox.h"
+#include "platform/util.h"
+#include "printing/code39.h"
+#include "printing/pagerender.h"
+#include "records/patientpanel.h"
+#include "report/reportlayout.h"
+#include "report/w_rpt.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <cmath>
+#include <cstdio>
+
+namespace reportprint {
+
+std::optional<double> firstBodyLineHeight(double points)
+{
+    struct Row { double size, height; };
+    static const Row rows[] = {{10.5, 18.4}, {12, 20}, {14, 25}, {14.25, 25}, {15.75, 27.7}, {16, 27.7}};
+    for (const Row &r : rows)
+        if (std::abs(points - r.size) < 1e-6)
+            return r.height;
+    return std::nullopt;
+}
+
+int firstBodyCapacity(double boxHeight, double lineHeight)
+{
+    return int(std::nearbyint(boxHeight / lineHeight));
+}
+
+QPair<QString, QString> splitFirstBody(const QString &text, int capacity)
+{
+    const QStringList paragraphs = text.split(QStringLiteral("\r\n"));
+    QString first, second;
+    for (int i = 0; i < paragraphs.size(); ++i)
+        (i < capacity ? first : second) += paragraphs[i] + QStringLiteral("\r\n");
+    return {first, second};
+}
+
+bool secondPageHasText(const QString &text)
+{
+    QString t = text;
+    t.remove(QStringLiteral("\r\n"));
+    t.remove(QLatin1Char(' '));
+    return !t.isEmpty();
+}
+
+QString safeFileName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const bool control = c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control;
+        out.append(control || c == QLatin1Char('/') || c == QLatin1Char('\\') ? QLatin1Char('_') : c);
+    }
+    while (out.contains(QStringLiteral("..")))
+        out.replace(QStringLiteral(".."), QStringLiteral("__"));
+    return out;
+}
+
+QString defaultPictureName(const QDate &today, const QString &examId)
+{
+    return today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" id为") + examId;
+}
+
+} // namespace reportprint
+
+using namespace reportprint;
+
+// ---- Printer, options ---------------------------------------------------------------------------
+
+namespace {
+
+const QString kNoDriver = QStringLiteral("可能没有正确安装打印机驱动，请检查！");
+const QString kPrintError = QStringLiteral("打印出现错误！");
+
+bool pdfOutputWanted()
+{
+    return !qEnvironmentVariableIsEmpty("ES_PRINT_PDF") || QPrinterInfo::availablePrinters().isEmpty();
+}
+
+// The hidden controls of a report window that only printing uses, made on first use, and the
+// split state of the printout under way.
+class PrintParts : public QObject {
+public:
+    explicit PrintParts(w_rpt *w) : QObject(w)
+    {
+        setObjectName(QStringLiteral("printparts"));
+        QFont song(QStringLiteral("宋体"));
+        song.setPointSizeF(12);
+        const auto hiddenBox = [&](const char *name) {
+            auto *b = new RichTextBox(w->pic_dsgn);
+            b->setObjectName(QString::fromLatin1(name));
+            b->setFrameShape(QFrame::NoFrame);
+            b->setFont(song);
+            b->hide();
+            return b;
+        };
+        c_textfirstpage = hiddenBox("c_textfirstpage");
+        c_textnewpage = hiddenBox("c_textnewpage");
+        lb_newpage = new QLabel(w->pic_dsgn);
+        lb_newpage->setObjectName(QStringLiteral("lb_newpage"));
+        QFont marker(QStringLiteral("宋体"));
+        marker.setPointSizeF(9);
+        lb_newpage->setFont(marker);
+        QPalette p = lb_newpage->palette();
+        p.setColor(QPalette::WindowText, vbColor(0x404040));
+        lb_newpage->setPalette(p);
+        lb_newpage->setGeometry(352, 1077, 117, 12);
+        lb_newpage->hide();
+    }
+    RichTextBox *c_textfirstpage = nullptr;
+    RichTextBox *c_textnewpage = nullptr;
+    QLabel *lb_newpage = nullptr;
+    bool split = false;
+    int capacity = 0;
+    int lines = 0;
+};
+
+PrintParts *printParts(w_rpt *w)
+{
+    if (auto *p = w->findChild<PrintParts *>(QStringLiteral("printparts"), Qt::FindDirectChildrenOnly))
+        return p;
+    return new PrintParts(w);
+}
+
+bool shown(const QWidget *w) { return w && !w->isHidden(); }
+
+bool isOpenedWindow(const w_rpt *w) { return w->tag() == QLatin1String("rpt_open"); }
+
+QString imageDirOf(const w_rpt *w)
+{
+    const AppState &s = appState();
+    return isOpenedWindow(w) ? s.g_open_image_dir : s.g_cur_image_dir;
+}
+
+QString existingFile(const QString &dir, const QString &name)
+{
+    if (dir.isEmpty() || name.trimmed().isEmpty() || name.contains(QLatin1String("..")))
+        return {};
+    const QString f = dir + name;
+    return QFileInfo(f).isFile() ? f : QString();
+}
+
+// The full-resolution file behind a picture element, when it names one.
+QString stillFile(const w_rpt *w, const QLabel *slot) { return existingFile(imageDirOf(w), ctlTag(slot)); }
+QString lineFile(const QLabel *line) { return existingFile(appPath(QStringLiteral("line/")), ctlTag(line)); }
+
+QString shownExamId()
+{
+    const AppState &s = appState();
+    return s.g_opened_report ? s.g_open_exam_id : s.g_cur_exam_id;
+}
+
+void drawBarcode(QPainter &painter)
+{
+    QPaintDevice *d = painter.device();
+    const double heightMm = d->height() * 25.4 / d->logicalDpiY();
+    const int y = int(std::nearbyint(heightMm - 20));
+    print_code39(painter, reportBarcodeText(QDate::currentDate(), shownExamId()), 8, y, 10, true);
+}
+
+double paperTwips(const QPrinter *printer)
+{
+    return printer->pageLayout().fullRect(QPageLayout::Point).width() * 20.0;
+}
+
+// Paper from [zhi] value: "0" A4, "1" JIS B5, anything else the printer's own. False when the
+// value is no number or the printer refuses the paper.
+bool choosePaper(QPrinter *printer)
+{
+    const QString v = ini_read(QStringLiteral("zhi"), QStringLiteral("value"), setIniPath()).trimmed();
+    if (v == QLatin1String("-1"))
+        return true;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return false;
+    const int n = int(std::nearbyint(d));
+    if (n == 0)
+        return printer->setPageSize(QPageSize(QPageSize::A4));
+    if (n == 1)
+        return printer->setPageSize(QPageSize(QPageSize::JisB5));
+    return true;
+}
+
+QString pdfTarget()
+{
+    const QString env = qEnvironmentVariable("ES_PRINT_PDF");
+    if (!env.isEmpty())
+        return env;
+    const QString id = safeFileName(shownExamId());
+    return appPath(QStringLiteral("print/")) + (id.isEmpty() ? QStringLiteral("report") : id) + QStringLiteral(".pdf");
+}
+
+// ---- Pages --------------------------------------------------------------------------------------
+
+void page2(w_rpt *w, PageSurface &s, PrintParts *pp)
+{
+    ReportLayout layout;
+    readReportLayout(appState().g_layout_path, &layout);
+    const auto loadArea = [&] {
+        const QRectF a = pageSplitRect(layout);
+        pp->c_textnewpage->setGeometry(qRound(a.left()), qRound(a.top()), qRound(a.width()), qRound(a.height()));
+        return a;
+    };
+    const QRectF area = loadArea();
+    const double T = area.top(), H = area.height();
+    const auto outside = [&](const QWidget *e) { return e->y() < T || e->y() > T + H; };
+
+    pp->lb_newpage->setText(QStringLiteral("（第2页/共2页）"));
+    draw_caption_control(s, pp->lb_newpage);
+
+    for (QLabel *m : std::as_const(w->c_line))
+        if (shown(m) && outside(m))
+            draw_picture_control(s, m, lineFile(m));
+    for (QLabel *m : std::as_const(w->c_label))
+        if (shown(m) && outside(m))
+            draw_caption_control(s, m);
+    for (QLineEdit *m : std::as_const(w->c_dan))
+        if (shown(m) && outside(m))
+            draw_text_control(s, m);
+    for (QLabel *m : std::as_const(w->c_field))
+        if (shown(m) && outside(m))
+            draw_caption_control(s, m);
+    draw_caption_control(s, w->lb_cpinfo);
+    if (barcodeOptionOn())
+        drawBarcode(*s.painter());
+    for (QLineEdit *m : std::as_const(w->t_field))
+        if (shown(m) && outside(m))
+            draw_text_control(s, m);
+    if (shown(w->c_ico))
+        draw_picture_control(s, w->c_ico);
+
+    loadArea();
+    draw_rich_text(s, pp->c_textnewpage);
+}
+
+} // namespace
+
+QPrinter *reportPrinter()
+{
+    static QPrinter *printer = [] {
+        auto *p = new QPrinter(QPrinter::HighResolution);
+        if (pdfOutputWanted())
+            p->setOutputFormat(QPrinter::PdfFormat);
+        return p;
+    }();
+    return printer;
+}
+
+std::function<bool()> &barcodeOptionSource()
+{
+    static std::function<bool()> source;
+    return source;
+}
+
+bool barcodeOptionOn()
+{
+    if (barcodeOptionSource())
+        return barcodeOptionSource()();
+    return ini_read(QStringLiteral("tm"), QStringLiteral("value"), setIniPath()) != QLatin1String("-1");
+}
+
+void prints(w_rpt *w)
+{
+    if (!w)
+        return;
+    PrintParts *pp = printParts(w);
+    pp->split = false;
+    QPrinter *printer = reportPrinter();
+
+    if (!choosePaper(printer)) {
+        msgbox(kPrintError, MB_OK);
+        return;
+    }
+
+    // A PDF is written aside and renamed into place when the document is complete.
+    QString target, aside;
+    if (printer->outputFormat() == QPrinter::PdfFormat) {
+        target = pdfTarget();
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        aside = target + QStringLiteral(".part");
+        printer->setOutputFileName(aside);
+    }
+
+    QPainter painter;
+    if (!printer->isValid() || !painter.begin(printer)) {
+        if (!aside.isEmpty())
+            QFile::remove(aside);
+        msgbox(kNoDriver, MB_OK);
+        return;
+    }
+    PageSurface s(&painter, true, paperTwips(printer));
+    const AppState &st = appState();
+
+    for (QLabel *m : std::as_const(w->c_line))
+        if (shown(m))
+            draw_picture_control(s, m, lineFile(m));
+    for (QLabel *m : std::as_const(w->c_image))
+        if (shown(m))
+            draw_picture_control(s, m, stillFile(w, m));
+    for (QLabel *m : std::as_const(w->c_label))
+        if (shown(m))
+            draw_caption_control(s, m);
+    for (QLineEdit *m : std::as_const(w->c_dan))
+        if (shown(m))
+            draw_text_control(s, m);
+    for (QLabel *m : std::as_const(w->c_field))
+        if (shown(m))
+            draw_caption_control(s, m);
+    draw_caption_control(s, w->lb_cpinfo);
+    if (barcodeOptionOn())
+        drawBarcode(painter);
+    for (int i = 0; i < w->t_field.size(); ++i) {
+        QLineEdit *box = w->t_field[i];
+        if (!shown(box))
+            continue;
+        if (st.g_report_time_is_print_time && i < w->c_field.size()
+            && w->c_field[i]->text() == QStringLiteral("报告时间："))
+            box->setText(shortDateZh(QDate::currentDate()));
+        draw_text_control(s, box);
+    }
+    if (shown(w->c_ico))
+        draw_picture_control(s, w->c_ico);
+    if (shown(w->c_hint))
+        draw_hint_picture(s, w->c_hint);
+    for (QLabel *m : std::as_const(w->lb_hint))
+        if (shown(m))
+            draw_hint_label(s, m, w->c_hint);
+
+    // Overflow of the first body.
+    RichTextBox *first = w->c_text.isEmpty() ? nullptr : w->c_text[0];
+    if (shown(first)) {
+        pp->lines = first->LineCount();
+        const double size = first->font().pointSizeF();
+        if (const auto h = firstBodyLineHeight(size)) {
+            pp->capacity = firstBodyCapacity(first->height(), *h);
+            pp->split = pp->lines > pp->capacity;
+        }
+    }
+
+    if (!pp->split) {
+        for (RichTextBox *b : std::as_const(w->c_text))
+            if (shown(b))
+                draw_rich_text(s, b);
+    } else {
+        const double size = first->font().pointSizeF();
+        for (RichTextBox *b : {pp->c_textfirstpage, pp->c_textnewpage}) {
+            b->clear();
+            QFont f = b->font();
+            f.setPointSizeF(size);
+            b->setFont(f);
+        }
+        const auto parts = splitFirstBody(first->Text(), pp->capacity);
+        pp->c_textfirstpage->setText(parts.first);
+        pp->c_textnewpage->setText(parts.second);
+        pp->c_textfirstpage->setGeometry(first->geometry());
+        draw_rich_text(s, pp->c_textfirstpage);
+        for (int i = 1; i < w->c_text.size(); ++i)
+            if (shown(w->c_text[i]))
+                draw_rich_text(s, w->c_text[i]);
+        if (secondPageHasText(parts.second)) {
+            pp->lb_newpage->setText(QStringLiteral("（第1页/共2页）"));
+            draw_caption_control(s, pp->lb_newpage);
+            if (!printer->newPage()) {
+                painter.end();
+                if (!aside.isEmpty())
+                    QFile::remove(aside);
+                msgbox(kPrintError, MB_OK);
+                return;
+            }
+            page2(w, s, pp);
+        }
+    }
+
+    if (!painter.end()) {
+        if (!aside.isEmpty())
+            QFile::remove(aside);
+        msgbox(kPrintError, MB_OK);
+        return;
+    }
+    if (!aside.isEmpty()) {
+        printer->setOutputFileName(QString());
+        if (std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(target).constData()) != 0) {
+            QFile::remove(aside);
+            msgbox(kPrintError, MB_OK);
+        }
+    }
+}
+
+void prt_dlg(w_rpt *w)
+{
+    if (!w || !dlgPrint(reportPrinter(), w))
+        return;
+    prints(w);
+}
+
+// ---- Page pictures ------------------------------------------------------------------------------
+
+QImage renderPagePicture(w_rpt *w)
+{
+    QImage img(PictureWidth, PictureHeight, QImage::Format_RGB32);
+    img.setDotsPerMeterX(3780);
+    img.setDotsPerMeterY(3780);
+    img.fill(Qt::white);
+    if (!w)
+        return img;
+    QPainter painter(&img);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    PageSurface s(&painter, false);
+
+    for (QLabel *m : std::as_const(w->c_line))
+        if (shown(m))
+            draw_picture_control(s, m, lineFile(m));
+    for (QLabel *m : std::as_const(w->c_image))
+        if (shown(m))
+            draw_picture_control(s, m, stillFile(w, m));
+    for (QLabel *m : std::as_const(w->c_label))
+        if (shown(m))
+            draw_caption_control(s, m);
+    draw_caption_control(s, w->lb_cpinfo);
+    for (QLineEdit *m : std::as_const(w->c_dan))
+        if (shown(m))
+            draw_text_control(s, m);
+    for (QLabel *m : std::as_const(w->c_field))
+        if (shown(m))
+            draw_caption_control(s, m);
+    for (QLineEdit *m : std::as_const(w->t_field))
+        if (shown(m))
+            draw_text_control(s, m);
+    if (shown(w->c_ico))
+        draw_picture_control(s, w->c_ico);
+    if (shown(w->c_hint))
+        draw_hint_picture(s, w->c_hint);
+    for (QLabel *m : std::as_const(w->lb_hint))
+        if (shown(m))
+            draw_hint_label(s, m, w->c_hint);
+    for (RichTextBox *b : std::as_const(w->c_text))
+        if (shown(b))
+            draw_rich_text(s, b);
+    painter.end();
+    return img;
+}
+
+namespace {
+
+bool saveImage(const QImage &img, const QString &path, const char *format, int quality)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (!img.save(&f, format, quality)) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+} // namespace
+
+void report_net(w_rpt *w)
+{
+    if (!w)
+        return;
+    const QImage page = renderPagePicture(w);
+
+    QString name;
+    PatientPanel *panel = shownPanel();
+    const int i = panel ? panel->fieldIndex(QStringLiteral("检查号")) : -1;
+    if (i >= 0)
+        name = panel->fieldText(i);
+    if (name.isEmpty()) {
+        if (i >= 0)
+            msgbox(QStringLiteral("检查号内容为空，生成了默认命名的网络报告！"), MB_OK);
+        name = defaultPictureName(QDate::currentDate(), shownExamId());
+    }
+
+    const QString folder = appPath(QStringLiteral("report/"));
+    QDir().mkpath(folder);
+    const QString path = folder + safeFileName(name) + QStringLiteral(".jpg");
+    if (QFileInfo::exists(path)
+        && msgbox(QStringLiteral("是否更新已生成的网络报告？"), MB_YESNO) == ID_NO)
+        return;
+    saveImage(page, path, "JPEG", 50);
+}
+
+void prints_net(w_rpt *w)
+{
+    if (!w)
+        return;
+    const QImage page = renderPagePicture(w);
+
+    QString name;
+    if (PatientPanel *panel = shownPanel()) {
+        for (int i = 0; i < panel->fieldCount(); ++i) {
+            if (panel->fieldCaption(i) == QStringLiteral("姓名") && !panel->fieldText(i).isEmpty()) {
+                name = panel->fieldText(i) + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+                break;
+            }
+        }
+    }
+    if (name.isEmpty())
+        name = defaultPictureName(QDate::currentDate(), shownExamId());
+
+    const QString file = dlgSaveFile(QString(), name, QStringLiteral(" *.bmp (*.bmp *.jpg);;*.jpg (*.jpg)"), w);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo::exists(file)
+        && msgbox(QStringLiteral("当前同名文件已经存在，是否替换"), MB_YESNO) == ID_NO)
+        return;
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    const bool jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+    saveImage(page, file, jpeg ? "JPEG" : "BMP", jpeg ? 90 : -1);
+}

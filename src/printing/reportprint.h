@@ -1,0 +1,58 @@
+#pragma once
+// Printing the report a report window shows, and turning its page into picture files.
+//
+// The operations belong to the report window; they take it as their first argument:
+//   prints(w)      the page on the printer (A4, JIS B5 or the printer's own paper, from
+//                  set.ini [zhi] value), a second page when the first body runs over, the
+//                  footer and, with the barcode option, the report barcode on every page;
+//   prt_dlg(w)     the print dialog, then prints(w) unless it was cancelled;
+//   report_net(w)  the network report <app>/report/<检查号>.jpg (750 × 1061, JPEG);
+//   prints_net(w)  the page saved as a picture where the operator chooses.
+// Without an installed printer, or when ES_PRINT_PDF names a file, printing writes a PDF:
+// to that file, else to <app>/print/<examination number>.pdf.
+#include <QDate>
+#include <QImage>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QPrinter;
+class w_rpt;
+
+void prints(w_rpt *report);
+void prt_dlg(w_rpt *report);
+void report_net(w_rpt *report);
+void prints_net(w_rpt *report);
+
+// The station's printer: one for the run, so a paper chosen by a printout stays chosen.
+QPrinter *reportPrinter();
+// The barcode option: the visibility of the quick-search pane's barcode button. Until the pane
+// sets its own test, set.ini [tm] holding anything but "-1" switches it on.
+std::function<bool()> &barcodeOptionSource();
+bool barcodeOptionOn();
+
+// The page as the picture files hold it: 750 × 1061 pixels, white, no barcode.
+QImage renderPagePicture(w_rpt *report);
+
+namespace reportprint {
+constexpr int PictureWidth = 750;
+constexpr int PictureHeight = 1061;
+
+// Line height (page pixels) of the first body at a font size; none for a size that is never
+// split.
+std::optional<double> firstBodyLineHeight(double points);
+// Lines the first body's box holds: its height over the line height, halves to even.
+int firstBodyCapacity(double boxHeight, double lineHeight);
+// Paragraphs (cut at CR LF) below the capacity go to the first page, the rest to the second;
+// each is followed by CR LF in its part.
+QPair<QString, QString> splitFirstBody(const QString &text, int capacity);
+// True when the second-page text holds more than line breaks and blanks.
+bool secondPageHasText(const QString &text);
+// A file name that stays in its folder: path separators, ".." and control characters are
+// replaced by "_".
+QString safeFileName(const QString &name);
+// Name of the network report and the default name of the save-as picture when no field gives
+// one: "YYYY-MM-DD id为<number>".
+QString defaultPictureName(const QDate &today, const QString &examId);
+} // namespace reportprint

@@ -1,0 +1,143 @@
+#pragma once
+// Reading printed PDFs back in tests: page sizes (pdfinfo), words with their boxes (pdftotext),
+// pages as pictures (pdftoppm), and a Code 39 decoder (zxing-cpp) when it is installed.
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSizeF>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVector>
+
+#ifdef ES_HAVE_ZXING
+#define ZX_USE_UTF8
+#include <ZXing/ReadBarcode.h>
+#endif
+
+namespace pdftools {
+
+inline bool available()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
+
+inline QByteArray run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput();
+}
+
+// Size in points of every page.
+inline QVector<QSizeF> pageSizes(const QString &pdf)
+{
+    const QString out = QString::fromUtf8(run(QStringLiteral("pdfinfo"),
+        {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("99"), pdf}));
+    QVector<QSizeF> sizes;
+    static const QRegularExpression re(QStringLiteral("Page\\s+\\d+\\s+size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+    auto it = re.globalMatch(out);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        sizes.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
+    }
+    return sizes;
+}
+
+struct Word {
+    int page = 0;       // from 1
+    QRectF box;         // points, origin top left of the page
+    QString text;
+};
+
+inline QVector<Word> words(const QString &pdf)
+{
+    QTemporaryDir tmp;
+    const QString html = tmp.filePath(QStringLiteral("w.html"));
+    run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, html});
+    QFile f(html);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString s = QString::fromUtf8(f.readAll());
+    QVector<Word> out;
+    int page = 0;
+    static const QRegularExpression re(QStringLiteral(
+        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    auto it = re.globalMatch(s);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        Word w;
+        w.page = page;
+        w.box = QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                       QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        w.text = m.captured(5);
+        out.append(w);
+    }
+    return out;
+}
+
+inline const Word *findWord(const QVector<Word> &all, const QString &text, int page = 0)
+{
+    for (const Word &w : all)
+        if ((page == 0 || w.page == page) && w.text.contains(text))
+            return &w;
+    return nullptr;
+}
+
+inline QString pageText(const QVector<Word> &all, int page)
+{
+    QString t;
+    for (const Word &w : all)
+        if (w.page == page)
+            t += w.text + QLatin1Char(' ');
+    return t;
+}
+
+// One page rendered in grey at dpi.
+inline QImage raster(const QString &pdf, int page, int dpi)
+{
+    QTemporaryDir tmp;
+    const QString stem = tmp.filePath(QStringLiteral("p"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                                     QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                     QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                     QString::number(page), pdf, stem});
+    return QImage(stem + QStringLiteral(".png"));
+}
+
+inline bool haveDecoder()
+{
+#ifdef ES_HAVE_ZXING
+    return true;
+#else
+    return false;
+#endif
+}
+
+// The text of the Code 39 symbol in a picture; empty when none is read.
+inline QString decodeCode39(const QImage &image)
+{
+#ifdef ES_HAVE_ZXING
+    const QImage g = image.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::Code39);
+    hints.setTryHarder(true);
+    const ZXing::ImageView view(g.constBits(), g.width(), g.height(), ZXing::ImageFormat::Lum, int(g.bytesPerLine()));
+    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
+    return r.isValid() ? QString::fromStdString(r.text()) : QString();
+#else
+    Q_UNUSED(image);
+    return {};
+#endif
+}
+
+} // namespace pdftools

@@ -1,0 +1,195 @@
+// Drawing page elements onto a picture and onto a printer page: scaling, font rules, the
+// attributes one element leaves for the next, and the line drawers of rich text.
+#include "platform/rtf/richtextbox.h"
+#include "platform/util.h"
+#include "printing/pagerender.h"
+#include "printing/pdftools.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QtTest>
+
+using namespace pagerender;
+
+class TestPageRender : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { registerFontSubstitutions(); }
+
+    void fontRule_data()
+    {
+        QTest::addColumn<double>("size");
+        QTest::addColumn<double>("paper");
+        QTest::addColumn<double>("divisor");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("A4 caption") << 10.5 << 11906.0 << CaptionDivisor << 12.149;
+        QTest::newRow("A4 box") << 12.0 << 11906.0 << BoxDivisor << 12.002;
+        QTest::newRow("B5 caption") << 10.5 << 10318.0 << CaptionDivisor << 10.529;
+        QTest::newRow("B5 box") << 12.0 << 10318.0 << BoxDivisor << 10.401;
+    }
+    void fontRule()
+    {
+        QFETCH(double, size);
+        QFETCH(double, paper);
+        QFETCH(double, divisor);
+        QFETCH(double, expected);
+        QVERIFY(qAbs(printerFontSize(size, paper, divisor) - expected) < 0.001);
+    }
+
+    void pictureLines_data()
+    {
+        QTest::addColumn<QStringList>("display");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<QStringList>("printed");
+        const QStringList ten{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+        QTest::newRow("100 high: 7 lines") << ten << 100.0 << QStringList{"1", "2", "3", "4", "5", "6", "7"};
+        QTest::newRow("96 high: 6 lines") << ten << 96.0 << QStringList{"1", "2", "3", "4", "5", "6"};
+        // The empty line behind a printed one is passed over; a second one in a row prints.
+        QTest::newRow("empty lines") << QStringList{"a", "", "b", "", "", "c", ""} << 200.0
+                                     << QStringList{"a", "b", "", "c", ""};
+        QTest::newRow("trailing blanks") << QStringList{"a  ", "   ", "b"} << 200.0
+                                         << QStringList{"a", "b"};
+    }
+    void pictureLines()
+    {
+        QFETCH(QStringList, display);
+        QFETCH(double, height);
+        QFETCH(QStringList, printed);
+        QCOMPARE(pagerender::pictureLines(display, height), printed);
+    }
+
+    void scalingAndCarriedAttributes()
+    {
+        // A surface twice as wide as the page: each axis scales on its own.
+        QImage img(1506, 1097, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        PageSurface s(&p, false);
+        QCOMPARE(s.sx(753), 1506.0);
+        QCOMPARE(s.sy(1097), 1097.0);
+
+        QWidget page;
+        page.resize(753, 1097);
+        QLabel square(&page);
+        square.setGeometry(0, 0, 100, 100);
+        QPixmap red(50, 50);
+        red.fill(Qt::red);
+        square.setPixmap(red);
+        draw_picture_control(s, &square);
+
+        QLabel caption(QStringLiteral("粗体"), &page);
+        QFont bold(QStringLiteral("宋体"));
+        bold.setPointSizeF(10.5);
+        bold.setBold(true);
+        bold.setItalic(true);
+        caption.setFont(bold);
+        caption.move(300, 300);
+        draw_caption_control(s, &caption);
+        QCOMPARE(s.font.pointSizeF(), 10.5);   // a picture keeps element sizes
+
+        QLineEdit box(&page);
+        QFont plain(QStringLiteral("宋体"));
+        plain.setPointSizeF(12);
+        box.setFont(plain);
+        box.move(100, 200);
+        box.setText(QStringLiteral("框"));
+        draw_text_control(s, &box);
+        QVERIFY(s.font.bold());                // taken from the caption drawn before
+        QVERIFY(s.font.italic());
+        QCOMPARE(s.font.pointSizeF(), 12.0);
+        // Text started at the scaled (108, 203) and moved one line down to the left edge.
+        QCOMPARE(s.pos.x(), 0.0);
+        QVERIFY(qAbs(s.pos.y() - (s.sy(203) + s.lineHeight())) < 0.01);
+
+        QLabel hint(&page);
+        hint.setGeometry(300, 400, 200, 200);
+        QLabel note(QStringLiteral("注"), &hint);
+        note.setGeometry(10, 20, 40, 20);
+        QPalette np = note.palette();
+        np.setColor(QPalette::Window, QColor(0, 0, 255));
+        note.setPalette(np);
+        draw_hint_label(s, &note, &hint);
+        p.end();
+
+        // A square slot prints as a 200 × 100 rectangle.
+        QCOMPARE(img.pixelColor(199, 99), QColor(Qt::red));
+        QCOMPARE(img.pixelColor(201, 50), QColor(Qt::white));
+        QCOMPARE(img.pixelColor(100, 101), QColor(Qt::white));
+        // The label's back colour fills from the scaled (315, 423).
+        QCOMPARE(img.pixelColor(qCeil(s.sx(315)) + 1, 424), QColor(0, 0, 255));
+        QCOMPARE(img.pixelColor(qFloor(s.sx(315)) - 2, 424), QColor(Qt::white));
+        QCOMPARE(img.pixelColor(qCeil(s.sx(315)) + 1, 421), QColor(Qt::white));
+    }
+
+    void hintPictureAlwaysPainted()
+    {
+        QImage img(753, 1097, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        PageSurface s(&p, false);
+        QLabel hint;
+        hint.setGeometry(10, 10, 50, 50);
+        draw_hint_picture(s, &hint);
+        QLabel empty;
+        empty.setGeometry(100, 100, 50, 50);
+        draw_picture_control(s, &empty);
+        p.end();
+        QCOMPARE(img.pixelColor(30, 30), QColor(Qt::white));
+        QCOMPARE(img.pixelColor(120, 120), QColor(Qt::black));
+    }
+
+    void printerLinesFollowTheBox()
+    {
+        if (!pdftools::available())
+            QSKIP("poppler-utils are not installed");
+        QTemporaryDir tmp;
+        const QString pdf = tmp.filePath(QStringLiteral("lines.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+
+        QWidget page;
+        page.resize(753, 1097);
+        RichTextBox box(&page);
+        QFont f(QStringLiteral("宋体"));
+        f.setPointSizeF(12);
+        box.setFont(f);
+        box.setGeometry(54, 100, 160, 200);
+        box.setText(QStringLiteral("甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉戌亥天地玄黄宇宙洪荒\r\n日月"));
+        QVERIFY(box.LineCount() >= 3);
+        QStringList expected;
+        for (int i = 0; i < box.LineCount(); ++i)
+            expected << box.LineText(i);
+
+        QPainter p(&printer);
+        PageSurface s(&p, true, printer.pageLayout().fullRect(QPageLayout::Point).width() * 20);
+        draw_rich_text(s, &box);
+        p.end();
+
+        const auto words = pdftools::words(pdf);
+        QStringList printed;
+        QVector<double> tops;
+        for (const auto &w : words) {
+            printed << w.text;
+            tops << w.box.top();
+        }
+        QCOMPARE(printed, expected);               // the box's own breaks, one text each
+        for (int i = 1; i < tops.size(); ++i)
+            QVERIFY(tops[i] > tops[i - 1]);
+        // Lines of one paragraph are a line and a 2.4-point gap apart; the paragraph's
+        // CR LF adds one more line before the next paragraph.
+        const double step = tops[1] - tops[0];
+        QVERIFY(step > 12 && step < 20);
+        QVERIFY(tops.last() - tops[tops.size() - 2] > step * 1.5);
+        // Left edge at the scaled Left on the printable area.
+        const QRectF paint = printer.pageLayout().paintRect(QPageLayout::Point);
+        const double left = paint.left() + paint.width() * 54 / 753;
+        QVERIFY2(qAbs(words.first().box.left() - left) < 2, qPrintable(QString::number(words.first().box.left())));
+    }
+};
+
+QTEST_MAIN(TestPageRender)
+#include "tst_pagerender.moc"
