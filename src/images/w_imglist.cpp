@@ -1,11 +1,11 @@
 #include "images/w_imglist.h"
 
 #include "frame/state/appstate.h"
+#include "images/imageactions.h"
 #include "images/imagestore.h"
 #include "images/imagetools.h"
 #include "images/stilldrop.h"
 #include "images/sizing/w_imgsize_set.h"
-#include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"
 #include "report/w_rpt.h"
@@ -287,13 +287,10 @@ void w_imglist::m_graphics_Click()
     const QLabel *t = selectedThumb();
     if (!t)
         return;
-    writeGraphicsHandOver(ImageStore::activeImageDir(), stillTag(t));
+    // The poll runs from before the start; a tool that cannot start never answers it.
     tm_graphics->start();
-    if (!startImageTool(QStringLiteral("graphics.exe"))) {
-        // Nothing will ever answer the poll: stop it and say so.
+    if (!ImageActions::handOverToImageTool(ImageStore::activeImageDir(), stillTag(t), this))
         tm_graphics->stop();
-        msgbox(QStringLiteral("图片处理程序 graphics.exe 无法启动！"), MB_OK, MB_EXCLAMATION, QString(), this);
-    }
 }
 
 void w_imglist::m_xbfx_Click()
@@ -301,9 +298,7 @@ void w_imglist::m_xbfx_Click()
     const QLabel *t = selectedThumb();
     if (!t)
         return;
-    writeXbfxHandOver(ImageStore::activeImageDir(), stillTag(t));
-    if (!startImageTool(QStringLiteral("xbfx.exe")))
-        msgbox(QStringLiteral("细胞分析程序 xbfx.exe 无法启动！"), MB_OK, MB_EXCLAMATION, QString(), this);
+    ImageActions::handOverToCellTool(ImageStore::activeImageDir(), stillTag(t), this);
 }
 
 void w_imglist::tm_graphics_Timer()
@@ -346,14 +341,7 @@ void w_imglist::m_tk_open_Click()
 
 void w_imglist::m_export_Click()
 {
-    const QImage picture = selectedPicture();
-    if (picture.isNull())
-        return;
-    const QString target = dlgSaveFile(QString(), QString(),
-                                       QStringLiteral("*.bmp (*.bmp);;*.jpg (*.jpg)"), this);
-    if (target.isEmpty())
-        return;
-    exportPicture(picture, target);
+    ImageActions::exportWithDialog(selectedPicture(), this);
 }
 
 // ---- Menu "设置" ------------------------------------------------------------------------------

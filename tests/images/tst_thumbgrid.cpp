@@ -165,6 +165,36 @@ private Q_SLOTS:
         QVERIFY(reset.count() >= 1);
     }
 
+    void rebuildOrAppendDuringARebuild()
+    {
+        ThumbnailGrid g;
+        sizeFor(g, 3);
+        const QString a = newFolder({"0.bmp", "1.bmp", "2.bmp"});
+        const QString b = newFolder({"0.bmp"});
+        // Another rebuild asked for while one runs comes after it.
+        bool once = false;
+        auto c = connect(&g, &ThumbnailGrid::gridReset, this, [&] {
+            if (!std::exchange(once, true))
+                g.CreateThumbs(b);
+        });
+        g.CreateThumbs(a);
+        QCOMPARE(g.folder(), b);
+        QCOMPARE(names(g), QStringList{"0.bmp"});
+        disconnect(c);
+
+        // A still appended meanwhile is in the folder already: listed once, nothing stacked.
+        once = false;
+        connect(&g, &ThumbnailGrid::gridReset, this, [&] {
+            if (!std::exchange(once, true)) {
+                g.appendThumb(QPixmap(4, 4), QStringLiteral("1.bmp"));
+                g.appendThumb(QPixmap(4, 4), QStringLiteral("2.bmp"));
+            }
+        });
+        g.CreateThumbs(a);
+        QCOMPARE(names(g), (QStringList{"0.bmp", "1.bmp", "2.bmp"}));
+        QCOMPARE(g.picSlide->findChildren<QLabel *>(QStringLiteral("img_image")).size(), 3);
+    }
+
     void appendAfterTheLast()
     {
         ThumbnailGrid g;

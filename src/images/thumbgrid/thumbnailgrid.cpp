@@ -159,6 +159,13 @@ void ThumbnailGrid::clear_image()
 
 void ThumbnailGrid::CreateThumbs(const QString &path)
 {
+    // A rebuild asked for while one runs (from the events let through below) is done after it.
+    if (m_building) {
+        m_pendingPath = path;
+        m_pending = true;
+        return;
+    }
+    m_building = true;
     WaitCursor wait;
     m_folder = path.isEmpty() || path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
     picSlide->setGeometry(0, 0, thumbSize().width(), thumbSize().height());
@@ -171,15 +178,27 @@ void ThumbnailGrid::CreateThumbs(const QString &path)
     // examination's stills.
     const QStringList stills = ImageStore(m_folder).stills();
     for (int j = 0; j < stills.size(); ++j) {
-        if (j > 0)
+        // A still appended meanwhile left its thumbnail: reuse it rather than stack another.
+        if (j >= img_image.size())
             img_image << makeThumb(j);
         QLabel *t = img_image[j];
         setStillTag(t, stills[j]);
         t->setPixmap(loadThumbPicture(m_folder + stills[j]));
         t->show();
     }
+    while (img_image.size() > qMax<qsizetype>(1, stills.size()))
+        delete img_image.takeLast();
+    if (stills.isEmpty()) {
+        img_image[0]->clear();
+        setStillTag(img_image[0], QString());
+    }
     change_size();
     picSlide->show();
+    m_building = false;
+    if (m_pending) {
+        m_pending = false;
+        CreateThumbs(m_pendingPath);
+    }
 }
 
 void ThumbnailGrid::appendThumb(const QPixmap &picture, const QString &fileName, bool scrollToEnd)

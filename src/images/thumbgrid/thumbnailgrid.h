@@ -72,6 +72,9 @@ private:
     void startDrag(int index);
 
     QString m_folder;
+    bool m_building = false;
+    bool m_pending = false;
+    QString m_pendingPath;
     int m_selected = -1;
     bool m_dragEnabled = false;
     int m_pressIndex = -1;
