@@ -1,0 +1,118 @@
+// Auto-fill of the report's picture slots by captures and imports: the slot of the same
+// index when it is shown and empty, and the growing row of a standard template.
+#include "capture/capturecontrols.h"
+#include "capture/capturewindow.h"
+#include "common/stationfixture.h"
+#include "frame/state/appstate.h"
+#include "images/thumbgrid/thumbnailgrid.h"
+#include "images/w_imglist.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "report/w_rpt.h"
+
+#include <QLabel>
+#include <QtTest>
+
+class TestAutoFill : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StationFixture> m_station;
+    w_rpt *m_rpt = nullptr;
+    CaptureWindow *m_cw = nullptr;
+
+    QStringList slotTags() const
+    {
+        QStringList tags;
+        for (const QLabel *s : m_rpt->c_image)
+            tags << ctlTag(s);
+        return tags;
+    }
+
+    void loadTemplate(const QString &name)
+    {
+        appState().g_cur_template = name;
+        appState().g_layout_path = m_station->path(QStringLiteral("rpt_template/") + name + QStringLiteral(".ini"));
+        m_rpt->s_loadrpt();
+        w_imglist::instance()->grid->CreateThumbs(appState().g_cur_image_dir);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_station = std::make_unique<StationFixture>();
+        QVERIFY(m_station->isValid());
+        QVERIFY(db_open());
+        ini_write(QStringLiteral("视频设备"), QStringLiteral("value"), QStringLiteral("test"), setIniPath());
+        m_rpt = w_rpt::create(QStringLiteral("rpt_cur"));
+        appState().g_cur_image_dir = m_station->path(QStringLiteral("2026-12/1/image/"));
+        QVERIFY(QDir().mkpath(appState().g_cur_image_dir));
+        appState().g_active_report = m_rpt;
+        appState().g_auto_add_images = true;
+        appState().g_video_interface = QStringLiteral("wdm");
+        m_cw = createCaptureWindow(QStringLiteral("wdm"));
+        appState().g_capture_window = m_cw;
+        m_cw->form_load();
+        DialogSeam::reset();
+    }
+    void cleanup()
+    {
+        delete m_cw;
+        delete m_rpt;
+        m_station.reset();
+    }
+
+    void standardRowGrowsToFour()
+    {
+        loadTemplate(QStringLiteral("标准图文报告"));
+        QCOMPARE(m_rpt->c_image.size(), 1);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(m_cw->cap_image());
+        QCOMPARE(slotTags(), (QStringList{QStringLiteral("0.bmp"), QStringLiteral("1.bmp"), QStringLiteral("2.bmp"),
+                                          QStringLiteral("3.bmp")}));
+        QVERIFY(!m_rpt->c_image[3]->pixmap().isNull());
+    }
+
+    void slotOfSameIndexOnly()
+    {
+        loadTemplate(QStringLiteral("内镜报告"));
+        QCOMPARE(m_rpt->c_image.size(), 4);
+        m_rpt->c_image[2]->hide();
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(m_cw->cap_image());
+        QCOMPARE(slotTags(), (QStringList{QStringLiteral("0.bmp"), QStringLiteral("1.bmp"), QString(),
+                                          QStringLiteral("3.bmp")}));
+        QCOMPARE(m_rpt->c_image.size(), 4);
+    }
+
+    void importFillsTheSlotButNeverGrowsTheRow()
+    {
+        loadTemplate(QStringLiteral("标准图文报告"));
+        QImage img(30, 20, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        m_cw->pic_cap->setPicture(img);
+        QVERIFY(m_cw->scan_image());
+        QVERIFY(m_cw->scan_image());
+        QCOMPARE(slotTags(), QStringList{QStringLiteral("0.bmp")});
+    }
+
+    void openedExaminationIsNotFilledByImports()
+    {
+        loadTemplate(QStringLiteral("内镜报告"));
+        appState().g_opened_report = true;
+        appState().g_open_image_dir = appState().g_cur_image_dir;
+        QImage img(30, 20, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        m_cw->pic_cap->setPicture(img);
+        QVERIFY(m_cw->scan_image());
+        QCOMPARE(slotTags(), (QStringList{QString(), QString(), QString(), QString()}));
+        QVERIFY(!appState().g_report_modified);
+        // A capture fills it, and sets the opened examination's captured flag.
+        QVERIFY(m_cw->cap_image());
+        QCOMPARE(slotTags().value(1), QStringLiteral("1.bmp"));
+        QCOMPARE(appState().g_open_captured, QStringLiteral("是"));
+        QVERIFY(!appState().g_report_modified);
+    }
+};
+
+QTEST_MAIN(TestAutoFill)
+#include "tst_autofill.moc"
