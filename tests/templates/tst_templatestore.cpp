@@ -1,0 +1,329 @@
+// The template store: class index lines read into records and trees, written back byte for
+// byte, refused names and labels, the default class, stamps and part paths.
+#include "platform/dialogs.h"
+#include "platform/gbk.h"
+#include "templates/templatestore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray g(const char *utf8)
+{
+    return toGbk(QString::fromUtf8(utf8));
+}
+
+// Records as "parent|text|tag" (tag "-" for a two-field record).
+QStringList describe(const QList<TemplateRecord> &records)
+{
+    QStringList out;
+    for (const TemplateRecord &r : records)
+        out << QStringLiteral("%1|%2|%3").arg(r.parent).arg(r.text,
+                                                           r.hasTagField ? r.tag : QStringLiteral("-"));
+    return out;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TemplateEntry entry(const QString &text, const QString &tag, const TemplateTree &children = {})
+{
+    TemplateEntry e;
+    e.text = text;
+    e.tag = tag;
+    e.children = children;
+    return e;
+}
+
+} // namespace
+
+class TestTemplateStore : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir tmp;
+    QString app() const { return tmp.path() + QLatin1Char('/'); }
+
+private slots:
+    void init()
+    {
+        DialogSeam::setScripted(true);
+        DialogSeam::reset();
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("badLine");
+        QTest::addColumn<bool>("phrase");
+        QTest::addColumn<QStringList>("records");
+
+        QTest::newRow("nested levels")
+            << g("\"K 0\",\"模板\",\"1.rtf\"\r\n\"K 1\",\"新建模板\",\"2.rtf\"\r\n"
+                 "\"K 2\",\"新建模板\",\"3.rtf\"\r\n\"K 1\",\"新建模板\",\"4.rtf\"\r\n"
+                 "\"K 0\",\"新建模板\",\"5.rtf\"\r\n")
+            << true << 0 << false
+            << QStringList{"0|模板|1.rtf", "1|新建模板|2.rtf", "2|新建模板|3.rtf",
+                           "1|新建模板|4.rtf", "0|新建模板|5.rtf"};
+        QTest::newRow("bad parent keeps the lines before")
+            << g("\"K 0\",\"a\",\"1.rtf\"\r\n\"K 1\",\"b\",\"2.rtf\"\r\n\"K 5\",\"c\",\"3.rtf\"\r\n"
+                 "\"K 0\",\"d\",\"4.rtf\"\r\n")
+            << false << 3 << false << QStringList{"0|a|1.rtf", "1|b|2.rtf"};
+        QTest::newRow("parent is its own line")
+            << g("\"K 0\",\"a\",\"1.rtf\"\r\n\"K 2\",\"b\",\"2.rtf\"\r\n")
+            << false << 2 << false << QStringList{"0|a|1.rtf"};
+        QTest::newRow("negative parent")
+            << g("\"K -1\",\"a\",\"1.rtf\"\r\n") << false << 1 << false << QStringList{};
+        QTest::newRow("phrase class")
+            << g("\"K 0\",\"胃\"\r\n\"K 1\",\"萎缩性胃炎\"\r\n\"K 0\",\"肠\"\r\n")
+            << true << 0 << true << QStringList{"0|胃|-", "1|萎缩性胃炎|-", "0|肠|-"};
+        QTest::newRow("tag after the 0xFF byte")
+            << g("\"K 0\",\"a\",\"old") + QByteArray("\xB1\xED\xFF") + "x.rtf\"\r\n"
+            << true << 0 << false << QStringList{"0|a|x.rtf"};
+        QTest::newRow("blanks around fields, key without number, LF only, no last break")
+            << g(" \"K\" , \"a,b\" , \"1.rtf\" \n\"K1\",\"c\",\"2.rtf\"")
+            << true << 0 << false << QStringList{"0|a,b|1.rtf", "1|c|2.rtf"};
+        QTest::newRow("empty class as written")
+            << g("\"K 0\",\"模板\",\"\"\r\n") << true << 0 << true << QStringList{"0|模板|"};
+        QTest::newRow("first entry without tag keeps later tags")
+            << g("\"K 0\",\"组\",\"\"\r\n\"K 1\",\"x\",\"1.rtf\"\r\n")
+            << true << 0 << true << QStringList{"0|组|", "1|x|1.rtf"};
+        QTest::newRow("empty key") << g("\"\",\"a\",\"1.rtf\"\r\n") << false << 1 << false
+                                   << QStringList{};
+        QTest::newRow("ends inside a record")
+            << g("\"K 0\",\"a\",\"1.rtf\"\r\n\"K 1\",\"b") << false << 2 << false
+            << QStringList{"0|a|1.rtf"};
+        QTest::newRow("blank line inside")
+            << g("\"K 0\",\"a\",\"1.rtf\"\r\n\r\n\"K 1\",\"b\",\"2.rtf\"\r\n") << false << 2 << false
+            << QStringList{"0|a|1.rtf"};
+        QTest::newRow("empty file") << QByteArray() << false << 1 << false << QStringList{};
+    }
+    void parse()
+    {
+        QFETCH(QByteArray, bytes);
+        const TemplateIndex index = TemplateStore::parseIndex(bytes);
+        QTEST(index.ok, "ok");
+        QTEST(index.badLine, "badLine");
+        if (index.ok)
+            QTEST(index.phraseClass, "phrase");
+        QTEST(describe(index.records), "records");
+    }
+
+    void treeFromRecords()
+    {
+        // A child of a child, then a second top-level entry.
+        const QByteArray bytes = g("\"K 0\",\"a\",\"1.rtf\"\r\n\"K 1\",\"b\",\"2.rtf\"\r\n"
+                                   "\"K 2\",\"c\",\"3.rtf\"\r\n\"K 1\",\"d\",\"\"\r\n"
+                                   "\"K 0\",\"e\",\"5.rtf\"\r\n");
+        const TemplateTree tree = TemplateStore::buildTree(TemplateStore::parseIndex(bytes).records);
+        const TemplateTree expected{
+            entry("a", "1.rtf", {entry("b", "2.rtf", {entry("c", "3.rtf")}), entry("d", "")}),
+            entry("e", "5.rtf")};
+        QCOMPARE(tree, expected);
+        QCOMPARE(TemplateStore::formatRecords(TemplateStore::flatten(tree)), bytes);
+    }
+
+    void writeReadsBackTheSame_data()
+    {
+        QTest::addColumn<TemplateTree>("tree");
+        QTest::newRow("nested") << TemplateTree{
+            entry("胃镜", "20260101090000.rtf",
+                  {entry("胃炎, 糜烂", "20260101090001.rtf", {entry("“深”层", "202601010900012.rtf")}),
+                   entry(" 空格 ", "")}),
+            entry("肠镜", "20260101090003.rtf")};
+        QTest::newRow("first entry without tag")
+            << TemplateTree{entry("组", "", {entry("x", "1.rtf")})};
+        QTest::newRow("phrase class saved as template class")
+            << TemplateTree{entry("胃", ""), entry("肠", "", {entry("息肉", "")})};
+    }
+    void writeReadsBackTheSame()
+    {
+        QFETCH(TemplateTree, tree);
+        TemplateStore store(app());
+        QVERIFY(store.ensure());
+        const QString cls = QStringLiteral("往返");
+        QVERIFY(store.writeClass(cls, tree));
+        const QByteArray first = readAll(store.indexPath(cls));
+        QVERIFY(first.endsWith("\r\n"));
+        const TemplateIndex index = store.readIndex(cls);
+        QVERIFY(index.ok);
+        QCOMPARE(TemplateStore::buildTree(index.records), tree);
+        QVERIFY(store.writeClass(cls, TemplateStore::buildTree(index.records)));
+        QCOMPARE(readAll(store.indexPath(cls)), first);
+        QVERIFY(DialogSeam::messages().isEmpty());
+    }
+
+    void emptyTreeIsWrittenAsOneEntry()
+    {
+        TemplateStore store(app());
+        QVERIFY(store.ensure());
+        QVERIFY(store.writeClass(QStringLiteral("空"), {}));
+        QCOMPARE(readAll(store.indexPath(QStringLiteral("空"))), g("\"K 0\",\"模板\",\"\"\r\n"));
+        const TemplateIndex index = store.readIndex(QStringLiteral("空"));
+        QVERIFY(index.ok);
+        QCOMPARE(TemplateStore::buildTree(index.records), TemplateTree{entry("模板", "")});
+    }
+
+    void installedIndexRewritesByteForByte()
+    {
+        TemplateStore installed(QStringLiteral(ES_STATION_DIR) + QLatin1Char('/'));
+        const QString path = installed.indexPath(TemplateStore::defaultClass());
+        const QByteArray bytes = readAll(path);
+        QVERIFY(!bytes.isEmpty());
+        const TemplateIndex index = TemplateStore::parseIndex(bytes);
+        QVERIFY(index.ok);
+        QVERIFY(!index.phraseClass);
+        QCOMPARE(TemplateStore::formatRecords(
+                     TemplateStore::flatten(TemplateStore::buildTree(index.records))),
+                 bytes);
+        // Every installed entry has both parts.
+        for (const TemplateRecord &r : index.records) {
+            QVERIFY(QFile::exists(installed.findingsPath(TemplateStore::defaultClass(), r.tag)));
+            QVERIFY(QFile::exists(installed.descriptionPath(TemplateStore::defaultClass(), r.tag)));
+        }
+    }
+
+    void writeRefusesWhatCannotReadBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("double quote in label") << QStringLiteral("a\"b") << QStringLiteral("1.rtf");
+        QTest::newRow("line break in label") << QStringLiteral("a\r\nb") << QStringLiteral("1.rtf");
+        QTest::newRow("not in the code page") << QStringLiteral("a\u0E01") << QStringLiteral("1.rtf");
+        QTest::newRow("quote in tag") << QStringLiteral("a") << QStringLiteral("1\".rtf");
+    }
+    void writeRefusesWhatCannotReadBack()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, tag);
+        TemplateStore store(app());
+        QVERIFY(store.ensure());
+        const QString cls = QStringLiteral("拒绝");
+        QVERIFY(store.writeClass(cls, {entry("ok", "0.rtf")}));
+        const QByteArray before = readAll(store.indexPath(cls));
+        QVERIFY(!store.writeClass(cls, {entry("ok", "0.rtf", {entry(text, tag)})}));
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QCOMPARE(readAll(store.indexPath(cls)), before);
+    }
+
+    void classNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("plain") << QStringLiteral("胃肠镜") << true;
+        QTest::newRow("converted phrase list") << QStringLiteral("常用语(词库)") << true;
+        QTest::newRow("inner blank") << QStringLiteral("My Class") << true;
+        QTest::newRow("slash") << QStringLiteral("a/b") << false;
+        QTest::newRow("backslash") << QStringLiteral("a\\b") << false;
+        QTest::newRow("parent folder") << QStringLiteral("..") << false;
+        QTest::newRow("dots inside") << QStringLiteral("a..b") << false;
+        QTest::newRow("control character") << QStringLiteral("a\tb") << false;
+        QTest::newRow("double quote") << QStringLiteral("a\"b") << false;
+        QTest::newRow("not in the code page") << QStringLiteral("\u0E01") << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("blank at the end") << QStringLiteral("a ") << false;
+    }
+    void classNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        TemplateStore store(app());
+        QVERIFY(store.ensure());
+        QCOMPARE(store.createClass(name, QStringLiteral("20260102030405")), accepted);
+        QCOMPARE(DialogSeam::messages().size(), accepted ? 0 : 1);
+        QCOMPARE(QFile::exists(store.indexPath(name)), accepted);
+        if (accepted) {
+            QCOMPARE(readAll(store.indexPath(name)), g("\"K 0\",\"模板\",\"20260102030405.rtf\"\r\n"));
+            QVERIFY(QFileInfo(store.classFolder(name)).isDir());
+            QVERIFY(store.classes().contains(name));
+            // A second creation would throw the class's tree away.
+            QVERIFY(!store.createClass(name, QStringLiteral("20260102030406")));
+            QCOMPARE(readAll(store.indexPath(name)), g("\"K 0\",\"模板\",\"20260102030405.rtf\"\r\n"));
+            QFile::remove(store.indexPath(name));
+        } else {
+            QVERIFY(!store.classExists(name));
+        }
+    }
+
+    void ensureMakesTheDefaultClassOnce()
+    {
+        QTemporaryDir dir;
+        TemplateStore store(dir.path());
+        const QDateTime t(QDate(2015, 3, 12), QTime(9, 30, 20));
+        QVERIFY(store.ensure(t));
+        const QString index = store.indexPath(QStringLiteral("系统模板"));
+        QCOMPARE(readAll(index), g("\"K 0\",\"模板\",\"20150312093020.rtf\"\r\n"));
+        QVERIFY(QFileInfo(store.classFolder(QStringLiteral("系统模板"))).isDir());
+        QCOMPARE(QDir(store.classFolder(QStringLiteral("系统模板"))).entryList(QDir::Files).size(), 0);
+        writeAll(index, g("\"K 0\",\"我的\",\"1.rtf\"\r\n"));
+        QVERIFY(store.ensure(t.addSecs(5)));
+        QCOMPARE(readAll(index), g("\"K 0\",\"我的\",\"1.rtf\"\r\n"));
+        QCOMPARE(store.classes(), QStringList{QStringLiteral("系统模板")});
+    }
+
+    void readFailures()
+    {
+        TemplateStore store(app());
+        QVERIFY(store.ensure());
+        QVERIFY(!store.readIndex(QStringLiteral("没有")).ok);
+        QVERIFY(!store.readIndex(QStringLiteral("../class/系统模板")).opened);
+        writeAll(store.indexPath(QStringLiteral("坏")), g("\"K 0\",\"a\",\"1.rtf\"\r\n\"K 7\",\"b\",\"2.rtf\"\r\n"));
+        const TemplateIndex bad = store.readIndex(QStringLiteral("坏"));
+        QVERIFY(bad.opened && !bad.ok);
+        QCOMPARE(bad.records.size(), 1);
+        QCOMPARE(DialogSeam::messages(),
+                 QStringList(3, QStringLiteral("打开模板类库有错误！")));
+    }
+
+    void stamps()
+    {
+        TemplateStamps s;
+        const QDateTime t(QDate(2015, 3, 12), QTime(9, 30, 20));
+        QCOMPARE(s.give(t), QStringLiteral("20150312093020"));
+        QCOMPARE(s.give(t), QStringLiteral("201503120930201"));
+        QCOMPARE(s.give(t), QStringLiteral("201503120930202"));
+        QCOMPARE(s.give(t.addSecs(1)), QStringLiteral("20150312093021"));
+        QCOMPARE(s.give(t.addSecs(1)), QStringLiteral("201503120930213"));
+    }
+
+    void partPaths()
+    {
+        TemplateStore store(QStringLiteral("/app/"));
+        const QString cls = QStringLiteral("系统模板");
+        QCOMPARE(store.findingsPath(cls, QStringLiteral("20150312093020.rtf")),
+                 QStringLiteral("/app/mo/file/系统模板/20150312093020.rtf"));
+        QCOMPARE(store.descriptionPath(cls, QStringLiteral("20150312093020.rtf")),
+                 QStringLiteral("/app/mo/file/系统模板/20150312093020zd.rtf"));
+        QVERIFY(store.findingsPath(cls, QStringLiteral("../../set_info/set.ini")).isEmpty());
+        QVERIFY(store.descriptionPath(QStringLiteral(".."), QStringLiteral("1.rtf")).isEmpty());
+    }
+
+    void saveParts()
+    {
+        TemplateStore store(app());
+        QVERIFY(store.ensure());
+        const QString cls = TemplateStore::defaultClass();
+        QVERIFY(store.saveParts(cls, QStringLiteral("9.rtf"), "{\\rtf1 F}", "{\\rtf1 D}"));
+        QCOMPARE(readAll(store.findingsPath(cls, QStringLiteral("9.rtf"))), QByteArray("{\\rtf1 F}"));
+        QCOMPARE(readAll(store.descriptionPath(cls, QStringLiteral("9.rtf"))), QByteArray("{\\rtf1 D}"));
+        QVERIFY(!store.saveParts(QStringLiteral("无文件夹"), QStringLiteral("9.rtf"), "a", "b"));
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("模板文件存储遇到错误")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTemplateStore)
+#include "tst_templatestore.moc"
