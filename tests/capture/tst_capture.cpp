@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QtTest>
 
@@ -330,6 +331,53 @@ private Q_SLOTS:
         QCOMPARE(m_cw->Cam->geometry(), QRect(80, 60, 640, 480));
         QVERIFY(!m_cw->Cam->isHidden());
         QVERIFY(m_cw->frm_videoshow->isHidden());
+    }
+
+    void editingFrame()
+    {
+        loadWindow();
+        appState().g_video_settings_unlocked = true;
+        m_cw->cmd_vset_MouseDown(Qt::RightButton, Qt::NoModifier);
+        QWidget *canvas = m_cw->pic_videosize;
+        QCOMPARE(m_cw->pic_vs->geometry(), QRect(80, 60, 640, 480));
+        auto send = [&](QWidget *w, QEvent::Type type, const QPoint &onCanvas) {
+            const QPoint global = canvas->mapToGlobal(onCanvas);
+            QMouseEvent e(type, w->mapFromGlobal(global), global, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &e);
+        };
+        // Move: the rectangle follows the cursor with its size kept.
+        send(m_cw->pic_vs, QEvent::MouseButtonPress, QPoint(100, 100));
+        send(m_cw->pic_vs, QEvent::MouseMove, QPoint(150, 120));
+        send(m_cw->pic_vs, QEvent::MouseButtonRelease, QPoint(150, 120));
+        QCOMPARE(m_cw->pic_vs->geometry(), QRect(130, 80, 640, 480));
+        QVERIFY(!m_cw->picHandle[4]->isHidden());
+        QCOMPARE(m_cw->picHandle[4]->pos(), QPoint(765, 555));   // centred on the corner
+        // The bottom-right handle dragged past the opposite corner: edges swapped at the release.
+        send(m_cw->picHandle[4], QEvent::MouseButtonPress, QPoint(770, 560));
+        send(m_cw->picHandle[4], QEvent::MouseMove, QPoint(50, 40));
+        send(m_cw->picHandle[4], QEvent::MouseButtonRelease, QPoint(50, 40));
+        QCOMPARE(m_cw->pic_vs->geometry(), QRect(50, 40, 80, 40));
+        // A press on the canvas outside the shape selects nothing.
+        send(canvas, QEvent::MouseButtonPress, QPoint(5, 300));
+        QVERIFY(m_cw->picHandle[0]->isHidden());
+        m_cw->cmd_videoset_Click();
+        QCOMPARE(m_cw->Cam->geometry(), QRect(50, 40, 80, 40));
+        QCOMPARE(ini_read(QStringLiteral("视频位置"), QStringLiteral("默认"), setIniPath()), QStringLiteral("false"));
+    }
+
+    void recordingThroughTheWindow()
+    {
+        if (VideoSource::availableEncoders().isEmpty())
+            QSKIP("no encoder for AVI recordings is installed");
+        loadWindow();
+        const QString clips = m_station->path(QStringLiteral("2026-12/1/avi/"));
+        QVERIFY(QDir().mkpath(clips));
+        m_cw->luzhi(clips + QStringLiteral("1.avi"));
+        QTest::qWait(600);
+        m_cw->stopcap();
+        QCOMPARE(files(clips), QStringList{QStringLiteral("1.avi")});
+        QVERIFY(QFileInfo(clips + QStringLiteral("1.avi")).size() > 1000);
     }
 
     void missingDeviceNotice()
