@@ -27,7 +27,7 @@ w_fieldopen::w_fieldopen()
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setupDesign();
     move(806, 88);
-    resize(303, 548);
+    setFixedSize(303, 548);
 
     load_panel_position();
     db_query(QStringLiteral("select * from zhu"));

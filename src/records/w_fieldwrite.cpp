@@ -79,9 +79,10 @@ w_fieldwrite::w_fieldwrite()
         t_field[0]->setFocus();
     });
 
+    // A fixed border: the operator sizes the panel with its buttons only.
     move(806, 90);
+    setFixedWidth(355);
     setHeightTwips(8130);
-    resize(355, height());
 
     // Load: place, columns, fields with their first values.
     load_panel_position();
@@ -101,7 +102,7 @@ w_fieldwrite::w_fieldwrite()
 void w_fieldwrite::setHeightTwips(int twips)
 {
     m_heightTw = twips;
-    resize(width(), qMax(0, qRound(twips / 15.0)));
+    setFixedHeight(qMax(0, qRound(twips / 15.0)));
 }
 
 FieldInfo w_fieldwrite::columnOf(const QString &caption) const

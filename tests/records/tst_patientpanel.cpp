@@ -146,6 +146,12 @@ void TestPatientPanel::stationTableAndRebuild()
     QCOMPARE(cur->fieldCount(), 24);
     const int grownHeight = cur->pic_dsgn->height();
     QVERIFY(grownHeight > 471);
+    // The canvas is taller than the frame: the vertical bar scrolls it, no horizontal bar.
+    QVERIFY(!cur->VS1->isHidden());
+    QVERIFY(cur->HS1->isHidden());
+    QCOMPARE(cur->VS1->maximum(), grownHeight - cur->pic_box->contentsRect().height());
+    cur->VS1->setValue(30);
+    QCOMPARE(cur->pic_dsgn->y(), -30);
 
     // The designer adds a column in the middle and drops one: rebuilt by caption.
     cur->setFieldText(QStringLiteral("姓名"), QStringLiteral("张三"));
