@@ -1,5 +1,6 @@
 #include "images/w_imglist.h"
 
+#include "capture/capturewindow.h"
 #include "frame/state/appstate.h"
 #include "images/imageactions.h"
 #include "images/imagestore.h"
@@ -376,7 +377,9 @@ void w_imglist::m_autoadd_Click()
 
 void w_imglist::exbt_daoruimg_Click()
 {
-    // The capture window's file import, once the capture window exists.
+    // The capture window's file import; without a capture window nothing happens.
+    if (CaptureWindow *capture = appState().g_capture_window)
+        capture->scan_im();
 }
 
 void w_imglist::exbt_ycapimg_Click()
