@@ -174,8 +174,9 @@ void PatientPanel::wireField(int i)
 {
     QLabel *caption = c_field[i];
     QComboBox *box = t_field[i];
-    caption->setObjectName(QStringLiteral("c_field(%1)").arg(i));
-    box->setObjectName(QStringLiteral("t_field(%1)").arg(i));
+    // Members of a control array share the array's name; the vectors give the index.
+    caption->setObjectName(QStringLiteral("c_field"));
+    box->setObjectName(QStringLiteral("t_field"));
     caption->installEventFilter(this);
     box->installEventFilter(this);
     if (box->lineEdit())

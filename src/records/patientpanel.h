@@ -53,8 +53,8 @@ public:
     QWidget *pic_dsgn = nullptr;
     QScrollBar *VS1 = nullptr;
     QScrollBar *HS1 = nullptr;
-    QVector<QLabel *> c_field;
-    QVector<QComboBox *> t_field;
+    QVector<QLabel *> c_field;       // captions: the column names
+    QVector<QComboBox *> t_field;    // value boxes (editable combo boxes)
 
     // Rebuilds the fields from the column list of the last "select * from zhu".
     void s_showfields();

@@ -122,7 +122,7 @@ void TestPatientPanel::construction()
     QVERIFY(step > 15);
     QCOMPARE(cur->c_field[2]->y() - cur->c_field[1]->y(), step);
     QCOMPARE(cur->t_field[2]->y(), cur->c_field[2]->y() - 4);
-    QCOMPARE(cur->findChild<QComboBox *>(QStringLiteral("t_field(2)")), cur->t_field[2]);
+    QCOMPARE(cur->findChildren<QComboBox *>(QStringLiteral("t_field")).size(), 3);
 
     cur->s_new();
     QVERIFY(cur->fieldText(QStringLiteral("报告日期")).startsWith(today + QLatin1Char(' ')));
