@@ -9,7 +9,7 @@ PKGS=(
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev libsqlite3-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
-  gstreamer1.0-tools
+  gstreamer1.0-tools gstreamer1.0-x
   libsane-dev libsane1 sane-utils
   libxlsxwriter-dev libxtst-dev libx11-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei

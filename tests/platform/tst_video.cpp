@@ -88,6 +88,33 @@ private Q_SLOTS:
         QVERIFY(!src.isOpen());
     }
 
+    void dateOverlayIsDrawn()
+    {
+        GstElementFactory *f = gst_element_factory_find("clockoverlay");
+        if (!f)
+            QSKIP("the text overlay plugin is not installed");
+        gst_object_unref(f);
+        auto litPixels = [](bool overlay) {
+            VideoSource src;
+            VideoSource::Options o;
+            o.device = QStringLiteral("test");
+            o.size = QSize(320, 240);
+            o.testPattern = QStringLiteral("black");
+            o.dateOverlay = overlay;
+            o.datePos = QPoint(10, 10);
+            if (!src.open(o) || !src.waitForFrame(3000))
+                return -1;
+            const QImage f = src.latestFrame();
+            int lit = 0;
+            for (int y = 0; y < 80; ++y)
+                for (int x = 0; x < 200; ++x)
+                    lit += qGray(f.pixel(x, y)) > 128;
+            return lit;
+        };
+        QCOMPARE(litPixels(false), 0);
+        QVERIFY(litPixels(true) > 50);
+    }
+
     void missingDeviceIsRefused()
     {
         VideoSource src;
