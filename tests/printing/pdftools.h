@@ -102,15 +102,26 @@ inline QString pageText(const QVector<Word> &all, int page)
     return t;
 }
 
-// One page rendered in grey at dpi.
-inline QImage raster(const QString &pdf, int page, int dpi)
+// One page rendered at dpi, in grey unless colour is asked for; bottomMm > 0 keeps only that
+// much of the bottom of the page.
+inline QImage raster(const QString &pdf, int page, int dpi, int bottomMm = 0, bool colour = false)
 {
     QTemporaryDir tmp;
     const QString stem = tmp.filePath(QStringLiteral("p"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
-                                     QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                     QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                     QString::number(page), pdf, stem});
+    QStringList args{QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                     QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page)};
+    if (!colour)
+        args << QStringLiteral("-gray");
+    if (bottomMm > 0) {
+        const QVector<QSizeF> sizes = pageSizes(pdf);
+        if (page <= sizes.size()) {
+            const QSizeF px = sizes[page - 1] * dpi / 72.0;
+            const int h = qRound(bottomMm / 25.4 * dpi);
+            args << QStringLiteral("-x") << QStringLiteral("0") << QStringLiteral("-y") << QString::number(qRound(px.height()) - h)
+                 << QStringLiteral("-W") << QString::number(qRound(px.width())) << QStringLiteral("-H") << QString::number(h);
+        }
+    }
+    run(QStringLiteral("pdftoppm"), args << pdf << stem);
     return QImage(stem + QStringLiteral(".png"));
 }
 

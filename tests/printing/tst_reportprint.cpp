@@ -1,0 +1,411 @@
+// Printing the report window's page to PDF and into picture files: paper, placement and font
+// sizes on paper, the second page of a long first body, the barcode read back by a decoder,
+// the date of printing, the network report and the save-as picture, and the time one page takes.
+#include "common/stationfixture.h"
+#include "frame/state/appstate.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/rtf/richtextbox.h"
+#include "platform/util.h"
+#include "printing/code39.h"
+#include "printing/pdftools.h"
+#include "printing/reportprint.h"
+#include "records/w_fieldwrite.h"
+#include "report/w_rpt.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QtTest>
+
+namespace {
+
+const QString kStd = QStringLiteral("标准图文报告");
+
+QString paragraphs(int from, int to)
+{
+    QStringList p;
+    for (int i = from; i <= to; ++i)
+        p << QStringLiteral("段落%1").arg(i, 2, 10, QLatin1Char('0'));
+    return p.join(QStringLiteral("\r\n"));
+}
+
+QByteArray head(const QString &file, int n)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
+}
+
+} // namespace
+
+class TestReportPrint : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir out;
+    QString pdf;
+    std::unique_ptr<StationFixture> st;
+    w_rpt *cur = nullptr;
+
+    void setIni(const char *section, const QString &value)
+    {
+        QVERIFY(ini_write(QString::fromUtf8(section), QStringLiteral("value"), value, st->setIni()));
+    }
+    void setBody(const QString &text) { cur->c_text[0]->setText(text); }
+    int fieldOf(const QString &caption) const
+    {
+        for (int i = 0; i < cur->c_field.size(); ++i)
+            if (cur->c_field[i]->text() == caption + QStringLiteral("："))
+                return i;
+        return -1;
+    }
+    QRectF paintRect() const { return reportPrinter()->pageLayout().paintRect(QPageLayout::Point); }
+    // Page x and y of the design page to PDF points.
+    QPointF onPaper(double x, double y) const
+    {
+        const QRectF r = paintRect();
+        return {r.left() + r.width() * x / 753, r.top() + r.height() * y / 1097};
+    }
+    bool printed()
+    {
+        QFile::remove(pdf);
+        prints(cur);
+        return QFileInfo::exists(pdf);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(out.isValid());
+        pdf = out.filePath(QStringLiteral("report.pdf"));
+        qputenv("ES_PRINT_PDF", QFile::encodeName(pdf));
+        registerFontSubstitutions();
+        QCOMPARE(reportPrinter()->outputFormat(), QPrinter::PdfFormat);
+        if (!pdftools::available())
+            QSKIP("poppler-utils are not installed");
+    }
+
+    void init()
+    {
+        st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+        QVERIFY(db_open());
+        QVERIFY(db_query(QStringLiteral("select * from zhu")));
+        w_fieldwrite::instance();
+        AppState &s = appState();
+        s.g_cur_exam_id = QStringLiteral("57");
+        s.g_cur_image_dir = st->path(QStringLiteral("img/"));
+        QDir().mkpath(s.g_cur_image_dir);
+        s.g_cur_template = kStd;
+        s.g_layout_path = st->path(QStringLiteral("rpt_template/") + kStd + QStringLiteral(".ini"));
+        cur = w_rpt::create(QStringLiteral("rpt_cur"));
+        cur->s_loadrpt();
+        reportPrinter()->setResolution(1200);
+        setIni("zhi", QStringLiteral("0"));
+        setIni("tm", QStringLiteral("-1"));
+    }
+    void cleanup()
+    {
+        delete cur;
+        cur = nullptr;
+        delete w_fieldwrite::loaded();
+        resetAppState();
+        st.reset();
+    }
+
+    void paper_data()
+    {
+        QTest::addColumn<QString>("zhi");
+        QTest::addColumn<QSizeF>("points");
+        QTest::newRow("A4") << "0" << QSizeF(595.3, 841.9);
+        QTest::newRow("JIS B5") << "1" << QSizeF(515.9, 728.5);
+        QTest::newRow("printer's paper") << "2" << QSizeF(612, 792);
+        QTest::newRow("key missing") << "" << QSizeF(612, 792);
+    }
+    void paper()
+    {
+        QFETCH(QString, zhi);
+        QFETCH(QSizeF, points);
+        reportPrinter()->setPageSize(QPageSize(QPageSize::Letter));
+        if (zhi.isEmpty()) {
+            QFile f(st->setIni());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray all = f.readAll().replace("[zhi]", "[zhi_old]");
+            f.resize(0);
+            f.write(all);
+        } else {
+            setIni("zhi", zhi);
+        }
+        QVERIFY(printed());
+        const auto sizes = pdftools::pageSizes(pdf);
+        QCOMPARE(sizes.size(), 1);
+        QVERIFY2(qAbs(sizes[0].width() - points.width()) < 1 && qAbs(sizes[0].height() - points.height()) < 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(sizes[0].width()).arg(sizes[0].height())));
+        QVERIFY(DialogSeam::messages().isEmpty());
+    }
+
+    void paperNotANumber()
+    {
+        setIni("zhi", QStringLiteral("A4"));
+        QVERIFY(!printed());
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("打印出现错误！")});
+    }
+
+    void placementAndFontSizes()
+    {
+        cur->c_dan[0]->setText(QStringLiteral("建议复查"));
+        QVector<double> captionHeights;
+        for (const QString &zhi : {QStringLiteral("0"), QStringLiteral("1")}) {
+            setIni("zhi", zhi);
+            QVERIFY(printed());
+            const auto words = pdftools::words(pdf);
+            const auto *title = pdftools::findWord(words, QStringLiteral("图文检查报告单"));
+            const auto *caption = pdftools::findWord(words, QStringLiteral("建议："));
+            const auto *box = pdftools::findWord(words, QStringLiteral("建议复查"));
+            QVERIFY(title && caption && box);
+            // Left edges on the scaled page positions (a one-line box 8 pixels in).
+            QVERIFY(qAbs(title->box.left() - onPaper(292, 0).x()) < 1.5);
+            QVERIFY(qAbs(caption->box.left() - onPaper(54, 0).x()) < 1.5);
+            QVERIFY(qAbs(box->box.left() - onPaper(108, 0).x()) < 1.5);
+            QVERIFY(qAbs(title->box.top() - onPaper(0, 72).y()) < 3);
+            // Captions and boxes of the same 10.5 points: 11904 / 10290 apart on any paper.
+            const double ratio = caption->box.height() / box->box.height();
+            QVERIFY2(qAbs(ratio - 11904.0 / 10290.0) < 0.02, qPrintable(QString::number(ratio)));
+            captionHeights << caption->box.height();
+        }
+        // Sizes follow the paper width: A4 11906 twips, JIS B5 10318.
+        QVERIFY(qAbs(captionHeights[0] / captionHeights[1] - 11906.0 / 10318.0) < 0.02);
+    }
+
+    void secondPage()
+    {
+        setBody(paragraphs(1, 30));                  // 12 points in a box 220 high: room for 11
+        QVERIFY(printed());
+        QCOMPARE(pdftools::pageSizes(pdf).size(), 2);
+        const auto words = pdftools::words(pdf);
+        const QString p1 = pdftools::pageText(words, 1);
+        const QString p2 = pdftools::pageText(words, 2);
+        QVERIFY(p1.contains(QStringLiteral("段落11")));
+        QVERIFY(!p1.contains(QStringLiteral("段落12")));
+        QVERIFY(p2.contains(QStringLiteral("段落12")) && p2.contains(QStringLiteral("段落30")));
+        QVERIFY(!p2.contains(QStringLiteral("段落11")));
+        QVERIFY(p1.contains(QStringLiteral("（第1页/共2页）")) && !p1.contains(QStringLiteral("第2页")));
+        QVERIFY(p2.contains(QStringLiteral("（第2页/共2页）")));
+        // The frame above and below the text area repeats; what lies in it does not.
+        QVERIFY(p2.contains(QStringLiteral("图文检查报告单")));
+        QVERIFY(!p2.contains(QStringLiteral("诊断意见：")));
+        QVERIFY(p2.contains(QStringLiteral("本报告仅供临床参考")));
+        // Page 2's text starts at the template's area (54, 120); captions above it repeat,
+        // those in the band down to 120 + 850 do not.
+        const auto *first = pdftools::findWord(words, QStringLiteral("段落12"), 2);
+        QVERIFY(qAbs(first->box.left() - onPaper(54, 0).x()) < 1.5);
+        QVERIFY(qAbs(first->box.top() - onPaper(0, 120).y()) < 4);
+        // The marker at its label's place on both pages.
+        const auto *mark = pdftools::findWord(words, QStringLiteral("第2页"), 2);
+        QVERIFY(qAbs(mark->box.left() - onPaper(352, 0).x()) < 1.5);
+    }
+
+    void onePage_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::newRow("fits") << paragraphs(1, 11);
+        QTest::newRow("rest is blank") << paragraphs(1, 11) + QStringLiteral("\r\n \r\n\r\n  \r\n");
+    }
+    void onePage()
+    {
+        QFETCH(QString, body);
+        setBody(body);
+        QVERIFY(printed());
+        QCOMPARE(pdftools::pageSizes(pdf).size(), 1);
+        const QString p1 = pdftools::pageText(pdftools::words(pdf), 1);
+        QVERIFY(p1.contains(QStringLiteral("段落11")));
+        QVERIFY(!p1.contains(QStringLiteral("页/共2页")));
+    }
+
+    void barcode_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("twoPages");
+        QTest::newRow("300 dpi") << 300 << false << false;
+        QTest::newRow("600 dpi") << 600 << false << false;
+        QTest::newRow("opened report") << 600 << true << false;
+        QTest::newRow("page 2") << 300 << false << true;
+    }
+    void barcode()
+    {
+        if (!pdftools::haveDecoder())
+            QSKIP("zxing-cpp is not installed");
+        QFETCH(int, dpi);
+        QFETCH(bool, opened);
+        QFETCH(bool, twoPages);
+        setIni("tm", QStringLiteral("f"));
+        appState().g_opened_report = opened;
+        appState().g_open_exam_id = QStringLiteral("123");
+        if (twoPages)
+            setBody(paragraphs(1, 30));
+        reportPrinter()->setResolution(dpi);
+        QVERIFY(printed());
+        const int page = twoPages ? 2 : 1;
+        const QString expected = reportBarcodeText(QDate::currentDate(), opened ? QStringLiteral("123") : QStringLiteral("57"));
+        QCOMPARE(pdftools::decodeCode39(pdftools::raster(pdf, page, dpi, 40)), expected);
+        QCOMPARE(reportBarcodeExamNumber(expected), opened ? 123 : 57);
+    }
+
+    void noBarcodeWhenOff()
+    {
+        if (!pdftools::haveDecoder())
+            QSKIP("zxing-cpp is not installed");
+        reportPrinter()->setResolution(300);
+        QVERIFY(printed());
+        QCOMPARE(pdftools::decodeCode39(pdftools::raster(pdf, 1, 300, 40)), QString());
+    }
+
+    void dateOfPrinting_data()
+    {
+        QTest::addColumn<bool>("rule");
+        QTest::newRow("print time") << true;
+        QTest::newRow("kept") << false;
+    }
+    void dateOfPrinting()
+    {
+        QFETCH(bool, rule);
+        const int i = fieldOf(QStringLiteral("报告时间"));
+        QVERIFY(i >= 0);
+        cur->t_field[i]->setText(QStringLiteral("2000/1/1"));
+        appState().g_report_time_is_print_time = rule;
+        QVERIFY(printed());
+        const QString shown = rule ? shortDateZh(QDate::currentDate()) : QStringLiteral("2000/1/1");
+        QCOMPARE(cur->t_field[i]->text(), shown);
+        QCOMPARE(w_fieldwrite::instance()->fieldText(QStringLiteral("报告时间")).left(shown.size()), shown);
+        QVERIFY(pdftools::pageText(pdftools::words(pdf), 1).contains(shown));
+    }
+
+    void stillsFromTheirFiles()
+    {
+        // The slot shows a small red copy; the page prints the blue still of its file.
+        QImage still(1600, 1200, QImage::Format_RGB32);
+        still.fill(QColor(0, 0, 255));
+        QVERIFY(still.save(appState().g_cur_image_dir + QStringLiteral("1.bmp"), "JPEG"));
+        QPixmap thumb(32, 24);
+        thumb.fill(Qt::red);
+        cur->c_image[0]->setPixmap(thumb);
+        setCtlTag(cur->c_image[0], QStringLiteral("1.bmp"));
+        reportPrinter()->setResolution(300);
+        QVERIFY(printed());
+        const QImage page = pdftools::raster(pdf, 1, 150, 0, true);
+        const QPointF mid = onPaper(214 + 160, 208 + 120) * 150 / 72;
+        const QColor c = page.pixelColor(mid.toPoint());
+        QVERIFY2(c.blue() > 200 && c.red() < 60, qPrintable(c.name()));
+        QVERIFY(QFileInfo(pdf).size() < 2 * 1024 * 1024);
+
+        // The page picture draws the same file at its size.
+        const QImage pic = renderPagePicture(cur);
+        const QColor p = pic.pixelColor(qRound((214 + 160) * 750.0 / 753), qRound((208 + 120) * 1061.0 / 1097));
+        QVERIFY(p.blue() > 240 && p.red() < 16 && p.green() < 16);
+    }
+
+    void networkReport_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain") << "A2024-17" << "A2024-17.jpg";
+        QTest::newRow("separators and ..") << "../x/y\\z" << "___x_y_z.jpg";
+        QTest::newRow("control character") << QStringLiteral("a\tb\x01") << "a_b_.jpg";
+        QTest::newRow("empty") << "" << (QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" id为57.jpg"));
+    }
+    void networkReport()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, file);
+        setIni("tm", QStringLiteral("f"));                 // pictures never carry the barcode
+        QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), number));
+        report_net(cur);
+        const QString path = st->path(QStringLiteral("report/")) + file;
+        QVERIFY2(QFileInfo::exists(path), qPrintable(QDir(st->path(QStringLiteral("report"))).entryList().join(',')));
+        QCOMPARE(QDir(st->path(QStringLiteral("report"))).entryList(QDir::Files).size(), 1);
+        QCOMPARE(head(path, 3), QByteArray("\xFF\xD8\xFF"));
+        const QImage img(path);
+        QCOMPARE(img.size(), QSize(750, 1061));
+        if (pdftools::haveDecoder())
+            QCOMPARE(pdftools::decodeCode39(img), QString());
+        QCOMPARE(DialogSeam::messages(), number.isEmpty()
+                 ? QStringList{QStringLiteral("检查号内容为空，生成了默认命名的网络报告！")} : QStringList());
+
+        // Again: asked first; No keeps the older file.
+        DialogSeam::reset();
+        QFile(path).resize(10);
+        if (number.isEmpty())
+            DialogSeam::queueAnswer(ID_OK);
+        DialogSeam::queueAnswer(ID_NO);
+        report_net(cur);
+        QCOMPARE(DialogSeam::messages().last(), QStringLiteral("是否更新已生成的网络报告？"));
+        QCOMPARE(QFileInfo(path).size(), 10);
+        if (number.isEmpty())
+            DialogSeam::queueAnswer(ID_OK);
+        DialogSeam::queueAnswer(ID_YES);
+        report_net(cur);
+        QVERIFY(QFileInfo(path).size() > 10);
+    }
+
+    void savePicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::newRow("jpg") << "page.jpg" << QByteArray("\xFF\xD8\xFF");
+        QTest::newRow("bmp") << "page.bmp" << QByteArray("BM");
+        QTest::newRow("other") << "page" << QByteArray("BM");
+    }
+    void savePicture()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, magic);
+        const QString path = out.filePath(name);
+        QFile::remove(path);
+        DialogSeam::queueText(path);
+        prints_net(cur);
+        QCOMPARE(head(path, magic.size()), magic);
+        QCOMPARE(QImage(path).size(), QSize(750, 1061));
+
+        // An existing file is replaced only after Yes.
+        QFile(path).resize(5);
+        DialogSeam::queueText(path);
+        DialogSeam::queueAnswer(ID_NO);
+        prints_net(cur);
+        QCOMPARE(DialogSeam::messages().last(), QStringLiteral("当前同名文件已经存在，是否替换"));
+        QCOMPARE(QFileInfo(path).size(), 5);
+
+        DialogSeam::reset();
+        prints_net(cur);                                  // cancelled: nothing, no message
+        QVERIFY(DialogSeam::messages().isEmpty());
+    }
+
+    void printDialog()
+    {
+        DialogSeam::queueAccept(false);
+        QFile::remove(pdf);
+        prt_dlg(cur);
+        QVERIFY(!QFileInfo::exists(pdf));
+        QVERIFY(DialogSeam::messages().isEmpty());
+        DialogSeam::queueAccept(true);
+        prt_dlg(cur);
+        QVERIFY(QFileInfo::exists(pdf));
+    }
+
+    void benchmarkOnePage()
+    {
+        setIni("tm", QStringLiteral("f"));
+        setBody(paragraphs(1, 8));
+        QImage still(1024, 768, QImage::Format_RGB32);
+        still.fill(QColor(40, 120, 60));
+        QVERIFY(still.save(appState().g_cur_image_dir + QStringLiteral("1.bmp"), "JPEG"));
+        setCtlTag(cur->c_image[0], QStringLiteral("1.bmp"));
+        QBENCHMARK {
+            prints(cur);
+        }
+        QVERIFY(QFileInfo::exists(pdf));
+    }
+};
+
+QTEST_MAIN(TestReportPrint)
+#include "tst_reportprint.moc"
