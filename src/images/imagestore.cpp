@@ -266,7 +266,10 @@ bool bmp_to_jpeg_in_place(const QString &source, const QString &target, int qual
         return false;
     }
     {
-        const QImage probe(size, QImage::Format_RGB32);
+        // The decoder refuses pictures above its allocation limit: say so before trying.
+        const qint64 bytes = qint64(size.width()) * size.height() * 4;
+        const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+        const QImage probe = limit > 0 && bytes > limit ? QImage() : QImage(size, QImage::Format_RGB32);
         if (probe.isNull()) {
             reencodeMessage(QStringLiteral("Not enough memory"));
             return false;

@@ -175,6 +175,11 @@ private Q_SLOTS:
         QTest::newRow("missing") << QByteArray() << false << "Cannot find file";
         QTest::newRow("not a picture") << QByteArray("not a bitmap at all") << true << "Cannot find file";
         // Header whole, colour table cut short.
+        // A header that claims 10000 x 10000 pixels.
+        QByteArray huge = bmp;
+        for (int at : {18, 22})
+            qToLittleEndian<qint32>(10000, huge.data() + at);
+        QTest::newRow("too large") << huge << true << "Not enough memory";
         QTest::newRow("truncated bitmap") << bmp.left(14 + 40 + 4) << true << "Cannot load file";
     }
     void reencodeFailureKeepsTheFile()
