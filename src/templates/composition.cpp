@@ -1,0 +1,30 @@
+#include "templates/composition.h"
+
+#include "platform/rtf/richtextbox.h"
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+}
+
+QString composeBody(const QString &current, const QString &findings, const QString &description,
+                    bool append)
+{
+    const QString entry = findings + kCrLf + description;
+    if (append && !current.isEmpty())
+        return current + kCrLf + entry;
+    return entry;
+}
+
+void writeEntryToBody(RichTextBox *body, const QString &findings, const QString &description,
+                      bool append)
+{
+    if (body)
+        body->setText(composeBody(body->Text(), findings, description, append));
+}
+
+QString composeSelectorBox(const QString &current, const QString &part, bool append)
+{
+    if (append && !current.isEmpty())
+        return current + kCrLf + part;
+    return part;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// What a click on a template entry writes: its findings F and description D as plain text,
+// replacing the target or, with "追加选入", after the target's own text.
+#include <QString>
+
+class RichTextBox;
+
+// New content of a report body: F CR LF D, after the body's text and CR LF when appending
+// to a body that is not empty.
+QString composeBody(const QString &current, const QString &findings, const QString &description,
+                    bool append);
+// Replaces the whole content of the body by the composed plain text.
+void writeEntryToBody(RichTextBox *body, const QString &findings, const QString &description,
+                      bool append);
+// New content of one selector box: the part, after the box's text and CR LF when appending
+// to a box that is not empty.
+QString composeSelectorBox(const QString &current, const QString &part, bool append);

@@ -1,0 +1,367 @@
+#include "templates/frmbook.h"
+
+#include "frame/state/appstate.h"
+#include "platform/db.h"
+#include "platform/ini.h"
+#include "platform/rtf/richtextbox.h"
+#include "platform/util.h"
+#include "report/w_rpt.h"
+#include "templates/composition.h"
+#include "templates/templatestore.h"
+#include "templates/templatetree.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kCaptionPrefix = QStringLiteral("模板类库：");
+
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(twipsToPx(left), twipsToPx(top), twipsToPx(width), twipsToPx(height));
+}
+
+QString checkValue(const QCheckBox *box)
+{
+    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+bool optionOn(const QString &section, const QString &key)
+{
+    return ini_read(section, key, setIniPath()).startsWith(QLatin1Char('1'));
+}
+
+template <typename T> T *named(T *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+void squareButtonColour(QPushButton *b)
+{
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::Button, vbColor(0xF2C859));
+    b->setPalette(pal);
+    b->setAutoFillBackground(true);
+}
+
+QPointer<frmBook> &theInstance()
+{
+    static QPointer<frmBook> pane;
+    return pane;
+}
+
+} // namespace
+
+frmBook *frmBook::instance()
+{
+    QPointer<frmBook> &pane = theInstance();
+    if (!pane)
+        pane = new frmBook;
+    return pane;
+}
+
+frmBook::frmBook(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmBook"));
+    buildDesign();
+    Form_Load();
+}
+
+frmBook::~frmBook() = default;
+
+void frmBook::buildDesign()
+{
+    setWindowTitle(QStringLiteral("模板/词库"));
+    resize(twipsToPx(4380), twipsToPx(7320));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, vbColor(0xF8ECD3));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    exbt_c = named(new QPushButton(QStringLiteral("类库选择"), this), "exbt_c");
+    place(exbt_c, 45, 45, 1050, 465);
+    exbt_mbgl = named(new QPushButton(QStringLiteral("模板管理"), this), "exbt_mbgl");
+    place(exbt_mbgl, 1170, 45, 1050, 465);
+    ck_sel = named(new QCheckBox(QStringLiteral("选择器"), this), "ck_sel");
+    place(ck_sel, 2340, 45, 1050, 240);
+    ck_zj = named(new QCheckBox(QStringLiteral("追加选入"), this), "ck_zj");
+    place(ck_zj, 2340, 315, 1050, 240);
+
+    tvMain = named(new QTreeWidget(this), "tvMain");
+    tvMain->setHeaderHidden(true);
+    tvMain->setColumnCount(1);
+    place(tvMain, 45, 630, 3585, 4680);
+
+    // The class chooser lies over the top of the tree while it is shown.
+    fmc = named(new QGroupBox(kCaptionPrefix, this), "fmc");
+    place(fmc, 90, 585, 3345, 645);
+    list_c = named(new QComboBox(fmc), "list_c");
+    list_c->setEditable(false);
+    place(list_c, 135, 225, 2130, 300);
+    ExBtn1 = named(new QPushButton(QStringLiteral("打开"), fmc), "ExBtn1");
+    place(ExBtn1, 2340, 225, 780, 330);
+    Label3 = named(new QLabel(QStringLiteral("X"), fmc), "Label3");
+    Label3->setFrameShape(QFrame::Box);
+    QFont xFont(QStringLiteral("宋体"));
+    xFont.setPointSizeF(12);
+    xFont.setBold(true);
+    Label3->setFont(xFont);
+    Label3->adjustSize();
+    Label3->move(twipsToPx(3150), 0);   // its design place starts just above the frame
+    Label3->installEventFilter(this);
+    fmc->hide();
+    fmc->raise();
+
+    fmkong = named(new QFrame(this), "fmkong");
+    place(fmkong, 90, 5355, 3705, 600);
+    cmd_zf = named(new QPushButton(QStringLiteral("字"), fmkong), "cmd_zf");
+    place(cmd_zf, 90, 135, 330, 330);
+    squareButtonColour(cmd_zf);
+    cmd_gs = named(new QPushButton(QStringLiteral("公"), fmkong), "cmd_gs");
+    place(cmd_gs, 495, 135, 330, 330);
+    squareButtonColour(cmd_gs);
+    cmd_gs->hide();
+    ck_dot = named(new QCheckBox(QStringLiteral("选词（双击）"), fmkong), "ck_dot");
+    place(ck_dot, 990, 225, 1500, 240);
+    QPalette dotPal = ck_dot->palette();
+    dotPal.setColor(QPalette::WindowText, vbColor(0x0040C0));
+    ck_dot->setPalette(dotPal);
+    ck_dot->setToolTip(QStringLiteral("勾选此项后，双击上表条目，可以将条目名称加入报告单，而不再添加其内容"));
+
+    txt_geshi = named(new QLineEdit(this), "txt_geshi");
+    txt_geshi->hide();
+    for (int i = 0; i < 2; ++i) {
+        auto *box = new RichTextBox(this);
+        box->setObjectName(QStringLiteral("c_text"));
+        box->setProperty("index", i);
+        box->hide();
+        c_text.append(box);
+    }
+    txt_temp = named(new RichTextBox(this), "txt_temp");
+    txt_temp->hide();
+
+    connect(exbt_c, &QPushButton::clicked, this, &frmBook::exbt_c_Click);
+    connect(exbt_mbgl, &QPushButton::clicked, this, &frmBook::exbt_mbgl_Click);
+    connect(ExBtn1, &QPushButton::clicked, this, &frmBook::ExBtn1_Click);
+    connect(cmd_zf, &QPushButton::clicked, this, &frmBook::cmd_zf_Click);
+    connect(cmd_gs, &QPushButton::clicked, this, &frmBook::cmd_gs_Click);
+    connect(tvMain, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { tvMain_NodeClick(item); });
+    connect(tvMain, &QTreeWidget::itemDoubleClicked, this, [this] { tvMain_DblClick(); });
+}
+
+void frmBook::Form_Load()
+{
+    TemplateStore(appState().g_app_dir).ensure();
+    ck_zj->setChecked(optionOn(QStringLiteral("diejia"), QStringLiteral("value")));
+    ck_dot->setChecked(optionOn(QStringLiteral("xuanci"), QStringLiteral("value")));
+    ck_sel->setChecked(optionOn(QStringLiteral("选择器"), QStringLiteral("sel")));
+    search_class();
+    Loadmod();
+    showCaption();
+    cmd_gs->setVisible(appState().g_edition_code == QLatin1String("hx"));
+}
+
+void frmBook::showCaption()
+{
+    setWindowTitle(kCaptionPrefix + g_template_class);
+}
+
+void frmBook::saveset()
+{
+    const QString file = setIniPath();
+    ini_write(QStringLiteral("diejia"), QStringLiteral("value"), checkValue(ck_zj), file);
+    ini_write(QStringLiteral("xuanci"), QStringLiteral("value"), checkValue(ck_dot), file);
+    ini_write(QStringLiteral("选择器"), QStringLiteral("sel"), checkValue(ck_sel), file);
+}
+
+void frmBook::search_class()
+{
+    list_c->clear();
+    const QString stored = ini_read(QStringLiteral("选中模版"), QStringLiteral("sel"), setIniPath());
+    if (stored == QLatin1String("-1")) {
+        g_template_class = TemplateStore::defaultClass();
+    } else {
+        txt_geshi->setText(stored);
+        g_template_class = stored;
+    }
+    const QStringList names = TemplateStore(appState().g_app_dir).classes();
+    int chosen = -1;
+    for (int i = 0; i < names.size(); ++i) {
+        list_c->addItem(names[i]);
+        if (chosen < 0 && names[i] == txt_geshi->text())
+            chosen = i;
+    }
+    if (!names.isEmpty())
+        list_c->setCurrentIndex(chosen >= 0 ? chosen : 0);
+}
+
+bool frmBook::Loadmod()
+{
+    tree_loading = true;
+    const TemplateStore store(appState().g_app_dir);
+    if (!store.classExists(g_template_class))
+        g_template_class = TemplateStore::defaultClass();
+    const TemplateIndex index = store.readIndex(g_template_class);
+    if (index.opened) {
+        tvMain->clear();
+        appendTemplateRecords(tvMain, index.records);
+    }
+    // After a failed read the clicks stay off: the tree may not belong to the current class.
+    if (!index.ok)
+        return false;
+    if (tvMain->topLevelItemCount() == 0) {
+        TemplateRecord only;
+        only.text = TemplateStore::defaultEntryText();
+        appendTemplateRecords(tvMain, {only});
+    }
+    QTreeWidgetItem *first = tvMain->topLevelItem(0);
+    first->setExpanded(true);
+    tvMain->setCurrentItem(first);
+    tvMain_NodeClick(first);   // writes nothing while loading
+    tree_loading = false;
+    return true;
+}
+
+void frmBook::exbt_c_Click()
+{
+    fmc->setVisible(fmc->isHidden());
+    if (fmc->isVisible())
+        fmc->raise();
+}
+
+void frmBook::ExBtn1_Click()
+{
+    g_template_class = list_c->currentText();
+    Loadmod();
+    fmc->hide();
+    ini_write(QStringLiteral("选中模版"), QStringLiteral("sel"), g_template_class, setIniPath());
+    showCaption();
+}
+
+void frmBook::exbt_mbgl_Click()
+{
+    if (!appState().g_right_templates) {
+        show_no_right();
+        return;
+    }
+    // The template manager window is not part of the station yet.
+}
+
+void frmBook::cmd_zf_Click()
+{
+    // Opens the symbol palette once that window is part of the station.
+}
+
+void frmBook::cmd_gs_Click()
+{
+    // Opens the cardiac formula calculator once that window is part of the station.
+}
+
+void frmBook::loadPart(const QString &path, RichTextBox *box)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !box->LoadFile(path))
+        box->clear();
+}
+
+void frmBook::tvMain_NodeClick(QTreeWidgetItem *item)
+{
+    if (tree_loading || ck_dot->isChecked() || !item)
+        return;
+    const QString tag = templateItemTag(item);
+    if (tag.isEmpty())
+        return;
+    const TemplateStore store(appState().g_app_dir);
+    loadPart(store.findingsPath(g_template_class, tag), c_text[0]);
+    loadPart(store.descriptionPath(g_template_class, tag), c_text[1]);
+    const QString findings = c_text[0]->Text();
+    const QString description = c_text[1]->Text();
+
+    if (ck_sel->isChecked()) {
+        // Entries go to the template selector; the report is left alone.
+        return;
+    }
+    w_rpt *report = appState().g_active_report;
+    const int index = appState().g_focus_text_index;
+    if (!report || index < 0 || index >= report->c_text.size())
+        return;
+    writeEntryToBody(report->c_text[index], findings, description, ck_zj->isChecked());
+}
+
+void frmBook::tvMain_DblClick()
+{
+    if (!ck_dot->isChecked())
+        return;
+    AppState &s = appState();
+    w_rpt *report = s.g_active_report;
+    if (report)
+        report->hidelist();
+    QTreeWidgetItem *item = tvMain->currentItem();
+    const QString label = item ? item->text(0) : QString();
+    if (QClipboard *clip = QApplication::clipboard()) {
+        clip->clear();
+        clip->setText(label);
+    }
+    if (!report)
+        return;
+
+    const int box = s.g_focus_box_index;
+    const bool bodyOk = s.g_focus_text_index >= 0 && s.g_focus_text_index < report->c_text.size();
+    if (s.g_focus_kind == QLatin1String("dan")) {
+        if (box >= 0 && box < report->c_dan.size())
+            report->c_dan[box]->setFocus();
+    } else if (s.g_focus_kind == QLatin1String("field")) {
+        if (box >= 0 && box < report->t_field.size() && box < report->c_field.size()) {
+            const QString caption = report->c_field[box]->text();
+            const QString column = caption.left(caption.size() - 1);
+            bool dateField = caption == QStringLiteral("预产期：");
+            if (g_db_recordset) {
+                const int col = g_db_recordset->fieldIndex(column);
+                if (col >= 0 && g_db_recordset->field(col).kind == FieldKind::Date)
+                    dateField = true;
+            }
+            if (!dateField)
+                report->t_field[box]->setFocus();
+        }
+    } else if (bodyOk) {
+        report->c_text[s.g_focus_text_index]->setFocus();
+    }
+    if (bodyOk)
+        report->c_text[s.g_focus_text_index]->setSelText(label);
+}
+
+void frmBook::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int width = pxToTwips(this->width()) - 300;
+    const int height = pxToTwips(this->height()) - 1600;
+    if (width <= 0 || height <= 0)
+        return;
+    tvMain->setGeometry(twipsToPx(100), tvMain->y(), twipsToPx(width), twipsToPx(height));
+    fmkong->move(fmkong->x(), tvMain->y() + tvMain->height() + twipsToPx(20));
+}
+
+void frmBook::mousePressEvent(QMouseEvent *event)
+{
+    fmc->hide();
+    QWidget::mousePressEvent(event);
+}
+
+bool frmBook::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Label3 && event->type() == QEvent::MouseButtonPress)
+        fmc->hide();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The tree of a template class shown in a QTreeWidget (the pane's and the manager's tree).
+// An item's tag is kept in its data under TagRole.
+#include "templates/templatestore.h"
+
+#include <Qt>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+constexpr int TemplateTagRole = Qt::UserRole + 1;
+
+QString templateItemTag(const QTreeWidgetItem *item);
+// Appends the records read from an index as items, in file order. A record whose parent was
+// not read is skipped. Entries with children get the folder pictures (open when selected).
+void appendTemplateRecords(QTreeWidget *tree, const QList<TemplateRecord> &records);
+// The tree of the widget, for writing it back.
+TemplateTree templateTreeOf(const QTreeWidget *tree);
+// Gives the folder pictures to every item with children, takes them from the others.
+void refreshTemplateIcons(QTreeWidget *tree);
