@@ -1,5 +1,6 @@
 #include "capture/capturecontrols.h"
 
+#include "platform/video/v4l2controls.h"
 #include "platform/video/videosource.h"
 
 #include <QPainter>
@@ -76,4 +77,13 @@ bool CamControl::ChooseVideoCompressor(int index)
         return false;
     source()->setEncoder(name);
     return true;
+}
+
+bool CamControl::SignalPresent() const
+{
+    if (!source() || !source()->isOpen())
+        return false;
+    if (VideoSource::isTestDevice(source()->device()))
+        return true;
+    return v4l2::signalPresent(source()->device());
 }

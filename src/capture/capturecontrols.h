@@ -58,6 +58,9 @@ public:
     QString GetVideoCompressorName(int index) const { return GetVCompName(index); }
     bool ChooseVideoCompressor(int index);
 
+    // True when the device reports a signal at its input (the test source always has one).
+    bool SignalPresent() const;
+
     // Settings the capture-card start applied (read by its settings dialog).
     int VideoSource_ = 1, VideoStandard = 1, SubType = 1;
     int Brightness = -1, Contrast = -1, Hue = -1, Saturation = -1;

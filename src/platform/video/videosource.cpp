@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QTimer>
 
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
@@ -74,8 +75,31 @@ struct VideoSourceCallbacks {
 
 VideoSource::VideoSource(QObject *parent)
     : QObject(parent)
+    , m_busTimer(new QTimer(this))
 {
     initGStreamer();
+    // Nobody else reads the pipeline's bus: without this its messages would pile up.
+    m_busTimer->setInterval(1000);
+    connect(m_busTimer, &QTimer::timeout, this, &VideoSource::drainBus);
+}
+
+void VideoSource::drainBus()
+{
+    if (!m_pipeline)
+        return;
+    GstBus *bus = gst_element_get_bus(static_cast<GstElement *>(m_pipeline));
+    while (GstMessage *msg = gst_bus_pop(bus)) {
+        if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ERROR) {
+            GError *err = nullptr;
+            gst_message_parse_error(msg, &err, nullptr);
+            if (err) {
+                m_error = QString::fromUtf8(err->message);
+                g_error_free(err);
+            }
+        }
+        gst_message_unref(msg);
+    }
+    gst_object_unref(bus);
 }
 
 VideoSource::~VideoSource()
@@ -212,6 +236,7 @@ bool VideoSource::open(const Options &options)
         close();
         return false;
     }
+    m_busTimer->start();
     return true;
 }
 
@@ -221,6 +246,7 @@ void VideoSource::close()
         return;
     if (isRecording())
         stopRecording();
+    m_busTimer->stop();
     GstElement *p = static_cast<GstElement *>(m_pipeline);
     stopAndDrop(p);
     m_pipeline = nullptr;
@@ -265,6 +291,8 @@ void VideoSource::onSample(void *p)
     frame.reinterpretAsFormat(QImage::Format_RGB32);
 
     QMutexLocker lock(&m_mutex);
+    m_fpsN = GST_VIDEO_INFO_FPS_N(&info);
+    m_fpsD = qMax(1, GST_VIDEO_INFO_FPS_D(&info));
     if (m_recSrc) {
         const GstClockTime pts = GST_BUFFER_PTS(buffer);
         if (GST_CLOCK_TIME_IS_VALID(pts)) {
@@ -355,11 +383,19 @@ bool VideoSource::startRecording(const QString &path)
         m_error = QStringLiteral("recording elements are missing");
         return false;
     }
-    int fps = m_options.framerate > 0 ? m_options.framerate : 25;
+    // The clip's rate is the stream's; a device that announces none is taken as 25 frames.
+    int fpsN = 25, fpsD = 1;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_fpsN > 0) {
+            fpsN = m_fpsN;
+            fpsD = m_fpsD;
+        }
+    }
     GstCaps *caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA",
                                         "width", G_TYPE_INT, m_nativeSize.width(),
                                         "height", G_TYPE_INT, m_nativeSize.height(),
-                                        "framerate", GST_TYPE_FRACTION, fps, 1, nullptr);
+                                        "framerate", GST_TYPE_FRACTION, fpsN, fpsD, nullptr);
     g_object_set(src, "caps", caps, "format", GST_FORMAT_TIME, "is-live", TRUE,
                  "max-bytes", guint64(64) << 20, nullptr);
     gst_caps_unref(caps);

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <atomic>
 
+class QTimer;
+
 class VideoSource : public QObject {
     Q_OBJECT
 public:
@@ -68,6 +70,9 @@ private:
     // Called from the streaming thread.
     void onSample(void *sample);
     void deliverFrame();
+    // Empties the bus of the running pipeline; errors become lastError.
+    void drainBus();
+    QTimer *m_busTimer = nullptr;
 
     Options m_options;
     QString m_error;
@@ -78,6 +83,7 @@ private:
     // Hand-over from the streaming thread.
     QMutex m_mutex;
     QImage m_pending;
+    int m_fpsN = 0, m_fpsD = 1;        // frame rate the stream announces
     std::atomic<bool> m_posted{false};
 
     // Recording: the streaming thread pushes frames into m_recSrc under m_mutex.
