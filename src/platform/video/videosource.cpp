@@ -260,7 +260,7 @@ bool VideoSource::waitForFrame(int timeoutMs)
     const bool hadFrame = !m_latest.isNull();
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
         if (!m_latest.isNull() && (!hadFrame || m_latest.cacheKey() != before))
             return true;
     }

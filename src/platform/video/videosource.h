@@ -48,7 +48,8 @@ public:
     QSize nativeSize() const { return m_nativeSize; }
     // The newest frame that reached this thread; null before the first.
     QImage latestFrame() const { return m_latest; }
-    // Lets events run until a frame newer than the present one arrived; false on timeout.
+    // Lets events other than user input run until a frame newer than the present one
+    // arrived; false on timeout.
     bool waitForFrame(int timeoutMs);
 
     // Encoders for recordings that are installed, in order of preference.
