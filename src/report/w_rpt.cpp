@@ -8,6 +8,7 @@
 #include "platform/rtf/richtextbox.h"
 #include "platform/util.h"
 #include "records/patientpanel.h"
+#include "report/editor.h"
 #include "report/slotrow.h"
 
 #include <QApplication>
@@ -183,6 +184,7 @@ w_rpt::w_rpt(const QString &tag, QWidget *parent)
     setObjectName(QStringLiteral("w_rpt"));
     setProperty(kTagProp, tag);
     windows().insert(tag, this);
+    editor = new ReportEditor(this);
     buildDesign();
     form_load();
 }
@@ -289,6 +291,7 @@ void w_rpt::buildDesign()
     cap->setFont(base105);
     cap->hide();
     c_field = {cap};
+    editor->watch(cap);
 
     auto *val = new QLineEdit(pic_dsgn);
     val->setObjectName(QStringLiteral("t_field"));
@@ -607,22 +610,30 @@ void w_rpt::t_field_Change(int index)
 void w_rpt::wireDan(QLineEdit *box)
 {
     connect(box, &QLineEdit::textChanged, this, [this] { markModified(); });
+    editor->watch(box);
 }
 
 void w_rpt::wireText(RichTextBox *box)
 {
     connect(box, &QTextEdit::textChanged, this, [this] { markModified(); });
+    editor->watch(box);
 }
 
 void w_rpt::wireField(QLineEdit *box)
 {
     connect(box, &QLineEdit::textChanged, this, [this, box] { t_field_Change(int(t_field.indexOf(box))); });
+    editor->watch(box);
 }
 
 void w_rpt::wireSlot(QLabel *slot)
 {
     slot->setAcceptDrops(true);
     slot->installEventFilter(this);
+}
+
+void w_rpt::init_text()
+{
+    editor->init_text();
 }
 
 void w_rpt::hidelist()
@@ -648,6 +659,8 @@ QLabel *w_rpt::newLabel(QVector<QLabel *> &array, QWidget *parent)
     l->setProperty(kColorProp, m0->property(kColorProp));
     l->hide();
     array.append(l);
+    if (&array == &c_field)
+        editor->watch(l);
     return l;
 }
 

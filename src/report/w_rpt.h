@@ -25,6 +25,7 @@ class QPushButton;
 class QScrollBar;
 class QTimer;
 class RichTextBox;
+class ReportEditor;
 
 // Tag text and help-context number (Enter order) of a control, as the layout stores them.
 QString ctlTag(const QObject *control);
@@ -69,6 +70,8 @@ public:
     void add_imgbz();
     // Hides the pick list, the annotation list and the two date frames.
     void hidelist();
+    // The first click into a body makes every body one pixel larger each way, once.
+    void init_text();
     // The page as the save writes it: the visible members of each array, renumbered.
     ReportLayout currentLayout() const;
     // The report-modified rule of the page's boxes (also for a label changed by code).
@@ -125,6 +128,8 @@ public:
     bool &field_boxes_loading = fields_filling;
     QPointer<QLineEdit> aid_target;
     bool bodies_grown = false;
+    // How the page's boxes, bodies and captions take the operator's input.
+    ReportEditor *editor = nullptr;
 
 signals:
     // A slot was double-clicked (the zoom viewer opens on its picture).

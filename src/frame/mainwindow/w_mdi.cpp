@@ -10,6 +10,7 @@
 #include "platform/util.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
+#include "report/reportdocs.h"
 #include "report/w_rpt.h"
 
 #include <QAction>
@@ -188,6 +189,8 @@ void W_MDI::buildControls()
     cb_rptlist->setObjectName(QStringLiteral("cb_rptlist"));
     cb_rptlist->setFont(songti(10.5));
     cb_rptlist->setGeometry(tw(5130), tw(135), tw(2800), tw(360));
+    // Every change of the selection, by the operator or by code, is a template switch.
+    connect(cb_rptlist, &QComboBox::currentIndexChanged, this, [] { reportdocs::templateSwitch(); });
 
     cmd_kuai = barButton(pic_downlook, "cmd_kuai", QStringLiteral("病历速查"), 225);
     cmd_kuai->setFont(songti(10.5, true));
@@ -516,6 +519,7 @@ void W_MDI::LoadNewDoc(const QString &tag)
             setBack(l, page);
         for (QLabel *l : report->c_label)
             setBack(l, page);
+        reportdocs::reportMade(report);
     }
     appState().g_active_report = report;
     auto *sub = qobject_cast<QMdiSubWindow *>(report->parentWidget());
@@ -544,35 +548,27 @@ void W_MDI::sel_rpt(const QString &name)
 
 void W_MDI::new_bg()
 {
+    reportdocs::newBg();
 }
 
 void W_MDI::save_bg()
 {
+    reportdocs::saveBg();
 }
 
 void W_MDI::print_bg()
 {
+    reportdocs::printBg();
 }
 
 void W_MDI::closeopen()
 {
-    AppState &s = appState();
-    if (cb_rptlist->currentIndex() != s.g_cur_template_index
-        && s.g_cur_template_index < cb_rptlist->count()) {
-        s.g_template_combo_lock = true;
-        cb_rptlist->setCurrentIndex(s.g_cur_template_index);
-        s.g_template_combo_lock = false;
-    }
-    s.g_opened_report = false;
-    op_now->setChecked(true);
-    fbookshow();
-    QDir parked(appPath(QStringLiteral("txtopentemp")));
-    for (const QString &f : parked.entryList({QStringLiteral("*.rtf")}, QDir::Files))
-        parked.remove(f);
+    reportdocs::closeOpen();
 }
 
 void W_MDI::search_rpt()
 {
+    reportdocs::searchRpt();
 }
 
 void W_MDI::cmd_psn_Click()

@@ -1,0 +1,413 @@
+#include "report/editor.h"
+
+#include "frame/state/appstate.h"
+#include "platform/ini.h"
+#include "platform/rtf/richtextbox.h"
+#include "records/patientpanel.h"
+#include "records/w_fieldwrite.h"
+#include "report/reportlayout.h"
+#include "report/w_rpt.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QRandomGenerator>
+
+namespace {
+
+const QStringList &doctorColumns()
+{
+    static const QStringList names = {QStringLiteral("送诊医师"), QStringLiteral("送诊医生"),
+                                      QStringLiteral("送检医师"), QStringLiteral("送检医生")};
+    return names;
+}
+
+const QStringList &departmentCaptions()
+{
+    static const QStringList names = {QStringLiteral("科别："), QStringLiteral("送诊科室："), QStringLiteral("病区：")};
+    return names;
+}
+
+void setBase(QLineEdit *box, const QColor &c)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, c);
+    box->setPalette(p);
+}
+
+} // namespace
+
+EditorHooks &editorHooks()
+{
+    static EditorHooks hooks;
+    return hooks;
+}
+
+QVector<int> enterChain(const QVector<int> &tabNumbers, int from, int minimum)
+{
+    QVector<int> out;
+    if (from < 0 || from >= tabNumbers.size())
+        return out;
+    const int n = tabNumbers[from];
+    if (n < minimum)
+        return out;
+    for (int j = 0; j < tabNumbers.size(); ++j)
+        if (tabNumbers[j] == n + 1)
+            out.append(j);
+    return out;
+}
+
+QString newPhraseListId(const QString &folder)
+{
+    QRandomGenerator gen(quint32(QDateTime::currentMSecsSinceEpoch()));
+    QString dir = folder;
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    for (;;) {
+        const QString id = QString::number(gen.bounded(9999999));
+        if (!QFileInfo::exists(dir + id + QStringLiteral(".flt")))
+            return id;
+    }
+}
+
+ReportEditor::ReportEditor(w_rpt *report) : QObject(report), m_r(report) {}
+
+void ReportEditor::watch(QWidget *element)
+{
+    element->installEventFilter(this);
+    if (auto *body = qobject_cast<RichTextBox *>(element)) {
+        // A body's mouse arrives at its viewport; its own menu gives way to the text menu.
+        body->viewport()->installEventFilter(this);
+        body->setContextMenuPolicy(Qt::NoContextMenu);
+    }
+}
+
+bool ReportEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    auto mouse = [&] { return static_cast<QMouseEvent *>(event); };
+    auto isEnter = [&] {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        return key == Qt::Key_Return || key == Qt::Key_Enter;
+    };
+
+    if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
+        if (const int i = int(m_r->c_dan.indexOf(edit)); i >= 0) {
+            switch (type) {
+            case QEvent::FocusIn: c_dan_GotFocus(i); break;
+            case QEvent::FocusOut: c_dan_LostFocus(i); break;
+            case QEvent::MouseButtonRelease:
+                if (mouse()->button() == Qt::LeftButton)
+                    c_dan_Click(i);
+                break;
+            case QEvent::MouseButtonDblClick: c_dan_DblClick(i); return true;
+            case QEvent::KeyPress:
+                if (isEnter()) {
+                    c_dan_KeyPress(i);
+                    return true;
+                }
+                break;
+            default: break;
+            }
+        } else if (const int j = int(m_r->t_field.indexOf(edit)); j >= 0) {
+            switch (type) {
+            case QEvent::FocusIn: t_field_GotFocus(j); break;
+            case QEvent::FocusOut: t_field_LostFocus(j); break;
+            case QEvent::MouseButtonRelease:
+                if (mouse()->button() == Qt::LeftButton)
+                    t_field_Click(j);
+                break;
+            case QEvent::MouseButtonDblClick: t_field_DblClick(j); return true;
+            case QEvent::KeyPress:
+                if (isEnter()) {
+                    t_field_KeyPress(j);
+                    return true;
+                }
+                break;
+            default: break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    if (auto *label = qobject_cast<QLabel *>(watched)) {
+        if (const int i = int(m_r->c_field.indexOf(label)); i >= 0) {
+            switch (type) {
+            case QEvent::MouseButtonPress: c_field_MouseDown(i); break;
+            case QEvent::MouseButtonRelease: c_field_MouseUp(i); break;
+            case QEvent::MouseButtonDblClick: c_field_DblClick(i); return true;
+            default: break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    for (int k = 0; k < m_r->c_text.size(); ++k) {
+        RichTextBox *body = m_r->c_text[k];
+        if (watched == body && type == QEvent::ContextMenu)
+            return true;
+        if (watched != body->viewport())
+            continue;
+        if (type == QEvent::MouseButtonPress && mouse()->button() == Qt::RightButton) {
+            c_text_MouseDown(k, mouse()->globalPosition().toPoint());
+            return true;
+        }
+        if (type == QEvent::MouseButtonRelease && mouse()->button() == Qt::LeftButton)
+            c_text_Click(k);
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- Bodies ----------------------------------------------------------------------------------
+
+void ReportEditor::init_text()
+{
+    if (m_r->bodies_grown)
+        return;
+    for (RichTextBox *b : m_r->c_text)
+        b->resize(b->width() + 1, b->height() + 1);
+    m_r->bodies_grown = true;
+}
+
+void ReportEditor::c_text_Click(int i)
+{
+    m_r->ls_list->hide();
+    m_r->fmyj->hide();
+    m_r->fmrq->hide();
+    AppState &s = appState();
+    s.g_focus_kind = QStringLiteral("text");
+    s.g_focus_text_index = i;
+    init_text();
+}
+
+void ReportEditor::c_text_MouseDown(int i, const QPoint &globalPos)
+{
+    if (i < 0 || i >= m_r->c_text.size() || !editorHooks().textMenu)
+        return;
+    const bool canCopy = m_r->c_text[i]->textCursor().hasSelection();
+    const QMimeData *clip = QApplication::clipboard()->mimeData();
+    const bool canPaste = clip && clip->hasText();
+    editorHooks().textMenu(m_r, globalPos, canCopy, canPaste);
+}
+
+// ---- One-line boxes ----------------------------------------------------------------------------
+
+void ReportEditor::showHint(const QString &text)
+{
+    const AppState &s = appState();
+    if (!s.g_field_hints_on || s.g_opened_report)
+        return;
+    m_r->Label3->setText(text);
+    m_r->cmd_listset->show();
+    m_r->cmd_listset->raise();
+}
+
+void ReportEditor::placeHint(QWidget *box)
+{
+    QWidget *hint = m_r->cmd_listset;
+    hint->move(box->x() - 2, box->y() - hint->height() - 1);
+}
+
+void ReportEditor::closeAids(bool clearList)
+{
+    if (clearList)
+        m_r->ls_list->clear();
+    m_r->ls_list->hide();
+    m_r->fmyj->hide();
+    m_r->fmrq->hide();
+}
+
+void ReportEditor::c_dan_Click(int i)
+{
+    // Through the page and back, so that a click into the focused box runs its focus
+    // handling (and reopens its aid) again.
+    QLineEdit *box = m_r->c_dan.value(i);
+    if (!box)
+        return;
+    m_r->pic_box->setFocus();
+    box->setFocus();
+}
+
+void ReportEditor::c_dan_GotFocus(int i)
+{
+    QLineEdit *box = m_r->c_dan.value(i);
+    if (!box)
+        return;
+    AppState &s = appState();
+    s.g_focus_kind = QStringLiteral("dan");
+    s.g_focus_box_index = i;
+    showHint(QStringLiteral("温馨提示:双击下面文本框可以设置内容"));
+    placeHint(box);
+    closeAids(true);
+    m_r->aid_target = box;
+    if (editorHooks().danAid)
+        editorHooks().danAid(m_r, i);
+}
+
+void ReportEditor::c_dan_LostFocus(int)
+{
+    m_r->cmd_listset->hide();
+}
+
+void ReportEditor::c_dan_KeyPress(int i)
+{
+    QVector<int> tabs;
+    for (QLineEdit *b : m_r->c_dan)
+        tabs.append(ctlHelpContext(b));
+    for (int j : enterChain(tabs, i, 0))
+        m_r->c_dan[j]->setFocus();
+}
+
+void ReportEditor::c_dan_DblClick(int i)
+{
+    AppState &s = appState();
+    QLineEdit *box = m_r->c_dan.value(i);
+    if (s.g_opened_report || !box)
+        return;
+    s.g_fieldlist_mode = QStringLiteral("dan");
+    s.g_fieldlist_index = i;
+    const QString folder = s.g_app_dir + QStringLiteral("set_info/bg_info/dan_list/");
+    QString id = ctlTag(box);
+    if (!id.isEmpty() && !QFileInfo::exists(phraseListPath(s.g_app_dir, id))) {
+        id.clear();
+        setCtlTag(box, id);
+    }
+    if (id.isEmpty()) {
+        // The id belongs to the layout in use (for the current report: its template).
+        id = newPhraseListId(folder);
+        setCtlTag(box, id);
+        // Only the current report gets here, and its layout in use is its template (the
+        // opened report, shown in between, may have moved g_layout_path to a saved report).
+        const QString layout = s.g_app_dir + QStringLiteral("rpt_template/") + s.g_cur_template + QStringLiteral(".ini");
+        ini_write(QStringLiteral("dan"), QStringLiteral("tag") + QString::number(i + 1), id, layout);
+    }
+    if (editorHooks().fieldList)
+        editorHooks().fieldList(id, phraseListPath(s.g_app_dir, id), 2);
+}
+
+// ---- Record fields -----------------------------------------------------------------------------
+
+QString ReportEditor::columnOf(int field) const
+{
+    QLabel *cap = m_r->c_field.value(field);
+    if (!cap)
+        return QString();
+    QString c = cap->text();
+    c.chop(1);
+    return c;
+}
+
+void ReportEditor::c_field_MouseDown(int i)
+{
+    if (QLabel *cap = m_r->c_field.value(i)) {
+        cap->setFrameShape(QFrame::Box);
+        cap->setLineWidth(1);
+    }
+}
+
+void ReportEditor::c_field_MouseUp(int i)
+{
+    if (QLabel *cap = m_r->c_field.value(i))
+        cap->setFrameShape(QFrame::NoFrame);
+}
+
+void ReportEditor::c_field_DblClick(int i)
+{
+    AppState &s = appState();
+    if (s.g_opened_report || i < 0 || i >= m_r->c_field.size())
+        return;
+    const QString c = columnOf(i);
+    // A date column has its own picker; a column not found goes on like any other.
+    if (w_fieldwrite *panel = w_fieldwrite::loaded()) {
+        for (const FieldInfo &f : panel->fieldColumns())
+            if (f.name == c && f.kind == FieldKind::Date)
+                return;
+    }
+    s.g_fieldlist_mode = QStringLiteral("text");
+    s.g_fieldlist_index = i;
+    s.g_fieldlist_target = m_r->t_field.value(i);
+    if (!doctorColumns().contains(c)) {
+        if (editorHooks().fieldList)
+            editorHooks().fieldList(c, s.g_app_dir + QStringLiteral("set_info/bg_info/field_list/") + c
+                                           + QStringLiteral(".flt"), 1);
+        return;
+    }
+    QString department;
+    for (QLabel *cap : m_r->c_field) {
+        if (departmentCaptions().contains(cap->text())) {
+            department = cap->text();
+            department.chop(1);
+            break;
+        }
+    }
+    if (editorHooks().doctorList)
+        editorHooks().doctorList(c, department);
+}
+
+void ReportEditor::t_field_Click(int i)
+{
+    QLineEdit *box = m_r->t_field.value(i);
+    if (!box)
+        return;
+    m_r->pic_box->setFocus();
+    box->setFocus();
+}
+
+void ReportEditor::t_field_GotFocus(int i)
+{
+    QLineEdit *box = m_r->t_field.value(i);
+    if (!box)
+        return;
+    AppState &s = appState();
+    showHint(QStringLiteral("温馨提示:双击下框【左侧】文字可以设置内容"));
+    placeHint(box);
+    s.g_focus_kind = QStringLiteral("field");
+    s.g_focus_box_index = i;
+    setBase(box, QColor(0, 255, 255));
+    closeAids(true);
+    m_r->aid_target = box;
+    if (editorHooks().fieldAid)
+        editorHooks().fieldAid(m_r, i);
+}
+
+void ReportEditor::t_field_LostFocus(int i)
+{
+    if (QLineEdit *box = m_r->t_field.value(i))
+        setBase(box, QColor(224, 224, 224));
+    m_r->cmd_listset->hide();
+}
+
+void ReportEditor::t_field_KeyPress(int i)
+{
+    QLineEdit *box = m_r->t_field.value(i);
+    if (!box)
+        return;
+    const PanelHooks &panel = panelHooks();
+    if (panel.enterPrecaptureCheck && !panel.enterPrecaptureCheck(columnOf(i), box->text()))
+        return;
+    QPointer<w_rpt> alive(m_r);
+    QCoreApplication::processEvents();
+    if (!alive)
+        return;
+    QVector<int> tabs;
+    for (QLineEdit *b : m_r->t_field)
+        tabs.append(ctlHelpContext(b));
+    for (int j : enterChain(tabs, i, 1))
+        m_r->t_field[j]->setFocus();
+}
+
+void ReportEditor::t_field_DblClick(int i)
+{
+    QLineEdit *box = m_r->t_field.value(i);
+    if (box && editorHooks().quickSearchValue)
+        editorHooks().quickSearchValue(columnOf(i), box->text());
+}

@@ -1,0 +1,82 @@
+#pragma once
+// How the elements of a report page take the operator's input: which box counts as focused
+// (the state every writing aid writes through), the hint above a focused box, Enter walking
+// from box to box by tab number, the settings double-clicks, the text menu of a body and the
+// copy of a field value into the quick search. One editor per report window.
+#include <QPoint>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+#include <QObject>
+
+class QLineEdit;
+class QWidget;
+class w_rpt;
+
+// Windows of other parts of the station that the editor opens. Each is optional.
+struct EditorHooks {
+    // The one-line box i got the focus: its pick list is loaded and shown.
+    std::function<void(w_rpt *, int)> danAid;
+    // The record field i got the focus: its due-date calculator, date picker or pick list.
+    std::function<void(w_rpt *, int)> fieldAid;
+    // The settings dialog of a record field (selctr 1) or a one-line box (selctr 2): caption
+    // or list id, phrase-list file. For a one-line box the dialog hides its caption label and
+    // is titled "文本框内容设置".
+    std::function<void(const QString &caption, const QString &listPath, int selctr)> fieldList;
+    // The doctor-list dialog for a doctor column and the department column found on the page
+    // (empty when the page has none).
+    std::function<void(const QString &doctorColumn, const QString &departmentColumn)> doctorList;
+    // The text menu of the bodies at a screen position, "复制" and "粘贴" enabled or not.
+    std::function<void(w_rpt *, const QPoint &globalPos, bool canCopy, bool canPaste)> textMenu;
+    // The quick-search pane takes value when it is shown and its field is column.
+    std::function<void(const QString &column, const QString &value)> quickSearchValue;
+};
+EditorHooks &editorHooks();
+
+// Boxes that receive the focus, in order, when Enter is pressed in box `from` of a chain
+// whose tab numbers are given (the last one keeps it). minimum is the lowest tab number that
+// moves on: 0 for one-line boxes, 1 for record fields.
+QVector<int> enterChain(const QVector<int> &tabNumbers, int from, int minimum);
+
+// A random phrase-list id that names no file in folder (up to 9999998).
+QString newPhraseListId(const QString &folder);
+
+class ReportEditor : public QObject {
+    Q_OBJECT
+public:
+    explicit ReportEditor(w_rpt *report);
+
+    // Watches an element of the page (box, body, caption) for the events below.
+    void watch(QWidget *element);
+
+    void init_text();
+
+    // Handlers, by element index.
+    void c_text_Click(int i);
+    void c_text_MouseDown(int i, const QPoint &globalPos);
+    void c_dan_Click(int i);
+    void c_dan_GotFocus(int i);
+    void c_dan_LostFocus(int i);
+    void c_dan_KeyPress(int i);           // Enter
+    void c_dan_DblClick(int i);
+    void c_field_DblClick(int i);
+    void c_field_MouseDown(int i);
+    void c_field_MouseUp(int i);
+    void t_field_Click(int i);
+    void t_field_GotFocus(int i);
+    void t_field_LostFocus(int i);
+    void t_field_KeyPress(int i);         // Enter
+    void t_field_DblClick(int i);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showHint(const QString &text);
+    void placeHint(QWidget *box);
+    void closeAids(bool clearList);
+    QString columnOf(int field) const;
+
+    w_rpt *m_r;
+};

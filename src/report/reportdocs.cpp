@@ -1,0 +1,601 @@
+#include "report/reportdocs.h"
+
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/state/appstate.h"
+#include "frame/tabbar/clicklabel.h"
+#include "frame/tabbar/w_pkvkey.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/rtf/richtextbox.h"
+#include "platform/util.h"
+#include "records/patientpanel.h"
+#include "records/w_fieldopen.h"
+#include "records/w_fieldwrite.h"
+#include "report/reportlayout.h"
+#include "report/w_rpt.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace reportdocs {
+
+namespace {
+
+const QString kNotice = QStringLiteral("注意:");
+
+// The program never closes a report window; its close box leaves it where it is (the MDI
+// frame closes the window inside it first and stays when that close is refused).
+class KeepOpen : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The main window's close box asks about the current examination first; a cancel keeps
+// the station running.
+class AskOnClose : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && watched == W_MDI::existing() && !askSaveBeforeClose()) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QMdiSubWindow *subWindowOf(w_rpt *r)
+{
+    return r ? qobject_cast<QMdiSubWindow *>(r->parentWidget()) : nullptr;
+}
+
+void call(const std::function<void()> &f)
+{
+    if (f)
+        f();
+}
+
+// The patient panels answer the main window's report commands.
+void connectPanels()
+{
+    PanelHooks &h = panelHooks();
+    if (!h.saveShown)
+        h.saveShown = [] { W_MDI::instance()->save_bg(); };
+    if (!h.newExam)
+        h.newExam = [] { W_MDI::instance()->new_bg(); };
+    if (!h.showCurrentReport)
+        h.showCurrentReport = [] {
+            if (w_pkvkey *bar = w_pkvkey::existing())
+                bar->dangqianbg();
+        };
+}
+
+w_rpt *currentReport()
+{
+    return w_rpt::byTag(QStringLiteral("rpt_cur"));
+}
+
+// Record first, then layout and bodies, then the counter (first save only). False when the
+// record or a file could not be written: the operator has been told, and a caller must not
+// go on to discard the examination.
+bool saveCurrent(w_rpt *report)
+{
+    AppState &s = appState();
+    if (!w_fieldwrite::instance()->s_save())
+        return false;
+    const bool filesOk = report ? report->s_save() : false;
+    if (!s.g_cur_report_saved) {
+        // The row exists now: the number is used up even when a file failed.
+        s.g_cur_report_saved = true;
+        advanceCounter();
+    }
+    return filesOk;
+}
+
+// Starts the next current examination on the current report window.
+void startNext(w_rpt *report)
+{
+    if (report)
+        report->s_new();
+    call(docHooks().clearImages);
+    w_fieldwrite::instance()->s_new();
+    call(docHooks().videoRefresh);
+}
+
+void afterSave(w_rpt *report)
+{
+    AppState &s = appState();
+    if (s.g_manage_open)
+        call(docHooks().refreshCaseBrowser);
+    call(docHooks().refreshQuickSearch);
+    if (s.g_network_report_on && docHooks().networkReport && report)
+        docHooks().networkReport(report);
+}
+
+// A column's value as a box shows it; Null is an empty box.
+QString valueText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return jetDateText(value.toDateTime());
+    return value.toString();
+}
+
+QString rowText(const StoredRow &row, const QString &column)
+{
+    for (const auto &[name, value] : row) {
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            return valueText(value);
+    }
+    return QString();
+}
+
+QDate rowDate(const StoredRow &row, const QString &column)
+{
+    for (const auto &[name, value] : row) {
+        if (name.compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        if (value.metaType().id() == QMetaType::QDateTime)
+            return value.toDateTime().date();
+        if (value.metaType().id() == QMetaType::QDate)
+            return value.toDate();
+        return jetParseDate(value.toString()).date();
+    }
+    return QDate();
+}
+
+} // namespace
+
+DocHooks &docHooks()
+{
+    static DocHooks hooks;
+    return hooks;
+}
+
+bool imageListEmpty()
+{
+    const DocHooks &h = docHooks();
+    if (!h.thumbCount)
+        return true;
+    const int n = h.thumbCount();
+    if (n == 0)
+        return true;
+    return n == 1 && (!h.thumbPicture || h.thumbPicture(0).isNull());
+}
+
+void advanceCounter()
+{
+    bool ok = false;
+    const qlonglong n = appState().g_cur_exam_id.trimmed().toLongLong(&ok);
+    if (!ok)
+        return;
+    ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QString::number(n + 1), setIniPath());
+}
+
+// ---- Parked bodies ------------------------------------------------------------------------------
+
+QString parkingFolder(bool opened)
+{
+    return appPath(opened ? QStringLiteral("txtopentemp/") : QStringLiteral("txttemp/"));
+}
+
+QString parkedBodyPath(const QString &folder, const QString &name)
+{
+    // A body's name comes from the layout; it must not lead the file out of the folder.
+    QString file = name;
+    for (QChar &c : file) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32)
+            c = QLatin1Char('_');
+    }
+    if (file == QLatin1String(".") || file == QLatin1String(".."))
+        file = QStringLiteral("_");
+    QString dir = folder;
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir + file + QStringLiteral(".rtf");
+}
+
+void clearParkedBodies(const QString &folder)
+{
+    QDir d(folder);
+    if (!d.exists())
+        return;
+    for (const QString &f : d.entryList({QStringLiteral("*.rtf")}, QDir::Files | QDir::Hidden))
+        d.remove(f);
+}
+
+void parkBodies(w_rpt *report, const QString &folder)
+{
+    if (!report)
+        return;
+    for (RichTextBox *b : report->c_text) {
+        const QString name = b->toolTip();
+        if (name.isEmpty() || b->Text().isEmpty())
+            continue;
+        b->SaveFile(parkedBodyPath(folder, name));
+    }
+}
+
+void reloadBodies(w_rpt *report, const QString &folder)
+{
+    if (!report)
+        return;
+    for (RichTextBox *b : report->c_text) {
+        const QString name = b->toolTip();
+        if (name.isEmpty())
+            continue;
+        const QString file = parkedBodyPath(folder, name);
+        if (QFileInfo::exists(file))
+            b->LoadFile(file);
+    }
+}
+
+// ---- Report windows ----------------------------------------------------------------------------
+
+void reportMade(w_rpt *report)
+{
+    if (!report)
+        return;
+    report->installEventFilter(new KeepOpen(report));
+    if (report->tag() == QLatin1String("rpt_open"))
+        return;
+    // The current report is made once, at the start of a run: bodies parked by an earlier
+    // run (one that ended without quitting) belong to nobody now.
+    clearParkedBodies(parkingFolder(false));
+    clearParkedBodies(parkingFolder(true));
+    connectPanels();
+    if (W_MDI *mdi = W_MDI::existing())
+        mdi->installEventFilter(new AskOnClose(report));
+}
+
+w_rpt *loadNewDoc(const QString &tag)
+{
+    if (W_MDI *mdi = W_MDI::existing()) {
+        mdi->LoadNewDoc(tag);
+        return w_rpt::byTag(tag);
+    }
+    w_rpt *r = w_rpt::byTag(tag);
+    if (!r) {
+        r = w_rpt::create(tag);
+        reportMade(r);
+    }
+    appState().g_active_report = r;
+    r->show();
+    return r;
+}
+
+void selRpt(const QString &name)
+{
+    if (W_MDI *mdi = W_MDI::existing())
+        mdi->sel_rpt(name);
+}
+
+// ---- New, save, print ------------------------------------------------------------------------
+
+void newBg()
+{
+    AppState &s = appState();
+    // A new examination is always the current one: while a stored examination is shown, the
+    // current report comes to the front first, so the stored one is never cleared.
+    if (s.g_opened_report) {
+        if (W_MDI *mdi = W_MDI::existing())
+            mdi->op_now->setChecked(true);
+        s.g_opened_report = false;
+        loadNewDoc(QStringLiteral("rpt_cur"));
+    }
+    w_rpt *report = currentReport();
+
+    if (s.g_cur_report_saved) {
+        if (s.g_report_modified) {
+            const int a = msgbox(QStringLiteral("报告已做过修改,是否保存?"), MB_YESNOCANCEL, MB_QUESTION, kNotice);
+            if (a == ID_CANCEL)
+                return;
+            if (a == ID_YES) {
+                if (!saveCurrent(report))
+                    return;
+                call(docHooks().refreshQuickSearch);
+            }
+        }
+        clearParkedBodies(parkingFolder(false));
+        startNext(report);
+    } else {
+        if (!s.g_report_modified && imageListEmpty()) {
+            msgbox(QStringLiteral("您好，当前报告就是一个新报告，不需要重复新建！"), MB_OK, MB_NOICON);
+            return;
+        }
+        const int a = msgbox(QStringLiteral("报告尚未保存,是否保存?"), MB_YESNOCANCEL, MB_QUESTION, kNotice);
+        if (a == ID_CANCEL)
+            return;
+        if (a == ID_YES) {
+            // A failed save keeps the examination: the next step would empty its folder.
+            if (!saveCurrent(report))
+                return;
+            clearParkedBodies(parkingFolder(false));
+            startNext(report);
+            call(docHooks().refreshQuickSearch);
+        } else {
+            clearParkedBodies(parkingFolder(false));
+            call(docHooks().videoRefresh);
+            call(docHooks().clearVideo);
+            if (report)
+                report->s_new();
+            w_fieldwrite::instance()->s_new();
+            call(docHooks().clearImages);
+            call(docHooks().videoRefresh);
+        }
+    }
+    call(docHooks().videoRefresh);
+    if (s.g_manage_open)
+        call(docHooks().refreshCaseBrowser);
+}
+
+bool saveBg()
+{
+    AppState &s = appState();
+    w_rpt *report = s.g_active_report.data();
+    if (s.g_opened_report) {
+        if (!s.g_right_modify_report) {
+            show_no_right();
+            return false;
+        }
+        if (!w_fieldopen::instance()->s_save())
+            return false;
+        if (report)
+            report->s_save();
+        afterSave(report);
+        return true;
+    }
+    if (!s.g_report_modified) {
+        if (s.g_cur_report_saved)
+            return false;
+        if (imageListEmpty()
+            && msgbox(QStringLiteral("当前报告是一个新报告，尚未进行任何输入，仍然要保存吗?"), MB_YESNO, MB_QUESTION,
+                      kNotice) != ID_YES)
+            return false;
+    }
+    const bool ok = saveCurrent(report);
+    if (ok)
+        afterSave(report);
+    return ok;
+}
+
+void printBg()
+{
+    AppState &s = appState();
+    if (s.g_opened_report)
+        s.g_open_printed = QStringLiteral("是");
+    else
+        s.g_cur_printed = QStringLiteral("是");
+    if (docHooks().printReport && s.g_active_report)
+        docHooks().printReport(s.g_active_report.data());
+}
+
+void closeOpen()
+{
+    AppState &s = appState();
+    W_MDI *mdi = W_MDI::existing();
+    if (mdi) {
+        QComboBox *list = mdi->cb_rptlist;
+        if (list->currentIndex() != s.g_cur_template_index && s.g_cur_template_index >= 0
+            && s.g_cur_template_index < list->count()) {
+            s.g_template_combo_lock = true;
+            list->setCurrentIndex(s.g_cur_template_index);
+            s.g_template_combo_lock = false;
+        }
+    }
+    s.g_opened_report = false;
+    if (mdi) {
+        if (mdi->op_now->isChecked())
+            loadNewDoc(QStringLiteral("rpt_cur"));
+        else
+            mdi->op_now->setChecked(true);
+        mdi->fbookshow();
+    } else {
+        loadNewDoc(QStringLiteral("rpt_cur"));
+    }
+    call(docHooks().videoRefresh);
+    clearParkedBodies(parkingFolder(true));
+}
+
+// ---- Template list ----------------------------------------------------------------------------
+
+void searchRpt()
+{
+    W_MDI *mdi = W_MDI::existing();
+    if (!mdi)
+        return;
+    AppState &s = appState();
+    const QString stored = ini_read(QStringLiteral("报告格式"), QStringLiteral("geshi"), setIniPath());
+    QComboBox *list = mdi->cb_rptlist;
+
+    // Filling moves the selection by itself; only the final selection may switch.
+    const bool lock = s.g_template_combo_lock;
+    s.g_template_combo_lock = true;
+    list->clear();
+    int wanted = -1;
+    const QStringList files = QDir(appPath(QStringLiteral("rpt_template")))
+                                  .entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+    for (const QString &f : files) {
+        const QString entry = f.left(f.size() - 4);
+        if (wanted < 0 && entry == stored)
+            wanted = list->count();
+        list->addItem(entry);
+    }
+    list->setCurrentIndex(-1);
+    s.g_template_combo_lock = lock;
+    if (list->count() > 0)
+        list->setCurrentIndex(wanted < 0 ? 0 : wanted);
+}
+
+void templateSwitch()
+{
+    AppState &s = appState();
+    W_MDI *mdi = W_MDI::existing();
+    if (s.g_template_combo_lock || !mdi)
+        return;
+    const int index = mdi->cb_rptlist->currentIndex();
+    if (index < 0)
+        return;
+    const QString entry = mdi->cb_rptlist->itemText(index);
+    const bool opened = s.g_opened_report;
+    w_rpt *report = s.g_active_report.data();
+
+    QDir().mkpath(parkingFolder(false));
+    QDir().mkpath(parkingFolder(true));
+    const QString folder = parkingFolder(opened);
+    parkBodies(report, folder);
+
+    s.g_layout_path = appPath(QStringLiteral("rpt_template/")) + entry + QStringLiteral(".ini");
+    if (QFileInfo::exists(s.g_layout_path)) {
+        if (opened) {
+            s.g_open_template = entry;
+            s.g_open_template_index = index;
+        }
+        if (report)
+            report->s_loadrpt();
+    }
+
+    if (!opened) {
+        s.g_cur_template = entry;
+        s.g_cur_template_index = index;
+        ini_write(QStringLiteral("报告格式"), QStringLiteral("geshi"), entry, setIniPath());
+
+        const DocHooks &h = docHooks();
+        if (report && !imageListEmpty() && s.g_auto_add_images && h.thumbCount) {
+            const int thumbs = h.thumbCount();
+            if (s.g_layout_path.contains(QStringLiteral("标准"))) {
+                while (report->c_image.size() < thumbs)
+                    report->add_imgbz();
+            }
+            const int n = std::min<int>(thumbs, int(report->c_image.size()));
+            for (int i = 0; i < n; ++i) {
+                QLabel *slot = report->c_image[i];
+                if (slot->isHidden() || !slot->pixmap().isNull())
+                    continue;
+                const QPixmap pm = h.thumbPicture ? h.thumbPicture(i) : QPixmap();
+                if (pm.isNull())
+                    continue;
+                slot->setPixmap(pm);
+                setCtlTag(slot, h.thumbTag ? h.thumbTag(i) : QString());
+            }
+        }
+    }
+
+    reloadBodies(report, folder);
+    if (report)
+        report->hidelist();
+}
+
+// ---- Main window's close box ---------------------------------------------------------------------
+
+bool askSaveBeforeClose()
+{
+    AppState &s = appState();
+    const bool unsaved = s.g_cur_report_saved ? s.g_report_modified
+                                              : (s.g_report_modified || !imageListEmpty());
+    int answer = ID_NO;
+    if (unsaved) {
+        const QString text = s.g_cur_report_saved ? QStringLiteral("报告已做过修改,是否保存?")
+                                                   : QStringLiteral("报告尚未保存,是否保存?");
+        answer = msgbox(text, MB_YESNOCANCEL, MB_QUESTION, kNotice);
+        if (answer == ID_CANCEL)
+            return false;
+    }
+    if (s.g_opened_report) {
+        closeOpen();
+        if (w_pkvkey *bar = w_pkvkey::existing())
+            bar->hidetab();
+    }
+    if (answer == ID_YES) {
+        if (!saveCurrent(currentReport()))
+            return false;
+        afterSave(currentReport());
+    }
+    return true;
+}
+
+// ---- Opening a stored examination ---------------------------------------------------------------
+
+bool openStoredExam(const StoredRow &row, const QString &templ)
+{
+    AppState &s = appState();
+    W_MDI *mdi = W_MDI::existing();
+    clearParkedBodies(parkingFolder(true));
+
+    const QDate date = rowDate(row, QStringLiteral("报告日期"));
+    bool ok = false;
+    const qlonglong number = rowText(row, QStringLiteral("标识号")).trimmed().toLongLong(&ok);
+    if (!date.isValid() || !ok)
+        return false;
+    s.g_open_month_dir = monthFolder(date, s.g_app_dir);
+    s.g_open_exam_id = QString::number(number);
+    s.g_open_exam_dir = ExamFolder(date, s.g_open_exam_id, s.g_app_dir);
+    s.g_open_image_dir = s.g_open_exam_dir + QStringLiteral("image/");
+    QString name = templ;
+    if (name.isEmpty()) {
+        const QStringList saved = savedReportNames(s.g_open_exam_dir);
+        name = saved.isEmpty() ? s.g_cur_template : saved.first();
+    }
+    s.g_open_template = name;
+    s.g_opened_report = true;
+
+    if (w_pkvkey *bar = w_pkvkey::existing()) {
+        bar->lbtab[2]->setText(w_pkvkey::openedCaption(rowText(row, QStringLiteral("姓名"))));
+        bar->showtab();
+    }
+    selRpt(s.g_open_template);
+    w_rpt *report = loadNewDoc(QStringLiteral("rpt_open"));
+    w_fieldopen *panel = w_fieldopen::instance();
+    panel->s_new();
+    const QString layout = savedLayoutPath(s.g_open_exam_dir, s.g_open_template);
+    if (QFileInfo::exists(layout)) {
+        s.g_layout_path = layout;
+        report->s_loadrpt();
+        report->hidelist();
+    }
+    if (mdi) {
+        if (mdi->op_open->isChecked()) {
+            if (w_pkvkey *bar = w_pkvkey::existing())
+                bar->tab_sel(2);
+        } else {
+            mdi->op_open->setChecked(true);
+        }
+    }
+    for (const auto &[column, value] : row) {
+        for (int i = 0; i < panel->fieldCount(); ++i) {
+            if (panel->fieldCaption(i) == column)
+                panel->setFieldText(i, valueText(value));
+        }
+    }
+    s.g_open_printed = rowText(row, QStringLiteral("打印"));
+    s.g_open_captured = rowText(row, QStringLiteral("采集"));
+    if (QMdiSubWindow *sub = subWindowOf(report))
+        sub->showMaximized();
+    if (mdi) {
+        mdi->setCaptureVisible(false);
+        if (docHooks().createThumbs)
+            docHooks().createThumbs(s.g_open_image_dir);
+        mdi->fbookshow();
+    }
+    return true;
+}
+
+} // namespace reportdocs

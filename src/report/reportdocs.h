@@ -1,0 +1,87 @@
+#pragma once
+// The current and the opened report of a run, as the main window drives them: finding or
+// making each report window by its tag, new / save / print / close, the examination counter,
+// the template list with its switch that keeps the named bodies, and opening a stored
+// examination into the opened report.
+//
+// The main window's operations (LoadNewDoc, new_bg, save_bg, print_bg, closeopen, sel_rpt,
+// search_rpt and the template list's change) are thin calls into these functions.
+#include <QPair>
+#include <QPixmap>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+class w_rpt;
+
+namespace reportdocs {
+
+// Windows of other parts of the station that the report operations reach. Each is optional:
+// an unset entry makes its step do nothing (as a missing window would).
+struct DocHooks {
+    // The image list's thumbnails: how many (the empty first one included), the picture and
+    // the tag (file name of the still) of thumbnail i.
+    std::function<int()> thumbCount;
+    std::function<QPixmap(int)> thumbPicture;
+    std::function<QString(int)> thumbTag;
+    std::function<void()> clearImages;                   // empties the image list
+    std::function<void(const QString &)> createThumbs;   // rebuilds it from an image folder
+    std::function<void()> videoRefresh;                  // the recorder's clip list follows the shown examination
+    std::function<void()> clearVideo;                    // deletes the clips of that list's folder
+    std::function<void()> refreshQuickSearch;            // the quick-search pane re-runs its query
+    std::function<void()> refreshCaseBrowser;            // the open case browser re-runs its query
+    std::function<void(w_rpt *)> printReport;            // prints the page of a report window
+    std::function<void(w_rpt *)> networkReport;          // writes its network-report picture
+};
+DocHooks &docHooks();
+
+// True when the image list holds no still: a single thumbnail without a picture (or none).
+bool imageListEmpty();
+
+// ---- Examination counter ----------------------------------------------------------------------
+// set.ini [标识号] 当前 advances to g_cur_exam_id + 1; only the first save of an examination
+// calls this.
+void advanceCounter();
+
+// ---- Parked bodies ----------------------------------------------------------------------------
+// "txttemp" (current report) or "txtopentemp" (opened report) under the application folder.
+QString parkingFolder(bool opened);
+// The parked file of a named body; a name that is no plain file name is made one.
+QString parkedBodyPath(const QString &folder, const QString &name);
+void clearParkedBodies(const QString &folder);
+// Saves every named, non-empty body of the report into the folder (later index wins).
+void parkBodies(w_rpt *report, const QString &folder);
+// Loads the parked file of every named body that has one.
+void reloadBodies(w_rpt *report, const QString &folder);
+
+// ---- Operations of the main window --------------------------------------------------------------
+// A report window was just made (by the main window): its close box is refused; the first
+// current report also clears the parked bodies of an earlier run, answers the patient
+// panel's report commands and makes the main window's close box ask the save question.
+void reportMade(w_rpt *report);
+// Makes the report window of the tag the active report (made and placed in the main window
+// when missing), shows it with its caption and gives it the focus.
+w_rpt *loadNewDoc(const QString &tag);
+void selRpt(const QString &name);
+void newBg();
+// Saves the report shown. False when nothing was saved (refused, declined, unchanged or failed).
+bool saveBg();
+void printBg();
+void closeOpen();
+void searchRpt();
+// The template list's selection changed (by the operator or by code).
+void templateSwitch();
+// The main window's close box: the save question of the current examination. False when the
+// operator cancelled or a save failed (the window stays).
+bool askSaveBeforeClose();
+
+// ---- Opening a stored examination -------------------------------------------------------------
+// A row of zhu as (column, value) pairs. templ names the saved report of the examination
+// folder to open; empty takes the first saved one (the current template when there is none).
+// Fills the opened-examination state, shows the opened-report tab and the opened report with
+// its saved page, bodies and stills, and fills the opened patient panel from the row.
+using StoredRow = QVector<QPair<QString, QVariant>>;
+bool openStoredExam(const StoredRow &row, const QString &templ = QString());
+
+} // namespace reportdocs

@@ -1,0 +1,388 @@
+// The road of one examination on a started station: new, type, save, save again, the
+// questions of a new report answered each way, a stored examination opened beside the current
+// one, saved with and without the right, closed; the template switch that keeps the bodies.
+#include "common/stationfixture.h"
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/startup/w_qidong.h"
+#include "frame/state/appstate.h"
+#include "frame/tabbar/clicklabel.h"
+#include "frame/tabbar/w_pkvkey.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/rtf/richtextbox.h"
+#include "records/w_fieldopen.h"
+#include "records/w_fieldwrite.h"
+#include "report/reportdocs.h"
+#include "report/reportlayout.h"
+#include "report/w_rpt.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+using reportdocs::docHooks;
+
+namespace {
+const QString kEndo = QStringLiteral("内镜报告");
+const QString kStandard = QStringLiteral("标准图文报告");
+const QString kFindings = QStringLiteral("检查所见");
+const QString kOpinion = QStringLiteral("诊断意见");
+
+RichTextBox *body(w_rpt *r, const QString &name)
+{
+    for (RichTextBox *b : r->c_text)
+        if (b->toolTip() == name && !b->isHidden())
+            return b;
+    return nullptr;
+}
+
+QPixmap still(Qt::GlobalColor c)
+{
+    QPixmap pm(32, 24);
+    pm.fill(c);
+    return pm;
+}
+} // namespace
+
+class TestRoad : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StationFixture> st;
+    W_MDI *mdi = nullptr;
+    // The image list and the panes the operations refresh, as seen by the report operations.
+    QVector<QPixmap> stills;
+    int quickRefreshes = 0, networkReports = 0, printed = 0;
+
+    QString counter() const { return ini_read(QStringLiteral("标识号"), QStringLiteral("当前"), setIniPath()); }
+    int rows() const
+    {
+        Recordset rs;
+        return rs.open(QStringLiteral("select 标识号 from zhu"), g_db_connection()) ? rs.recordCount() : -1;
+    }
+    QString rowText(int id, const QString &column) const
+    {
+        Recordset rs;
+        if (!rs.open(QStringLiteral("select * from zhu where 标识号=%1").arg(id), g_db_connection())
+            || rs.recordCount() != 1)
+            return QStringLiteral("<no row>");
+        return rs.text(column);
+    }
+    reportdocs::StoredRow storedRow(int id) const
+    {
+        Recordset rs;
+        reportdocs::StoredRow row;
+        if (!rs.open(QStringLiteral("select * from zhu where 标识号=%1").arg(id), g_db_connection())
+            || rs.recordCount() != 1)
+            return row;
+        for (const FieldInfo &f : rs.fields())
+            row.append({f.name, rs.value(f.name)});
+        return row;
+    }
+    w_rpt *current() const { return w_rpt::byTag(QStringLiteral("rpt_cur")); }
+
+private Q_SLOTS:
+    void init()
+    {
+        st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+        // A body parked by a run that ended badly.
+        QVERIFY(QDir().mkpath(st->path(QStringLiteral("txttemp"))));
+        QFile stale(st->path(QStringLiteral("txttemp/检查所见.rtf")));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("{\\rtf1 stale}");
+        stale.close();
+
+        stills.clear();
+        quickRefreshes = networkReports = printed = 0;
+        docHooks() = reportdocs::DocHooks();
+        docHooks().thumbCount = [this] { return std::max<int>(1, int(stills.size())); };
+        docHooks().thumbPicture = [this](int i) { return i < stills.size() ? stills[i] : QPixmap(); };
+        docHooks().thumbTag = [](int i) { return QString::number(i + 1) + QStringLiteral(".jpg"); };
+        docHooks().clearImages = [this] { stills.clear(); };
+        docHooks().refreshQuickSearch = [this] { ++quickRefreshes; };
+        docHooks().networkReport = [this](w_rpt *) { ++networkReports; };
+        docHooks().printReport = [this](w_rpt *) { ++printed; };
+
+        QVERIFY((new w_qidong)->Form_Load());
+        mdi = W_MDI::existing();
+        QVERIFY(mdi);
+        DialogSeam::reset();
+    }
+    void cleanup()
+    {
+        W_MDI::unload();
+        QTest::qWait(0);
+        docHooks() = reportdocs::DocHooks();
+        st.reset();
+    }
+
+    void startShowsTheCurrentReportWithItsTemplate()
+    {
+        AppState &s = appState();
+        QVERIFY(current());
+        QCOMPARE(s.g_active_report.data(), current());
+        QCOMPARE(current()->windowTitle(), QStringLiteral("当前的报告"));
+        QCOMPARE(mdi->cb_rptlist->count(), 2);
+        QCOMPARE(mdi->cb_rptlist->currentText(), kEndo);
+        QCOMPARE(s.g_cur_template, kEndo);
+        QVERIFY(body(current(), kFindings));
+        QVERIFY(body(current(), kFindings)->Text().isEmpty());   // the stale parked body is gone
+        QVERIFY(QDir(st->path(QStringLiteral("txttemp"))).entryList({QStringLiteral("*.rtf")}).isEmpty());
+        QVERIFY(!s.g_report_modified);
+    }
+
+    void currentExamination()
+    {
+        AppState &s = appState();
+        w_rpt *cur = current();
+        QCOMPARE(s.g_cur_exam_id, QStringLiteral("1"));
+
+        // Fresh: saving asks, and No writes nothing; a new report is refused.
+        DialogSeam::queueAnswer(ID_NO);
+        mdi->save_bg();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("当前报告是一个新报告，尚未进行任何输入，仍然要保存吗?")});
+        QCOMPARE(rows(), 0);
+        DialogSeam::reset();
+        mdi->new_bg();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("您好，当前报告就是一个新报告，不需要重复新建！")});
+        QCOMPARE(s.g_cur_exam_id, QStringLiteral("1"));
+
+        // Type and save: one row, the counter one on, the layout in the folder.
+        DialogSeam::reset();
+        w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("张三"));
+        body(cur, kFindings)->setText(QStringLiteral("胃窦黏膜光滑"));
+        QVERIFY(s.g_report_modified);
+        mdi->save_bg();
+        QVERIFY(DialogSeam::messages().isEmpty());
+        QCOMPARE(rows(), 1);
+        QCOMPARE(rowText(1, kFindings), QStringLiteral("胃窦黏膜光滑"));
+        QCOMPARE(rowText(1, QStringLiteral("姓名")), QStringLiteral("张三"));
+        QCOMPARE(counter(), QStringLiteral("2"));
+        QVERIFY(s.g_cur_report_saved);
+        QVERIFY(!s.g_report_modified);
+        QCOMPARE(quickRefreshes, 1);
+        const QString layout = savedLayoutPath(s.g_cur_exam_dir, kEndo);
+        QVERIFY(QFileInfo::exists(layout));
+
+        // Unchanged: nothing written, nothing refreshed, the counter stays.
+        QFile::remove(layout);
+        mdi->save_bg();
+        QVERIFY(!QFileInfo::exists(layout));
+        QCOMPARE(quickRefreshes, 1);
+        QCOMPARE(counter(), QStringLiteral("2"));
+
+        // Printing marks the examination printed; only a save would store it.
+        mdi->print_bg();
+        QCOMPARE(printed, 1);
+        QCOMPARE(s.g_cur_printed, QStringLiteral("是"));
+        QCOMPARE(rowText(1, QStringLiteral("打印")), QStringLiteral("否"));
+
+        // Saved and changed: Cancel keeps all; No starts the next number without the change.
+        body(cur, kFindings)->setText(QStringLiteral("改过的"));
+        DialogSeam::queueAnswer(ID_CANCEL);
+        mdi->new_bg();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告已做过修改,是否保存?")});
+        QCOMPARE(s.g_cur_exam_id, QStringLiteral("1"));
+        QCOMPARE(body(cur, kFindings)->Text(), QStringLiteral("改过的"));
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(ID_NO);
+        mdi->new_bg();
+        QCOMPARE(s.g_cur_exam_id, QStringLiteral("2"));
+        QCOMPARE(rowText(1, kFindings), QStringLiteral("胃窦黏膜光滑"));
+        QCOMPARE(rowText(1, QStringLiteral("打印")), QStringLiteral("否"));
+        QVERIFY(body(cur, kFindings)->Text().isEmpty());
+        QVERIFY(!s.g_cur_report_saved);
+        QVERIFY(!s.g_report_modified);
+
+        // Never saved, No: the same number again, its folder emptied, the counter unmoved.
+        DialogSeam::reset();
+        stills = {still(Qt::red)};
+        QFile leftover(s.g_cur_image_dir + QStringLiteral("1.jpg"));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+        DialogSeam::queueAnswer(ID_NO);
+        mdi->new_bg();      // stills only: asks all the same
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告尚未保存,是否保存?")});
+        QCOMPARE(s.g_cur_exam_id, QStringLiteral("2"));
+        QCOMPARE(counter(), QStringLiteral("2"));
+        QVERIFY(!QFileInfo::exists(s.g_cur_image_dir + QStringLiteral("1.jpg")));
+        QVERIFY(stills.isEmpty());
+        QCOMPARE(rows(), 1);
+
+        // Never saved, Yes: written, the counter one on, the next number started.
+        DialogSeam::reset();
+        body(cur, kOpinion)->setText(QStringLiteral("慢性浅表性胃炎"));
+        DialogSeam::queueAnswer(ID_YES);
+        mdi->new_bg();
+        QCOMPARE(rowText(2, kOpinion), QStringLiteral("慢性浅表性胃炎"));
+        QCOMPARE(counter(), QStringLiteral("3"));
+        QCOMPARE(s.g_cur_exam_id, QStringLiteral("3"));
+        QVERIFY(!s.g_cur_report_saved);
+    }
+
+    void storedExaminationBesideTheCurrentOne()
+    {
+        AppState &s = appState();
+        w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("李四"));
+        body(current(), kFindings)->setText(QStringLiteral("食管通畅"));
+        mdi->save_bg();
+        QCOMPARE(rows(), 1);
+        // The next examination is under way when the stored one is opened.
+        mdi->new_bg();
+        body(current(), kFindings)->setText(QStringLiteral("正在写的"));
+        const QString counterBefore = counter();
+
+        QFile parked(st->path(QStringLiteral("txtopentemp/旧.rtf")));
+        QVERIFY(parked.open(QIODevice::WriteOnly));
+        parked.close();
+        QVERIFY(reportdocs::openStoredExam(storedRow(1)));
+        w_rpt *open = w_rpt::byTag(QStringLiteral("rpt_open"));
+        QVERIFY(open);
+        QVERIFY(!parked.exists());
+        QVERIFY(s.g_opened_report);
+        QCOMPARE(s.g_active_report.data(), open);
+        QCOMPARE(s.g_open_exam_id, QStringLiteral("1"));
+        QCOMPARE(s.g_open_template, kEndo);
+        QVERIFY(mdi->op_open->isChecked());
+        QVERIFY(w_pkvkey::existing()->lbtab[2]->text().startsWith(QStringLiteral("李四的报告")));
+        QCOMPARE(body(open, kFindings)->Text(), QStringLiteral("食管通畅"));
+        QCOMPARE(w_fieldopen::instance()->fieldText(QStringLiteral("姓名")), QStringLiteral("李四"));
+
+        // Edits of the opened report never mark the current one.
+        s.g_report_modified = false;
+        body(open, kFindings)->setText(QStringLiteral("食管通畅，贲门闭合好"));
+        QVERIFY(!s.g_report_modified);
+
+        // Without the right: refused, nothing written.
+        s.g_right_modify_report = false;
+        mdi->save_bg();
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY(DialogSeam::messages().first().startsWith(QStringLiteral("很抱歉，您没有权限")));
+        QCOMPARE(rowText(1, kFindings), QStringLiteral("食管通畅"));
+
+        // With it: the stored row and files, never the counter.
+        s.g_right_modify_report = true;
+        DialogSeam::reset();
+        mdi->save_bg();
+        QVERIFY(DialogSeam::messages().isEmpty());
+        QCOMPARE(rowText(1, kFindings), QStringLiteral("食管通畅，贲门闭合好"));
+        QCOMPARE(counter(), counterBefore);
+        QCOMPARE(rows(), 1);
+
+        // Print-save-new on the opened report starts nothing new.
+        const QString curId = s.g_cur_exam_id;
+        mdi->cmd_psn->click();
+        QCOMPARE(s.g_open_printed, QStringLiteral("是"));
+        QCOMPARE(rowText(1, QStringLiteral("打印")), QStringLiteral("是"));
+        QCOMPARE(s.g_cur_exam_id, curId);
+
+        // A template switch while it is shown parks into its own folder and keeps geshi.
+        mdi->cb_rptlist->setCurrentText(kStandard);
+        QVERIFY(QFileInfo::exists(st->path(QStringLiteral("txtopentemp/检查所见.rtf"))));
+        QCOMPARE(s.g_open_template, kStandard);
+        QCOMPARE(ini_read(QStringLiteral("报告格式"), QStringLiteral("geshi"), setIniPath()), kEndo);
+        QCOMPARE(body(open, kFindings)->Text(), QStringLiteral("食管通畅，贲门闭合好"));
+
+        // Closing: no question, the current report and its template back, parked bodies gone.
+        DialogSeam::reset();
+        mdi->closeopen();
+        QVERIFY(DialogSeam::messages().isEmpty());
+        QVERIFY(!s.g_opened_report);
+        QCOMPARE(s.g_active_report.data(), current());
+        QCOMPARE(mdi->cb_rptlist->currentText(), kEndo);
+        QCOMPARE(body(current(), kFindings)->Text(), QStringLiteral("正在写的"));
+        QVERIFY(QDir(st->path(QStringLiteral("txtopentemp"))).entryList({QStringLiteral("*.rtf")}).isEmpty());
+    }
+
+    void templateSwitchKeepsNamedBodies()
+    {
+        AppState &s = appState();
+        w_rpt *cur = current();
+        body(cur, kFindings)->setText(QStringLiteral("所见A"));
+        body(cur, kOpinion)->setText(QStringLiteral("意见A"));
+
+        mdi->cb_rptlist->setCurrentText(kStandard);
+        QCOMPARE(s.g_cur_template, kStandard);
+        QCOMPARE(s.g_cur_template_index, 1);
+        QCOMPARE(ini_read(QStringLiteral("报告格式"), QStringLiteral("geshi"), setIniPath()), kStandard);
+        QVERIFY(s.g_layout_path.endsWith(QStringLiteral("rpt_template/标准图文报告.ini")));
+        QCOMPARE(body(cur, kFindings)->Text(), QStringLiteral("所见A"));
+        body(cur, kFindings)->setText(QStringLiteral("所见B"));
+        body(cur, kOpinion)->clear();      // emptied: not parked, the older text comes back
+
+        mdi->cb_rptlist->setCurrentText(kEndo);
+        QCOMPARE(body(cur, kFindings)->Text(), QStringLiteral("所见B"));
+        QCOMPARE(body(cur, kOpinion)->Text(), QStringLiteral("意见A"));
+
+        // Under the lock only the shown entry moves.
+        s.g_template_combo_lock = true;
+        mdi->cb_rptlist->setCurrentText(kStandard);
+        s.g_template_combo_lock = false;
+        QCOMPARE(s.g_cur_template, kEndo);
+
+        // A new report forgets what was parked.
+        mdi->cb_rptlist->setCurrentText(kEndo);
+        DialogSeam::queueAnswer(ID_NO);
+        mdi->new_bg();
+        QVERIFY(QDir(st->path(QStringLiteral("txttemp"))).entryList({QStringLiteral("*.rtf")}).isEmpty());
+        mdi->cb_rptlist->setCurrentText(kStandard);
+        QVERIFY(body(cur, kFindings)->Text().isEmpty());
+    }
+
+    void switchFillsSlotsOfStandardTemplates_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("autoFill");
+        QTest::addColumn<int>("slotCount");
+        QTest::addColumn<int>("filled");
+        QTest::newRow("standard grows a slot per still") << kStandard << true << 3 << 3;
+        QTest::newRow("other template fills what it has") << kEndo << true << 4 << 3;
+        QTest::newRow("automatic filling off") << kStandard << false << 1 << 0;
+    }
+    void switchFillsSlotsOfStandardTemplates()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, autoFill);
+        QFETCH(int, slotCount);
+        QFETCH(int, filled);
+        AppState &s = appState();
+        s.g_auto_add_images = autoFill;
+        stills = {still(Qt::red), still(Qt::green), still(Qt::blue)};
+        // From the other template, so that the switch really runs.
+        mdi->cb_rptlist->setCurrentText(target == kStandard ? kEndo : kStandard);
+        mdi->cb_rptlist->setCurrentText(target);
+        w_rpt *cur = current();
+        QCOMPARE(int(cur->c_image.size()), slotCount);
+        int withPicture = 0;
+        for (int i = 0; i < cur->c_image.size(); ++i) {
+            if (cur->c_image[i]->pixmap().isNull())
+                continue;
+            ++withPicture;
+            QCOMPARE(ctlTag(cur->c_image[i]), QString::number(i + 1) + QStringLiteral(".jpg"));
+        }
+        QCOMPARE(withPicture, filled);
+    }
+
+    void closeBoxAsksAboutTheCurrentExamination()
+    {
+        AppState &s = appState();
+        QVERIFY(reportdocs::askSaveBeforeClose());     // nothing entered: no question
+        QVERIFY(DialogSeam::messages().isEmpty());
+        body(current(), kFindings)->setText(QStringLiteral("未存"));
+        DialogSeam::queueAnswer(ID_CANCEL);
+        QVERIFY(!reportdocs::askSaveBeforeClose());
+        QCOMPARE(rows(), 0);
+        DialogSeam::queueAnswer(ID_YES);
+        QVERIFY(reportdocs::askSaveBeforeClose());
+        QCOMPARE(rowText(1, kFindings), QStringLiteral("未存"));
+        QVERIFY(s.g_cur_report_saved);
+    }
+};
+
+QTEST_MAIN(TestRoad)
+#include "tst_road.moc"
