@@ -1,18 +1,23 @@
 // The start of the station on a throw-away station folder: examination number and folders,
 // the staged database restore, steps that end the start, and the options of set.ini.
+#include "capture/capturewindow.h"
 #include "common/stationfixture.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
 #include "frame/state/appstate.h"
 #include "frame/tabbar/clicklabel.h"
 #include "frame/tabbar/w_pkvkey.h"
+#include "images/w_imglist.h"
 #include "platform/db.h"
+#include "frame/mainwindow/dockhost.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "report/w_rpt.h"
 
 #include <QDate>
 #include <QDir>
+#include <QDockWidget>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -131,6 +136,30 @@ private Q_SLOTS:
         QVERIFY(qAbs(title.center().y() - (middle - 33)) <= 2);
         QVERIFY(qAbs(version.center().y() - (middle + 33)) <= 2);
         QVERIFY(qAbs(version.center().x() - splash->img_qi->width() / 2) <= 2);
+    }
+
+    void captureBackend_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("windowClass");
+        QTest::newRow("wdm") << "wdm" << "w_videowdm";
+        QTest::newRow("missing: wdm") << QString() << "w_videowdm";
+        QTest::newRow("sdk") << "sdk" << "w_videosdk";
+        QTest::newRow("upper-case SDK: none") << "SDK" << QString();
+        QTest::newRow("other text: none") << "usb" << QString();
+    }
+    void captureBackend()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, windowClass);
+        setKey(QStringLiteral("视频接口类型"), QStringLiteral("value"), stored);
+        QVERIFY(start());
+        CaptureWindow *cw = appState().g_capture_window;
+        QCOMPARE(QString(cw ? cw->metaObject()->className() : ""), windowClass);
+        QCOMPARE(appState().g_video_interface, stored.isNull() ? QStringLiteral("wdm") : stored);
+        // The video view: the live picture in front.
+        QCOMPARE(W_MDI::existing()->captureVisible(), cw != nullptr);
+        W_MDI::existing()->findChild<QPushButton *>(QStringLiteral("cmd_cj"))->click();   // nothing breaks without a window
     }
 
     void examNumber_data()
@@ -289,6 +318,48 @@ private Q_SLOTS:
         QCOMPARE(mdi->pic_downlook->palette().color(QPalette::Window), downlook);
         QCOMPARE(w_pkvkey::existing()->backColor(), tabBar);
         QCOMPARE(appState().g_interface_color, stored.isNull() ? QString("") : stored);
+    }
+
+    void imageListDock_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<int>("expectedTwips");
+        QTest::addColumn<bool>("left");
+        QTest::newRow("5000, right") << "5000" << QString() << 5000 << false;
+        QTest::newRow("missing, left") << QString() << "Front" << 3700 << true;
+        QTest::newRow("lower-case f stays right") << "4000" << "f" << 4000 << false;
+    }
+    void imageListDock()
+    {
+        QFETCH(QString, width);
+        QFETCH(QString, side);
+        QFETCH(int, expectedTwips);
+        QFETCH(bool, left);
+        setKey(QStringLiteral("面板宽度"), QStringLiteral("value"), width);
+        setKey(QStringLiteral("looks"), QStringLiteral("lk_moimg"), side);
+        // A still left in the examination folder by an earlier run shows again.
+        const QString imageDir = st->path(monthFolder() + QStringLiteral("1/image/"));
+        QVERIFY(QDir().mkpath(imageDir));
+        QImage still(32, 24, QImage::Format_RGB32);
+        still.fill(Qt::darkCyan);
+        QVERIFY(still.save(imageDir + QStringLiteral("1.bmp")));
+
+        QVERIFY(start());
+        W_MDI *mdi = W_MDI::existing();
+        QDockWidget *d = mdi->dock->dockOf(QStringLiteral("W_IMGLIST"));
+        QVERIFY(d && !d->isHidden());
+        QCOMPARE(mdi->dockWidgetArea(d), left ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea);
+        QVERIFY2(qAbs(d->width() - expectedTwips / 15) <= 3, qPrintable(QString::number(d->width())));
+        // The template panel: same side and width, hidden in the video view.
+        QDockWidget *book = mdi->dock->dockOf(QStringLiteral("frmbook"));
+        QVERIFY(book && book->isHidden());
+        QCOMPARE(mdi->dockWidgetArea(book), mdi->dockWidgetArea(d));
+        QCOMPARE(mdi->dock->widthTwips(QStringLiteral("frmBook")), expectedTwips);
+        auto *list = qobject_cast<w_imglist *>(d->widget());
+        QVERIFY(list);
+        QCOMPARE(list->grid->count(), 1);
+        QCOMPARE(list->grid->fileName(0), QStringLiteral("1.bmp"));
     }
 
     void buttonBarPlace_data()

@@ -55,10 +55,8 @@ private Q_SLOTS:
         mdi = W_MDI::existing();
         bar = w_pkvkey::existing();
         QVERIFY(mdi && bar);
-        // A plain panel under the template panel's key shows what the views do with it.
-        book = new QWidget;
-        mdi->dock->add(QStringLiteral("frmbook"), book, false, 3700);
-        mdi->dock->hidePanel(QStringLiteral("frmBook"));
+        book = mdi->dock->panel(QStringLiteral("frmBook"));
+        QVERIFY(book && mdi->dock->dockOf(QStringLiteral("frmbook"))->isHidden());
         mdi->cb_rptlist->clear();
         mdi->cb_rptlist->addItems({QStringLiteral("内镜报告"), QStringLiteral("标准图文报告"), QStringLiteral("其它")});
         mdi->cb_rptlist->setCurrentIndex(0);
@@ -74,16 +72,19 @@ private Q_SLOTS:
 
     void videoAndCurrentReportTabs()
     {
+        QVERIFY(mdi->captureVisible());
         click(bar->imtab[1]);
         QCOMPARE(colourOf(bar->lbtab[1]), kRed);
         QCOMPARE(colourOf(bar->lbtab[0]), kGrey);
         QVERIFY(mdi->dock->isShown(QStringLiteral("frmBook")));
         QVERIFY(mdi->op_now->isChecked());
+        QVERIFY(!mdi->captureVisible());
 
         click(bar->lbtab[0]);
         QCOMPARE(colourOf(bar->lbtab[0]), kRed);
         QCOMPARE(colourOf(bar->lbtab[1]), kGrey);
         QVERIFY(!mdi->dock->isShown(QStringLiteral("frmBook")));
+        QVERIFY(mdi->captureVisible());
         QVERIFY(bar->lbtab[1]->text().endsWith(kMark));
         QVERIFY(!bar->pkv_new->isHidden());
         QVERIFY(!appState().g_opened_report);

@@ -1,9 +1,11 @@
 #include "frame/mainwindow/w_mdi.h"
 
+#include "capture/capturewindow.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/extprogram.h"
 #include "frame/state/appstate.h"
 #include "frame/tabbar/w_pkvkey.h"
+#include "images/w_imglist.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -12,6 +14,7 @@
 #include "records/w_fieldwrite.h"
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
+#include "templates/frmbook.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -127,7 +130,11 @@ W_MDI::W_MDI()
     connect(dock, &DockHost::panelResized, this, &W_MDI::dock_PanelResize);
 }
 
-W_MDI::~W_MDI() = default;
+W_MDI::~W_MDI()
+{
+    // The capture window goes with its MDI frame.
+    appState().g_capture_window = nullptr;
+}
 
 void W_MDI::buildControls()
 {
@@ -304,7 +311,7 @@ bool W_MDI::MDIForm_Load()
     if (iface == QLatin1String("-1"))
         iface = QStringLiteral("wdm");
     s.g_video_interface = iface;
-    s.g_capture_window = nullptr;
+    s.g_capture_window = createCaptureWindow(iface);
 
     // 4
     s.g_data_root = s.g_app_dir;
@@ -345,7 +352,9 @@ bool W_MDI::MDIForm_Load()
     makeFolder(appPath(QStringLiteral("report")));          // 11: the network-report folder
     makeFolder(appPath(QStringLiteral("line/qm")));         // 12
     makeFolder(appPath(QStringLiteral("save365")));         // 13
-    if (!QDir(s.g_cur_image_dir).exists())                  // 14
+    if (QDir(s.g_cur_image_dir).exists())                   // 14: stills left by an earlier run
+        w_imglist::instance()->CreateThumbs(s.g_cur_image_dir);
+    else
         makeFolder(s.g_cur_image_dir);
     makeFolder(s.g_cur_exam_dir + QStringLiteral("avi"));   // 15
 
@@ -362,11 +371,19 @@ bool W_MDI::MDIForm_Load()
     int panelWidth = setIni("面板宽度", "value").trimmed().toInt(&widthOk);
     if (!widthOk || panelWidth <= 0)
         panelWidth = 3700;
-    Q_UNUSED(panelsLeft);
-    Q_UNUSED(panelWidth);
+    dock->add(QStringLiteral("w_imglist"), w_imglist::instance(), panelsLeft, panelWidth);
+    dock->add(QStringLiteral("frmbook"), frmBook::instance(), panelsLeft, panelWidth);
+    dock->setWidthTwips(QStringLiteral("frmBook"), panelWidth);
     dock->arrange();
 
     search_rpt();                                           // 20
+    if (CaptureWindow *cw = s.g_capture_window) {
+        QMdiSubWindow *sub = m_mdi->addSubWindow(cw);
+        sub->setObjectName(QStringLiteral("sub_capture"));
+        cw->form_load();
+        sub->showMaximized();
+        m_mdi->setActiveSubWindow(sub);
+    }
 
     dock->hidePanel(QStringLiteral("frmBook"));             // 21
     if (setIni("kuaisubl", "value") != QLatin1String("yes"))
@@ -437,20 +454,40 @@ void W_MDI::resizeEvent(QResizeEvent *event)
 
 bool W_MDI::captureVisible() const
 {
-    return false;
+    const CaptureWindow *cw = appState().g_capture_window;
+    return cw && cw->isVisible();
 }
 
 void W_MDI::setCaptureVisible(bool visible)
 {
-    Q_UNUSED(visible);
+    CaptureWindow *cw = appState().g_capture_window;
+    if (!cw)
+        return;
+    auto *sub = qobject_cast<QMdiSubWindow *>(cw->parentWidget());
+    if (!visible) {
+        if (sub)
+            sub->hide();
+        else
+            cw->hide();
+        return;
+    }
+    cw->show();
+    if (sub) {
+        sub->showMaximized();
+        m_mdi->setActiveSubWindow(sub);
+    }
 }
 
 void W_MDI::captureCapImage()
 {
+    if (CaptureWindow *cw = appState().g_capture_window)
+        cw->cap_image();
 }
 
 void W_MDI::captureReadVideoIni()
 {
+    if (CaptureWindow *cw = appState().g_capture_window)
+        cw->s_read_videoini();
 }
 
 // ---- views -----------------------------------------------------------------------------
@@ -493,6 +530,7 @@ void W_MDI::op_now_Click()
         open->hide();
         w_fieldwrite::instance()->show();
     }
+    w_imglist::instance()->CreateThumbs(appState().g_cur_image_dir);
 }
 
 void W_MDI::op_open_Click()
@@ -504,6 +542,7 @@ void W_MDI::op_open_Click()
         cur->hide();
         w_fieldopen::instance()->show();
     }
+    w_imglist::instance()->CreateThumbs(appState().g_open_image_dir);
 }
 
 void W_MDI::LoadNewDoc(const QString &tag)
@@ -735,6 +774,12 @@ void W_MDI::load_interface_color()
 void W_MDI::apply_main_color(qint64 colour)
 {
     const QColor c = vbColor(colour);
+    if (CaptureWindow *cw = appState().g_capture_window)
+        setBack(cw, c);
+    if (w_imglist *list = w_imglist::instance()) {
+        setBack(list->picFrame, c);
+        setBack(list->picSlide, c);
+    }
     setBack(pic_downlook, c);
     setBack(pic_uplook, c);
 }

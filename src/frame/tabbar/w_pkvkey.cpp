@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"
+#include "templates/frmbook.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -397,6 +398,7 @@ void w_pkvkey::exbt_tools_Click()
 
 void w_pkvkey::exbt_exit_Click()
 {
+    frmBook::instance()->saveset();
     W_MDI *mdi = W_MDI::instance();
     const bool paneShown = mdi->dock->isShown(QStringLiteral("w_kuaisu"));
     ini_write(QStringLiteral("kuaisubl"), QStringLiteral("value"),
