@@ -79,6 +79,8 @@ private Q_SLOTS:
         QVERIFY(mdi->dock->isShown(QStringLiteral("frmBook")));
         QVERIFY(mdi->op_now->isChecked());
         QVERIFY(!mdi->captureVisible());
+        QVERIFY(appState().g_active_report && appState().g_active_report->isVisible());
+        QCOMPARE(mdi->mdiArea()->activeSubWindow()->widget(), appState().g_active_report.data());
 
         click(bar->lbtab[0]);
         QCOMPARE(colourOf(bar->lbtab[0]), kRed);

@@ -469,6 +469,13 @@ void W_MDI::setCaptureVisible(bool visible)
             sub->hide();
         else
             cw->hide();
+        // As in any MDI frame, the child behind comes to the front: the active report.
+        if (w_rpt *report = appState().g_active_report) {
+            if (auto *rsub = qobject_cast<QMdiSubWindow *>(report->parentWidget())) {
+                rsub->showMaximized();
+                m_mdi->setActiveSubWindow(rsub);
+            }
+        }
         return;
     }
     cw->show();
