@@ -1,5 +1,6 @@
 #include "frame/mainwindow/w_mdi.h"
 
+#include "capture/capturecontrols.h"
 #include "capture/capturewindow.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/extprogram.h"
@@ -671,6 +672,9 @@ void W_MDI::cmd_cj_Click()
 
 void W_MDI::cmd_luzhi_Click()
 {
+    // The preview rectangle takes the live picture's place before a recording starts.
+    if (CaptureWindow *cw = appState().g_capture_window; cw && cw->Cam && cw->pic_vs)
+        cw->pic_vs->setGeometry(cw->Cam->geometry());
 }
 
 void W_MDI::cmd_cam_Click()

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -87,6 +89,9 @@ bool w_qidong::Form_Load()
                MB_OK, MB_EXCLAMATION);
     }
 
+    // A frameless tool window is not maximised by every window manager: cover the screen.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->geometry());
     showMaximized();                                                // 7
     s_loadzhu_time();                                               // 8
     close();                                                        // 9
