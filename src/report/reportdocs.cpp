@@ -262,6 +262,7 @@ void reportMade(w_rpt *report)
     clearParkedBodies(parkingFolder(false));
     clearParkedBodies(parkingFolder(true));
     connectPanels();
+    connectStationWindows();
     if (W_MDI *mdi = W_MDI::existing())
         mdi->installEventFilter(new AskOnClose(report));
 }

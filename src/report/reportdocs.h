@@ -35,6 +35,9 @@ struct DocHooks {
     std::function<void(w_rpt *)> networkReport;          // writes its network-report picture
 };
 DocHooks &docHooks();
+// Fills every unset hook with the station's window (image list, printing). The first
+// current report does this at start.
+void connectStationWindows();
 
 // True when the image list holds no still: a single thumbnail without a picture (or none).
 bool imageListEmpty();

@@ -191,6 +191,9 @@ w_rpt::w_rpt(const QString &tag, QWidget *parent)
 
 w_rpt::~w_rpt()
 {
+    // The members are gone before the widget hides its children; the editor must not see that.
+    delete editor;
+    editor = nullptr;
     if (windows().value(m_tag) == this)
         windows().remove(m_tag);
 }

@@ -1,0 +1,37 @@
+// The report operations reach the image list and the printing through their hooks; this
+// connects every hook left unset to the station's own windows.
+#include "images/stilldrop.h"
+#include "images/w_imglist.h"
+#include "printing/reportprint.h"
+#include "report/reportdocs.h"
+
+#include <QLabel>
+
+namespace reportdocs {
+
+void connectStationWindows()
+{
+    DocHooks &h = docHooks();
+    if (!h.thumbCount)
+        h.thumbCount = [] { return int(w_imglist::instance()->img_image.size()); };
+    if (!h.thumbPicture)
+        h.thumbPicture = [](int i) {
+            const QVector<QLabel *> &thumbs = w_imglist::instance()->img_image;
+            return i >= 0 && i < thumbs.size() ? thumbs[i]->pixmap() : QPixmap();
+        };
+    if (!h.thumbTag)
+        h.thumbTag = [](int i) {
+            const QVector<QLabel *> &thumbs = w_imglist::instance()->img_image;
+            return i >= 0 && i < thumbs.size() ? stillTag(thumbs[i]) : QString();
+        };
+    if (!h.clearImages)
+        h.clearImages = [] { w_imglist::instance()->clear_image(); };
+    if (!h.createThumbs)
+        h.createThumbs = [](const QString &folder) { w_imglist::instance()->CreateThumbs(folder); };
+    if (!h.printReport)
+        h.printReport = [](w_rpt *report) { prints(report); };
+    if (!h.networkReport)
+        h.networkReport = [](w_rpt *report) { report_net(report); };
+}
+
+} // namespace reportdocs

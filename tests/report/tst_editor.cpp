@@ -1,0 +1,193 @@
+// The report page taking input: focus bookkeeping for the writing aids, the hint above a
+// focused box, Enter chains by tab number, bodies growing once, and the settings
+// double-clicks of one-line boxes and record fields.
+#include "common/stationfixture.h"
+#include "frame/state/appstate.h"
+#include "platform/db.h"
+#include "platform/ini.h"
+#include "platform/rtf/richtextbox.h"
+#include "records/w_fieldwrite.h"
+#include "report/editor.h"
+#include "report/reportlayout.h"
+#include "report/w_rpt.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+
+class TestEditor : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StationFixture> st;
+    w_rpt *r = nullptr;
+    QStringList opened;   // what the settings hooks were asked to open
+
+    QString templatePath() const { return st->path(QStringLiteral("rpt_template/内镜报告.ini")); }
+    int fieldOf(const QString &caption) const
+    {
+        for (int i = 0; i < r->c_field.size(); ++i)
+            if (r->c_field[i]->text() == caption)
+                return i;
+        return -1;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+        QVERIFY(db_open());
+        AppState &s = appState();
+        s.g_cur_template = QStringLiteral("内镜报告");
+        s.g_layout_path = templatePath();
+        s.g_field_hints_on = true;
+        opened.clear();
+        editorHooks() = EditorHooks();
+        editorHooks().fieldList = [this](const QString &c, const QString &path, int sel) {
+            opened << QStringLiteral("list %1 %2 %3").arg(c, path.mid(st->dir().size())).arg(sel);
+        };
+        editorHooks().doctorList = [this](const QString &doctor, const QString &department) {
+            opened << QStringLiteral("doctors %1 %2").arg(doctor, department);
+        };
+        r = w_rpt::create(QStringLiteral("rpt_cur"));
+        r->s_loadrpt();
+        r->show();
+    }
+    void cleanup()
+    {
+        delete r;
+        delete w_fieldwrite::loaded();
+        editorHooks() = EditorHooks();
+        st.reset();
+    }
+
+    void enterChain_data()
+    {
+        QTest::addColumn<QVector<int>>("tabs");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<QVector<int>>("focused");
+        QTest::newRow("box 0 moves to box 1") << QVector<int>{0, 2, 1} << 0 << 0 << QVector<int>{2};
+        QTest::newRow("two boxes numbered n+1: the later keeps it") << QVector<int>{3, 4, 4} << 0 << 0 << QVector<int>{1, 2};
+        QTest::newRow("highest number stays") << QVector<int>{1, 2} << 1 << 0 << QVector<int>{};
+        QTest::newRow("negative number does nothing") << QVector<int>{-1, 0} << 0 << 0 << QVector<int>{};
+        QTest::newRow("field numbered 0 keeps the focus") << QVector<int>{0, 1} << 0 << 1 << QVector<int>{};
+        QTest::newRow("field 1 moves to field 2") << QVector<int>{1, 3, 2} << 0 << 1 << QVector<int>{2};
+    }
+    void enterChain()
+    {
+        QFETCH(QVector<int>, tabs);
+        QFETCH(int, from);
+        QFETCH(int, minimum);
+        QFETCH(QVector<int>, focused);
+        QCOMPARE(::enterChain(tabs, from, minimum), focused);
+    }
+
+    void focusBookkeeping()
+    {
+        AppState &s = appState();
+        ReportEditor *e = r->editor;
+        e->c_text_Click(1);
+        QCOMPARE(s.g_focus_kind, QStringLiteral("text"));
+        QCOMPARE(s.g_focus_text_index, 1);
+
+        e->c_dan_GotFocus(1);
+        QCOMPARE(s.g_focus_kind, QStringLiteral("dan"));
+        QCOMPARE(s.g_focus_box_index, 1);
+        QCOMPARE(r->aid_target.data(), r->c_dan[1]);
+        QCOMPARE(s.g_focus_text_index, 1);            // a box leaves the body index alone
+        QVERIFY(r->cmd_listset->isVisible());
+        QCOMPARE(r->Label3->text(), QStringLiteral("温馨提示:双击下面文本框可以设置内容"));
+        QCOMPARE(r->cmd_listset->y(), r->c_dan[1]->y() - r->cmd_listset->height() - 1);
+        e->c_dan_LostFocus(1);
+        QVERIFY(!r->cmd_listset->isVisible());
+
+        e->t_field_GotFocus(2);
+        QCOMPARE(s.g_focus_kind, QStringLiteral("field"));
+        QCOMPARE(s.g_focus_box_index, 2);
+        QCOMPARE(r->aid_target.data(), r->t_field[2]);
+        QCOMPARE(r->t_field[2]->palette().color(QPalette::Base), QColor(0, 255, 255));
+        e->t_field_LostFocus(2);
+        QCOMPARE(r->t_field[2]->palette().color(QPalette::Base), QColor(224, 224, 224));
+
+        // The opened report shows no hint.
+        s.g_opened_report = true;
+        e->c_dan_GotFocus(0);
+        QVERIFY(!r->cmd_listset->isVisible());
+        s.g_opened_report = false;
+    }
+
+    void bodiesGrowOnce()
+    {
+        const QSize before = r->c_text[0]->size();
+        r->editor->c_text_Click(0);
+        QCOMPARE(r->c_text[0]->size(), before + QSize(1, 1));
+        r->editor->c_text_Click(1);
+        QCOMPARE(r->c_text[0]->size(), before + QSize(1, 1));
+    }
+
+    void enterWalksThroughTheBoxes()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(r));
+        // Boxes are numbered 11 and 12 by the template.
+        r->c_dan[0]->setFocus();
+        QTest::keyClick(r->c_dan[0], Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), r->c_dan[1]);
+        QCOMPARE(appState().g_focus_box_index, 1);
+        QTest::keyClick(r->c_dan[1], Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), r->c_dan[1]);
+        // Record fields 1 → 2, never into a one-line box.
+        r->t_field[0]->setFocus();
+        QTest::keyClick(r->t_field[0], Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), r->t_field[1]);
+        QCOMPARE(appState().g_focus_kind, QStringLiteral("field"));
+    }
+
+    void boxSettingsDrawAListId()
+    {
+        // The list of box 1 is gone: a new id goes into the template under its key.
+        QVERIFY(QFile::remove(st->path(QStringLiteral("set_info/bg_info/dan_list/1001.flt"))));
+        r->editor->c_dan_DblClick(0);
+        const QString id = ctlTag(r->c_dan[0]);
+        QVERIFY(!id.isEmpty() && id != QStringLiteral("1001"));
+        QCOMPARE(ini_read(QStringLiteral("dan"), QStringLiteral("tag1"), templatePath()), id);
+        QCOMPARE(opened, QStringList{QStringLiteral("list %1 set_info/bg_info/dan_list/%1.flt 2").arg(id)});
+        QCOMPARE(appState().g_fieldlist_mode, QStringLiteral("dan"));
+
+        // A box whose list exists keeps it; the opened report opens nothing.
+        opened.clear();
+        r->editor->c_dan_DblClick(1);
+        QCOMPARE(opened, QStringList{QStringLiteral("list 1002 set_info/bg_info/dan_list/1002.flt 2")});
+        opened.clear();
+        appState().g_opened_report = true;
+        r->editor->c_dan_DblClick(1);
+        r->editor->c_field_DblClick(0);
+        appState().g_opened_report = false;
+        QVERIFY(opened.isEmpty());
+    }
+
+    void fieldSettings()
+    {
+        w_fieldwrite::instance();      // the columns and their types
+        AppState &s = appState();
+        const int name = fieldOf(QStringLiteral("姓名："));
+        QVERIFY(name >= 0);
+        r->editor->c_field_DblClick(name);
+        QCOMPARE(opened, QStringList{QStringLiteral("list 姓名 set_info/bg_info/field_list/姓名.flt 1")});
+        QCOMPARE(s.g_fieldlist_target.data(), r->t_field[name]);
+
+        opened.clear();
+        r->editor->c_field_DblClick(fieldOf(QStringLiteral("报告时间：")));   // a date column
+        QVERIFY(opened.isEmpty());
+
+        const int doctor = fieldOf(QStringLiteral("检查医师："));
+        r->c_field[doctor]->setText(QStringLiteral("送诊医师："));
+        r->editor->c_field_DblClick(doctor);
+        QCOMPARE(opened, QStringList{QStringLiteral("doctors 送诊医师 送诊科室")});
+    }
+};
+
+QTEST_MAIN(TestEditor)
+#include "tst_editor.moc"
