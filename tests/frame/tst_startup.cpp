@@ -12,6 +12,7 @@
 #include "frame/mainwindow/dockhost.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
+#include "platform/util.h"
 #include "report/w_rpt.h"
 
 #include <QDate>
@@ -360,6 +361,39 @@ private Q_SLOTS:
         QVERIFY(list);
         QCOMPARE(list->grid->count(), 1);
         QCOMPARE(list->grid->fileName(0), QStringLiteral("1.bmp"));
+    }
+
+    void optionFlags_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("syskey t") << "syskey" << "t" << "keys" << true;
+        QTest::newRow("syskey upper-case T") << "syskey" << "True" << "keys" << false;
+        QTest::newRow("syskey missing") << "syskey" << QString() << "keys" << false;
+        QTest::newRow("tishi missing") << "tishi" << QString() << "hints" << true;
+        QTest::newRow("tishi f") << "tishi" << "f" << "hints" << false;
+        QTest::newRow("b_report set") << "b_report" << "t" << "netreport" << true;
+        QTest::newRow("b_report missing") << "b_report" << QString() << "netreport" << false;
+        QTest::newRow("ptime set") << "ptime" << "t" << "printtime" << true;
+        QTest::newRow("ptime -1") << "ptime" << "-1" << "printtime" << false;
+    }
+    void optionFlags()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, value);
+        QFETCH(QString, flag);
+        QFETCH(bool, on);
+        setKey(section, QStringLiteral("value"), value);
+        QVERIFY(start());
+        const AppState &s = appState();
+        const bool actual = flag == QLatin1String("keys") ? system_keys_locked()
+                          : flag == QLatin1String("hints") ? s.g_field_hints_on
+                          : flag == QLatin1String("netreport") ? s.g_network_report_on
+                                                               : s.g_report_time_is_print_time;
+        lock_system_keys(false);
+        QCOMPARE(actual, on);
     }
 
     void buttonBarPlace_data()

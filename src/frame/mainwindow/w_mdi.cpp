@@ -133,8 +133,12 @@ W_MDI::W_MDI()
 
 W_MDI::~W_MDI()
 {
-    // The capture window goes with its MDI frame.
-    appState().g_capture_window = nullptr;
+    // The capture window goes with its MDI frame; one made by a start that stopped early
+    // never became a child of it.
+    CaptureWindow *&cw = appState().g_capture_window;
+    if (cw && !cw->parentWidget())
+        delete cw;
+    cw = nullptr;
 }
 
 void W_MDI::buildControls()
