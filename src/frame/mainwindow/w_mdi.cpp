@@ -506,7 +506,15 @@ void W_MDI::captureReadVideoIni()
 
 void W_MDI::fbookshow()
 {
-    dock->showPanel(QStringLiteral("frmBook"));
+    const QString book = QStringLiteral("frmBook");
+    const bool wasHidden = !dock->isShown(book);
+    dock->showPanel(book);
+    // Stacked under the image list, the pane would otherwise come up a few rows high.
+    QDockWidget *bookDock = dock->dockOf(book);
+    QDockWidget *listDock = dock->dockOf(QStringLiteral("w_imglist"));
+    if (wasHidden && bookDock && listDock && !listDock->isHidden()
+        && dockWidgetArea(bookDock) == dockWidgetArea(listDock))
+        resizeDocks({listDock, bookDock}, {1, 1}, Qt::Vertical);
 }
 
 void W_MDI::showvideo()
