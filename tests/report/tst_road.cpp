@@ -375,7 +375,9 @@ private Q_SLOTS:
         QVERIFY(DialogSeam::messages().isEmpty());
         body(current(), kFindings)->setText(QStringLiteral("未存"));
         DialogSeam::queueAnswer(ID_CANCEL);
-        QVERIFY(!reportdocs::askSaveBeforeClose());
+        QVERIFY(!mdi->close());                         // the close box asks; Cancel keeps the station
+        QVERIFY(mdi->isVisible());
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告尚未保存,是否保存?")});
         QCOMPARE(rows(), 0);
         DialogSeam::queueAnswer(ID_YES);
         QVERIFY(reportdocs::askSaveBeforeClose());
