@@ -1,0 +1,186 @@
+#include "cases/casequery.h"
+
+#include "platform/db.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace cases {
+
+namespace {
+const QString kSaveDate = QStringLiteral("报告日期");
+
+// Bracketed for the Jet text; a name that cannot be bracketed is no column name.
+QString bracketed(const QString &column)
+{
+    if (column.isEmpty() || column.contains(QLatin1Char(']')) || column.contains(QLatin1Char('[')))
+        return QString();
+    return QLatin1Char('[') + column + QLatin1Char(']');
+}
+
+bool holdsSavedReport(const QString &folder)
+{
+    return !QDir(folder).entryList({QStringLiteral("*_report.ini")}, QDir::Files).isEmpty();
+}
+
+struct MonthFolder {
+    QString path;   // ends with "/"
+    int year = 0, month = 0;
+};
+
+QVector<MonthFolder> monthFolders(const QString &dataRoot)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{1,2})$"));
+    QVector<MonthFolder> out;
+    const QStringList names = QDir(dataRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &n : names) {
+        const auto m = re.match(n);
+        if (m.hasMatch())
+            out.append({dataRoot + n + QLatin1Char('/'), m.captured(1).toInt(), m.captured(2).toInt()});
+    }
+    // Newest first: an examination is found in the latest month that has it.
+    std::sort(out.begin(), out.end(), [](const MonthFolder &a, const MonthFolder &b) {
+        return a.year != b.year ? a.year > b.year : a.month > b.month;
+    });
+    return out;
+}
+
+// Sub-folders of a month whose name is the number written with leading zeros.
+QStringList paddedNames(const QString &monthPath, const QString &canonical)
+{
+    QStringList out;
+    const QStringList names = QDir(monthPath).entryList({QStringLiteral("0*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &n : names) {
+        if (canonicalExamId(n) == canonical && n != canonical)
+            out.append(n);
+    }
+    return out;
+}
+} // namespace
+
+QStringList viewRangeItems()
+{
+    return {QStringLiteral("今天"),     QStringLiteral("最近两天"),   QStringLiteral("最近三天"),
+            QStringLiteral("最近一周"), QStringLiteral("最近三十天"), QStringLiteral("本月"),
+            QStringLiteral("本年"),     QStringLiteral("全部")};
+}
+
+QDate viewRangeStart(int index, const QDate &today)
+{
+    switch (index) {
+    case 0: return today;
+    case 1: return today.addDays(-1);
+    case 2: return today.addDays(-3);
+    case 3: return today.addDays(-7);
+    case 4: return today.addDays(-30);
+    case 5: return QDate(today.year(), today.month(), 1);
+    case 6: return QDate(today.year(), 1, 1);
+    case 7: return QDate(1998, 1, 1);
+    default: return QDate();
+    }
+}
+
+QString viewRangeClause(int index, const QDate &today)
+{
+    const QDate d = viewRangeStart(index, today);
+    if (!d.isValid())
+        return QString();
+    return QStringLiteral(" where ") + kSaveDate + QStringLiteral(" > ")
+        + jetDate(QDateTime(d, QTime(1, 1, 1))) + QLatin1Char(' ');
+}
+
+QString dayRangeClause(const QString &column, const QDate &first, const QDate &last)
+{
+    const QString name = bracketed(column);
+    if (name.isEmpty() || !first.isValid() || !last.isValid())
+        return QString();
+    return name + QStringLiteral(" between ") + jetDate(QDateTime(first, QTime(1, 1, 1)))
+        + QStringLiteral(" and ") + jetDate(QDateTime(last, QTime(23, 59, 1)));
+}
+
+QString manageSql(const QString &where)
+{
+    return QStringLiteral("select * from zhu ") + where;
+}
+
+QString sortedSql(const QString &sql, const QString &column)
+{
+    const QString name = bracketed(column);
+    if (name.isEmpty())
+        return sql;
+    return sql + QStringLiteral(" order by ") + name;
+}
+
+QString examSearchSql(const QString &number)
+{
+    const QString n = canonicalExamId(number);
+    if (n.isEmpty())
+        return QString();
+    return QStringLiteral("select * from zhu where 标识号=") + sqlNumber(n);
+}
+
+QString countCaption(int rows)
+{
+    return QStringLiteral("共有 ") + QString::number(rows) + QStringLiteral(" 人");
+}
+
+QString canonicalExamId(const QString &text)
+{
+    const QString t = text.trimmed();
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (!digits.match(t).hasMatch())
+        return QString();
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    return ok ? QString::number(n) : QString();
+}
+
+QString findExamFolder(const QDate &date, const QString &number, const QString &dataRoot)
+{
+    const QString canonical = canonicalExamId(number);
+    const QString id = canonical.isEmpty() ? number.trimmed() : canonical;
+    const QString named = date.isValid()
+        ? dataRoot + QString::number(date.year()) + QLatin1Char('-') + QString::number(date.month())
+            + QLatin1Char('/') + id + QLatin1Char('/')
+        : QString();
+    // The common case costs one look at one folder.
+    if (!named.isEmpty() && holdsSavedReport(named))
+        return named;
+    if (id.isEmpty())
+        return named;
+
+    QStringList candidates;
+    const QVector<MonthFolder> months = monthFolders(dataRoot);
+    // The row's own month first, then the earlier ones newest first: a later save moves
+    // 报告日期 forward, never the folder. (No date: every month.)
+    QVector<MonthFolder> ordered;
+    for (const MonthFolder &m : months) {
+        if (!date.isValid() || m.year < date.year() || (m.year == date.year() && m.month <= date.month()))
+            ordered.append(m);
+    }
+
+    for (const MonthFolder &m : ordered) {
+        QStringList names{id};
+        if (number.trimmed() != id && !number.trimmed().isEmpty())
+            names.append(number.trimmed());
+        if (!canonical.isEmpty())
+            names += paddedNames(m.path, canonical);
+        for (const QString &n : names) {
+            const QString folder = m.path + n + QLatin1Char('/');
+            if (!candidates.contains(folder) && QFileInfo(folder).isDir())
+                candidates.append(folder);
+        }
+    }
+    for (const QString &c : candidates)
+        if (holdsSavedReport(c))
+            return c;
+    if (!named.isEmpty() && QFileInfo(named).isDir())
+        return named;
+    if (!candidates.isEmpty())
+        return candidates.first();
+    return named;
+}
+
+} // namespace cases

@@ -1,0 +1,40 @@
+#pragma once
+// The case browser's queries and the folders of a stored examination, as plain functions:
+// view ranges on 报告日期, the sort clause, the count caption, the selected examination's
+// folders and the search for an examination folder that is not where its row says.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace cases {
+
+// The items of the view-range list, by index: 今天 … 全部.
+QStringList viewRangeItems();
+// The first day of view range index, counted from today; invalid for an index outside the list.
+QDate viewRangeStart(int index, const QDate &today);
+// " where 报告日期 > #YYYY-MM-DD 01:01:01# " for a view range; "" for no choice (-1 or outside).
+QString viewRangeClause(int index, const QDate &today);
+// column between #first 01:01:01# and #last 23:59:01#: a range of whole days of a date column.
+QString dayRangeClause(const QString &column, const QDate &first, const QDate &last);
+
+// "select * from zhu " followed by a where clause.
+QString manageSql(const QString &where = QString());
+// The query with " order by [column]" (ascending); the query unchanged when column is empty.
+QString sortedSql(const QString &sql, const QString &column);
+// The query of one examination number; empty when the text is no number.
+QString examSearchSql(const QString &number);
+// "共有 N 人".
+QString countCaption(int rows);
+
+// The examination number written in decimal digits without leading zeros; empty when the
+// text holds no whole number.
+QString canonicalExamId(const QString &text);
+
+// The folder of a stored examination (ends with "/"): <dataRoot><year>-<month>/<number>/ by its
+// 报告日期, also found when the folder was made under a number written with leading zeros, or
+// under an earlier month (an examination saved again in a later month keeps the folder of its
+// first save). A folder that holds a saved report is preferred; with none anywhere the
+// folder the row names is given.
+QString findExamFolder(const QDate &date, const QString &number, const QString &dataRoot);
+
+} // namespace cases
