@@ -1,0 +1,187 @@
+#include "cases/openexam.h"
+
+#include "cases/casequery.h"
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/state/appstate.h"
+#include "frame/tabbar/clicklabel.h"
+#include "frame/tabbar/w_pkvkey.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "records/w_fieldopen.h"
+#include "report/reportlayout.h"
+#include "report/w_rpt.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTextEdit>
+
+namespace cases {
+
+namespace {
+
+QString rowValueText(const reportdocs::StoredRow &row, const QString &column)
+{
+    for (const auto &[name, value] : row) {
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            return value.isNull() ? QString() : value.toString();
+    }
+    return QString();
+}
+
+QDate rowDate(const reportdocs::StoredRow &row)
+{
+    for (const auto &[name, value] : row) {
+        if (name != QStringLiteral("报告日期"))
+            continue;
+        if (value.metaType().id() == QMetaType::QDateTime)
+            return value.toDateTime().date();
+        if (value.metaType().id() == QMetaType::QDate)
+            return value.toDate();
+        return jetParseDate(value.toString()).date();
+    }
+    return QDate();
+}
+
+// Edits of the opened examination since it was opened: the time of the last one. A save
+// writes the saved layout, so an edit older than that file is saved.
+class EditWatch : public QObject {
+public:
+    QDateTime lastEdit;
+
+    void watch(QWidget *root)
+    {
+        if (!root)
+            return;
+        root->installEventFilter(this);
+        for (QLineEdit *e : root->findChildren<QLineEdit *>())
+            hook(e);
+        for (QTextEdit *e : root->findChildren<QTextEdit *>())
+            hook(e);
+        for (QComboBox *e : root->findChildren<QComboBox *>())
+            hook(e);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Boxes made later (a template switch rebuilds the page) are watched too.
+        if (event->type() == QEvent::ChildAdded) {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (auto *w = qobject_cast<QWidget *>(child)) {
+                if (auto *e = qobject_cast<QLineEdit *>(w))
+                    hook(e);
+                else if (auto *t = qobject_cast<QTextEdit *>(w))
+                    hook(t);
+                else if (auto *c = qobject_cast<QComboBox *>(w))
+                    hook(c);
+                w->installEventFilter(this);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void edited() { lastEdit = QDateTime::currentDateTime(); }
+    void hook(QLineEdit *e) { connect(e, &QLineEdit::textChanged, this, &EditWatch::edited, Qt::UniqueConnection); }
+    void hook(QTextEdit *e) { connect(e, &QTextEdit::textChanged, this, &EditWatch::edited, Qt::UniqueConnection); }
+    void hook(QComboBox *e) { connect(e, &QComboBox::editTextChanged, this, &EditWatch::edited, Qt::UniqueConnection); }
+};
+
+QPointer<EditWatch> s_watch;
+
+bool openedShown()
+{
+    if (!w_rpt::byTag(QStringLiteral("rpt_open")) || appState().g_open_exam_dir.isEmpty())
+        return false;
+    if (w_pkvkey *bar = w_pkvkey::existing())
+        return !bar->tclose->isHidden();
+    return appState().g_opened_report;
+}
+
+void startWatch()
+{
+    delete s_watch;
+    s_watch = new EditWatch;
+    if (w_rpt *open = w_rpt::byTag(QStringLiteral("rpt_open"))) {
+        s_watch->setParent(open);
+        s_watch->watch(open);
+    }
+    if (w_fieldopen *panel = w_fieldopen::loaded())
+        s_watch->watch(panel);
+}
+
+} // namespace
+
+bool openedHasUnsavedEdits()
+{
+    if (!s_watch || !s_watch->lastEdit.isValid() || !openedShown())
+        return false;
+    const AppState &s = appState();
+    const QFileInfo saved(savedLayoutPath(s.g_open_exam_dir, s.g_open_template));
+    return !saved.exists() || saved.lastModified() < s_watch->lastEdit;
+}
+
+bool settleOpenedEdits()
+{
+    if (!openedHasUnsavedEdits())
+        return true;
+    const int a = msgbox(QStringLiteral("报告已做过修改,是否保存?"), MB_YESNOCANCEL, MB_QUESTION, QStringLiteral("注意:"));
+    if (a == ID_CANCEL)
+        return false;
+    if (a == ID_NO)
+        return true;
+    // The save works on the report shown: bring the opened one to the front first.
+    AppState &s = appState();
+    if (!s.g_opened_report) {
+        if (W_MDI *mdi = W_MDI::existing())
+            mdi->op_open->setChecked(true);
+        else
+            reportdocs::loadNewDoc(QStringLiteral("rpt_open"));
+        s.g_opened_report = true;
+    }
+    return reportdocs::saveBg();
+}
+
+bool openExamination(const reportdocs::StoredRow &row, const QString &templ, const QString &examDir)
+{
+    AppState &s = appState();
+    if (!reportdocs::openStoredExam(row, templ))
+        return false;
+
+    // The report operations name the folder from 报告日期 and the number; an examination whose
+    // files lie elsewhere is loaded again from there.
+    const QDate date = rowDate(row);
+    const QString id = canonicalExamId(rowValueText(row, QStringLiteral("标识号")));
+    const QString named = ExamFolder(date, id, s.g_data_root);
+    if (!examDir.isEmpty() && QDir::cleanPath(examDir) != QDir::cleanPath(named)) {
+        s.g_open_exam_dir = examDir;
+        s.g_open_month_dir = QFileInfo(QDir::cleanPath(examDir)).path() + QLatin1Char('/');
+        s.g_open_image_dir = examDir + QStringLiteral("image/");
+        if (templ.isEmpty()) {
+            const QStringList saved = savedReportNames(examDir);
+            if (!saved.isEmpty())
+                s.g_open_template = saved.first();
+        }
+        const QString layout = savedLayoutPath(s.g_open_exam_dir, s.g_open_template);
+        w_rpt *report = w_rpt::byTag(QStringLiteral("rpt_open"));
+        if (report && QFileInfo::exists(layout)) {
+            s.g_layout_path = layout;
+            report->s_loadrpt();
+            report->hidelist();
+        }
+        if (reportdocs::docHooks().createThumbs)
+            reportdocs::docHooks().createThumbs(s.g_open_image_dir);
+        if (reportdocs::docHooks().videoRefresh)
+            reportdocs::docHooks().videoRefresh();
+    }
+    if (W_MDI *mdi = W_MDI::existing(); mdi && mdi->xp_qiehuan)
+        mdi->xp_qiehuan->setText(QStringLiteral("显示影像"));
+    startWatch();
+    return true;
+}
+
+} // namespace cases

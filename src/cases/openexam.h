@@ -1,0 +1,24 @@
+#pragma once
+// Opening a stored examination into the opened report, as the case browser and the
+// quick-search pane do it: the report operations' own opening, given the examination folder
+// that was found for the row (leading zeros, earlier month), and a watch on the opened
+// report so that unsaved edits are not lost by opening another examination over it.
+#include "report/reportdocs.h"
+
+#include <QString>
+
+namespace cases {
+
+// Opens templ (a saved report of the examination; empty: the first saved one) of a row of zhu
+// whose files lie in examDir (a folder found by findExamFolder; empty: the folder the row
+// names). Returns false when the row names no examination.
+bool openExamination(const reportdocs::StoredRow &row, const QString &templ, const QString &examDir = QString());
+
+// True while a stored examination is open (its tab shown) and it was edited after it was
+// opened or last saved.
+bool openedHasUnsavedEdits();
+// Asks "报告已做过修改,是否保存?" when the opened examination holds unsaved edits, and saves it
+// on Yes. False when the operator cancelled or the save failed: the caller opens nothing.
+bool settleOpenedEdits();
+
+} // namespace cases

@@ -1,0 +1,615 @@
+#include "cases/w_manage.h"
+
+#include "cases/casequery.h"
+#include "cases/gridstyle.h"
+#include "cases/openexam.h"
+#include "frame/state/appstate.h"
+#include "frame/tabbar/w_pkvkey.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/util.h"
+#include "report/reportlayout.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+
+QPointer<w_manage> w_manage::s_instance;
+
+namespace {
+const QString kPlaceSection = QStringLiteral("病历管理窗口位置");
+const QString kSaveDate = QStringLiteral("报告日期");
+const QString kExamId = QStringLiteral("标识号");
+
+QString dataRoot()
+{
+    const AppState &s = appState();
+    return s.g_data_root.isEmpty() ? s.g_app_dir : s.g_data_root;
+}
+
+QDate dateOf(const QVariant &v)
+{
+    if (v.isNull())
+        return QDate();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate();
+    return jetParseDate(v.toString()).date();
+}
+
+template <typename T>
+T *named(T *w, const char *name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+} // namespace
+
+// ---- Instance and opening --------------------------------------------------------------------
+
+w_manage *w_manage::instance()
+{
+    if (!s_instance) {
+        s_instance = new w_manage(w_pkvkey::existing());
+        s_instance->Form_Load();
+    }
+    return s_instance;
+}
+
+w_manage *w_manage::loaded()
+{
+    return s_instance;
+}
+
+void w_manage::wblgl()
+{
+    w_manage *m = instance();
+    if (m->isVisible()) {
+        const Qt::WindowStates st = m->windowState();
+        if (st & (Qt::WindowMinimized | Qt::WindowMaximized))
+            m->setWindowState(st & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        else
+            m->setWindowState(st | Qt::WindowMinimized);
+        return;
+    }
+    m->show();
+    m->raise();
+    appState().g_manage_open = true;
+}
+
+void w_manage::refreshIfOpen()
+{
+    if (appState().g_manage_open && s_instance)
+        s_instance->ref_data();
+}
+
+void w_manage::unloadIfLoaded()
+{
+    if (s_instance)
+        s_instance->close();
+}
+
+w_manage::w_manage(QWidget *owner)
+    : QWidget(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("w_manage"));
+    setWindowTitle(QStringLiteral("病历管理"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildControls();
+    // The main window's save and new report refresh the open browser through this hook.
+    reportdocs::docHooks().refreshCaseBrowser = &w_manage::refreshIfOpen;
+}
+
+w_manage::~w_manage()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+void w_manage::buildControls()
+{
+    // Designed 12855 × 8910 twips at 255, 1920 twips.
+    setGeometry(twipsToPx(255), twipsToPx(1920), twipsToPx(12855), twipsToPx(8910));
+    // Dragged smaller than the designed inner area the window keeps that size.
+    setMinimumSize(858, 595);
+
+    Label5 = named(new QLabel(QStringLiteral("排序方式："), this), "Label5");
+    Label5->setGeometry(82, 10, 70, 18);
+    cb_px = named(new QComboBox(this), "cb_px");
+    cb_px->setGeometry(152, 6, 130, 22);
+    Label2 = named(new QLabel(QStringLiteral("查看范围："), this), "Label2");
+    Label2->setGeometry(296, 10, 70, 18);
+    cb_mrbl = named(new QComboBox(this), "cb_mrbl");
+    cb_mrbl->setGeometry(366, 6, 110, 22);
+    cb_mrbl->addItems(cases::viewRangeItems());
+    cb_mrbl->setCurrentIndex(-1);
+    lb_ren = named(new QLabel(this), "lb_ren");
+    lb_ren->setGeometry(490, 6, 130, 22);
+    lb_ren->setAlignment(Qt::AlignCenter);
+    lb_ren->setFrameShape(QFrame::Box);
+    lb_ren->setAutoFillBackground(true);
+    {
+        QFont f = lb_ren->font();
+        f.setPointSizeF(10.5);
+        f.setBold(true);
+        lb_ren->setFont(f);
+        QPalette p = lb_ren->palette();
+        p.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
+        p.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+        lb_ren->setPalette(p);
+    }
+
+    dgd_currday = named(new QTableView(this), "dgd_currday");
+    dgd_currday->setGeometry(twipsToPx(135), twipsToPx(540), twipsToPx(8820), twipsToPx(4935));
+    dgd_currday->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dgd_currday->setSelectionMode(QAbstractItemView::SingleSelection);
+    dgd_currday->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Fixed row heights: the view then touches only the rows it shows, however many there are.
+    dgd_currday->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    dgd_currday->verticalHeader()->setDefaultSectionSize(20);
+    dgd_currday->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    {
+        QFont hf(QStringLiteral("黑体"));
+        hf.setPointSizeF(11.25);
+        dgd_currday->horizontalHeader()->setFont(hf);
+    }
+    GridStyle::applyFactoryLook(dgd_currday);
+    dgd_currday->viewport()->installEventFilter(this);
+    connect(dgd_currday, &QTableView::doubleClicked, this, [this] { s_openrpt(); });
+
+    gridStyle = new GridStylePanel(this, dgd_currday, GridStyle::caseBrowser(),
+                                   QPoint(twipsToPx(135), twipsToPx(90)), QSize(twipsToPx(960), 22),
+                                   QPoint(twipsToPx(135), twipsToPx(450)), QPoint(twipsToPx(1665), twipsToPx(765)));
+    exbt_bgset = gridStyle->exbt_bgset;
+    exbt_bgset->setGeometry(9, 6, 64, 22);
+    pic_bgys = gridStyle->pic_bgys;
+    Pic_color = gridStyle->Pic_color;
+    dgd_bgys = gridStyle->dgd_bgys;
+
+    // ---- Query frame at the right --------------------------------------------------------------
+    fm_cx = named(new QFrame(this), "fm_cx");
+    fm_cx->setGeometry(857 - 230, 0, 230, 440);
+    fm_cx->installEventFilter(this);
+    auto button = [](QWidget *parent, const char *name, const QString &text, QRect r) {
+        auto *b = named(new QPushButton(text, parent), name);
+        b->setGeometry(r);
+        return b;
+    };
+    exbt_uses = button(fm_cx, "exbt_uses", QStringLiteral("常用"), QRect(5, 6, 70, 24));
+    op_or = named(new QRadioButton(QStringLiteral("或"), fm_cx), "op_or");
+    op_or->setGeometry(5, 36, 45, 20);
+    op_and = named(new QRadioButton(QStringLiteral("与"), fm_cx), "op_and");
+    op_and->setGeometry(55, 36, 45, 20);
+    op_and->setChecked(true);
+    ck_mohu = named(new QCheckBox(QStringLiteral("模糊查询"), fm_cx), "ck_mohu");
+    ck_mohu->setGeometry(110, 36, 110, 20);
+    pic_query = named(new QWidget(fm_cx), "pic_query");
+    pic_query->setGeometry(5, 60, 220, 210);
+    exbt_clear = button(fm_cx, "exbt_clear", QStringLiteral("清空"), QRect(5, 276, 70, 26));
+    exbt_find = button(fm_cx, "exbt_find", QStringLiteral("查找"), QRect(80, 276, 70, 26));
+    exbt_showall = button(fm_cx, "exbt_showall", QStringLiteral("显示全部"), QRect(155, 276, 70, 26));
+    exbt_pp = button(fm_cx, "exbt_pp", QStringLiteral("批量打印"), QRect(5, 308, 70, 26));
+    exbt_p = button(fm_cx, "exbt_p", QStringLiteral("打印报告"), QRect(80, 308, 70, 26));
+    exbt_editbg = button(fm_cx, "exbt_editbg", QStringLiteral("修改报告"), QRect(155, 308, 70, 26));
+    fm_winstly = named(new QGroupBox(QStringLiteral("修改报告时：病历管理窗口"), fm_cx), "fm_winstly");
+    fm_winstly->setGeometry(5, 340, 220, 52);
+    const QStringList styles{QStringLiteral("最小化"), QStringLiteral("关闭"), QStringLiteral("不关闭")};
+    for (int i = 0; i < styles.size(); ++i) {
+        auto *op = new QRadioButton(styles[i], fm_winstly);
+        op->setObjectName(QStringLiteral("op_winstly_%1").arg(i));
+        op->setGeometry(8 + i * 70, 24, 68, 20);
+        op_winstly.append(op);
+    }
+    op_winstly[1]->setChecked(true);
+    exbt_exit = button(fm_cx, "exbt_exit", QStringLiteral("退出"), QRect(155, 400, 70, 28));
+
+    pic_uses = named(new QFrame(fm_cx), "pic_uses");
+    pic_uses->setGeometry(5, 32, 110, 160);
+    pic_uses->setFrameShape(QFrame::Panel);
+    pic_uses->setAutoFillBackground(true);
+    exbt_tj = button(pic_uses, "exbt_tj", QStringLiteral("统计"), QRect(5, 5, 100, 26));
+    exbt_pbiao = button(pic_uses, "exbt_pbiao", QStringLiteral("报表"), QRect(5, 35, 100, 26));
+    ExBtn1 = button(pic_uses, "ExBtn1", QStringLiteral("导出Excel"), QRect(5, 65, 100, 26));
+    exbt_out = button(pic_uses, "exbt_out", QStringLiteral("病历导出"), QRect(5, 95, 100, 26));
+    exbt_del = button(pic_uses, "exbt_del", QStringLiteral("删除选中病历"), QRect(5, 125, 100, 26));
+    pic_uses->hide();
+
+    // ---- Bottom strip --------------------------------------------------------------------------
+    fm_2 = named(new QFrame(this), "fm_2");
+    fm_2->setGeometry(9, 594 - 190, 608, 190);
+    lb_rpt = named(new QLabel(QStringLiteral("报告:"), fm_2), "lb_rpt");
+    lb_rpt->setGeometry(4, 2, 150, 18);
+    ls_rpt = named(new QListWidget(fm_2), "ls_rpt");
+    ls_rpt->setGeometry(4, 20, 150, 80);
+    connect(ls_rpt, &QListWidget::itemDoubleClicked, this, [this] { s_openrpt(); });
+    lb_avi = named(new QLabel(QStringLiteral("录像："), fm_2), "lb_avi");
+    lb_avi->setGeometry(4, 104, 150, 18);
+    File1 = named(new QListWidget(fm_2), "File1");
+    File1->setGeometry(4, 122, 150, 62);
+    connect(File1, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) { manage_clip = it->text(); });
+    exbt_play = button(fm_2, "exbt_play", QStringLiteral("播放"), QRect(158, 158, 50, 26));
+    picFrame = named(new QFrame(fm_2), "picFrame");
+    picFrame->setGeometry(214, 2, 608 - 220, 184);
+    picFrame->setFrameShape(QFrame::StyledPanel);
+    picSlide = named(new QWidget(picFrame), "picSlide");
+    picSlide->setGeometry(0, 0, picFrame->width() - 23, 184);
+    vsbSlide = named(new QScrollBar(Qt::Vertical, picFrame), "vsbSlide");
+    vsbSlide->setGeometry(picFrame->width() - 23, 0, 20, 184);
+    filHidden = named(new QListWidget(this), "filHidden");
+    filHidden->hide();
+    lst_sort = named(new QListWidget(this), "lst_sort");
+    lst_sort->hide();
+    Timer1 = named(new QTimer(this), "Timer1");
+
+    gridStyle->exbt_bgset->raise();
+    pic_bgys->raise();
+    Pic_color->raise();
+
+    connect(cb_mrbl, &QComboBox::currentIndexChanged, this, [this] { cb_mrbl_Click(); });
+    connect(cb_px, &QComboBox::currentIndexChanged, this, [this] { cb_px_Click(); });
+    connect(exbt_showall, &QPushButton::clicked, this, &w_manage::exbt_showall_Click);
+    connect(exbt_uses, &QPushButton::clicked, this, &w_manage::exbt_uses_Click);
+    connect(exbt_editbg, &QPushButton::clicked, this, [this] { s_openrpt(); });
+    connect(exbt_exit, &QPushButton::clicked, this, &w_manage::exbt_exit_Click);
+}
+
+// ---- Loading -------------------------------------------------------------------------------------
+
+void w_manage::Form_Load()
+{
+    m_loading = true;
+    s_loadwinpos();
+    gridStyle->style().s_loadgridstyle(dgd_currday);
+    manage_sql = cases::manageSql();
+    s_showfields();
+    // The stored sort column and view range are chosen without their reactions: the one
+    // query of the chosen range runs once below instead of three times.
+    {
+        const QSignalBlocker b1(cb_px), b2(cb_mrbl);
+        gridStyle->style().s_loadview(cb_px, cb_mrbl);
+    }
+    m_loading = false;
+    cb_mrbl_Click();
+}
+
+void w_manage::s_showfields()
+{
+    // The column list alone: no row is read.
+    Recordset columns;
+    const QSignalBlocker block(cb_px);
+    cb_px->clear();
+    if (!columns.open(QStringLiteral("select * from zhu where 1=0"), g_db_connection()))
+        return;
+    for (const FieldInfo &f : columns.fields())
+        if (f.name != kSaveDate)
+            cb_px->addItem(f.name);
+    cb_px->setCurrentIndex(-1);
+}
+
+void w_manage::s_loadwinpos()
+{
+    // left and top are the place of the window's frame; height and width its inner size.
+    const QString file = setIniPath();
+    QPoint at = pos();
+    QSize size = this->size();
+    const char *keys[4] = {"left", "top", "height", "width"};
+    for (const char *key : keys) {
+        const QString v = ini_read(kPlaceSection, QLatin1String(key), file).trimmed();
+        if (v == QLatin1String("-1"))
+            continue;
+        bool ok = false;
+        const double twips = v.toDouble(&ok);
+        if (!ok)
+            break;
+        const int px = twipsToPx(twips);
+        const QString k = QLatin1String(key);
+        if (k == QLatin1String("left"))
+            at.setX(px);
+        else if (k == QLatin1String("top"))
+            at.setY(px);
+        else if (k == QLatin1String("height"))
+            size.setHeight(px);
+        else
+            size.setWidth(px);
+    }
+    move(at);
+    resize(size);
+}
+
+void w_manage::s_savewinpos()
+{
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QString file = setIniPath();
+    ini_write(kPlaceSection, QStringLiteral("left"), QString::number(pxToTwips(x())), file);
+    ini_write(kPlaceSection, QStringLiteral("top"), QString::number(pxToTwips(y())), file);
+    ini_write(kPlaceSection, QStringLiteral("height"), QString::number(pxToTwips(height())), file);
+    ini_write(kPlaceSection, QStringLiteral("width"), QString::number(pxToTwips(width())), file);
+}
+
+// ---- Queries ---------------------------------------------------------------------------------------
+
+bool w_manage::s_currday(const QString &sql)
+{
+    m_recordset = std::make_unique<Recordset>();
+    if (!m_recordset->open(sql, g_db_connection())) {
+        msgbox(QStringLiteral("病例簿中查询数据库错误！"), MB_OK, MB_INFORMATION, QString(), this);
+        return false;
+    }
+    return true;
+}
+
+void w_manage::bindGrid()
+{
+    QAbstractItemModel *old = m_model;
+    if (m_recordset && m_recordset->isOpen())
+        m_model = m_recordset->createModel(this);
+    else
+        m_model = new QStandardItemModel(this);   // a refused query shows an empty grid
+    dgd_currday->setModel(m_model);
+    delete old;
+    connect(dgd_currday->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &cur) {
+                if (cur.isValid())
+                    rowHandling();
+            });
+}
+
+void w_manage::s_query(const QString &sql)
+{
+    s_currday(sql);
+    bindGrid();
+    const int rows = m_model->rowCount();
+    if (rows > 0) {
+        const QModelIndex last = m_model->index(rows - 1, 0);
+        dgd_currday->setCurrentIndex(last);
+        dgd_currday->scrollTo(last);
+    }
+    gridStyle->style().s_loadcolwidth(dgd_currday);
+    lb_ren->setText(cases::countCaption(m_recordset && m_recordset->isOpen() ? m_recordset->recordCount() : 0));
+}
+
+void w_manage::ref_data()
+{
+    const QString column = cb_px->currentIndex() >= 0 ? cb_px->currentText() : QString();
+    s_query(cases::sortedSql(manage_sql, column));
+}
+
+void w_manage::s_viewrange()
+{
+    manage_where = cases::viewRangeClause(cb_mrbl->currentIndex(), QDate::currentDate());
+}
+
+void w_manage::cb_mrbl_Click()
+{
+    if (m_loading)
+        return;
+    s_viewrange();
+    manage_sql = cases::manageSql(manage_where);
+    ref_data();
+    if (!m_model || m_model->rowCount() == 0)
+        rowHandling();
+}
+
+void w_manage::cb_px_Click()
+{
+    if (m_loading || cb_px->currentIndex() < 0)
+        return;
+    s_query(cases::sortedSql(manage_sql, cb_px->currentText()));
+}
+
+void w_manage::exbt_showall_Click()
+{
+    manage_sql = cases::manageSql();
+    ref_data();
+}
+
+void w_manage::tm_search(qint64 bshid)
+{
+    manage_sql = cases::examSearchSql(QString::number(bshid));
+    s_query(manage_sql);
+    if (!m_recordset || !m_recordset->isOpen() || m_recordset->recordCount() == 0) {
+        msgbox(QStringLiteral("病历库中找不到匹配的记录！"), MB_OK, MB_NOICON, QString(), this);
+        return;
+    }
+    if (msgbox(QStringLiteral("已找到相应病历，是否打开该病人报告"), MB_YESNO, MB_NOICON, QString(), this) == ID_YES) {
+        s_openrpt();
+        return;
+    }
+    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    rowHandling();
+}
+
+// ---- The current row ----------------------------------------------------------------------------
+
+reportdocs::StoredRow w_manage::currentRow() const
+{
+    reportdocs::StoredRow row;
+    const QModelIndex cur = dgd_currday->currentIndex();
+    if (!m_recordset || !m_recordset->isOpen() || !cur.isValid())
+        return row;
+    m_recordset->setAbsolutePosition(cur.row() + 1);
+    for (const FieldInfo &f : m_recordset->fields())
+        row.append({f.name, m_recordset->value(f.name)});
+    return row;
+}
+
+void w_manage::s_casepath()
+{
+    AppState &s = appState();
+    const reportdocs::StoredRow row = currentRow();
+    QDate date;
+    QString id;
+    for (const auto &[name, value] : row) {
+        if (name == kSaveDate)
+            date = dateOf(value);
+        else if (name == kExamId && !value.isNull())
+            id = cases::canonicalExamId(value.toString());
+    }
+    if (date.isValid())
+        s.g_sel_month_dir = monthFolder(date, dataRoot());
+    if (id.isEmpty())
+        return;
+    s.g_sel_exam_id = id;
+    if (!date.isValid())
+        return;
+    // The folder where the examination's files are, which is not always where the row says.
+    s.g_sel_exam_dir = cases::findExamFolder(date, id, dataRoot());
+    s.g_sel_month_dir = QFileInfo(QDir::cleanPath(s.g_sel_exam_dir)).path() + QLatin1Char('/');
+    s.g_sel_exam_image_dir = s.g_sel_exam_dir + QStringLiteral("image/");
+}
+
+void w_manage::s_rptlist()
+{
+    ls_rpt->clear();
+    ls_rpt->addItems(savedReportNames(appState().g_sel_exam_dir));
+    if (ls_rpt->count() > 0)
+        ls_rpt->setCurrentRow(0);
+}
+
+void w_manage::rowHandling()
+{
+    if (manage_printing)
+        return;
+    if (!dgd_currday->currentIndex().isValid()) {
+        // No row: nothing of an earlier row stays listed.
+        ls_rpt->clear();
+        clear_image();
+        return;
+    }
+    s_casepath();
+    const QString avi = appState().g_sel_exam_dir + QStringLiteral("avi/");
+    if (QFileInfo(avi).isDir()) {
+        File1Path = avi;
+        File1->clear();
+        File1->addItems(QDir(avi).entryList({QStringLiteral("*.avi")}, QDir::Files, QDir::Name));
+    }
+    s_rptlist();
+    clear_image();
+    CreateThumbs(appState().g_sel_exam_image_dir);
+}
+
+// ---- Opening the selected report ---------------------------------------------------------------
+
+void w_manage::s_openrpt()
+{
+    if (ls_rpt->currentRow() < 0 || !ls_rpt->currentItem()) {
+        msgbox(QStringLiteral("请在列表中选择要打开的病人！\r\n若该病人有多个报告请点击要打开的报告！"), MB_OK, MB_NOICON,
+               QString(), this);
+        return;
+    }
+    const reportdocs::StoredRow row = currentRow();
+    QString id;
+    QDate date;
+    for (const auto &[name, value] : row) {
+        if (name == kExamId && !value.isNull())
+            id = cases::canonicalExamId(value.toString());
+        else if (name == kSaveDate)
+            date = dateOf(value);
+    }
+    if (id.isEmpty() || id == cases::canonicalExamId(appState().g_cur_exam_id)) {
+        msgbox(QStringLiteral("该报告为当前报告，已经是编辑状态！"), MB_OK, MB_NOICON, QString(), this);
+        return;
+    }
+    // Edits of the examination open now are not dropped without a question.
+    if (!cases::settleOpenedEdits())
+        return;
+    const QString templ = ls_rpt->currentItem()->text();
+    if (!cases::openExamination(row, templ, cases::findExamFolder(date, id, dataRoot())))
+        return;
+    if (op_winstly[0]->isChecked()) {
+        setWindowState(windowState() | Qt::WindowMinimized);
+    } else if (op_winstly[1]->isChecked()) {
+        appState().g_manage_open = false;
+        close();
+    }
+}
+
+// ---- Later work: export and the thumbnail strip -------------------------------------------------
+
+void w_manage::save_out() {}
+void w_manage::menu_dispose() {}
+void w_manage::menu_xbfx() {}
+void w_manage::menu_del() {}
+void w_manage::menu_imageout() {}
+void w_manage::menu_zoom() {}
+void w_manage::clear_image() {}
+void w_manage::CreateThumbs(const QString &folder) { Q_UNUSED(folder) }
+void w_manage::change_size() {}
+
+// ---- Window events ---------------------------------------------------------------------------------
+
+void w_manage::exbt_uses_Click()
+{
+    pic_uses->setVisible(pic_uses->isHidden());
+    if (!pic_uses->isHidden())
+        pic_uses->raise();
+}
+
+void w_manage::exbt_exit_Click()
+{
+    s_savewinpos();
+    appState().g_manage_open = false;
+    close();
+}
+
+void w_manage::closeEvent(QCloseEvent *event)
+{
+    appState().g_manage_open = false;
+    gridStyle->style().s_saveview(cb_px, cb_mrbl);
+    QWidget::closeEvent(event);
+    // The next opening loads the browser afresh.
+    if (event->isAccepted() && s_instance == this)
+        s_instance = nullptr;
+}
+
+void w_manage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int h = height(), w = width();
+    if (h > 594) {
+        fm_2->move(fm_2->x(), h - fm_2->height());
+        dgd_currday->resize(dgd_currday->width(), h - fm_2->height() - 50);
+    }
+    if (w > 857) {
+        fm_cx->move(w - fm_cx->width(), fm_cx->y());
+        dgd_currday->resize(w - fm_cx->width() - 30, dgd_currday->height());
+        fm_2->resize(dgd_currday->width() + 20, fm_2->height());
+        picFrame->resize(fm_2->width() - 10 - picFrame->x(), picFrame->height());
+        vsbSlide->move(picFrame->width() - 23, vsbSlide->y());
+        picSlide->resize(picFrame->width() - 23, picSlide->height());
+    }
+}
+
+void w_manage::mousePressEvent(QMouseEvent *event)
+{
+    gridStyle->hideAll();
+    pic_uses->hide();
+    QWidget::mousePressEvent(event);
+}
+
+bool w_manage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == dgd_currday->viewport())
+            gridStyle->hideAll();
+    }
+    return QWidget::eventFilter(watched, event);
+}

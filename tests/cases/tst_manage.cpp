@@ -1,0 +1,323 @@
+// The case browser on a started station: listing and selecting stored examinations, its
+// place and view kept, the refresh after a save, and opening a stored examination into the
+// opened report, also from a folder of an earlier month or under a zero-padded number, and
+// never over unsaved edits without a question.
+#include "cases/gridstyle.h"
+#include "cases/w_manage.h"
+#include "common/stationfixture.h"
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/startup/w_qidong.h"
+#include "frame/state/appstate.h"
+#include "frame/tabbar/clicklabel.h"
+#include "frame/tabbar/w_pkvkey.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/rtf/richtextbox.h"
+#include "records/w_fieldopen.h"
+#include "records/w_fieldwrite.h"
+#include "report/reportdocs.h"
+#include "report/w_rpt.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+
+using reportdocs::docHooks;
+
+namespace {
+const QString kFindings = QStringLiteral("检查所见");
+
+RichTextBox *body(w_rpt *r, const QString &name)
+{
+    for (RichTextBox *b : r->c_text)
+        if (b->toolTip() == name && !b->isHidden())
+            return b;
+    return nullptr;
+}
+} // namespace
+
+class TestManage : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StationFixture> st;
+    W_MDI *mdi = nullptr;
+    QStringList thumbFolders;
+
+    w_rpt *current() const { return w_rpt::byTag(QStringLiteral("rpt_cur")); }
+    w_rpt *opened() const { return w_rpt::byTag(QStringLiteral("rpt_open")); }
+
+    // Saves the current examination with a name and findings and starts the next one.
+    QString saveExam(const QString &name, const QString &findings)
+    {
+        w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), name);
+        body(current(), kFindings)->setText(findings);
+        const QString id = appState().g_cur_exam_id;
+        const QString dir = appState().g_cur_exam_dir;
+        mdi->save_bg();
+        mdi->new_bg();
+        DialogSeam::reset();
+        return dir;
+    }
+    bool exec(const QString &sql)
+    {
+        QSqlQuery q(g_db_connection());
+        return q.exec(sql);
+    }
+    // Makes the row of an examination number the grid's current row.
+    bool selectExam(w_manage *m, const QString &id)
+    {
+        QAbstractItemModel *model = m->dgd_currday->model();
+        int col = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("标识号"))
+                col = c;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (model->data(model->index(r, col)).toString() == id) {
+                m->dgd_currday->setCurrentIndex(model->index(r, col));
+                return true;
+            }
+        }
+        return false;
+    }
+    w_manage *openBrowser()
+    {
+        w_manage::wblgl();
+        return w_manage::loaded();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+        docHooks() = reportdocs::DocHooks();
+        thumbFolders.clear();
+        docHooks().createThumbs = [this](const QString &f) { thumbFolders << f; };
+        docHooks().clearImages = [] {};
+        docHooks().thumbCount = [] { return 1; };
+        docHooks().thumbPicture = [](int) { return QPixmap(); };
+        docHooks().thumbTag = [](int) { return QString(); };
+        docHooks().printReport = [](w_rpt *) {};
+        docHooks().networkReport = [](w_rpt *) {};
+        QVERIFY((new w_qidong)->Form_Load());
+        mdi = W_MDI::existing();
+        QVERIFY(mdi);
+        DialogSeam::reset();
+    }
+    void cleanup()
+    {
+        W_MDI::unload();
+        QTest::qWait(0);
+        docHooks() = reportdocs::DocHooks();
+        st.reset();
+    }
+
+    void listsSelectsAndKeepsItsPlace()
+    {
+        AppState &s = appState();
+        const QString dir1 = saveExam(QStringLiteral("李四"), QStringLiteral("食管通畅"));
+        const QString dir2 = saveExam(QStringLiteral("王五"), QStringLiteral("胃窦充血"));
+        w_manage *m = openBrowser();
+        QVERIFY(m);
+        QVERIFY(s.g_manage_open);
+        QCOMPARE(m->windowTitle(), QStringLiteral("病历管理"));
+        // First start: 全部 by the first sort column, the last row current.
+        QCOMPARE(m->cb_mrbl->currentText(), QStringLiteral("全部"));
+        QCOMPARE(m->cb_px->currentText(), QStringLiteral("标识号"));
+        QCOMPARE(m->cb_px->findText(QStringLiteral("报告日期")), -1);
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 2 人"));
+        QCOMPARE(m->dgd_currday->currentIndex().row(), 1);
+        QCOMPARE(m->dgd_currday->columnWidth(0), 70);
+        QCOMPARE(s.g_sel_exam_dir, dir2);
+        QCOMPARE(s.g_sel_exam_image_dir, dir2 + QStringLiteral("image/"));
+        QCOMPARE(s.g_sel_exam_id, QFileInfo(QDir::cleanPath(dir2)).fileName());
+        QCOMPARE(m->ls_rpt->count(), 1);
+        QCOMPARE(m->ls_rpt->currentRow(), 0);
+        QVERIFY(selectExam(m, QFileInfo(QDir::cleanPath(dir1)).fileName()));
+        QCOMPARE(s.g_sel_exam_dir, dir1);
+
+        // The tab bar's button: normal -> minimised -> normal.
+        w_manage::wblgl();
+        QVERIFY(m->windowState() & Qt::WindowMinimized);
+        w_manage::wblgl();
+        QVERIFY(!(m->windowState() & Qt::WindowMinimized));
+
+        // A save while it is open refreshes it; a view without rows keeps the selection.
+        saveExam(QStringLiteral("赵六"), QStringLiteral("正常"));
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 3 人"));
+        QVERIFY(exec(QStringLiteral("update zhu set 报告日期='2001-01-01 10:00:00'")));
+        const QString selected = s.g_sel_exam_id;
+        m->cb_mrbl->setCurrentIndex(0);
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 0 人"));
+        QCOMPARE(m->ls_rpt->count(), 0);
+        QCOMPARE(s.g_sel_exam_id, selected);
+        m->cb_px->setCurrentIndex(m->cb_px->findText(QStringLiteral("姓名")));
+        m->exbt_showall->click();
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 3 人"));
+
+        // "退出" stores the place; closing stores view and sort; the next opening uses both.
+        m->move(40, 50);
+        m->exbt_exit->click();
+        QVERIFY(!s.g_manage_open);
+        QVERIFY(!w_manage::loaded());
+        QCOMPARE(ini_read(QStringLiteral("病历管理窗口位置"), QStringLiteral("left"), setIniPath()), QStringLiteral("600"));
+        const QString store = GridStyle::caseBrowser().filePath();
+        QCOMPARE(ini_read(QStringLiteral("默认查看"), QStringLiteral("value"), store), QStringLiteral("0"));
+        QTest::qWait(0);
+        m = openBrowser();
+        QCOMPARE(m->x(), 40);
+        QCOMPARE(m->cb_mrbl->currentIndex(), 0);
+        QCOMPARE(m->cb_px->currentText(), QStringLiteral("姓名"));
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 0 人"));
+    }
+
+    void opensFoundExaminations()
+    {
+        AppState &s = appState();
+        const QString dir1 = saveExam(QStringLiteral("李四"), QStringLiteral("食管通畅"));
+        const QString id1 = QFileInfo(QDir::cleanPath(dir1)).fileName();
+        const QString curId = s.g_cur_exam_id;
+
+        // Saved again a month later: the row names next month, the files stay where they are.
+        const QDate later = QDate::currentDate().addMonths(1);
+        QVERIFY(exec(QStringLiteral("update zhu set 报告日期='%1 09:00:00' where 标识号=%2")
+                         .arg(later.toString(QStringLiteral("yyyy-MM-dd")), id1)));
+        w_manage *m = openBrowser();
+        QVERIFY(selectExam(m, id1));
+        QCOMPARE(s.g_sel_exam_dir, dir1);
+        m->exbt_editbg->click();
+        QVERIFY(DialogSeam::messages().isEmpty());
+        QVERIFY(s.g_opened_report);
+        QCOMPARE(s.g_open_exam_dir, dir1);
+        QCOMPARE(s.g_open_image_dir, dir1 + QStringLiteral("image/"));
+        QCOMPARE(thumbFolders.last(), dir1 + QStringLiteral("image/"));
+        QVERIFY(opened());
+        QCOMPARE(body(opened(), kFindings)->Text(), QStringLiteral("食管通畅"));
+        QCOMPARE(w_fieldopen::instance()->fieldText(QStringLiteral("姓名")), QStringLiteral("李四"));
+        QVERIFY(w_pkvkey::existing()->lbtab[2]->text().startsWith(QStringLiteral("李四的报告")));
+        QCOMPARE(mdi->xp_qiehuan->text(), QStringLiteral("显示影像"));
+        // "关闭" is the default: the browser is gone.
+        QVERIFY(!s.g_manage_open);
+        QVERIFY(!w_manage::loaded());
+        QTest::qWait(0);
+
+        // The same examination with its folder made under a zero-padded number.
+        const QString padded = QFileInfo(QDir::cleanPath(dir1)).path() + QStringLiteral("/000") + id1 + QLatin1Char('/');
+        QVERIFY(QDir().rename(dir1, padded));
+        QVERIFY(exec(QStringLiteral("update zhu set 报告日期='%1 09:00:00' where 标识号=%2")
+                         .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), id1)));
+        m = openBrowser();
+        m->op_winstly[2]->setChecked(true);
+        QVERIFY(selectExam(m, id1));
+        QCOMPARE(m->ls_rpt->count(), 1);
+        m->exbt_editbg->click();
+        QCOMPARE(s.g_open_exam_dir, padded);
+        QCOMPARE(s.g_open_exam_id, id1);
+        QCOMPARE(body(opened(), kFindings)->Text(), QStringLiteral("食管通畅"));
+        QVERIFY(w_manage::loaded());   // "不关闭"
+
+        // Saved edits land in the found folder and the row.
+        body(opened(), kFindings)->setText(QStringLiteral("食管通畅，贲门闭合好"));
+        mdi->save_bg();
+        QVERIFY(QFileInfo::exists(padded + s.g_open_template + QStringLiteral("_report.ini")));
+        QVERIFY(!QFileInfo::exists(dir1));
+        Recordset rs;
+        QVERIFY(rs.open(QStringLiteral("select * from zhu where 标识号=") + id1, g_db_connection()));
+        QCOMPARE(rs.text(kFindings), QStringLiteral("食管通畅，贲门闭合好"));
+
+        // Refusals: no saved report; the current examination.
+        QVERIFY(exec(QStringLiteral("insert into zhu (标识号, 报告日期, 姓名) values (%1, '%2 10:00:00', '空')")
+                         .arg(curId, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))));
+        QVERIFY(exec(QStringLiteral("insert into zhu (标识号, 报告日期, 姓名) values (777, '%1 10:00:00', '无报告')")
+                         .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))));
+        m->ref_data();
+        DialogSeam::reset();
+        QVERIFY(selectExam(m, QStringLiteral("777")));
+        m->exbt_editbg->click();
+        QCOMPARE(DialogSeam::messages(),
+                 QStringList{QStringLiteral("请在列表中选择要打开的病人！\r\n若该病人有多个报告请点击要打开的报告！")});
+        QVERIFY(selectExam(m, curId));
+        QDir().mkpath(QFileInfo(QDir::cleanPath(padded)).path() + QLatin1Char('/') + curId);
+        QFile::copy(padded + s.g_open_template + QStringLiteral("_report.ini"),
+                    QFileInfo(QDir::cleanPath(padded)).path() + QLatin1Char('/') + curId + QLatin1Char('/')
+                        + s.g_open_template + QStringLiteral("_report.ini"));
+        QVERIFY(selectExam(m, QStringLiteral("777")));
+        QVERIFY(selectExam(m, curId));
+        QCOMPARE(m->ls_rpt->count(), 1);
+        DialogSeam::reset();
+        m->exbt_editbg->click();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("该报告为当前报告，已经是编辑状态！")});
+        QCOMPARE(s.g_open_exam_dir, padded);
+    }
+
+    void unsavedEditsAreAskedAbout()
+    {
+        AppState &s = appState();
+        const QString dir1 = saveExam(QStringLiteral("李四"), QStringLiteral("食管通畅"));
+        const QString dir2 = saveExam(QStringLiteral("王五"), QStringLiteral("胃窦充血"));
+        const QString id1 = QFileInfo(QDir::cleanPath(dir1)).fileName();
+        const QString id2 = QFileInfo(QDir::cleanPath(dir2)).fileName();
+        w_manage *m = openBrowser();
+        m->op_winstly[2]->setChecked(true);
+        QVERIFY(selectExam(m, id1));
+        m->exbt_editbg->click();
+        QCOMPARE(s.g_open_exam_id, id1);
+
+        // Opened and looked at only: no question.
+        QVERIFY(selectExam(m, id2));
+        m->exbt_editbg->click();
+        QVERIFY(DialogSeam::messages().isEmpty());
+        QCOMPARE(s.g_open_exam_id, id2);
+
+        // Edited: Cancel keeps it, No drops the edit.
+        body(opened(), kFindings)->setText(QStringLiteral("胃窦充血水肿"));
+        QVERIFY(selectExam(m, id1));
+        DialogSeam::queueAnswer(ID_CANCEL);
+        m->exbt_editbg->click();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告已做过修改,是否保存?")});
+        QCOMPARE(s.g_open_exam_id, id2);
+        QCOMPARE(body(opened(), kFindings)->Text(), QStringLiteral("胃窦充血水肿"));
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(ID_NO);
+        m->exbt_editbg->click();
+        QCOMPARE(s.g_open_exam_id, id1);
+
+        // Edited and answered Yes: saved before the other one opens.
+        w_fieldopen::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("李四四"));
+        QVERIFY(selectExam(m, id2));
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(ID_YES);
+        m->exbt_editbg->click();
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QCOMPARE(s.g_open_exam_id, id2);
+        Recordset rs;
+        QVERIFY(rs.open(QStringLiteral("select 姓名 from zhu where 标识号=") + id1, g_db_connection()));
+        QCOMPARE(rs.text(QStringLiteral("姓名")), QStringLiteral("李四四"));
+
+        // Edited, then saved by the operator: no question. Closed without saving: none either.
+        body(opened(), kFindings)->setText(QStringLiteral("胃窦充血"));
+        QTest::qWait(20);
+        mdi->save_bg();
+        QVERIFY(selectExam(m, id1));
+        DialogSeam::reset();
+        m->exbt_editbg->click();
+        QVERIFY(DialogSeam::messages().isEmpty());
+        body(opened(), kFindings)->setText(QStringLiteral("改了"));
+        w_pkvkey::existing()->hidetab();
+        mdi->closeopen();
+        QVERIFY(selectExam(m, id2));
+        m->exbt_editbg->click();
+        QVERIFY(DialogSeam::messages().isEmpty());
+        QCOMPARE(s.g_open_exam_id, id2);
+    }
+};
+
+QTEST_MAIN(TestManage)
+#include "tst_manage.moc"
