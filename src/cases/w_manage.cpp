@@ -528,10 +528,11 @@ void w_manage::s_openrpt()
         msgbox(QStringLiteral("该报告为当前报告，已经是编辑状态！"), MB_OK, MB_NOICON, QString(), this);
         return;
     }
+    // Taken before the question: saving the opened examination refreshes this window.
+    const QString templ = ls_rpt->currentItem()->text();
     // Edits of the examination open now are not dropped without a question.
     if (!cases::settleOpenedEdits())
         return;
-    const QString templ = ls_rpt->currentItem()->text();
     if (!cases::openExamination(row, templ, cases::findExamFolder(date, id, dataRoot())))
         return;
     if (op_winstly[0]->isChecked()) {
