@@ -63,7 +63,11 @@ double PageSurface::sy(double pageY) const { return m_scaleH * pageY / PageScale
 
 double PageSurface::lineHeight() const
 {
-    return QFontMetricsF(font, m_painter->device()).lineSpacing();
+    // The em height of the font, what the report's 宋体 has always measured as its text
+    // height: a printed body line plus its 2.4-point gap then takes the height that the line
+    // takes in the report's box, whatever leading the installed font adds.
+    const QPaintDevice *d = m_painter->device();
+    return font.pointSizeF() * (d ? d->logicalDpiY() : 96) / 72.0;
 }
 
 void PageSurface::textOut(const QString &text)
@@ -76,7 +80,7 @@ void PageSurface::textOut(const QString &text)
     for (const QString &part : parts) {
         if (!part.isEmpty())
             m_painter->drawText(QPointF(pos.x(), pos.y() + fm.ascent()), part);
-        pos = QPointF(0, pos.y() + fm.lineSpacing());
+        pos = QPointF(0, pos.y() + lineHeight());
     }
 }
 
@@ -265,6 +269,10 @@ void ptnew(PageSurface &s, const RichTextBox *box)
         const int line = p >= L ? -1 : lf ? prevLine : box->LineFromChar(p);
         prevLine = line;
         if (p == L || line == n + 1) {
+            // The CR LF that ends a paragraph ends its last line and nothing more: printed as
+            // a further line break it would space paragraphs apart that the box shows together.
+            if (t.endsWith(QLatin1String("\r\n")))
+                t.chop(2);
             s.pos.setX(left);
             s.textOut(t);
             s.font.setPointSizeF(PrinterLineGapPoints);

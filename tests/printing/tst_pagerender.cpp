@@ -179,11 +179,12 @@ private Q_SLOTS:
         QCOMPARE(printed, expected);               // the box's own breaks, one text each
         for (int i = 1; i < tops.size(); ++i)
             QVERIFY(tops[i] > tops[i - 1]);
-        // Lines of one paragraph are a line and a 2.4-point gap apart; the paragraph's
-        // CR LF adds one more line before the next paragraph.
+        // Every line, the last of a paragraph too, is a line and a 2.4-point gap below the
+        // one before, as the box shows them.
         const double step = tops[1] - tops[0];
-        QVERIFY(step > 12 && step < 20);
-        QVERIFY(tops.last() - tops[tops.size() - 2] > step * 1.5);
+        QVERIFY(qAbs(step - (12.0 * 11906 / 11904 + 2.4)) < 0.3);
+        for (int i = 2; i < tops.size(); ++i)
+            QVERIFY(qAbs(tops[i] - tops[i - 1] - step) < 0.5);
         // Left edge at the scaled Left on the printable area.
         const QRectF paint = printer.pageLayout().paintRect(QPageLayout::Point);
         const double left = paint.left() + paint.width() * 54 / 753;
