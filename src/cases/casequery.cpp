@@ -1,6 +1,7 @@
 #include "cases/casequery.h"
 
 #include "platform/db.h"
+#include "report/reportlayout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +24,25 @@ QString bracketed(const QString &column)
 bool holdsSavedReport(const QString &folder)
 {
     return !QDir(folder).entryList({QStringLiteral("*_report.ini")}, QDir::Files).isEmpty();
+}
+
+// A folder found elsewhere than the row says may belong to another examination that got the
+// same number (a reset counter): a saved report that names another patient rules it out.
+bool namesAnotherPatient(const QString &folder, const QString &patient)
+{
+    if (patient.trimmed().isEmpty())
+        return false;
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*_report.ini")}, QDir::Files);
+    for (const QString &f : files) {
+        ReportLayout layout;
+        readReportLayout(folder + f, &layout);
+        for (const LayoutElement &e : layout.field) {
+            if (e.name.trimmed() == QStringLiteral("姓名") && !e.fieldValue.trimmed().isEmpty()
+                && e.fieldValue.trimmed() != patient.trimmed())
+                return true;
+        }
+    }
+    return false;
 }
 
 struct MonthFolder {
@@ -137,7 +157,7 @@ QString canonicalExamId(const QString &text)
     return ok ? QString::number(n) : QString();
 }
 
-QString findExamFolder(const QDate &date, const QString &number, const QString &dataRoot)
+QString findExamFolder(const QDate &date, const QString &number, const QString &dataRoot, const QString &patient)
 {
     const QString canonical = canonicalExamId(number);
     const QString id = canonical.isEmpty() ? number.trimmed() : canonical;
@@ -169,7 +189,8 @@ QString findExamFolder(const QDate &date, const QString &number, const QString &
             names += paddedNames(m.path, canonical);
         for (const QString &n : names) {
             const QString folder = m.path + n + QLatin1Char('/');
-            if (!candidates.contains(folder) && QFileInfo(folder).isDir())
+            if (!candidates.contains(folder) && QFileInfo(folder).isDir()
+                && (folder == named || !namesAnotherPatient(folder, patient)))
                 candidates.append(folder);
         }
     }

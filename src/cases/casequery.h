@@ -34,7 +34,9 @@ QString canonicalExamId(const QString &text);
 // 报告日期, also found when the folder was made under a number written with leading zeros, or
 // under an earlier month (an examination saved again in a later month keeps the folder of its
 // first save). A folder that holds a saved report is preferred; with none anywhere the
-// folder the row names is given.
-QString findExamFolder(const QDate &date, const QString &number, const QString &dataRoot);
+// folder the row names is given. A folder away from the row's own whose saved report names
+// another patient than patient (the row's 姓名; empty: not checked) is passed over.
+QString findExamFolder(const QDate &date, const QString &number, const QString &dataRoot,
+                       const QString &patient = QString());
 
 } // namespace cases

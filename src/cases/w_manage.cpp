@@ -36,6 +36,7 @@ namespace {
 const QString kPlaceSection = QStringLiteral("病历管理窗口位置");
 const QString kSaveDate = QStringLiteral("报告日期");
 const QString kExamId = QStringLiteral("标识号");
+const QString kName = QStringLiteral("姓名");
 
 QString dataRoot()
 {
@@ -456,12 +457,14 @@ void w_manage::s_casepath()
     AppState &s = appState();
     const reportdocs::StoredRow row = currentRow();
     QDate date;
-    QString id;
+    QString id, patient;
     for (const auto &[name, value] : row) {
         if (name == kSaveDate)
             date = dateOf(value);
         else if (name == kExamId && !value.isNull())
             id = cases::canonicalExamId(value.toString());
+        else if (name == kName)
+            patient = value.toString();
     }
     if (date.isValid())
         s.g_sel_month_dir = monthFolder(date, dataRoot());
@@ -471,7 +474,7 @@ void w_manage::s_casepath()
     if (!date.isValid())
         return;
     // The folder where the examination's files are, which is not always where the row says.
-    s.g_sel_exam_dir = cases::findExamFolder(date, id, dataRoot());
+    s.g_sel_exam_dir = cases::findExamFolder(date, id, dataRoot(), patient);
     s.g_sel_month_dir = QFileInfo(QDir::cleanPath(s.g_sel_exam_dir)).path() + QLatin1Char('/');
     s.g_sel_exam_image_dir = s.g_sel_exam_dir + QStringLiteral("image/");
 }
@@ -516,13 +519,15 @@ void w_manage::s_openrpt()
         return;
     }
     const reportdocs::StoredRow row = currentRow();
-    QString id;
+    QString id, patient;
     QDate date;
     for (const auto &[name, value] : row) {
         if (name == kExamId && !value.isNull())
             id = cases::canonicalExamId(value.toString());
         else if (name == kSaveDate)
             date = dateOf(value);
+        else if (name == kName)
+            patient = value.toString();
     }
     if (id.isEmpty() || id == cases::canonicalExamId(appState().g_cur_exam_id)) {
         msgbox(QStringLiteral("该报告为当前报告，已经是编辑状态！"), MB_OK, MB_NOICON, QString(), this);
@@ -533,7 +538,7 @@ void w_manage::s_openrpt()
     // Edits of the examination open now are not dropped without a question.
     if (!cases::settleOpenedEdits())
         return;
-    if (!cases::openExamination(row, templ, cases::findExamFolder(date, id, dataRoot())))
+    if (!cases::openExamination(row, templ, cases::findExamFolder(date, id, dataRoot(), patient)))
         return;
     if (op_winstly[0]->isChecked()) {
         setWindowState(windowState() | Qt::WindowMinimized);

@@ -3,6 +3,7 @@
 #include "cases/casequery.h"
 #include "common/stationfixture.h"
 #include "platform/db.h"
+#include "report/reportlayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,6 +175,18 @@ private Q_SLOTS:
         // Its own folder first when both hold a report.
         touch(root + QStringLiteral("2015-4/30/内镜报告_report.ini"));
         QCOMPARE(cases::findExamFolder(april, QStringLiteral("30"), root), root + QStringLiteral("2015-4/30/"));
+        // A number given again after a reset counter: another patient's folder is passed over.
+        QDir().mkpath(root + QStringLiteral("2015-1/40"));
+        ReportLayout layout;
+        LayoutElement name;
+        name.name = QStringLiteral("姓名");
+        name.fieldValue = QStringLiteral("甲");
+        layout.field.append(name);
+        QVERIFY(writeReportLayout(root + QStringLiteral("2015-1/40/内镜报告_report.ini"), layout));
+        QCOMPARE(cases::findExamFolder(april, QStringLiteral("40"), root, QStringLiteral("乙")),
+                 root + QStringLiteral("2015-4/40/"));
+        QCOMPARE(cases::findExamFolder(april, QStringLiteral("40"), root, QStringLiteral("甲")),
+                 root + QStringLiteral("2015-1/40/"));
         QCOMPARE(cases::canonicalExamId(QStringLiteral(" 007 ")), QStringLiteral("7"));
         QCOMPARE(cases::canonicalExamId(QStringLiteral("7a")), QString());
     }
