@@ -376,6 +376,7 @@ void prints(w_rpt *w)
             pp->lb_newpage->setText(QStringLiteral("（第1页/共2页）"));
             draw_caption_control(s, pp->lb_newpage);
             if (!printer->newPage()) {
+                printer->abort();
                 painter.end();
                 if (!aside.isEmpty())
                     QFile::remove(aside);

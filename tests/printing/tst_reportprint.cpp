@@ -12,6 +12,7 @@
 #include "printing/pdftools.h"
 #include "printing/reportprint.h"
 #include "records/w_fieldwrite.h"
+#include "report/reportlayout.h"
 #include "report/w_rpt.h"
 
 #include <QLabel>
@@ -151,6 +152,18 @@ private Q_SLOTS:
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("打印出现错误！")});
     }
 
+    void printerUnusable()
+    {
+        // A PDF that cannot be written stands for a printer that cannot start a document.
+        QFile blocker(out.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        qputenv("ES_PRINT_PDF", QFile::encodeName(blocker.fileName() + QStringLiteral("/report.pdf")));
+        prints(cur);
+        qputenv("ES_PRINT_PDF", QFile::encodeName(pdf));
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("可能没有正确安装打印机驱动，请检查！")});
+    }
+
     void placementAndFontSizes()
     {
         cur->c_dan[0]->setText(QStringLiteral("建议复查"));
@@ -177,8 +190,25 @@ private Q_SLOTS:
         QVERIFY(qAbs(captionHeights[0] / captionHeights[1] - 11906.0 / 10318.0) < 0.02);
     }
 
+    void secondPage_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<double>("areaTop");
+        QTest::newRow("template's area") << false << 120.0;
+        QTest::newRow("saved report: default area") << true << 315.0;
+    }
     void secondPage()
     {
+        QFETCH(bool, saved);
+        QFETCH(double, areaTop);
+        if (saved) {
+            // A saved layout carries no page-2 area.
+            ReportLayout l;
+            QVERIFY(readReportLayout(appState().g_layout_path, &l));
+            appState().g_layout_path = out.filePath(QStringLiteral("saved_report.ini"));
+            QFile::remove(appState().g_layout_path);
+            QVERIFY(writeReportLayout(appState().g_layout_path, l));
+        }
         setBody(paragraphs(1, 30));                  // 12 points in a box 220 high: room for 11
         QVERIFY(printed());
         QCOMPARE(pdftools::pageSizes(pdf).size(), 2);
@@ -195,11 +225,11 @@ private Q_SLOTS:
         QVERIFY(p2.contains(QStringLiteral("图文检查报告单")));
         QVERIFY(!p2.contains(QStringLiteral("诊断意见：")));
         QVERIFY(p2.contains(QStringLiteral("本报告仅供临床参考")));
-        // Page 2's text starts at the template's area (54, 120); captions above it repeat,
-        // those in the band down to 120 + 850 do not.
+        // Page 2's text starts at the top left of its area; captions above and below the
+        // area repeat, those in it do not.
         const auto *first = pdftools::findWord(words, QStringLiteral("段落12"), 2);
         QVERIFY(qAbs(first->box.left() - onPaper(54, 0).x()) < 1.5);
-        QVERIFY(qAbs(first->box.top() - onPaper(0, 120).y()) < 4);
+        QVERIFY(qAbs(first->box.top() - onPaper(0, areaTop).y()) < 4);
         // The marker at its label's place on both pages.
         const auto *mark = pdftools::findWord(words, QStringLiteral("第2页"), 2);
         QVERIFY(qAbs(mark->box.left() - onPaper(352, 0).x()) < 1.5);
