@@ -190,6 +190,35 @@ private Q_SLOTS:
         QVERIFY(qAbs(captionHeights[0] / captionHeights[1] - 11906.0 / 10318.0) < 0.02);
     }
 
+    void splitRule_data()
+    {
+        QTest::addColumn<double>("points");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("split");
+        QTest::newRow("6.5 rounds to 6: 7 lines split") << 12.0 << 130 << 7 << true;
+        QTest::newRow("6 lines fit") << 12.0 << 130 << 6 << false;
+        QTest::newRow("7.5 rounds to 8") << 12.0 << 150 << 8 << false;
+        QTest::newRow("10.5 points") << 10.5 << 184 << 11 << true;
+        QTest::newRow("16 points") << 16.0 << 277 << 10 << false;
+        QTest::newRow("11 points never split") << 11.0 << 20 << 100 << false;
+    }
+    void splitRule()
+    {
+        QFETCH(double, points);
+        QFETCH(int, height);
+        QFETCH(int, lines);
+        QFETCH(bool, split);
+        const auto h = reportprint::firstBodyLineHeight(points);
+        QCOMPARE(h && lines > reportprint::firstBodyCapacity(height, *h), split);
+
+        // Paragraphs, not display lines, are cut; a closing CR LF leaves an empty last one.
+        const auto parts = reportprint::splitFirstBody(QStringLiteral("a\r\nb\r\nc\r\n"), 2);
+        QCOMPARE(parts.first, QStringLiteral("a\r\nb\r\n"));
+        QCOMPARE(parts.second, QStringLiteral("c\r\n\r\n"));
+        QVERIFY(!reportprint::secondPageHasText(QStringLiteral("\r\n \r\n  \r\n")));
+    }
+
     void secondPage_data()
     {
         QTest::addColumn<bool>("saved");
