@@ -1,6 +1,7 @@
 // Views and the tab bar on a started station: tab marks, the opened-report tab and its
 // caption, the template list kept in step with the shown report, the docking keys and the
 // small commands of the bar and the option menu.
+#include "cases/w_manage.h"
 #include "common/stationfixture.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
@@ -178,6 +179,19 @@ private Q_SLOTS:
             QFAIL("no such command");
         QCOMPARE(DialogSeam::messages().size(), 1);
         QVERIFY2(DialogSeam::messages().at(0).contains(message), qPrintable(DialogSeam::messages().at(0)));
+    }
+
+    void caseBrowserButtonToggles()
+    {
+        bar->exbt_blgl->click();
+        w_manage *browser = w_manage::loaded();
+        QVERIFY(browser && browser->isVisible());
+        QVERIFY(appState().g_manage_open);
+        QVERIFY(!(browser->windowState() & Qt::WindowMinimized));
+        bar->exbt_blgl->click();
+        QVERIFY(browser->windowState() & Qt::WindowMinimized);
+        bar->wblgl();
+        QVERIFY(!(browser->windowState() & Qt::WindowMinimized));
     }
 
     void dockKeysAndPanelWidth()

@@ -1,5 +1,6 @@
 #include "frame/tabbar/w_pkvkey.h"
 
+#include "cases/w_manage.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/extprogram.h"
 #include "frame/mainwindow/w_mdi.h"
@@ -389,6 +390,7 @@ void w_pkvkey::dangqianbg()
 
 void w_pkvkey::wblgl()
 {
+    w_manage::wblgl();
 }
 
 void w_pkvkey::exbt_tools_Click()
