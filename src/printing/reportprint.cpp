@@ -75,6 +75,14 @@ QString defaultPictureName(const QDate &today, const QString &examId)
     return today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" id为") + examId;
 }
 
+QString savePictureName(const PatientPanel *panel, const QDate &today, const QString &examId)
+{
+    for (int i = 0; panel && i < panel->fieldCount(); ++i)
+        if (panel->fieldCaption(i) == QStringLiteral("姓名") && !panel->fieldText(i).isEmpty())
+            return panel->fieldText(i) + today.toString(QStringLiteral("yyyy-MM-dd"));
+    return defaultPictureName(today, examId);
+}
+
 } // namespace reportprint
 
 using namespace reportprint;
@@ -504,17 +512,7 @@ void prints_net(w_rpt *w)
         return;
     const QImage page = renderPagePicture(w);
 
-    QString name;
-    if (PatientPanel *panel = shownPanel()) {
-        for (int i = 0; i < panel->fieldCount(); ++i) {
-            if (panel->fieldCaption(i) == QStringLiteral("姓名") && !panel->fieldText(i).isEmpty()) {
-                name = panel->fieldText(i) + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-                break;
-            }
-        }
-    }
-    if (name.isEmpty())
-        name = defaultPictureName(QDate::currentDate(), shownExamId());
+    const QString name = savePictureName(shownPanel(), QDate::currentDate(), shownExamId());
 
     const QString file = dlgSaveFile(QString(), name, QStringLiteral(" *.bmp (*.bmp *.jpg);;*.jpg (*.jpg)"), w);
     if (file.isEmpty())

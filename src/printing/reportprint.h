@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class PatientPanel;
 class QPrinter;
 class w_rpt;
 
@@ -55,4 +56,7 @@ QString safeFileName(const QString &name);
 // Name of the network report and the default name of the save-as picture when no field gives
 // one: "YYYY-MM-DD id为<number>".
 QString defaultPictureName(const QDate &today, const QString &examId);
+// The default name of the save-as picture: the first non-empty 姓名 of the panel directly
+// followed by the date "YYYY-MM-DD", else the default picture name. panel may be null.
+QString savePictureName(const PatientPanel *panel, const QDate &today, const QString &examId);
 } // namespace reportprint

@@ -11,6 +11,7 @@
 #include "printing/code39.h"
 #include "printing/pdftools.h"
 #include "printing/reportprint.h"
+#include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 #include "report/reportlayout.h"
 #include "report/w_rpt.h"
@@ -405,6 +406,26 @@ private Q_SLOTS:
         DialogSeam::queueAnswer(ID_YES);
         report_net(cur);
         QVERIFY(QFileInfo(path).size() > 10);
+    }
+
+    void namesOfTheShownExamination()
+    {
+        // With the opened report shown, its panel and number name the pictures.
+        w_fieldopen *opened = w_fieldopen::instance();
+        w_fieldwrite *current = w_fieldwrite::instance();
+        QVERIFY(current->setFieldText(QStringLiteral("检查号"), QStringLiteral("CUR1")));
+        QVERIFY(current->setFieldText(QStringLiteral("姓名"), QStringLiteral("张三")));
+        QVERIFY(opened->setFieldText(QStringLiteral("检查号"), QStringLiteral("OPEN1")));
+        appState().g_open_exam_id = QStringLiteral("321");
+        appState().g_opened_report = true;
+        report_net(cur);
+        QCOMPARE(QDir(st->path(QStringLiteral("report"))).entryList(QDir::Files), QStringList{QStringLiteral("OPEN1.jpg")});
+
+        const QDate d(2024, 3, 9);
+        QCOMPARE(reportprint::savePictureName(opened, d, QStringLiteral("321")), QStringLiteral("2024-03-09 id为321"));
+        QCOMPARE(reportprint::savePictureName(current, d, QStringLiteral("57")), QStringLiteral("张三2024-03-09"));
+        QCOMPARE(reportprint::savePictureName(nullptr, d, QStringLiteral("57")), QStringLiteral("2024-03-09 id为57"));
+        delete opened;
     }
 
     void savePicture_data()
