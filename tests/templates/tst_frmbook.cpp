@@ -85,6 +85,7 @@ private slots:
     }
     void cleanup()
     {
+        report->hide();   // focus leaves its boxes while the window is whole
         delete report;
         report = nullptr;
         st.reset();
@@ -208,6 +209,37 @@ private slots:
         pane.ck_dot->setChecked(false);
         pane.tvMain_DblClick();
         QCOMPARE(body()->Text(), QStringLiteral("有部件前无标签后"));
+    }
+
+    void wordModeFocus_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("fieldTakesFocus");
+        QTest::newRow("text column") << "姓名：" << true;
+        QTest::newRow("date column") << "报告日期：" << false;
+        QTest::newRow("due date") << "预产期：" << false;
+    }
+    void wordModeFocus()
+    {
+        QFETCH(QString, caption);
+        QVERIFY(db_query(QStringLiteral("select * from zhu")));
+        report->c_field[0]->setText(caption);
+        report->t_field[0]->show();
+        body()->show();
+        report->show();
+        report->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(report));
+        body()->setText(QString());
+        body()->setFocus();
+        appState().g_focus_kind = QStringLiteral("field");
+        appState().g_focus_box_index = 0;
+
+        frmBook pane;
+        pane.ck_dot->setChecked(true);
+        pane.tvMain->setCurrentItem(item(pane, QStringLiteral("无部件")));
+        pane.tvMain_DblClick();
+        QTEST(QApplication::focusWidget() == report->t_field[0], "fieldTakesFocus");
+        QCOMPARE(body()->Text(), QStringLiteral("无部件"));
     }
 
     void selectorOptionLeavesTheReport()
