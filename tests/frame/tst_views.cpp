@@ -194,6 +194,14 @@ private Q_SLOTS:
         QVERIFY(!(browser->windowState() & Qt::WindowMinimized));
     }
 
+    void exitStoresPaneStates()
+    {
+        bar->exbt_exit->click();
+        QCOMPARE(ini_read(QStringLiteral("kuaisubl"), QStringLiteral("value"), st->setIni()), QStringLiteral("no"));
+        for (const char *section : {"diejia", "xuanci"})
+            QVERIFY2(ini_read(QLatin1String(section), QStringLiteral("value"), st->setIni()) != QStringLiteral("-1"), section);
+    }
+
     void dockKeysAndPanelWidth()
     {
         QDockWidget *d = mdi->dock->dockOf(QStringLiteral("FRMBOOK"));
