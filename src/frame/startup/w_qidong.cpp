@@ -116,6 +116,10 @@ void w_qidong::s_loadzhu_time()
         W_MDI::unload();
         return;
     }
+    // Without a window manager (a bare X server) a maximise request is never carried out:
+    // start on the whole available screen so the frame is laid out as maximised either way.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        mdi->setGeometry(screen->availableGeometry());
     mdi->showMaximized();                                           // 4
 
     w_pkvkey *bar = w_pkvkey::instance();                           // 5
