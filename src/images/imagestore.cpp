@@ -1,4 +1,5 @@
 #include "images/imagestore.h"
+#include "platform/savefile.h"
 
 #include "frame/state/appstate.h"
 #include "platform/dialogs.h"
@@ -9,7 +10,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
 
@@ -242,18 +242,9 @@ static void reencodeMessage(const QString &text)
 
 static bool writeJpeg(const QImage &image, const QString &target, int quality)
 {
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&out, "jpeg");
-    writer.setQuality(quality);
     // 1-bit pictures go through 8-bit grey first, as the encoder wants bytes per pixel.
     const QImage src = image.depth() == 1 ? image.convertToFormat(QImage::Format_Grayscale8) : image;
-    if (!writer.write(src)) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return writeImageAside(src, target, "jpeg", quality);
 }
 
 bool bmp_to_jpeg_in_place(const QString &source, const QString &target, int quality)
@@ -301,15 +292,7 @@ bool exportPicture(const QImage &picture, const QString &path)
         format = "jpeg";
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
         format = "bmp";
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&out, format);
-    if (!writer.write(picture)) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return writeImageAside(picture, path, format.constData());
 }
 
 QString imageLibraryInboxName(const QDateTime &when)
@@ -325,12 +308,5 @@ QString sendToImageLibrary(const QImage &picture, const QDateTime &when)
     app.mkpath(QStringLiteral("tk"));
     app.mkpath(QStringLiteral("tk_temp"));
     const QString target = appPath(QStringLiteral("tk_temp/") + imageLibraryInboxName(when));
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return QString();
-    if (!picture.save(&out, "BMP")) {
-        out.cancelWriting();
-        return QString();
-    }
-    return out.commit() ? target : QString();
+    return writeImageAside(picture, target, "BMP") ? target : QString();
 }

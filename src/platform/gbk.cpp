@@ -1,7 +1,7 @@
 #include "platform/gbk.h"
+#include "platform/savefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTextCodec>
 
 namespace {
@@ -59,13 +59,5 @@ QStringList readGbkLines(const QString &path)
 
 bool writeGbkFile(const QString &path, const QString &text)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = toGbk(text);
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return writeFileAside(path, toGbk(text));
 }

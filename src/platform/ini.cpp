@@ -1,11 +1,11 @@
 #include "platform/ini.h"
+#include "platform/savefile.h"
 
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QVector>
 
 #include <limits>
@@ -143,14 +143,7 @@ bool readBytes(const QString &file, QByteArray *data)
 
 bool writeBytes(const QString &file, const QByteArray &data)
 {
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(data) != data.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return writeFileAside(file, data);
 }
 
 // The line end the file already uses; CR LF for a new file.

@@ -1,4 +1,5 @@
 #include "printing/reportprint.h"
+#include "platform/savefile.h"
 
 #include "frame/state/appstate.h"
 #include "platform/dialogs.h"
@@ -19,7 +20,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <cstdio>
 
@@ -468,14 +468,7 @@ namespace {
 
 bool saveImage(const QImage &img, const QString &path, const char *format, int quality)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (!img.save(&f, format, quality)) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return writeImageAside(img, path, format, quality);
 }
 
 } // namespace

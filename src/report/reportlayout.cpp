@@ -1,4 +1,5 @@
 #include "report/reportlayout.h"
+#include "platform/savefile.h"
 
 #include "platform/gbk.h"
 #include "platform/ini.h"
@@ -9,7 +10,6 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPalette>
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -428,17 +428,7 @@ bool writeReportLayout(const QString &path, const ReportLayout &layout, QString 
         }
         existing = fromGbk(f.readAll());
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error) *error = out.errorString();
-        return false;
-    }
-    out.write(toGbk(mergeReportLayout(existing, layout)));
-    if (!out.commit()) {
-        if (error) *error = out.errorString();
-        return false;
-    }
-    return true;
+    return writeFileAside(path, toGbk(mergeReportLayout(existing, layout)), error);
 }
 
 QRectF pageSplitRect(const ReportLayout &l)

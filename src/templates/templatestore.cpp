@@ -1,4 +1,5 @@
 #include "templates/templatestore.h"
+#include "platform/savefile.h"
 
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <functional>
 
@@ -54,14 +54,7 @@ QByteArray quoted(const QString &text)
 
 bool writeAside(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return writeFileAside(path, bytes);
 }
 
 // A tag names a file inside the class folder, nothing else.

@@ -1,4 +1,5 @@
 #include "platform/rtf/richtextbox.h"
+#include "platform/savefile.h"
 
 #include "platform/gbk.h"
 #include "platform/rtf/rtfreader.h"
@@ -6,7 +7,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -61,14 +61,7 @@ bool RichTextBox::LoadFile(const QString &path, int mode)
 bool RichTextBox::SaveFile(const QString &path, int mode) const
 {
     const QByteArray data = mode == rtfRTF ? writeRtf(document()) : toGbk(Text());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(data) != data.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return writeFileAside(path, data);
 }
 
 QString RichTextBox::TextRTF() const

@@ -1,0 +1,11 @@
+#pragma once
+// Stored files are written aside and renamed into place, so a crash or a full disk leaves
+// either the old or the new file whole, never half of one.
+#include <QByteArray>
+#include <QString>
+
+class QImage;
+
+bool writeFileAside(const QString &path, const QByteArray &data, QString *error = nullptr);
+// format as QImageWriter names it ("jpeg", "bmp" …); quality -1 = the writer's default.
+bool writeImageAside(const QImage &image, const QString &path, const char *format, int quality = -1);
