@@ -23,29 +23,6 @@ namespace cases {
 
 namespace {
 
-QString rowValueText(const reportdocs::StoredRow &row, const QString &column)
-{
-    for (const auto &[name, value] : row) {
-        if (name.compare(column, Qt::CaseInsensitive) == 0)
-            return value.isNull() ? QString() : value.toString();
-    }
-    return QString();
-}
-
-QDate rowDate(const reportdocs::StoredRow &row)
-{
-    for (const auto &[name, value] : row) {
-        if (name != QStringLiteral("报告日期"))
-            continue;
-        if (value.metaType().id() == QMetaType::QDateTime)
-            return value.toDateTime().date();
-        if (value.metaType().id() == QMetaType::QDate)
-            return value.toDate();
-        return jetParseDate(value.toString()).date();
-    }
-    return QDate();
-}
-
 // Edits of the opened examination since it was opened: the time of the last one. A save
 // writes the saved layout, so an edit older than that file is saved.
 class EditWatch : public QObject {
@@ -154,8 +131,8 @@ bool openExamination(const reportdocs::StoredRow &row, const QString &templ, con
 
     // The report operations name the folder from 报告日期 and the number; an examination whose
     // files lie elsewhere is loaded again from there.
-    const QDate date = rowDate(row);
-    const QString id = canonicalExamId(rowValueText(row, QStringLiteral("标识号")));
+    const QDate date = reportdocs::storedRowDate(row, QStringLiteral("报告日期"));
+    const QString id = canonicalExamId(reportdocs::storedRowText(row, QStringLiteral("标识号")));
     const QString named = ExamFolder(date, id, s.g_data_root);
     if (!examDir.isEmpty() && QDir::cleanPath(examDir) != QDir::cleanPath(named)) {
         s.g_open_exam_dir = examDir;

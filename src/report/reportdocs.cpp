@@ -535,6 +535,16 @@ bool askSaveBeforeClose()
 
 // ---- Opening a stored examination ---------------------------------------------------------------
 
+QString storedRowText(const StoredRow &row, const QString &column)
+{
+    return rowText(row, column);
+}
+
+QDate storedRowDate(const StoredRow &row, const QString &column)
+{
+    return rowDate(row, column);
+}
+
 bool openStoredExam(const StoredRow &row, const QString &templ)
 {
     AppState &s = appState();

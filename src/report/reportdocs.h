@@ -6,6 +6,7 @@
 //
 // The main window's operations (LoadNewDoc, new_bg, save_bg, print_bg, closeopen, sel_rpt,
 // search_rpt and the template list's change) are thin calls into these functions.
+#include <QDate>
 #include <QPair>
 #include <QPixmap>
 #include <QString>
@@ -86,5 +87,8 @@ bool askSaveBeforeClose();
 // its saved page, bodies and stills, and fills the opened patient panel from the row.
 using StoredRow = QVector<QPair<QString, QVariant>>;
 bool openStoredExam(const StoredRow &row, const QString &templ = QString());
+// A column of such a row as a box shows it ("" for Null or a missing column), and as a date.
+QString storedRowText(const StoredRow &row, const QString &column);
+QDate storedRowDate(const StoredRow &row, const QString &column);
 
 } // namespace reportdocs
