@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QUuid>
 
@@ -36,4 +37,20 @@ inline bool seedExamTable(const QString &path, QString *error = nullptr)
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+// Every row of a plain query as "v1,v2|v1,v2", or "error: …" when the query fails.
+inline QString queryRows(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return QStringLiteral("error: ") + q.lastError().text();
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i).toString();
+        rows << values.join(QLatin1Char(','));
+    }
+    return rows.join(QLatin1Char('|'));
 }

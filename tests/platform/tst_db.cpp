@@ -59,17 +59,7 @@ void TestDb::cleanup()
 
 QString TestDb::plain(const QString &sql)
 {
-    QSqlQuery q(g_db_connection());
-    if (!q.exec(sql))
-        return QStringLiteral("error");
-    QStringList rows;
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < q.record().count(); ++i)
-            values << q.value(i).toString();
-        rows << values.join(QLatin1Char(','));
-    }
-    return rows.join(QLatin1Char('|'));
+    return queryRows(g_db_connection(), sql);
 }
 
 void TestDb::openMissingFileCreatesNothing()
@@ -286,18 +276,7 @@ void TestDb::backupWhileOpen()
     Recordset rs;
     QVERIFY(rs.open(QStringLiteral("select * from zhu"), copy));
     QCOMPARE(rs.recordCount(), 5);
-    {
-        QSqlQuery q(copy);
-        QVERIFY(q.exec(all));
-        QStringList rows;
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.record().count(); ++i)
-                values << q.value(i).toString();
-            rows << values.join(QLatin1Char(','));
-        }
-        QCOMPARE(rows.join(QLatin1Char('|')), original);
-    }
+    QCOMPARE(queryRows(copy, all), original);
     copy = QSqlDatabase();
     db_close_named(QStringLiteral("copy"));
 

@@ -101,17 +101,7 @@ static QString rowsOf(Recordset &rs, const QString &column)
 
 static QString rowsOfPlain(const QString &sql)
 {
-    QSqlQuery q(g_db_connection());
-    if (!q.exec(sql))
-        return QStringLiteral("error: ") + q.lastError().text();
-    QStringList rows;
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < q.record().count(); ++i)
-            values << q.value(i).toString();
-        rows << values.join(QLatin1Char(','));
-    }
-    return rows.join(QLatin1Char('|'));
+    return queryRows(g_db_connection(), sql);
 }
 
 void TestJetSql::statements_data()
