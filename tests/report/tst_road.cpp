@@ -384,6 +384,20 @@ private Q_SLOTS:
         QCOMPARE(rowText(1, kFindings), QStringLiteral("未存"));
         QVERIFY(s.g_cur_report_saved);
     }
+
+    void exitButtonAsksBeforeLeaving()
+    {
+        body(current(), kFindings)->setText(QStringLiteral("未存"));
+        DialogSeam::queueAnswer(ID_CANCEL);
+        w_pkvkey::instance()->exbt_exit->click();
+        QVERIFY(mdi->isVisible());
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告尚未保存,是否保存?")});
+        QCOMPARE(rows(), 0);
+        DialogSeam::queueAnswer(ID_YES);
+        w_pkvkey::instance()->exbt_exit->click();
+        QCOMPARE(rowText(1, kFindings), QStringLiteral("未存"));
+        QVERIFY(!mdi->isVisible());
+    }
 };
 
 QTEST_MAIN(TestRoad)

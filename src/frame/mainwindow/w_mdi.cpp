@@ -666,6 +666,10 @@ void W_MDI::closecom()
 
 void W_MDI::quit_kv()
 {
+    // Until the full quit lands, 退出 asks the close box's question, so a report typed or
+    // captured and not yet saved is never dropped by leaving the station.
+    if (!reportdocs::askSaveBeforeClose())
+        return;
     extwin();
 }
 
