@@ -225,6 +225,24 @@ private Q_SLOTS:
         QVERIFY(!s.g_cur_report_saved);
     }
 
+    void reportFieldsTypedBeforeThePanelIsShownAreSaved()
+    {
+        // The operator captures in the video view and types into the report's record fields
+        // without ever opening the patient panel.
+        AppState &s = appState();
+        w_rpt *cur = current();
+        s.g_cur_captured = QStringLiteral("是");
+        int name = -1;
+        for (int i = 0; i < cur->c_field.size(); ++i)
+            if (cur->c_field[i]->text() == QStringLiteral("姓名："))
+                name = i;
+        QVERIFY(name >= 0);
+        cur->t_field[name]->setText(QStringLiteral("赵六"));
+        mdi->save_bg();
+        QCOMPARE(rowText(1, QStringLiteral("姓名")), QStringLiteral("赵六"));
+        QCOMPARE(rowText(1, QStringLiteral("采集")), QStringLiteral("是"));
+    }
+
     void storedExaminationBesideTheCurrentOne()
     {
         AppState &s = appState();

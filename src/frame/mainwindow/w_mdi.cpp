@@ -366,6 +366,10 @@ bool W_MDI::MDIForm_Load()
     s.g_cur_report_saved = false;                           // 16
     s.g_report_modified = false;
 
+    // The current patient panel is loaded with the station, hidden: the report's record fields
+    // write into it from the first keystroke, and loading it later would reset the examination's
+    // captured and printed flags.
+    w_fieldwrite::instance();
     LoadNewDoc(QStringLiteral("rpt_cur"));                  // 17
 
     setButtonBarOnTop(setIni("looks", "lk_anniu").startsWith(QLatin1Char('F')));   // 18
