@@ -90,6 +90,7 @@ w_imglist::w_imglist(QWidget *parent)
 
     picFrame = grid;
     picSlide = grid->picSlide;
+    vsbSlide = grid->vsbSlide;
     grid->setDragEnabled(true);
 
     pic_bottom = new QFrame(this);
@@ -100,15 +101,15 @@ w_imglist::w_imglist(QWidget *parent)
     exbt_bb = makeButton(pic_bottom, "exbt_bb", QStringLiteral("大体标本图像"));
     lb_tu = new QLabel(QStringLiteral("图："), pic_bottom);
     lb_tu->setObjectName(QStringLiteral("lb_tu"));
-    lb_count = new QLabel(QStringLiteral("0"), pic_bottom);
-    lb_count->setObjectName(QStringLiteral("lb_count"));
+    lb_imgcount = new QLabel(QStringLiteral("0"), pic_bottom);
+    lb_imgcount->setObjectName(QStringLiteral("lb_imgcount"));
     exbt_sbimg = makeButton(pic_bottom, "exbt_sbimg", QStringLiteral("USB设备图像"));
     bottom->addWidget(exbt_bb);
     bottom->addWidget(lb_tu);
-    bottom->addWidget(lb_count);
+    bottom->addWidget(lb_imgcount);
     bottom->addStretch(1);
     bottom->addWidget(exbt_sbimg);
-    grid->countLabel = lb_count;
+    grid->countLabel = lb_imgcount;
 
     tm_graphics = new QTimer(this);
     tm_graphics->setObjectName(QStringLiteral("tm_graphics"));

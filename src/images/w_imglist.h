@@ -11,6 +11,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QScrollBar;
 class QTimer;
 class w_imgsize_set;
 
@@ -34,11 +35,12 @@ public:
     ThumbnailGrid *grid = nullptr;
     QWidget *picFrame = nullptr;             // = grid
     QWidget *picSlide = nullptr;
+    QScrollBar *vsbSlide = nullptr;          // = grid->vsbSlide
     QVector<QLabel *> &img_image;
     QFrame *pic_bottom = nullptr;
     QPushButton *exbt_bb = nullptr;          // 大体标本图像
     QLabel *lb_tu = nullptr;                 // "图："
-    QLabel *lb_count = nullptr;
+    QLabel *lb_imgcount = nullptr;
     QPushButton *exbt_sbimg = nullptr;       // USB设备图像
     QTimer *tm_graphics = nullptr;           // image-tool hand-over poll
 

@@ -106,7 +106,7 @@ private Q_SLOTS:
         for (int i = 0; i < 7; ++i)
             QVERIFY2(near(img.pixel(640 * i / 7 + 45, 100), bars[i]), qPrintable(QString::number(i)));
         QCOMPARE(grid()->fileName(0), QStringLiteral("0.bmp"));
-        QCOMPARE(w_imglist::instance()->lb_count->text(), QStringLiteral("1"));
+        QCOMPARE(w_imglist::instance()->lb_imgcount->text(), QStringLiteral("1"));
         QVERIFY(appState().g_report_modified);
         QCOMPARE(appState().g_cur_captured, QStringLiteral("是"));
 

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -131,7 +132,10 @@ private Q_SLOTS:
         QCOMPARE(appState().g_sel_thumb, 2);
         QVERIFY(list->menu_edit->isVisible());
         list->menu_edit->hide();
-        QCOMPARE(list->lb_count->text(), QStringLiteral("3"));
+        QCOMPARE(list->lb_imgcount->text(), QStringLiteral("3"));
+        // The capture window reaches the count label and the scroll bar by these names.
+        QCOMPARE(list->findChild<QLabel *>(QStringLiteral("lb_imgcount")), list->lb_imgcount);
+        QCOMPARE(list->findChild<QScrollBar *>(QStringLiteral("vsbSlide")), list->vsbSlide);
     }
 
     void settingsNeedTheImageRight()

@@ -45,7 +45,7 @@ class TestThumbGrid : public QObject {
     static void sizeFor(ThumbnailGrid &g, int columns, int height = 25)
     {
         g.setThumbSize(20, 10);
-        g.resize(columns * 20 + g.VScroll1->sizeHint().width() + 5, height);
+        g.resize(columns * 20 + g.vsbSlide->sizeHint().width() + 5, height);
     }
 
 private Q_SLOTS:
@@ -61,7 +61,7 @@ private Q_SLOTS:
         QVERIFY(g.isEmpty());
         QCOMPARE(g.count(), 1);
         QCOMPARE(count.text(), QStringLiteral("0"));
-        QVERIFY(!g.VScroll1->isEnabled());
+        QVERIFY(!g.vsbSlide->isEnabled());
     }
 
     void listsStillsInNumericOrder()
@@ -129,8 +129,8 @@ private Q_SLOTS:
         g.CreateThumbs(newFolder(files));
         QCOMPARE(g.picSlide->size(), slide);
         QCOMPARE(g.img_image.last()->pos(), lastPos);
-        QVERIFY(g.VScroll1->isEnabled());
-        QCOMPARE(g.VScroll1->maximum(), slide.height() - g.height());
+        QVERIFY(g.vsbSlide->isEnabled());
+        QCOMPARE(g.vsbSlide->maximum(), slide.height() - g.height());
     }
 
     void zeroThumbSizeDoesNotFail()
@@ -150,15 +150,15 @@ private Q_SLOTS:
         const QString dir = newFolder({"0.bmp", "1.bmp", "2.bmp", "3.bmp", "4.bmp", "5.bmp"});
         g.CreateThumbs(dir);
         QSignalSpy reset(&g, &ThumbnailGrid::gridReset);
-        g.VScroll1->setValue(g.VScroll1->maximum());
-        QCOMPARE(g.picSlide->y(), -g.VScroll1->maximum());
+        g.vsbSlide->setValue(g.vsbSlide->maximum());
+        QCOMPARE(g.picSlide->y(), -g.vsbSlide->maximum());
         QTest::mouseClick(g.img_image[3], Qt::LeftButton);
         QCOMPARE(g.selectedIndex(), 3);
         QVERIFY(g.shpSel->isVisibleTo(&g));
         QCOMPARE(g.shpSel->geometry(), g.img_image[3]->geometry());
 
         g.CreateThumbs(dir);
-        QCOMPARE(g.VScroll1->value(), 0);
+        QCOMPARE(g.vsbSlide->value(), 0);
         QCOMPARE(g.picSlide->y(), 0);
         QCOMPARE(g.selectedIndex(), -1);
         QVERIFY(!g.shpSel->isVisibleTo(&g));
@@ -212,7 +212,7 @@ private Q_SLOTS:
         g.appendThumb(pic, QStringLiteral("2.bmp"), true);
         QCOMPARE(names(g), (QStringList{"0.bmp", "1.bmp", "2.bmp"}));
         QCOMPARE(count.text(), QStringLiteral("3"));
-        QCOMPARE(g.VScroll1->value(), g.VScroll1->maximum());
+        QCOMPARE(g.vsbSlide->value(), g.vsbSlide->maximum());
         g.clear_image();
         QVERIFY(g.isEmpty());
         QCOMPARE(count.text(), QStringLiteral("0"));

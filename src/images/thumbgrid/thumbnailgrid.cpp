@@ -45,9 +45,9 @@ ThumbnailGrid::ThumbnailGrid(QWidget *parent)
     picSlide->setAutoFillBackground(true);
     picSlide->setToolTip(kGridTip);
 
-    VScroll1 = new QScrollBar(Qt::Vertical, this);
-    VScroll1->setObjectName(QStringLiteral("VScroll1"));
-    connect(VScroll1, &QScrollBar::valueChanged, this, [this](int v) {
+    vsbSlide = new QScrollBar(Qt::Vertical, this);
+    vsbSlide->setObjectName(QStringLiteral("vsbSlide"));
+    connect(vsbSlide, &QScrollBar::valueChanged, this, [this](int v) {
         picSlide->move(0, -v);
         setFocus();
     });
@@ -218,7 +218,7 @@ void ThumbnailGrid::appendThumb(const QPixmap &picture, const QString &fileName,
         setStillTag(t, fileName);
     }
     if (scrollToEnd)
-        VScroll1->setValue(VScroll1->maximum());
+        vsbSlide->setValue(vsbSlide->maximum());
 }
 
 void ThumbnailGrid::change_size()
@@ -227,8 +227,8 @@ void ThumbnailGrid::change_size()
     if (!(host && host->isMinimized())) {
         const int innerW = contentsRect().width();
         const int innerH = contentsRect().height();
-        const int barW = VScroll1->sizeHint().width();
-        VScroll1->setGeometry(innerW - barW, 0, barW, innerH);
+        const int barW = vsbSlide->sizeHint().width();
+        vsbSlide->setGeometry(innerW - barW, 0, barW, innerH);
 
         const int tw = qMax(1, thumbSize().width());
         const int th = qMax(1, thumbSize().height());
@@ -241,19 +241,19 @@ void ThumbnailGrid::change_size()
         const int rows = (n + columns - 1) / columns;
         picSlide->resize(columns * tw, rows * th);
 
-        VScroll1->setValue(0);
+        vsbSlide->setValue(0);
         picSlide->move(0, 0);
         const int maximum = picSlide->height() - innerH;
         if (maximum <= 0) {
-            VScroll1->setMaximum(0);
-            VScroll1->setEnabled(false);
+            vsbSlide->setMaximum(0);
+            vsbSlide->setEnabled(false);
         } else {
-            VScroll1->setMaximum(maximum);
-            VScroll1->setEnabled(true);
-            VScroll1->setSingleStep(th);
-            VScroll1->setPageStep(innerH);
+            vsbSlide->setMaximum(maximum);
+            vsbSlide->setEnabled(true);
+            vsbSlide->setSingleStep(th);
+            vsbSlide->setPageStep(innerH);
         }
-        VScroll1->raise();
+        vsbSlide->raise();
         if (m_selected >= 0)
             showSelection(m_selected);
     }

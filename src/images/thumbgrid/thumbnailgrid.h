@@ -20,7 +20,7 @@ public:
     explicit ThumbnailGrid(QWidget *parent = nullptr);
 
     // Parts of the grid (controls of the host window).
-    QScrollBar *VScroll1 = nullptr;
+    QScrollBar *vsbSlide = nullptr;
     QWidget *picSlide = nullptr;
     QFrame *shpSel = nullptr;                   // selection frame, green, 2 pixels
     QVector<QLabel *> img_image;                // thumbnail 0 always exists
