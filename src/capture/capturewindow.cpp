@@ -307,8 +307,9 @@ void CaptureWindow::ShowHandles(bool bShowHandles)
             picHandle[i]->raise();
         }
     }
+    // With nothing selected the handles show where they last stood.
     for (QLabel *h : std::as_const(picHandle))
-        h->setVisible(bShowHandles && m_selected);
+        h->setVisible(bShowHandles);
 }
 
 void CaptureWindow::setselcut(const QString &name)

@@ -361,6 +361,13 @@ private Q_SLOTS:
         // A press on the canvas outside the shape selects nothing.
         send(canvas, QEvent::MouseButtonPress, QPoint(5, 300));
         QVERIFY(m_cw->picHandle[0]->isHidden());
+        // Shown with nothing selected, the handles come back where they last stood.
+        const QPoint lastPlace = m_cw->picHandle[4]->pos();
+        m_cw->ShowHandles(true);
+        for (QLabel *h : m_cw->picHandle)
+            QVERIFY(!h->isHidden());
+        QCOMPARE(m_cw->picHandle[4]->pos(), lastPlace);
+        m_cw->ShowHandles(false);
         m_cw->cmd_videoset_Click();
         QCOMPARE(m_cw->Cam->geometry(), QRect(50, 40, 80, 40));
         QCOMPARE(ini_read(QStringLiteral("视频位置"), QStringLiteral("默认"), setIniPath()), QStringLiteral("false"));
