@@ -76,7 +76,13 @@ public:
 
     void set(const QString &section, const QString &key, const QString &value)
     {
-        const QString line = key + QLatin1Char('=') + value;
+        // A value is one line of the file: a line break in it (a pasted or stored multi-line
+        // text) would end the key there and turn the rest into keys or sections of its own.
+        QString oneLine = value;
+        oneLine.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString line = key + QLatin1Char('=') + oneLine;
         int si = m_index.value(section.toLower(), -1);
         if (si < 0) {
             Section s;

@@ -231,6 +231,20 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a_report.ini"});
     }
 
+    // A multi-line value stays one key: its second line can neither cut the section nor
+    // add keys of its own.
+    void lineBreaksInValues()
+    {
+        ReportLayout l;
+        l.label = {label(QStringLiteral("甲"), 1), label(QStringLiteral("乙"), 2)};
+        l.label[0].name = QStringLiteral("第一行\r\n[第二行]\nCount=9\r末行");
+        const ReportLayout back = parseReportLayout(toGbk(mergeReportLayout(QString(), l)));
+        QCOMPARE(back.label.size(), 2);
+        QCOMPARE(back.label[0].name, QStringLiteral("第一行 [第二行] Count=9 末行"));
+        QCOMPARE(back.label[1].name, QStringLiteral("乙"));
+        QCOMPARE(back.label[1].top, QStringLiteral("2"));
+    }
+
     // A [dan] tag naming a missing phrase list is cleared and written back as "-1".
     void missingPhraseListTag()
     {
