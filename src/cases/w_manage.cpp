@@ -214,7 +214,8 @@ void w_manage::buildControls()
     const QStringList styles{QStringLiteral("最小化"), QStringLiteral("关闭"), QStringLiteral("不关闭")};
     for (int i = 0; i < styles.size(); ++i) {
         auto *op = new QRadioButton(styles[i], fm_winstly);
-        op->setObjectName(QStringLiteral("op_winstly_%1").arg(i));
+        op->setObjectName(QStringLiteral("op_winstly"));
+        op->setProperty("index", i);
         op->setGeometry(8 + i * 70, 24, 68, 20);
         op_winstly.append(op);
     }

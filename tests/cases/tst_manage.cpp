@@ -128,6 +128,12 @@ private Q_SLOTS:
         QVERIFY(m);
         QVERIFY(s.g_manage_open);
         QCOMPARE(m->windowTitle(), QStringLiteral("病历管理"));
+        // The window-style options are one control array: "关闭" chosen at load.
+        const auto styles = m->findChildren<QRadioButton *>(QStringLiteral("op_winstly"));
+        QCOMPARE(styles.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(m->op_winstly[i]->property("index").toInt(), i);
+        QVERIFY(m->op_winstly[1]->isChecked());
         // First start: 全部 by the first sort column, the last row current.
         QCOMPARE(m->cb_mrbl->currentText(), QStringLiteral("全部"));
         QCOMPARE(m->cb_px->currentText(), QStringLiteral("标识号"));
