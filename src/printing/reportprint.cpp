@@ -40,7 +40,7 @@ int firstBodyCapacity(double boxHeight, double lineHeight)
     return int(std::nearbyint(boxHeight / lineHeight));
 }
 
-QPair<QString, QString> splitFirstBody(const QString &text, int capacity)
+QPair<QString, QString> split_first_page_text(const QString &text, int capacity)
 {
     const QStringList paragraphs = text.split(QStringLiteral("\r\n"));
     QString first, second;
@@ -215,16 +215,19 @@ QString pdfTarget()
 
 // ---- Pages --------------------------------------------------------------------------------------
 
-void page2(w_rpt *w, PageSurface &s, PrintParts *pp)
+// The text area of page 2 from the layout in use, given to the box that prints there.
+QRectF load_second_page_area(PrintParts *pp)
 {
     ReportLayout layout;
     readReportLayout(appState().g_layout_path, &layout);
-    const auto loadArea = [&] {
-        const QRectF a = pageSplitRect(layout);
-        pp->c_textnewpage->setGeometry(qRound(a.left()), qRound(a.top()), qRound(a.width()), qRound(a.height()));
-        return a;
-    };
-    const QRectF area = loadArea();
+    const QRectF a = pageSplitRect(layout);
+    pp->c_textnewpage->setGeometry(qRound(a.left()), qRound(a.top()), qRound(a.width()), qRound(a.height()));
+    return a;
+}
+
+void prints_newpage(w_rpt *w, PageSurface &s, PrintParts *pp)
+{
+    const QRectF area = load_second_page_area(pp);
     const double T = area.top(), H = area.height();
     const auto outside = [&](const QWidget *e) { return e->y() < T || e->y() > T + H; };
 
@@ -252,7 +255,7 @@ void page2(w_rpt *w, PageSurface &s, PrintParts *pp)
     if (shown(w->c_ico))
         draw_picture_control(s, w->c_ico);
 
-    loadArea();
+    load_second_page_area(pp);
     draw_rich_text(s, pp->c_textnewpage);
 }
 
@@ -372,7 +375,7 @@ void prints(w_rpt *w)
             f.setPointSizeF(size);
             b->setFont(f);
         }
-        const auto parts = splitFirstBody(first->Text(), pp->capacity);
+        const auto parts = split_first_page_text(first->Text(), pp->capacity);
         pp->c_textfirstpage->setText(parts.first);
         pp->c_textnewpage->setText(parts.second);
         pp->c_textfirstpage->setGeometry(first->geometry());
@@ -391,7 +394,7 @@ void prints(w_rpt *w)
                 msgbox(kPrintError, MB_OK);
                 return;
             }
-            page2(w, s, pp);
+            prints_newpage(w, s, pp);
         }
     }
 

@@ -47,7 +47,7 @@ std::optional<double> firstBodyLineHeight(double points);
 int firstBodyCapacity(double boxHeight, double lineHeight);
 // Paragraphs (cut at CR LF) below the capacity go to the first page, the rest to the second;
 // each is followed by CR LF in its part.
-QPair<QString, QString> splitFirstBody(const QString &text, int capacity);
+QPair<QString, QString> split_first_page_text(const QString &text, int capacity);
 // True when the second-page text holds more than line breaks and blanks.
 bool secondPageHasText(const QString &text);
 // A file name that stays in its folder: path separators, ".." and control characters are

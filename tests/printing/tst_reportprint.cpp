@@ -214,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(h && lines > reportprint::firstBodyCapacity(height, *h), split);
 
         // Paragraphs, not display lines, are cut; a closing CR LF leaves an empty last one.
-        const auto parts = reportprint::splitFirstBody(QStringLiteral("a\r\nb\r\nc\r\n"), 2);
+        const auto parts = reportprint::split_first_page_text(QStringLiteral("a\r\nb\r\nc\r\n"), 2);
         QCOMPARE(parts.first, QStringLiteral("a\r\nb\r\n"));
         QCOMPARE(parts.second, QStringLiteral("c\r\n\r\n"));
         QVERIFY(!reportprint::secondPageHasText(QStringLiteral("\r\n \r\n  \r\n")));
