@@ -163,8 +163,11 @@ TemplateIndex TemplateStore::readIndex(const QString &cls, bool quiet) const
     TemplateIndex index;
     QFile f(indexPath(cls));
     if (classNameProblem(cls).isEmpty() && f.open(QIODevice::ReadOnly)) {
-        index = parseIndex(f.readAll());
-        index.opened = true;
+        const QByteArray bytes = f.readAll();
+        index = parseIndex(bytes);
+        // An empty file has no first line to tell the kind of class: it fails before the
+        // tree is touched.
+        index.opened = !bytes.isEmpty();
         f.close();
     }
     if (!index.ok && !quiet)

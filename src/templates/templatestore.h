@@ -35,7 +35,8 @@ struct TemplateRecord {
 // Result of reading an index. On failure the records read before the bad line are kept.
 struct TemplateIndex {
     bool ok = false;
-    bool opened = false;            // the file could be opened (a failure after that clears the tree)
+    bool opened = false;            // the file could be opened and its first line read (a failure
+                                    // after that clears the tree)
     bool phraseClass = false;       // the first line holds no "rtf"
     int badLine = 0;                // 1-based line where reading stopped (0: none / cannot open)
     QList<TemplateRecord> records;

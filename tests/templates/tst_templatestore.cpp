@@ -285,8 +285,15 @@ private slots:
         const TemplateIndex bad = store.readIndex(QStringLiteral("坏"));
         QVERIFY(bad.opened && !bad.ok);
         QCOMPARE(bad.records.size(), 1);
+        // An empty file fails before the tree would be cleared; a blank line after it.
+        writeAll(store.indexPath(QStringLiteral("空")), QByteArray());
+        const TemplateIndex empty = store.readIndex(QStringLiteral("空"));
+        QVERIFY(!empty.opened && !empty.ok);
+        writeAll(store.indexPath(QStringLiteral("空")), QByteArray("\r\n"));
+        const TemplateIndex blank = store.readIndex(QStringLiteral("空"));
+        QVERIFY(blank.opened && !blank.ok);
         QCOMPARE(DialogSeam::messages(),
-                 QStringList(3, QStringLiteral("打开模板类库有错误！")));
+                 QStringList(5, QStringLiteral("打开模板类库有错误！")));
     }
 
     void stamps()
