@@ -200,7 +200,7 @@ w_rpt::~w_rpt()
 
 void w_rpt::buildDesign()
 {
-    setWindowTitle(QStringLiteral("报告"));
+    setWindowTitle(QStringLiteral("书写报告"));
     resize(1000, 700);
 
     pic_box = new QWidget(this);
@@ -610,15 +610,18 @@ void w_rpt::t_field_Change(int index)
     panelFieldFromReport(c_field[index]->text(), t_field[index]->text());
 }
 
+void w_rpt::c_dan_Change(int) { markModified(); }
+void w_rpt::c_text_Change(int) { markModified(); }
+
 void w_rpt::wireDan(QLineEdit *box)
 {
-    connect(box, &QLineEdit::textChanged, this, [this] { markModified(); });
+    connect(box, &QLineEdit::textChanged, this, [this, box] { c_dan_Change(int(c_dan.indexOf(box))); });
     editor->watch(box);
 }
 
 void w_rpt::wireText(RichTextBox *box)
 {
-    connect(box, &QTextEdit::textChanged, this, [this] { markModified(); });
+    connect(box, &QTextEdit::textChanged, this, [this, box] { c_text_Change(int(c_text.indexOf(box))); });
     editor->watch(box);
 }
 
@@ -1243,8 +1246,10 @@ bool w_rpt::s_save()
     if (!writeReportLayout(layoutPath, currentLayout(), &error))
         ok = false;
     if (!ok)
-        msgbox(QStringLiteral("写出错！"), MB_OK, MB_EXCLAMATION, QString(), this);
-    if (!opened)
+        msgbox(QStringLiteral("写出错！"), MB_OK, MB_NOICON, QString(), this);
+    // A report whose files did not all reach the disk still holds unsaved input: the badge
+    // stays and the next new examination or quit asks again.
+    if (!opened && ok)
         s.g_report_modified = false;
     return ok;
 }

@@ -167,6 +167,8 @@ private:
     void wireText(RichTextBox *box);
     void wireField(QLineEdit *box);
     void wireSlot(QLabel *slot);
+    void c_dan_Change(int index);
+    void c_text_Change(int index);
     void t_field_Change(int index);
     void markModified();
     void pageViewResize();

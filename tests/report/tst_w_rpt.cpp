@@ -247,6 +247,25 @@ private slots:
     }
 
     // A hidden middle box: the visible ones are renumbered, and each body keeps its box.
+    // A layout that cannot be written is told once, as every failed write is, and the report
+    // stays unsaved.
+    void failedSaveKeepsTheReportUnsaved()
+    {
+        appState().g_cur_template = kStd;
+        cur->s_new();
+        QVERIFY(QDir().mkpath(savedLayoutPath(appState().g_cur_exam_dir, kStd)));
+        cur->c_text[0]->setText(QStringLiteral("所见"));
+        QVERIFY(appState().g_report_modified);
+        DialogSeam::reset();
+        QVERIFY(!cur->s_save());
+        QCOMPARE(DialogSeam::asked().size(), 1);
+        QCOMPARE(DialogSeam::asked()[0].text, QStringLiteral("写出错！"));
+        QCOMPARE(DialogSeam::asked()[0].buttons, int(MB_OK));
+        QCOMPARE(DialogSeam::asked()[0].icon, int(MB_NOICON));
+        QVERIFY(appState().g_report_modified);
+        QCOMPARE(cur->windowTitle(), QStringLiteral("书写报告"));
+    }
+
     void hiddenMemberRenumbered()
     {
         appState().g_cur_template = QStringLiteral("三框");
@@ -445,6 +464,15 @@ private slots:
         QVERIFY(!appState().g_report_modified);
         cur->t_field[0]->setText(QStringLiteral("赵六"));
         QCOMPARE(panel->fieldText(QStringLiteral("姓名")), QStringLiteral("赵六"));
+
+        // An empty panel field empties the record field too: the layout's own value must not
+        // stay on the report while the record holds nothing.
+        ini_write(QStringLiteral("field"), QStringLiteral("fieldvalue1"), QStringLiteral("模板值"),
+                  st->path(QStringLiteral("rpt_template/") + kStd + QStringLiteral(".ini")));
+        panel->s_new();
+        QVERIFY(panel->fieldText(QStringLiteral("姓名")).isEmpty());
+        loadTemplate(cur, kStd);
+        QCOMPARE(cur->t_field[0]->text(), QString());
         delete panel;
     }
 };
