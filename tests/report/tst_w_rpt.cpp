@@ -246,7 +246,6 @@ private slots:
         QCOMPARE(check.Text(), QStringLiteral("改过的正文"));
     }
 
-    // A hidden middle box: the visible ones are renumbered, and each body keeps its box.
     // A layout that cannot be written is told once, as every failed write is, and the report
     // stays unsaved.
     void failedSaveKeepsTheReportUnsaved()
@@ -266,6 +265,7 @@ private slots:
         QCOMPARE(cur->windowTitle(), QStringLiteral("书写报告"));
     }
 
+    // A hidden middle box: the visible ones are renumbered, and each body keeps its box.
     void hiddenMemberRenumbered()
     {
         appState().g_cur_template = QStringLiteral("三框");
