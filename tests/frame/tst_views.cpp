@@ -17,6 +17,8 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QDir>
 #include <QPushButton>
 #include <QTest>
@@ -69,6 +71,21 @@ private Q_SLOTS:
         W_MDI::unload();
         QTest::qWait(0);
         st.reset();
+    }
+
+    // The tab bar lies over the window's top: the docked panels' buttons and the views begin
+    // below it, and the views show no caption bar of their own there.
+    void tabBarHidesNothingBelowIt()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(mdi));
+        const int barBottom = bar->frameGeometry().bottom() + 1;
+        QWidget *list = mdi->dock->dockOf(QStringLiteral("w_imglist"));
+        QVERIFY(list);
+        QVERIFY(list->mapToGlobal(QPoint(0, 0)).y() >= barBottom);
+        QVERIFY(mdi->mdiArea()->mapToGlobal(QPoint(0, 0)).y() >= barBottom);
+        QVERIFY(!mdi->mdiArea()->subWindowList().isEmpty());
+        for (QMdiSubWindow *sub : mdi->mdiArea()->subWindowList())
+            QVERIFY(sub->windowFlags().testFlag(Qt::FramelessWindowHint));
     }
 
     void videoAndCurrentReportTabs()

@@ -32,9 +32,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -387,7 +390,9 @@ bool W_MDI::MDIForm_Load()
 
     search_rpt();                                           // 20
     if (CaptureWindow *cw = s.g_capture_window) {
-        QMdiSubWindow *sub = m_mdi->addSubWindow(cw);
+        // Children fill the area and show no caption bar of their own (nothing to restore,
+        // move or close there); the tab bar names the view.
+        QMdiSubWindow *sub = m_mdi->addSubWindow(cw, Qt::FramelessWindowHint);
         sub->setObjectName(QStringLiteral("sub_capture"));
         cw->form_load();
         sub->showMaximized();
@@ -402,6 +407,7 @@ bool W_MDI::MDIForm_Load()
 
     w_pkvkey *bar = w_pkvkey::instance();                   // 22
     bar->show();
+    fitTopStripUnderTabBar();
 
     cmd_shuma->setVisible(s.g_edition_code == QLatin1String("vqk")      // 23
                           || s.g_edition_code == QLatin1String("mrte"));
@@ -457,6 +463,27 @@ void W_MDI::resizeEvent(QResizeEvent *event)
     // The window manager maximises after show() returns; the tab bar follows the real width.
     if (w_pkvkey *bar = w_pkvkey::existing())
         bar->layoutToWidth(event->size().width());
+    fitTopStripUnderTabBar();
+}
+
+void W_MDI::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    fitTopStripUnderTabBar();
+}
+
+// The tab bar lies over the top of the window from the screen's top edge. The title strip
+// reaches down to its lower edge, so that the docked panels' buttons and the report page start
+// below it, whether or not the window manager gives the window a title bar of its own.
+void W_MDI::fitTopStripUnderTabBar()
+{
+    w_pkvkey *bar = w_pkvkey::existing();
+    if (!pic_uplook || !bar || !bar->isVisible())
+        return;
+    const int stripTop = pic_uplook->isVisible() ? pic_uplook->mapToGlobal(QPoint(0, 0)).y()
+                                                 : mapToGlobal(QPoint(0, 0)).y();
+    const int covered = bar->frameGeometry().bottom() + 1 - stripTop;
+    pic_uplook->setFixedHeight(std::max(tw(555), covered));
 }
 
 // ---- capture window -------------------------------------------------------------------
@@ -587,7 +614,7 @@ void W_MDI::LoadNewDoc(const QString &tag)
     appState().g_active_report = report;
     auto *sub = qobject_cast<QMdiSubWindow *>(report->parentWidget());
     if (!sub || sub->mdiArea() != m_mdi)
-        sub = m_mdi->addSubWindow(report);
+        sub = m_mdi->addSubWindow(report, Qt::FramelessWindowHint);   // no caption bar, as the capture window
     report->setWindowTitle(opened ? QStringLiteral("打开的报告") : QStringLiteral("当前的报告"));
     report->show();
     sub->showMaximized();

@@ -119,9 +119,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     W_MDI();
+    void fitTopStripUnderTabBar();
     ~W_MDI() override;
     void buildControls();
     void buildMenu();
