@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -81,7 +82,18 @@ double vbVal(const QString &text)
         if (expDigits)
             num += exp;
     }
-    return std::strtod(num.constData(), nullptr);
+    // Read without the process locale (the application takes it from the environment): under
+    // a locale with a decimal comma strtod would stop at the point and read "10.5" as 10.
+    const char *first = num.constData();
+    const char *last = first + num.size();
+    const bool negative = *first == '-';
+    if (*first == '+' || *first == '-')
+        ++first;
+    double v = 0;
+    const auto r = std::from_chars(first, last, v);
+    if (r.ec == std::errc::result_out_of_range)
+        v = num.contains("e-") ? 0.0 : HUGE_VAL;   // as strtod: too small is 0, too large infinite
+    return negative ? -v : v;
 }
 
 // ---------------------------------------------------------------- dates

@@ -40,6 +40,8 @@ private Q_SLOTS:
         QTest::newRow("carriage return stops") << "1\r2" << 1.0;
         QTest::newRow("two signs") << "--3" << 0.0;
         QTest::newRow("long number") << "2098765432" << 2098765432.0;
+        QTest::newRow("too large") << "1E999" << qInf();
+        QTest::newRow("too small") << "-1E-400" << 0.0;
     }
     void val()
     {
