@@ -86,6 +86,7 @@ private Q_SLOTS:
         QVERIFY(src.waitForFrame(3000));
         src.close();
         QVERIFY(!src.isOpen());
+        QVERIFY(src.latestFrame().isNull());     // no stale frame once the stream is gone
     }
 
     void dateOverlayIsDrawn()

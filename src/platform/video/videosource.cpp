@@ -97,6 +97,9 @@ void VideoSource::drainBus()
                 g_error_free(err);
             }
         }
+        // A device that failed or ended delivers no more frames: its last one is not current.
+        if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ERROR || GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS)
+            m_latest = QImage();
         gst_message_unref(msg);
     }
     gst_object_unref(bus);
@@ -250,6 +253,8 @@ void VideoSource::close()
     GstElement *p = static_cast<GstElement *>(m_pipeline);
     stopAndDrop(p);
     m_pipeline = nullptr;
+    // A grab after the stream ended must not hand out its last frame as the present one.
+    m_latest = QImage();
     QMutexLocker lock(&m_mutex);
     m_pending = QImage();
 }

@@ -46,7 +46,8 @@ public:
 
     // Size of the frames delivered so far (0 × 0 before the first frame or without a device).
     QSize nativeSize() const { return m_nativeSize; }
-    // The newest frame that reached this thread; null before the first.
+    // The newest frame that reached this thread; null before the first, and once the stream
+    // was closed or ended with an error.
     QImage latestFrame() const { return m_latest; }
     // Lets events other than user input run until a frame newer than the present one
     // arrived; false on timeout.
