@@ -317,6 +317,34 @@ private Q_SLOTS:
         QVERIFY(QDir(st->path(QStringLiteral("txtopentemp"))).entryList({QStringLiteral("*.rtf")}).isEmpty());
     }
 
+    // The layout file in use follows the report shown, so that the standard-template rules of
+    // captures and slots, and printing, read the shown report's layout.
+    void layoutInUseFollowsTheShownReport()
+    {
+        AppState &s = appState();
+        const QString standard = st->path(QStringLiteral("rpt_template/") + kStandard + QStringLiteral(".ini"));
+        body(current(), kFindings)->setText(QStringLiteral("存"));
+        mdi->save_bg();                                    // stored on the endoscopy template
+        mdi->new_bg();
+        mdi->cb_rptlist->setCurrentText(kStandard);        // the next one on the standard one
+
+        QVERIFY(reportdocs::openStoredExam(storedRow(1)));
+        const QString saved = savedLayoutPath(s.g_open_exam_dir, kEndo);
+        QCOMPARE(s.g_layout_path, saved);
+        mdi->closeopen();
+        QCOMPARE(s.g_layout_path, standard);
+
+        QVERIFY(reportdocs::openStoredExam(storedRow(1)));
+        mdi->op_now->setChecked(true);
+        QCOMPARE(s.g_layout_path, standard);
+        mdi->op_open->setChecked(true);
+        QCOMPARE(s.g_layout_path, saved);
+        mdi->cb_rptlist->setCurrentText(kStandard);        // switched, not saved: the template
+        mdi->op_now->setChecked(true);
+        mdi->op_open->setChecked(true);
+        QCOMPARE(s.g_layout_path, standard);
+    }
+
     void templateSwitchKeepsNamedBodies()
     {
         AppState &s = appState();

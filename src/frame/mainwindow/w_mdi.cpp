@@ -14,6 +14,7 @@
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 #include "report/reportdocs.h"
+#include "report/reportlayout.h"
 #include "report/w_rpt.h"
 #include "templates/frmbook.h"
 
@@ -25,6 +26,7 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -571,10 +573,28 @@ void W_MDI::showopenrpt()
 
 // ---- current and opened report ---------------------------------------------------------
 
+// The layout file in use belongs to the report shown: slot rules, captures, printing and
+// signature defaults read it, and they must not act on the other report's layout.
+static void useLayoutOfShownReport(bool opened)
+{
+    AppState &s = appState();
+    if (opened) {
+        if (s.g_open_template.isEmpty())
+            return;
+        const QString saved = savedLayoutPath(s.g_open_exam_dir, s.g_open_template);
+        s.g_layout_path = QFileInfo::exists(saved)
+            ? saved
+            : appPath(QStringLiteral("rpt_template/") + s.g_open_template + QStringLiteral(".ini"));
+    } else if (!s.g_cur_template.isEmpty()) {
+        s.g_layout_path = appPath(QStringLiteral("rpt_template/") + s.g_cur_template + QStringLiteral(".ini"));
+    }
+}
+
 void W_MDI::op_now_Click()
 {
     LoadNewDoc(QStringLiteral("rpt_cur"));
     appState().g_opened_report = false;
+    useLayoutOfShownReport(false);
     w_pkvkey::instance()->tab_sel(1);
     // The patient panel follows the report only when the operator had it open.
     if (w_fieldopen *open = w_fieldopen::loaded(); open && open->isVisible()) {
@@ -588,6 +608,7 @@ void W_MDI::op_open_Click()
 {
     LoadNewDoc(QStringLiteral("rpt_open"));
     appState().g_opened_report = true;
+    useLayoutOfShownReport(true);
     w_pkvkey::instance()->tab_sel(2);
     if (w_fieldwrite *cur = w_fieldwrite::loaded(); cur && cur->isVisible()) {
         cur->hide();
