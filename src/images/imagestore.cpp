@@ -120,6 +120,16 @@ QString ImageStore::placeAside(const QString &tempPath, bool capture, bool listE
     return QString();
 }
 
+namespace {
+// A temporary file is made readable by its owner only; a still is an ordinary stored file that
+// the station's other programs and accounts read like the report files beside it.
+void giveStillPermissions(const QString &path)
+{
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                    | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+}
+} // namespace
+
 QString ImageStore::importFile(const QString &source) const
 {
     if (!exists())
@@ -141,6 +151,7 @@ QString ImageStore::importFile(const QString &source) const
     ok = ok && tmp.flush();
     const QString tempPath = tmp.fileName();
     tmp.close();
+    giveStillPermissions(tempPath);
     if (!ok) {
         QFile::remove(tempPath);
         return QString();
@@ -159,6 +170,7 @@ QString ImageStore::storeCapture(const QImage &picture, bool listEmpty, bool sil
     const bool written = picture.save(&tmp, "BMP");
     const QString tempPath = tmp.fileName();
     tmp.close();
+    giveStillPermissions(tempPath);
     if (!written) {
         QFile::remove(tempPath);
         return QString();

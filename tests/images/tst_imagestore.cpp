@@ -211,6 +211,19 @@ private Q_SLOTS:
         QCOMPARE(filesIn(m_dir).size(), 4);
     }
 
+    // Stills are readable beyond their owner, as the report files beside them are.
+    void storedStillsAreReadableByOthers()
+    {
+        const QString src = m_tmp.path() + QStringLiteral("/picked.jpg");
+        touch(src, "picked");
+        ImageStore store(m_dir);
+        const QString captured = store.storeCapture(sample(), true);
+        const QString imported = store.importFile(src);
+        QVERIFY(!captured.isEmpty() && !imported.isEmpty());
+        for (const QString &name : {captured, imported})
+            QVERIFY2(QFile::permissions(m_dir + name).testFlag(QFile::ReadOther), qPrintable(name));
+    }
+
     void deleteAndRestoreSequence()
     {
         ImageStore store(m_dir);
