@@ -91,11 +91,36 @@ void startWatch()
         s_watch->watch(panel);
 }
 
+// A still captured, dropped or taken off a slot changes no box: compare the slots with the
+// saved layout, so such a change is not dropped without a question either.
+bool slotsDifferFromSaved()
+{
+    w_rpt *open = w_rpt::byTag(QStringLiteral("rpt_open"));
+    if (!open)
+        return false;
+    const AppState &s = appState();
+    ReportLayout saved;
+    if (!readReportLayout(savedLayoutPath(s.g_open_exam_dir, s.g_open_template), &saved))
+        return false;
+    const QVector<LayoutElement> now = open->currentLayout().image;
+    if (now.size() != saved.image.size())
+        return true;
+    for (int i = 0; i < now.size(); ++i) {
+        if (now[i].tag != saved.image[i].tag || now[i].picture != saved.image[i].picture)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool openedHasUnsavedEdits()
 {
-    if (!s_watch || !s_watch->lastEdit.isValid() || !openedShown())
+    if (!openedShown())
+        return false;
+    if (slotsDifferFromSaved())
+        return true;
+    if (!s_watch || !s_watch->lastEdit.isValid())
         return false;
     const AppState &s = appState();
     const QFileInfo saved(savedLayoutPath(s.g_open_exam_dir, s.g_open_template));

@@ -333,6 +333,36 @@ private Q_SLOTS:
         QVERIFY(DialogSeam::messages().isEmpty());
         QCOMPARE(s.g_open_exam_id, id2);
     }
+
+    void stillPlacedOnASlotIsAskedAbout()
+    {
+        AppState &s = appState();
+        const QString dir1 = saveExam(QStringLiteral("李四"), QStringLiteral("食管通畅"));
+        const QString dir2 = saveExam(QStringLiteral("王五"), QStringLiteral("胃窦充血"));
+        const QString id1 = QFileInfo(QDir::cleanPath(dir1)).fileName();
+        const QString id2 = QFileInfo(QDir::cleanPath(dir2)).fileName();
+        w_manage *m = openBrowser();
+        m->op_winstly[2]->setChecked(true);
+        QVERIFY(selectExam(m, id1));
+        m->exbt_editbg->click();
+        QCOMPARE(s.g_open_exam_id, id1);
+
+        QImage still(64, 48, QImage::Format_RGB32);
+        still.fill(Qt::red);
+        QVERIFY(QDir().mkpath(s.g_open_image_dir));
+        QVERIFY(still.save(s.g_open_image_dir + QStringLiteral("0.bmp"), "JPEG"));
+        QLabel *slot = opened()->c_image.value(0);
+        QVERIFY(slot);
+        slot->setPixmap(QPixmap::fromImage(still));
+        setCtlTag(slot, QStringLiteral("0.bmp"));
+
+        QVERIFY(selectExam(m, id2));
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(ID_CANCEL);
+        m->exbt_editbg->click();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告已做过修改,是否保存?")});
+        QCOMPARE(s.g_open_exam_id, id1);
+    }
 };
 
 QTEST_MAIN(TestManage)
