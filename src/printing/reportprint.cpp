@@ -166,6 +166,31 @@ QString existingFile(const QString &dir, const QString &name)
 QString stillFile(const w_rpt *w, const QLabel *slot) { return existingFile(imageDirOf(w), ctlTag(slot)); }
 QString lineFile(const QLabel *line) { return existingFile(appPath(QStringLiteral("line/")), ctlTag(line)); }
 
+// The page and the page picture draw these runs of elements in the same order.
+void drawLinesSlotsAndLabels(PageSurface &s, const w_rpt *w)
+{
+    for (QLabel *m : std::as_const(w->c_line))
+        if (shown(m))
+            draw_picture_control(s, m, lineFile(m));
+    for (QLabel *m : std::as_const(w->c_image))
+        if (shown(m))
+            draw_picture_control(s, m, stillFile(w, m));
+    for (QLabel *m : std::as_const(w->c_label))
+        if (shown(m))
+            draw_caption_control(s, m);
+}
+
+void drawLogoAndAnnotation(PageSurface &s, const w_rpt *w)
+{
+    if (shown(w->c_ico))
+        draw_picture_control(s, w->c_ico);
+    if (shown(w->c_hint))
+        draw_hint_picture(s, w->c_hint);
+    for (QLabel *m : std::as_const(w->lb_hint))
+        if (shown(m))
+            draw_hint_label(s, m, w->c_hint);
+}
+
 QString shownExamId()
 {
     const AppState &s = appState();
@@ -317,15 +342,7 @@ void prints(w_rpt *w)
     PageSurface s(&painter, true, paperTwips(printer));
     const AppState &st = appState();
 
-    for (QLabel *m : std::as_const(w->c_line))
-        if (shown(m))
-            draw_picture_control(s, m, lineFile(m));
-    for (QLabel *m : std::as_const(w->c_image))
-        if (shown(m))
-            draw_picture_control(s, m, stillFile(w, m));
-    for (QLabel *m : std::as_const(w->c_label))
-        if (shown(m))
-            draw_caption_control(s, m);
+    drawLinesSlotsAndLabels(s, w);
     for (QLineEdit *m : std::as_const(w->c_dan))
         if (shown(m))
             draw_text_control(s, m);
@@ -344,13 +361,7 @@ void prints(w_rpt *w)
             box->setText(shortDateZh(QDate::currentDate()));
         draw_text_control(s, box);
     }
-    if (shown(w->c_ico))
-        draw_picture_control(s, w->c_ico);
-    if (shown(w->c_hint))
-        draw_hint_picture(s, w->c_hint);
-    for (QLabel *m : std::as_const(w->lb_hint))
-        if (shown(m))
-            draw_hint_label(s, m, w->c_hint);
+    drawLogoAndAnnotation(s, w);
 
     // Overflow of the first body.
     RichTextBox *first = w->c_text.isEmpty() ? nullptr : w->c_text[0];
@@ -434,15 +445,7 @@ QImage renderPagePicture(w_rpt *w)
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     PageSurface s(&painter, false);
 
-    for (QLabel *m : std::as_const(w->c_line))
-        if (shown(m))
-            draw_picture_control(s, m, lineFile(m));
-    for (QLabel *m : std::as_const(w->c_image))
-        if (shown(m))
-            draw_picture_control(s, m, stillFile(w, m));
-    for (QLabel *m : std::as_const(w->c_label))
-        if (shown(m))
-            draw_caption_control(s, m);
+    drawLinesSlotsAndLabels(s, w);
     draw_caption_control(s, w->lb_cpinfo);
     for (QLineEdit *m : std::as_const(w->c_dan))
         if (shown(m))
@@ -453,13 +456,7 @@ QImage renderPagePicture(w_rpt *w)
     for (QLineEdit *m : std::as_const(w->t_field))
         if (shown(m))
             draw_text_control(s, m);
-    if (shown(w->c_ico))
-        draw_picture_control(s, w->c_ico);
-    if (shown(w->c_hint))
-        draw_hint_picture(s, w->c_hint);
-    for (QLabel *m : std::as_const(w->lb_hint))
-        if (shown(m))
-            draw_hint_label(s, m, w->c_hint);
+    drawLogoAndAnnotation(s, w);
     for (RichTextBox *b : std::as_const(w->c_text))
         if (shown(b))
             draw_rich_text(s, b);
