@@ -170,20 +170,33 @@ QVector<std::pair<QString, ColumnWrite>> rowValues(const QVector<FieldInfo> &col
     return out;
 }
 
+namespace {
+// The rows of the examination's number (checked to be a number before it reaches SQL), with
+// the column list in *out; null when the number is no number or the select failed.
+std::shared_ptr<Recordset> selectExamRows(const RecordInput &input, SaveOutcome *out,
+                                          std::optional<qint32> *id)
+{
+    *id = examNumber(input.examId);
+    if (!*id) {
+        out->error = QStringLiteral("检查标识号“%1”不是数字。").arg(input.examId);
+        return nullptr;
+    }
+    if (!db_query(QStringLiteral("select * from zhu where 标识号= ") + QString::number(**id)))
+        return nullptr;
+    out->columns = columnNames(*g_db_recordset);
+    return g_db_recordset;
+}
+} // namespace
+
 SaveOutcome insertCurrentRecord(const RecordInput &input)
 {
     SaveOutcome out;
-    const auto id = examNumber(input.examId);
-    if (!id) {
-        out.error = QStringLiteral("检查标识号“%1”不是数字。").arg(input.examId);
-        return out;
-    }
+    std::optional<qint32> id;
     // Only the rows of this number are fetched: they are marked deleted and the new row is
     // added in the same batch, which the database writes in one transaction.
-    if (!db_query(QStringLiteral("select * from zhu where 标识号= ") + QString::number(*id)))
+    const std::shared_ptr<Recordset> rs = selectExamRows(input, &out, &id);
+    if (!rs)
         return out;
-    const std::shared_ptr<Recordset> rs = g_db_recordset;
-    out.columns = columnNames(*rs);
     for (int pos = rs->recordCount(); pos >= 1; --pos) {
         rs->setAbsolutePosition(pos);
         rs->deleteCurrent();
@@ -212,15 +225,10 @@ SaveOutcome insertCurrentRecord(const RecordInput &input)
 SaveOutcome updateOpenedRecord(const RecordInput &input)
 {
     SaveOutcome out;
-    const auto id = examNumber(input.examId);
-    if (!id) {
-        out.error = QStringLiteral("检查标识号“%1”不是数字。").arg(input.examId);
+    std::optional<qint32> id;
+    const std::shared_ptr<Recordset> rs = selectExamRows(input, &out, &id);
+    if (!rs)
         return out;
-    }
-    if (!db_query(QStringLiteral("select * from zhu where 标识号= ") + QString::number(*id)))
-        return out;
-    const std::shared_ptr<Recordset> rs = g_db_recordset;
-    out.columns = columnNames(*rs);
     if (rs->recordCount() == 0) {
         // A number without a row: nothing to write.
         out.ok = true;
