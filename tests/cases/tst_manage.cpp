@@ -276,14 +276,10 @@ private Q_SLOTS:
     void unsavedEditsAreAskedAbout()
     {
         AppState &s = appState();
-        const QString dir1 = saveExam(QStringLiteral("李四"), QStringLiteral("食管通畅"));
-        const QString dir2 = saveExam(QStringLiteral("王五"), QStringLiteral("胃窦充血"));
-        const QString id1 = QFileInfo(QDir::cleanPath(dir1)).fileName();
-        const QString id2 = QFileInfo(QDir::cleanPath(dir2)).fileName();
-        w_manage *m = openBrowser();
-        m->op_winstly[2]->setChecked(true);
-        QVERIFY(selectExam(m, id1));
-        m->exbt_editbg->click();
+        QString id1, id2;
+        w_manage *m = nullptr;
+        openFirstOfTwo(&m, &id1, &id2);
+        QVERIFY(m);
         QCOMPARE(s.g_open_exam_id, id1);
 
         // Opened and looked at only: no question.
@@ -337,14 +333,10 @@ private Q_SLOTS:
     void stillPlacedOnASlotIsAskedAbout()
     {
         AppState &s = appState();
-        const QString dir1 = saveExam(QStringLiteral("李四"), QStringLiteral("食管通畅"));
-        const QString dir2 = saveExam(QStringLiteral("王五"), QStringLiteral("胃窦充血"));
-        const QString id1 = QFileInfo(QDir::cleanPath(dir1)).fileName();
-        const QString id2 = QFileInfo(QDir::cleanPath(dir2)).fileName();
-        w_manage *m = openBrowser();
-        m->op_winstly[2]->setChecked(true);
-        QVERIFY(selectExam(m, id1));
-        m->exbt_editbg->click();
+        QString id1, id2;
+        w_manage *m = nullptr;
+        openFirstOfTwo(&m, &id1, &id2);
+        QVERIFY(m);
         QCOMPARE(s.g_open_exam_id, id1);
 
         QImage still(64, 48, QImage::Format_RGB32);
@@ -362,6 +354,20 @@ private Q_SLOTS:
         m->exbt_editbg->click();
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告已做过修改,是否保存?")});
         QCOMPARE(s.g_open_exam_id, id1);
+    }
+
+private:
+    // Two saved examinations in the browser, which stays open; the first one opened.
+    void openFirstOfTwo(w_manage **m, QString *id1, QString *id2)
+    {
+        const QString dir1 = saveExam(QStringLiteral("李四"), QStringLiteral("食管通畅"));
+        const QString dir2 = saveExam(QStringLiteral("王五"), QStringLiteral("胃窦充血"));
+        *id1 = QFileInfo(QDir::cleanPath(dir1)).fileName();
+        *id2 = QFileInfo(QDir::cleanPath(dir2)).fileName();
+        *m = openBrowser();
+        (*m)->op_winstly[2]->setChecked(true);
+        QVERIFY(selectExam(*m, *id1));
+        (*m)->exbt_editbg->click();
     }
 };
 
