@@ -11,6 +11,7 @@
 #include "report/reportlayout.h"
 #include "report/w_rpt.h"
 
+#include <QPushButton>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>

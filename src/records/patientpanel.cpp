@@ -9,6 +9,7 @@
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "frame/state/appstate.h"
 #include "platform/db.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSqlQuery>

@@ -15,6 +15,7 @@
 #include "platform/util.h"
 #include "report/w_rpt.h"
 
+#include <QMdiArea>
 #include <QDate>
 #include <QDir>
 #include <QDockWidget>

@@ -11,6 +11,7 @@
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 
+#include <QScrollBar>
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>

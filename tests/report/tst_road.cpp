@@ -17,6 +17,7 @@
 #include "report/reportlayout.h"
 #include "report/w_rpt.h"
 
+#include <QLineEdit>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>

@@ -12,6 +12,9 @@
 #include "templates/frmbook.h"
 #include "templates/templatestore.h"
 
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QLabel>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>

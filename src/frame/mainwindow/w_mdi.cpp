@@ -18,6 +18,7 @@
 #include "report/w_rpt.h"
 #include "templates/frmbook.h"
 
+#include <QLayout>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
