@@ -662,7 +662,8 @@ bool CaptureWindow::storePrecapture(const QImage &still)
     tmp.setAutoRemove(false);
     if (!tmp.open())
         return false;
-    const bool written = still.save(&tmp, "BMP");
+    // Encoded once, straight to JPEG, under the still's ".bmp" name.
+    const bool written = encodeStill(still, &tmp) && tmp.flush();
     const QString tempPath = tmp.fileName();
     tmp.close();
     QString name;
@@ -677,10 +678,8 @@ bool CaptureWindow::storePrecapture(const QImage &still)
         QFile::remove(tempPath);
         return false;
     }
-    const QString path = QDir(folder).filePath(name);
-    bmp_to_jpeg_in_place(path, path);
     if (grid)
-        grid->appendThumb(QPixmap::fromImage(still), name, true);
+        grid->appendThumb(still, name, true);
     Q_EMIT stillStored(folder, name);
     return true;
 }
@@ -745,9 +744,8 @@ bool CaptureWindow::cap_image()
         const QString name = store.storeCapture(still, grid->isEmpty());
         if (name.isEmpty())
             return false;
-        const QPixmap picture = QPixmap::fromImage(still);
-        grid->appendThumb(picture, name, s.g_edition_code != QLatin1String("hx"));
-        autoFillSlot(grid->count() - 1, picture, name, true);
+        grid->appendThumb(still, name, s.g_edition_code != QLatin1String("hx"));
+        autoFillSlot(grid->count() - 1, QPixmap::fromImage(still), name, true);
         Q_EMIT stillStored(store.dir(), name);
 
         // From here on nothing stops the capture.
@@ -777,11 +775,10 @@ bool CaptureWindow::scan_image()
         msgbox(QStringLiteral("得不到图片，请检查原因！"), MB_OK, MB_INFORMATION, QString(), this);
         return false;
     }
-    const QPixmap pixmap = QPixmap::fromImage(picture);
-    grid->appendThumb(pixmap, name, false);
+    grid->appendThumb(picture, name, false);
     Q_EMIT stillStored(store.dir(), name);
     if (!opened) {
-        autoFillSlot(grid->count() - 1, pixmap, name, false);
+        autoFillSlot(grid->count() - 1, QPixmap::fromImage(picture), name, false);
         s.g_report_modified = true;
     }
     return true;

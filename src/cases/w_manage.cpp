@@ -8,10 +8,10 @@
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
+#include "platform/pagedquery.h"
 #include "platform/util.h"
 #include "report/reportlayout.h"
 
-#include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 
@@ -294,12 +293,9 @@ void w_manage::Form_Load()
 void w_manage::s_showfields()
 {
     // The column list alone: no row is read.
-    Recordset columns;
     const QSignalBlocker block(cb_px);
     cb_px->clear();
-    if (!columns.open(QStringLiteral("select * from zhu where 1=0"), g_db_connection()))
-        return;
-    for (const FieldInfo &f : columns.fields())
+    for (const FieldInfo &f : db_table_columns(QStringLiteral("zhu"), g_db_connection()))
         if (f.name != kSaveDate)
             cb_px->addItem(f.name);
     cb_px->setCurrentIndex(-1);
@@ -350,21 +346,10 @@ void w_manage::s_savewinpos()
 
 bool w_manage::s_currday(const QString &sql)
 {
-    m_recordset = std::make_unique<Recordset>();
-    if (!m_recordset->open(sql, g_db_connection())) {
-        msgbox(QStringLiteral("病例簿中查询数据库错误！"), MB_OK, MB_INFORMATION, QString(), this);
-        return false;
-    }
-    return true;
-}
-
-void w_manage::bindGrid()
-{
-    QAbstractItemModel *old = m_model;
-    if (m_recordset && m_recordset->isOpen())
-        m_model = m_recordset->createModel(this);
-    else
-        m_model = new QStandardItemModel(this);   // a refused query shows an empty grid
+    // A fresh model per query: the grid's selection and current row start anew with it.
+    PagedQueryModel *old = m_model;
+    m_model = new PagedQueryModel(this);
+    const bool ok = m_model->setQuery(sql, g_db_connection());
     dgd_currday->setModel(m_model);
     delete old;
     connect(dgd_currday->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -372,12 +357,17 @@ void w_manage::bindGrid()
                 if (cur.isValid())
                     rowHandling();
             });
+    if (!ok) {
+        // A refused query shows an empty grid.
+        msgbox(QStringLiteral("病例簿中查询数据库错误！"), MB_OK, MB_INFORMATION, QString(), this);
+        return false;
+    }
+    return true;
 }
 
 void w_manage::s_query(const QString &sql)
 {
     s_currday(sql);
-    bindGrid();
     const int rows = m_model->rowCount();
     if (rows > 0) {
         const QModelIndex last = m_model->index(rows - 1, 0);
@@ -385,7 +375,7 @@ void w_manage::s_query(const QString &sql)
         dgd_currday->scrollTo(last);
     }
     gridStyle->style().s_loadcolwidth(dgd_currday);
-    lb_ren->setText(cases::countCaption(m_recordset && m_recordset->isOpen() ? m_recordset->recordCount() : 0));
+    lb_ren->setText(cases::countCaption(rows));
 }
 
 void w_manage::ref_data()
@@ -427,7 +417,7 @@ void w_manage::tm_search(qint64 bshid)
 {
     manage_sql = cases::examSearchSql(QString::number(bshid));
     s_query(manage_sql);
-    if (!m_recordset || !m_recordset->isOpen() || m_recordset->recordCount() == 0) {
+    if (!m_model || m_model->rowCount() == 0) {
         msgbox(QStringLiteral("病历库中找不到匹配的记录！"), MB_OK, MB_NOICON, QString(), this);
         return;
     }
@@ -445,11 +435,12 @@ reportdocs::StoredRow w_manage::currentRow() const
 {
     reportdocs::StoredRow row;
     const QModelIndex cur = dgd_currday->currentIndex();
-    if (!m_recordset || !m_recordset->isOpen() || !cur.isValid())
+    if (!m_model || !cur.isValid())
         return row;
-    m_recordset->setAbsolutePosition(cur.row() + 1);
-    for (const FieldInfo &f : m_recordset->fields())
-        row.append({f.name, m_recordset->value(f.name)});
+    const QVector<QVariant> values = m_model->rowValues(cur.row());
+    const QVector<FieldInfo> fields = m_model->fields();
+    for (int i = 0; i < fields.size() && i < values.size(); ++i)
+        row.append({fields[i].name, values[i]});
     return row;
 }
 

@@ -12,7 +12,6 @@
 #include "report/reportdocs.h"
 
 class GridStylePanel;
-class QAbstractItemModel;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -24,7 +23,7 @@ class QRadioButton;
 class QScrollBar;
 class QTableView;
 class QTimer;
-class Recordset;
+class PagedQueryModel;
 
 class w_manage : public QWidget {
     Q_OBJECT
@@ -48,7 +47,8 @@ public:
     void ref_data();
     // Finds the examination numbered bshid and offers to open it.
     void tm_search(qint64 bshid);
-    // Opens the window's recordset on sql. False (the operator told) when the database refused it.
+    // Opens the window's query on sql: its count and columns, rows only as the grid shows
+    // them. False (the operator told) when the database refused it.
     bool s_currday(const QString &sql);
     // Fills the sort list with the columns of zhu (all but 报告日期).
     void s_showfields();
@@ -64,8 +64,9 @@ public:
     void CreateThumbs(const QString &folder);
     void change_size();
 
-    // The rows of the last query (for export, deletion and printing).
-    Recordset *recordset() const { return m_recordset.get(); }
+    // The last query (for export, deletion and printing: they walk its keys through
+    // PagedQueryModel::columnSql, never a copy of the rows).
+    PagedQueryModel *query() const { return m_model; }
     // The grid's current row as (column, value) pairs; empty without a current row.
     reportdocs::StoredRow currentRow() const;
 
@@ -144,7 +145,6 @@ private:
     void s_savewinpos();
     void s_openrpt();
     void rowHandling();
-    void bindGrid();
 
     void cb_mrbl_Click();
     void cb_px_Click();
@@ -152,8 +152,7 @@ private:
     void exbt_uses_Click();
     void exbt_exit_Click();
 
-    std::unique_ptr<Recordset> m_recordset;
-    QAbstractItemModel *m_model = nullptr;
+    PagedQueryModel *m_model = nullptr;
     bool m_loading = false;
     static QPointer<w_manage> s_instance;
 };

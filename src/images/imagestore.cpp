@@ -159,6 +159,21 @@ QString ImageStore::importFile(const QString &source) const
     return placeAside(tempPath, false, false);
 }
 
+bool encodeStill(const QImage &picture, QIODevice *out, int quality)
+{
+    // 1-bit pictures go through 8-bit grey first, as the encoder wants bytes per pixel.
+    const QImage src = picture.depth() == 1 ? picture.convertToFormat(QImage::Format_Grayscale8) : picture;
+    QImageWriter writer(out, "jpeg");
+    writer.setQuality(quality);
+    if (writer.write(src))
+        return true;
+    // An encoder that refuses the picture still leaves it stored, as a bitmap.
+    auto *file = qobject_cast<QFileDevice *>(out);
+    if (!file || !file->resize(0) || !file->seek(0))
+        return false;
+    return picture.save(out, "BMP");
+}
+
 QString ImageStore::storeCapture(const QImage &picture, bool listEmpty, bool silentQuality50) const
 {
     if (!exists() || picture.isNull())
@@ -167,7 +182,8 @@ QString ImageStore::storeCapture(const QImage &picture, bool listEmpty, bool sil
     tmp.setAutoRemove(false);
     if (!tmp.open())
         return QString();
-    const bool written = picture.save(&tmp, "BMP");
+    // Encoded once, straight to JPEG, under the still's ".bmp" name: readers go by content.
+    const bool written = encodeStill(picture, &tmp, silentQuality50 ? 50 : 75) && tmp.flush();
     const QString tempPath = tmp.fileName();
     tmp.close();
     giveStillPermissions(tempPath);
@@ -175,14 +191,7 @@ QString ImageStore::storeCapture(const QImage &picture, bool listEmpty, bool sil
         QFile::remove(tempPath);
         return QString();
     }
-    const QString name = placeAside(tempPath, true, listEmpty);
-    if (name.isEmpty())
-        return name;
-    if (silentQuality50)
-        ConvertBMPtoJPG(path(name), path(name));
-    else
-        bmp_to_jpeg_in_place(path(name), path(name));
-    return name;
+    return placeAside(tempPath, true, listEmpty);
 }
 
 QStringList ImageStore::stills() const

@@ -38,8 +38,8 @@ public:
 
     // Copies source byte for byte in as the next imported still; returns its name, "" on failure.
     QString importFile(const QString &source) const;
-    // Stores a grabbed picture as the next captured still: written as a bitmap, then re-encoded
-    // as JPEG under the same name (quality 75, or silently at 50 with silentQuality50).
+    // Stores a grabbed picture as the next captured still: encoded once as JPEG (quality 75, or
+    // 50 with silentQuality50) under the ".bmp" name, written aside and renamed into place.
     // Returns the new name, "" when nothing could be written.
     QString storeCapture(const QImage &picture, bool listEmpty, bool silentQuality50 = false) const;
 
@@ -63,6 +63,11 @@ private:
     static bool renameNoReplace(const QString &from, const QString &to);
     QString placeAside(const QString &tempPath, bool capture, bool listEmpty) const;
 };
+
+// Encodes a still as JPEG at quality into out; a picture the encoder refuses goes in as a
+// bitmap (out must then be a file, rewound for it). False when nothing could be written.
+class QIODevice;
+bool encodeStill(const QImage &picture, QIODevice *out, int quality = 75);
 
 // Re-encodes the bitmap file source as a JPEG file target (callers pass the same path twice).
 // A failure shows "Cannot find file", "Not enough memory" or "Cannot load file" (title

@@ -243,7 +243,8 @@ QLabel *w_imglist::selectedThumb() const
 QImage w_imglist::selectedPicture() const
 {
     const QLabel *t = selectedThumb();
-    return t ? t->pixmap().toImage() : QImage();
+    // The still itself: a thumbnail keeps only a small picture.
+    return t ? ThumbnailGrid::stillPicture(t).toImage() : QImage();
 }
 
 void w_imglist::onThumbPressed(int index, Qt::MouseButton button, const QPoint &globalPos)

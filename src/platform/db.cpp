@@ -2,6 +2,7 @@
 // with its batch update, and the consistent file copy.
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "platform/dbinternal.h"
 #include "platform/jetsql.h"
 #include "frame/state/appstate.h"
 
@@ -27,9 +28,7 @@
 std::shared_ptr<Recordset> g_db_recordset = std::make_shared<Recordset>();
 QString g_db_command;
 
-namespace {
-
-const char *const kSharedConnection = "es_kv";
+namespace dbinternal {
 
 sqlite3 *handleOf(const QSqlDatabase &db)
 {
@@ -46,30 +45,15 @@ QString lastSqliteError(sqlite3 *db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no database connection");
 }
 
-struct Stmt {
-    sqlite3_stmt *s = nullptr;
-    ~Stmt() { sqlite3_finalize(s); }
-    bool prepare(sqlite3 *db, const QString &sql)
-    {
-        sqlite3_finalize(s);
-        s = nullptr;
-        const QByteArray u = sql.toUtf8();
-        return sqlite3_prepare_v2(db, u.constData(), int(u.size()), &s, nullptr) == SQLITE_OK && s;
-    }
-};
-
-bool execSql(sqlite3 *db, const QString &sql, QString *error)
+bool Stmt::prepare(sqlite3 *db, const QString &sql)
 {
-    char *msg = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg);
-    if (rc != SQLITE_OK) {
-        if (error)
-            *error = msg ? QString::fromUtf8(msg) : lastSqliteError(db);
-        sqlite3_free(msg);
-        return false;
-    }
-    return true;
+    sqlite3_finalize(s);
+    s = nullptr;
+    const QByteArray u = sql.toUtf8();
+    return sqlite3_prepare_v2(db, u.constData(), int(u.size()), &s, nullptr) == SQLITE_OK && s;
 }
+
+Stmt::~Stmt() { sqlite3_finalize(s); }
 
 QVariant columnValue(sqlite3_stmt *s, int i)
 {
@@ -87,6 +71,27 @@ QVariant columnValue(sqlite3_stmt *s, int i)
     default:
         return QVariant();
     }
+}
+
+} // namespace dbinternal
+
+using namespace dbinternal;
+
+namespace {
+
+const char *const kSharedConnection = "es_kv";
+
+bool execSql(sqlite3 *db, const QString &sql, QString *error)
+{
+    char *msg = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = msg ? QString::fromUtf8(msg) : lastSqliteError(db);
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
 }
 
 int bindValue(sqlite3_stmt *s, int pos, const QVariant &v)
@@ -172,6 +177,32 @@ QString dateText(const QDateTime &dt)
     return jetDateText(dt);
 }
 
+} // namespace
+
+namespace dbinternal {
+
+QString displayText(FieldKind kind, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (kind == FieldKind::Date) {
+        // Stored form at hand: no need to parse it (grids ask for many cells).
+        if (v.metaType().id() == QMetaType::QString) {
+            const QString s = v.toString();
+            if (s.size() == 19 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-') && s[10] == QLatin1Char(' ')
+                && s[13] == QLatin1Char(':') && s[16] == QLatin1Char(':'))
+                return s.endsWith(QLatin1String(" 00:00:00")) ? s.left(10) : s;
+        }
+        const QDateTime dt = storedDate(v);
+        return dt.isValid() ? dateText(dt) : v.toString();
+    }
+    return v.toString();
+}
+
+} // namespace dbinternal
+
+namespace {
+
 enum RowState : quint8 { Unchanged = 0, Modified = 1, Added = 2, Deleted = 4 };
 
 struct Row {
@@ -208,24 +239,7 @@ struct RsData {
         return visible;
     }
 
-    QString textAt(int row, int col) const
-    {
-        const QVariant &v = rows[row].values[col];
-        if (!v.isValid() || v.isNull())
-            return QString();
-        if (fields[col].kind == FieldKind::Date) {
-            // Stored form at hand: no need to parse it (grids ask for many cells).
-            if (v.metaType().id() == QMetaType::QString) {
-                const QString s = v.toString();
-                if (s.size() == 19 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-') && s[10] == QLatin1Char(' ')
-                    && s[13] == QLatin1Char(':') && s[16] == QLatin1Char(':'))
-                    return s.endsWith(QLatin1String(" 00:00:00")) ? s.left(10) : s;
-            }
-            const QDateTime dt = storedDate(v);
-            return dt.isValid() ? dateText(dt) : v.toString();
-        }
-        return v.toString();
-    }
+    QString textAt(int row, int col) const { return displayText(fields[col].kind, rows[row].values[col]); }
 
     void resetModels();
     void cellChanged(int row, int col);
@@ -315,7 +329,6 @@ struct Recordset::Impl {
 
     bool load(const QString &jetSql, const QSqlDatabase &db);
     bool runSelectInto(sqlite3 *h, const QString &target, const QString &selectJet, const jetsql::Options &opt);
-    QSet<QString> dateColumns(sqlite3 *h, const QString &jetSql) const;
     int firstVisibleFrom(int i) const
     {
         const auto &rows = data->rows;
@@ -333,7 +346,7 @@ struct Recordset::Impl {
     bool onRow() const { return cur >= 0 && cur < data->rows.size(); }
 };
 
-QSet<QString> Recordset::Impl::dateColumns(sqlite3 *h, const QString &jetSql) const
+QSet<QString> dbinternal::dateColumns(sqlite3 *h, const QString &jetSql)
 {
     QSet<QString> names;
     QSet<QString> words;
@@ -500,6 +513,32 @@ bool Recordset::open(const QString &jetSql, const QSqlDatabase &db)
     d->source = jetSql;
     d->connectionName = db.connectionName();
     return d->load(jetSql, db);
+}
+
+bool Recordset::openColumns(const QString &table, const QSqlDatabase &db)
+{
+    d->source = QStringLiteral("select * from ") + table;
+    d->connectionName = db.connectionName();
+    d->open = false;
+    d->error.clear();
+    d->baseTable.clear();
+    d->cur = -1;
+    RsData &dd = *d->data;
+    dd.fields = db_table_columns(table, db);
+    dd.origins = QVector<QString>(dd.fields.size());
+    dd.index.clear();
+    dd.rows.clear();
+    dd.deletedCount = 0;
+    for (int i = 0; i < dd.fields.size(); ++i)
+        dd.index.insert(dd.fields[i].name.toLower(), i);
+    dd.resetModels();
+    if (dd.fields.isEmpty()) {
+        d->error = QStringLiteral("no such table: ") + table;
+        return false;
+    }
+    d->open = true;
+    d->cur = 0;
+    return true;
 }
 
 bool Recordset::isOpen() const { return d->open; }
@@ -936,6 +975,33 @@ bool db_query(const QString &sql)
         return true;
     msgbox(QStringLiteral("数据库异常,建议退出软件重新进入！"), MB_OK, MB_INFORMATION);
     return false;
+}
+
+bool db_query_columns(const QString &table)
+{
+    g_db_recordset = std::make_shared<Recordset>();
+    g_db_command = QStringLiteral("select * from ") + table;
+    if (g_db_recordset->openColumns(table, g_db_connection()))
+        return true;
+    msgbox(QStringLiteral("数据库异常,建议退出软件重新进入！"), MB_OK, MB_INFORMATION);
+    return false;
+}
+
+QVector<FieldInfo> db_table_columns(const QString &table, const QSqlDatabase &db)
+{
+    QVector<FieldInfo> out;
+    sqlite3 *h = handleOf(db);
+    Stmt st;
+    if (!h || !st.prepare(h, QStringLiteral("PRAGMA table_info(%1)").arg(jetsql::quoteIdent(table))))
+        return out;
+    while (sqlite3_step(st.s) == SQLITE_ROW) {
+        FieldInfo f;
+        f.name = columnValue(st.s, 1).toString();
+        f.declaredType = columnValue(st.s, 2).toString();
+        f.kind = fieldKindOf(f.declaredType);
+        out.push_back(f);
+    }
+    return out;
 }
 
 QSqlDatabase db_open_named(const QString &connectionName, const QString &path, QString *error)

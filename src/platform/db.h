@@ -35,6 +35,9 @@ public:
     // Opens on a Jet SQL text over a connection. A statement that returns no rows
     // (DELETE, DROP TABLE, SELECT … INTO) runs and leaves an open, empty recordset.
     bool open(const QString &jetSql, const QSqlDatabase &db);
+    // Opens on the columns of a table alone, from the schema: the field list of
+    // "select * from <table>" without reading a row (however many the table holds).
+    bool openColumns(const QString &table, const QSqlDatabase &db);
     bool isOpen() const;
     QString lastError() const;
     QString source() const;                  // the Jet SQL text it was opened on
@@ -83,6 +86,11 @@ void db_close();
 // "数据库异常,建议退出软件重新进入！" (information icon) and returns false.
 bool db_query(const QString &sql);
 extern std::shared_ptr<Recordset> g_db_recordset;
+// Opens g_db_recordset afresh on the columns of table only (Recordset::openColumns); the
+// failure message is db_query's.
+bool db_query_columns(const QString &table);
+// The columns of a table in table order, from the schema; empty when there is no such table.
+QVector<FieldInfo> db_table_columns(const QString &table, const QSqlDatabase &db);
 extern QString g_db_command;                 // the text of the last db_query
 
 // Further connections (registered patients, another station's database).

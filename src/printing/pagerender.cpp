@@ -84,11 +84,19 @@ void PageSurface::textOut(const QString &text)
     }
 }
 
+QSize PageSurface::pictureSize(const QRectF &rect) const
+{
+    const QPaintDevice *d = m_painter->device();
+    const double dpi = d ? qMax(1, d->logicalDpiX()) : 96.0;
+    const double k = qMin(1.0, PictureDpi / dpi);
+    return QSize(qMax(1, qRound(rect.width() * k)), qMax(1, qRound(rect.height() * k)));
+}
+
 void PageSurface::pictureOut(const QImage &image, const QRectF &rect)
 {
     if (image.isNull() || rect.width() <= 0 || rect.height() <= 0)
         return;
-    const QSize target(qMax(1, qRound(rect.width())), qMax(1, qRound(rect.height())));
+    const QSize target = pictureSize(rect);
     m_painter->save();
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     if (image.width() > target.width() || image.height() > target.height())
@@ -189,7 +197,7 @@ void draw_picture_control(PageSurface &s, const QLabel *picture, const QString &
     const QRectF r(s.sx(picture->x()), s.sy(picture->y()), s.sx(picture->width()), s.sy(picture->height()));
     QImage img;
     if (!fullFile.isEmpty())
-        img = readScaled(fullFile, r.size());
+        img = readScaled(fullFile, s.pictureSize(r));
     if (img.isNull())
         img = pictureOf(picture);
     if (img.isNull())

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,9 @@ constexpr double BoxDivisor = 11904.0;
 constexpr double PrinterLineGapPoints = 2.4;
 // Every rich-text line on the off-screen picture.
 constexpr double PictureTextPoints = 10.0;
+// The resolution pictures are printed at, at most: more is not seen on paper but fills the
+// spool file and the PDF.
+constexpr double PictureDpi = 300.0;
 
 // Size in points of an element's text on a printer whose paper is paperTwips wide.
 double printerFontSize(double elementPoints, double paperTwips, double divisor);
@@ -64,9 +68,13 @@ public:
     // Writes text with its top left corner at the current position; then, and at each line
     // break inside the text, X returns to the left edge and Y moves down one line.
     void textOut(const QString &text);
-    // Draws a picture stretched into a rectangle of surface pixels; a picture larger than the
-    // rectangle on the surface is first scaled down to it.
+    // Draws a picture stretched into a rectangle of surface pixels; a picture with more pixels
+    // than pictureSize(rect) is first scaled down to that, so that a page printed at a high
+    // resolution (or into a PDF) carries no more than a 300 dpi picture.
     void pictureOut(const QImage &image, const QRectF &rect);
+    // The pixels a picture needs for a rectangle of surface pixels: the rectangle at 300 dots
+    // per inch, or at the surface's resolution when that is lower.
+    QSize pictureSize(const QRectF &rect) const;
     // Fills from the current position to corner (surface pixels) and moves there.
     void fillTo(const QPointF &corner, const QColor &color);
     // The line height of the current font on this surface.

@@ -30,7 +30,8 @@ w_fieldopen::w_fieldopen()
     setFixedSize(303, 548);
 
     load_panel_position();
-    db_query(QStringLiteral("select * from zhu"));
+    // The columns alone: the build reads no row, however large the archive.
+    db_query_columns(QStringLiteral("zhu"));
     s_showfields();
     appState().g_yc_imported_open = false;
 }

@@ -91,7 +91,8 @@ w_fieldwrite::w_fieldwrite()
     const double tw = h.trimmed().toDouble(&ok);
     if (h != QStringLiteral("-1") && ok)
         setHeightTwips(int(tw));
-    db_query(QStringLiteral("select * from zhu"));
+    // The columns alone: the build reads no row, however large the archive.
+    db_query_columns(QStringLiteral("zhu"));
     s_showfields();
     AppState &st = appState();
     st.g_yc_imported_cur = false;

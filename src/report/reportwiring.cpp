@@ -1,6 +1,7 @@
 // The report operations reach the image list and the printing through their hooks; this
 // connects every hook left unset to the station's own windows.
 #include "images/stilldrop.h"
+#include "images/thumbgrid/thumbnailgrid.h"
 #include "images/w_imglist.h"
 #include "printing/reportprint.h"
 #include "report/reportdocs.h"
@@ -17,7 +18,8 @@ void connectStationWindows()
     if (!h.thumbPicture)
         h.thumbPicture = [](int i) {
             const QVector<QLabel *> &thumbs = w_imglist::instance()->img_image;
-            return i >= 0 && i < thumbs.size() ? thumbs[i]->pixmap() : QPixmap();
+            // The still itself: a thumbnail keeps only a small picture.
+            return i >= 0 && i < thumbs.size() ? ThumbnailGrid::stillPicture(thumbs[i]) : QPixmap();
         };
     if (!h.thumbTag)
         h.thumbTag = [](int i) {

@@ -2,6 +2,7 @@
 
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/state/appstate.h"
+#include "images/thumbgrid/thumbnailgrid.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -575,7 +576,8 @@ bool w_rpt::eventFilter(QObject *watched, QEvent *event)
             static_cast<QDropEvent *>(event)->acceptProposedAction();
             if (!thumb || thumb->pixmap().isNull())
                 return true;
-            slot->setPixmap(thumb->pixmap());
+            // The still itself: a thumbnail keeps only a small picture.
+            slot->setPixmap(ThumbnailGrid::stillPicture(thumb));
             setCtlTag(slot, ctlTag(thumb));
             if (!appState().g_opened_report)
                 appState().g_report_modified = true;

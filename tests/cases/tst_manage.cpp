@@ -13,6 +13,7 @@
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
+#include "platform/pagedquery.h"
 #include "platform/rtf/richtextbox.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
@@ -192,6 +193,27 @@ private Q_SLOTS:
         QCOMPARE(m->cb_mrbl->currentIndex(), 0);
         QCOMPARE(m->cb_px->currentText(), QStringLiteral("姓名"));
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 0 人"));
+    }
+
+    // The grid reads only the rows it shows, whatever the archive holds; the count comes from
+    // the database, and a save re-reads the page shown.
+    void readsOnlyTheRowsItShows()
+    {
+        QVERIFY(exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 5999) "
+            "INSERT INTO zhu (标识号, 报告日期, 姓名) SELECT i, datetime('2010-01-01 09:00:00', '+' || i || ' hours'), "
+            "'病人' || i FROM n")));
+        w_manage *m = openBrowser();
+        QVERIFY(m);
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 5000 人"));
+        QCOMPARE(m->dgd_currday->currentIndex().row(), 4999);
+        QCOMPARE(appState().g_sel_exam_id, QStringLiteral("5999"));
+        QVERIFY(!m->grab().isNull());
+        QVERIFY2(m->query()->heldRowCount() <= 2 * PagedQueryModel::kPageRows,
+                 qPrintable(QString::number(m->query()->heldRowCount())));
+        saveExam(QStringLiteral("新病人"), QStringLiteral("正常"));
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 5001 人"));
+        QVERIFY(m->query()->heldRowCount() <= 2 * PagedQueryModel::kPageRows);
     }
 
     void opensFoundExaminations()

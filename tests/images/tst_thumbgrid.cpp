@@ -186,8 +186,8 @@ private Q_SLOTS:
         once = false;
         connect(&g, &ThumbnailGrid::gridReset, this, [&] {
             if (!std::exchange(once, true)) {
-                g.appendThumb(QPixmap(4, 4), QStringLiteral("1.bmp"));
-                g.appendThumb(QPixmap(4, 4), QStringLiteral("2.bmp"));
+                g.appendThumb(QImage(4, 4, QImage::Format_RGB32), QStringLiteral("1.bmp"));
+                g.appendThumb(QImage(4, 4, QImage::Format_RGB32), QStringLiteral("2.bmp"));
             }
         });
         g.CreateThumbs(a);
@@ -202,7 +202,7 @@ private Q_SLOTS:
         g.countLabel = &count;
         sizeFor(g, 2);
         g.CreateThumbs(newFolder({}));
-        QPixmap pic(8, 8);
+        QImage pic(8, 8, QImage::Format_RGB32);
         pic.fill(Qt::red);
         g.appendThumb(pic, QStringLiteral("0.bmp"));
         QCOMPARE(g.count(), 1);
@@ -216,6 +216,30 @@ private Q_SLOTS:
         g.clear_image();
         QVERIFY(g.isEmpty());
         QCOMPARE(count.text(), QStringLiteral("0"));
+    }
+
+    // A thumbnail holds a picture of its own size, never the full still, whether it was
+    // appended from the frame or read from the folder; the still itself comes from its file.
+    void thumbnailKeepsASmallPicture()
+    {
+        ThumbnailGrid g;
+        g.resize(400, 400);
+        const QString dir = newFolder({});
+        QImage frame(1920, 1080, QImage::Format_RGB32);
+        frame.fill(Qt::blue);
+        QVERIFY(frame.save(dir + QStringLiteral("0.bmp"), "JPEG", 75));
+        g.CreateThumbs(dir);
+        g.appendThumb(frame, QStringLiteral("1.bmp"));
+        QCOMPARE(g.count(), 2);
+        for (QLabel *t : std::as_const(g.img_image)) {
+            QVERIFY(!t->pixmap().isNull());
+            QVERIFY2(t->pixmap().width() <= g.thumbSize().width() && t->pixmap().height() <= g.thumbSize().height(),
+                     qPrintable(QStringLiteral("%1x%2").arg(t->pixmap().width()).arg(t->pixmap().height())));
+        }
+        QCOMPARE(ThumbnailGrid::stillPicture(g.img_image[0]).size(), QSize(1920, 1080));
+        // A still smaller than the thumbnail is not enlarged.
+        g.appendThumb(QImage(20, 10, QImage::Format_RGB32), QStringLiteral("2.bmp"));
+        QCOMPARE(g.img_image.last()->pixmap().size(), QSize(20, 10));
     }
 };
 

@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QUuid>
 
+#include "frame/state/appstate.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+
 inline bool seedExamTable(const QString &path, QString *error = nullptr)
 {
     const QString name = QStringLiteral("seed_") + QUuid::createUuid().toString(QUuid::Id128);
@@ -53,4 +57,15 @@ inline QString queryRows(const QSqlDatabase &db, const QString &sql)
         rows << values.join(QLatin1Char(','));
     }
     return rows.join(QLatin1Char('|'));
+}
+
+// appDir (ending with "/") as the application folder with the seeded kv.mdb opened as the
+// shared connection, and the dialog seam scripted.
+inline bool openSeededStation(const QString &appDir, QString *error)
+{
+    resetAppState();
+    appState().g_app_dir = appDir;
+    DialogSeam::setScripted(true);
+    DialogSeam::reset();
+    return seedExamTable(appDir + QStringLiteral("kv.mdb"), error) && db_open(error);
 }

@@ -31,13 +31,8 @@ void TestJetSql::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    resetAppState();
-    appState().g_app_dir = m_dir->path() + QLatin1Char('/');
-    DialogSeam::setScripted(true);
-    DialogSeam::reset();
     QString error;
-    QVERIFY2(seedExamTable(appState().g_app_dir + QStringLiteral("kv.mdb"), &error), qPrintable(error));
-    QVERIFY2(db_open(&error), qPrintable(error));
+    QVERIFY2(openSeededStation(m_dir->path() + QLatin1Char('/'), &error), qPrintable(error));
 }
 
 void TestJetSql::cleanup()

@@ -2,6 +2,7 @@
 // sizes on paper, the second page of a long first body, the barcode read back by a decoder,
 // the date of printing, the network report and the save-as picture, and the time one page takes.
 #include "common/stationfixture.h"
+#include "common/stillpictures.h"
 #include "frame/state/appstate.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -363,6 +364,24 @@ private Q_SLOTS:
         const QImage pic = renderPagePicture(cur);
         const QColor p = pic.pixelColor(qRound((214 + 160) * 750.0 / 753), qRound((208 + 120) * 1061.0 / 1097));
         QVERIFY(p.blue() > 240 && p.red() < 16 && p.green() < 16);
+    }
+
+    // Stills are embedded at 300 dpi of their printed size, not at the printer's 1200 dpi: a
+    // page with six 1080p stills stays a small file.
+    void sixFullHdStillsStaySmall()
+    {
+        while (cur->c_image.size() < 6)
+            cur->add_imgbz();
+        const QImage still = fullHdStill();
+        for (int i = 0; i < 6; ++i) {
+            const QString name = QString::number(i) + QStringLiteral(".bmp");
+            QVERIFY(still.save(appState().g_cur_image_dir + name, "JPEG", 75));
+            cur->c_image[i]->show();
+            cur->c_image[i]->setPixmap(QPixmap::fromImage(still.scaled(160, 90)));
+            setCtlTag(cur->c_image[i], name);
+        }
+        QVERIFY(printed());
+        QVERIFY2(QFileInfo(pdf).size() < 600 * 1024, qPrintable(QString::number(QFileInfo(pdf).size())));
     }
 
     void networkReport_data()

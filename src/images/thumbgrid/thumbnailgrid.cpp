@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -16,11 +17,21 @@ namespace {
 
 const QString kGridTip = QStringLiteral("图像可以按住鼠标左键拖动到报告单的图片框里");
 
-// Shown on a still that cannot be loaded: an empty thumbnail keeps its place and name.
-QPixmap loadThumbPicture(const QString &path)
+// A still decoded straight at the thumbnail size (a JPEG decoder then scales while it decodes)
+// so that a rebuilt grid never holds the full pictures. Shown on a still that cannot be
+// loaded: an empty thumbnail keeps its place and name.
+QPixmap loadThumbPicture(const QString &path, const QSize &size)
 {
-    const QImage image = loadStill(path);
-    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QSize full = reader.size();
+    if (full.isValid() && (full.width() > size.width() || full.height() > size.height()))
+        reader.setScaledSize(full.boundedTo(size));
+    const QImage image = reader.read();
+    if (!image.isNull())
+        return QPixmap::fromImage(image);
+    const QImage fallback = loadStill(path);
+    return fallback.isNull() ? QPixmap() : QPixmap::fromImage(fallback.scaled(fallback.size().boundedTo(size)));
 }
 
 class WaitCursor {
@@ -183,7 +194,7 @@ void ThumbnailGrid::CreateThumbs(const QString &path)
             img_image << makeThumb(j);
         QLabel *t = img_image[j];
         setStillTag(t, stills[j]);
-        t->setPixmap(loadThumbPicture(m_folder + stills[j]));
+        t->setPixmap(loadThumbPicture(m_folder + stills[j], thumbPixels()));
         t->show();
     }
     while (img_image.size() > qMax<qsizetype>(1, stills.size()))
@@ -201,8 +212,39 @@ void ThumbnailGrid::CreateThumbs(const QString &path)
     }
 }
 
-void ThumbnailGrid::appendThumb(const QPixmap &picture, const QString &fileName, bool scrollToEnd)
+QSize ThumbnailGrid::thumbPixels() const
 {
+    const QSize s = thumbSize();
+    return QSize(qMax(1, s.width()), qMax(1, s.height()));
+}
+
+QPixmap ThumbnailGrid::thumbPicture(const QImage &picture) const
+{
+    if (picture.isNull())
+        return QPixmap();
+    const QSize size = picture.size().boundedTo(thumbPixels());
+    return QPixmap::fromImage(size == picture.size() ? picture
+                                                     : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+QPixmap ThumbnailGrid::stillPicture(const QLabel *thumb)
+{
+    if (!thumb)
+        return QPixmap();
+    const QWidget *slide = thumb->parentWidget();
+    const auto *grid = slide ? qobject_cast<const ThumbnailGrid *>(slide->parentWidget()) : nullptr;
+    const QString name = stillTag(thumb);
+    if (grid && !name.isEmpty()) {
+        const QImage still = loadStill(grid->folder() + name);
+        if (!still.isNull())
+            return QPixmap::fromImage(still);
+    }
+    return thumb->pixmap();
+}
+
+void ThumbnailGrid::appendThumb(const QImage &still, const QString &fileName, bool scrollToEnd)
+{
+    const QPixmap picture = thumbPicture(still);
     if (isEmpty()) {
         img_image[0]->setPixmap(picture);
         setStillTag(img_image[0], fileName);

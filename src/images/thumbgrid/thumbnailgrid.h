@@ -1,8 +1,11 @@
 #pragma once
 // A scrolled grid of equally sized thumbnails, each showing a whole still stretched to the
-// thumbnail size and tagged with the still's file name. The widget itself is the grid's frame
+// thumbnail size and tagged with the still's file name. A thumbnail keeps only a picture of
+// its own size (read at that size, or reduced from the captured frame); whoever needs the
+// still itself reads its file (stillPicture). The widget itself is the grid's frame
 // (picFrame); inside it stand the scroll bar and the slide that holds the thumbnails.
 #include <QFrame>
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QVector>
@@ -33,8 +36,14 @@ public:
     void clear_image();
     // Lays the thumbnails out in as many columns as fit; does not reload pictures.
     void change_size();
-    // Adds one still at the end (capture, frame grab); scrollToEnd shows the last row.
-    void appendThumb(const QPixmap &picture, const QString &fileName, bool scrollToEnd = false);
+    // Adds one still at the end (capture, frame grab); scrollToEnd shows the last row. The
+    // thumbnail keeps a copy of the picture reduced to the thumbnail size.
+    void appendThumb(const QImage &picture, const QString &fileName, bool scrollToEnd = false);
+    // The picture a thumbnail shows, reduced to the thumbnail size (at most: never enlarged).
+    QPixmap thumbPicture(const QImage &picture) const;
+    // The full still behind a thumbnail of a grid, read from its file; the thumbnail's own
+    // picture when the file cannot be read or the label is no grid's thumbnail.
+    static QPixmap stillPicture(const QLabel *thumb);
 
     // One thumbnail and no picture.
     bool isEmpty() const;
@@ -69,6 +78,7 @@ protected:
 
 private:
     QLabel *makeThumb(int index);
+    QSize thumbPixels() const;   // thumbSize() with every side at least 1
     void startDrag(int index);
 
     QString m_folder;

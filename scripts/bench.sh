@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs every benchmark (tests/**/bench_*.cpp) beside its raw baseline and prints the figures
+# with their ratios and targets. The large databases are made once by make-bench-db.py and
+# kept in $BENCH_DATA (default build/bench-data). BENCH_ROWS chooses the archive sizes.
+#   bash scripts/bench.sh                run all
+#   bash scripts/bench.sh bench_manage   run the benchmarks whose name matches
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+BENCH_DATA=${BENCH_DATA:-$BUILD_DIR/bench-data}
+BENCH_ROWS=${BENCH_ROWS:-"100000 1000000"}
+bash scripts/build.sh >/dev/null
+mkdir -p "$BENCH_DATA"
+dbs=()
+for rows in $BENCH_ROWS; do
+  db="$BENCH_DATA/kv-$rows.mdb"
+  if [ ! -f "$db" ]; then
+    echo "making $db ..."
+    python3 scripts/make-bench-db.py "$rows" "$db"
+  fi
+  dbs+=("$rows=$(cd "$(dirname "$db")" && pwd)/$(basename "$db")")
+done
+export ES_BENCH=1 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
+export ES_BENCH_DBS=$(IFS=,; echo "${dbs[*]}")
+filter=${1:-}
+log=$(mktemp)
+status=0
+for exe in $(find "$BUILD_DIR/tests" -maxdepth 1 -type f -executable -name 'bench_*' | sort); do
+  name=$(basename "$exe")
+  [[ -n "$filter" && "$name" != *"$filter"* ]] && continue
+  echo "== $name"
+  out=$(mktemp)
+  if ! "$exe" -silent >"$out" 2>&1; then
+    status=1
+    echo "$name failed:"
+    grep -E '^(FAIL|   Loc)' "$out" || tail -20 "$out"
+  fi
+  grep -E '^(RESULT|empty)' "$out" || true
+  cat "$out" >>"$log"
+  rm -f "$out"
+done
+echo
+echo "== Summary"
+grep '^RESULT' "$log" | sed 's/^RESULT //'
+over=$(grep -c '^RESULT.*: OVER$' "$log" || true)
+echo "$over figure(s) over target"
+rm -f "$log"
+exit $status

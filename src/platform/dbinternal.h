@@ -1,0 +1,35 @@
+#pragma once
+// Pieces of the SQLite layer shared by the recordset (db.cpp) and the paged query model
+// (pagedquery.cpp). Nothing outside src/platform includes this.
+#include "platform/db.h"
+
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace dbinternal {
+
+// The SQLite handle behind an open Qt connection; null when there is none.
+sqlite3 *handleOf(const QSqlDatabase &db);
+QString lastSqliteError(sqlite3 *db);
+// One column of the current result row as the station reads it (Null → invalid QVariant).
+QVariant columnValue(sqlite3_stmt *s, int i);
+// Lower-case names of the date columns of the tables a Jet statement names.
+QSet<QString> dateColumns(sqlite3 *h, const QString &jetSql);
+// A value as a grid shows it: dates without a midnight time, Null as "".
+QString displayText(FieldKind kind, const QVariant &v);
+
+// A prepared statement finalised when it goes out of scope.
+struct Stmt {
+    sqlite3_stmt *s = nullptr;
+    Stmt() = default;
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+    ~Stmt();
+    bool prepare(sqlite3 *db, const QString &sql);
+};
+
+} // namespace dbinternal

@@ -1,0 +1,66 @@
+#pragma once
+// A read-only grid model over one SELECT that holds only the rows a view shows: the count
+// comes from count(*), rows are read a page at a time (LIMIT/OFFSET) as the view asks for
+// them, and only a few recent pages stay in memory. A grid over a million examinations costs
+// what a grid over a hundred does.
+#include "platform/db.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+class PagedQueryModel : public QAbstractTableModel {
+public:
+    static constexpr int kPageRows = 128;
+    static constexpr int kKeptPages = 4;
+
+    explicit PagedQueryModel(QObject *parent = nullptr);
+
+    // Runs a Jet SELECT: its columns and count(*) are read, no row yet. False (the model
+    // empty, the reason in lastError()) when the database refuses the statement.
+    bool setQuery(const QString &jetSql, const QSqlDatabase &db);
+    bool isOpen() const { return m_open; }
+    QString lastError() const { return m_error; }
+    QString source() const { return m_jetSql; }
+
+    // Counts again and forgets the pages read, so the rows shown are read afresh (after a save).
+    void refresh();
+
+    QVector<FieldInfo> fields() const { return m_fields; }
+    int fieldIndex(const QString &name) const;   // -1 when absent; without case
+    // The values of one row (its page read when it is not held); empty outside the result.
+    QVector<QVariant> rowValues(int row) const;
+
+    // Rows held in memory now, over every kept page.
+    int heldRowCount() const;
+
+    // The SQLite statement listing one column of every row of the query in the query's order,
+    // for operations over the whole result (deletion, export, batch printing): they walk the
+    // keys through SQL instead of a copy of the rows. Empty when the model is not open.
+    QString columnSql(const QString &column) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    using Page = QVector<QVector<QVariant>>;
+    const Page *page(int number) const;
+    int count() const;
+
+    QString m_jetSql;
+    QString m_sql;             // translated, for SQLite
+    QString m_connection;
+    QVector<FieldInfo> m_fields;
+    QHash<QString, int> m_index;
+    int m_rows = 0;
+    bool m_open = false;
+    QString m_error;
+    mutable QHash<int, Page> m_pages;
+    mutable QList<int> m_recent;   // page numbers, most recent last
+};

@@ -1,0 +1,92 @@
+// Capture request to JPEG on disk and thumbnail painted, on the test source at the capture
+// card's default size (768 × 576) and at 1920 × 1080, beside the raw baseline in the same
+// run: a JPEG encode (quality 75, the same libjpeg-turbo) and write of the same frame. Then the
+// memory each still costs in the grid.
+#include "capture/capturewindow.h"
+#include "common/bench.h"
+#include "common/stationfixture.h"
+#include "frame/state/appstate.h"
+#include "images/thumbgrid/thumbnailgrid.h"
+#include "images/w_imglist.h"
+#include "platform/ini.h"
+#include "platform/video/videosource.h"
+
+#include <QImageWriter>
+#include <QLabel>
+#include <QtTest>
+
+class BenchCapture : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void captureAgainstRawEncode_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("768x576") << QSize(768, 576);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void captureAgainstRawEncode()
+    {
+        ES_BENCH_ONLY();
+        QFETCH(QSize, size);
+        StationFixture station(false);
+        QVERIFY(station.isValid());
+        const QString dir = station.path(QStringLiteral("bench/image/"));
+        QVERIFY(QDir().mkpath(dir));
+        appState().g_cur_image_dir = dir;
+        ini_write(QStringLiteral("视频设备"), QStringLiteral("value"), QStringLiteral("test"), setIniPath());
+        ini_write(QStringLiteral("视频设置"), QStringLiteral("width"), QString::number(size.width()), setIniPath());
+        ini_write(QStringLiteral("视频设置"), QStringLiteral("height"), QString::number(size.height()), setIniPath());
+        appState().g_video_interface = QStringLiteral("sdk");
+        std::unique_ptr<CaptureWindow> cw(createCaptureWindow(QStringLiteral("sdk")));
+        appState().g_capture_window = cw.get();
+        cw->form_load();
+        QVERIFY(cw->video()->waitForFrame(3000));
+        QCOMPARE(cw->video()->latestFrame().size(), size);
+        w_imglist *list = w_imglist::instance();
+        list->resize(300, 600);
+        list->show();
+        list->grid->CreateThumbs(dir);
+
+        const int runs = 25;
+        auto capture = [&] {
+            QVERIFY(cw->cap_image());
+            list->grid->img_image.last()->repaint();
+        };
+        for (int i = 0; i < 3; ++i)
+            capture();
+        const double ours = bench::medianMs(runs, capture);
+        QVERIFY(QFileInfo::exists(dir + list->grid->fileName(list->grid->count() - 1)));
+
+        const QImage frame = cw->video()->latestFrame();
+        int n = 0;
+        const double raw = bench::medianMs(runs, [&] {
+            QImageWriter w(dir + QStringLiteral("raw%1.jpg").arg(n++), "jpeg");
+            w.setQuality(75);
+            QVERIFY(w.write(frame));
+        });
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        bench::result(QStringLiteral("capture to JPEG and thumbnail, ") + tag,
+                      QStringLiteral("%1 ms").arg(ours, 0, 'f', 2),
+                      QStringLiteral("raw encode+write %1 ms (ratio %2)").arg(raw, 0, 'f', 2).arg(ours / raw, 0, 'f', 2),
+                      QStringLiteral("<= 1.5x"), ours <= 1.5 * raw);
+
+        // Memory per still: what the grid holds, and what the process grows by over 50 more.
+        const qint64 before = bench::rssKb();
+        for (int i = 0; i < 50; ++i)
+            capture();
+        const qint64 grown = bench::rssKb() - before;
+        qint64 held = 0;
+        for (const QLabel *t : std::as_const(list->grid->img_image))
+            held += qint64(t->pixmap().width()) * t->pixmap().height() * t->pixmap().depth() / 8;
+        const double perStill = double(held) / 1024 / list->grid->count();
+        bench::result(QStringLiteral("memory per still in the grid, ") + tag,
+                      QStringLiteral("%1 KB held").arg(perStill, 0, 'f', 1),
+                      QStringLiteral("process growth %1 KB per still over 50").arg(grown / 50.0, 0, 'f', 1),
+                      QStringLiteral("< 200 KB"), perStill < 200 && grown / 50.0 < 200);
+        list->grid->clear_image();
+        appState().g_capture_window = nullptr;
+    }
+};
+
+QTEST_MAIN(BenchCapture)
+#include "bench_capture.moc"

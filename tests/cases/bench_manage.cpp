@@ -1,0 +1,118 @@
+// The case browser's first page on large archives (ES_BENCH_DBS: "rows=path,rows=path", made
+// by scripts/make-bench-db.py), beside the raw SQLite query of the same page in the same run;
+// then a change of view range the same way, and what the open browser costs in memory.
+#include "cases/w_manage.h"
+#include "common/bench.h"
+#include "common/stationfixture.h"
+#include "frame/state/appstate.h"
+#include "platform/db.h"
+#include "platform/pagedquery.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+// The rows the grid shows: the page the raw query reads.
+int visibleRows(const QTableView *grid)
+{
+    return grid->viewport()->height() / qMax(1, grid->verticalHeader()->defaultSectionSize()) + 1;
+}
+
+double rawPageMs(const QString &where, const QString &order, int count, int rows)
+{
+    const QString sql = QStringLiteral("SELECT * FROM zhu %1 ORDER BY %2 LIMIT %3 OFFSET %4")
+                            .arg(where, order).arg(rows).arg(qMax(0, count - rows));
+    return bench::medianMs(7, [&] {
+        QSqlQuery q(g_db_connection());
+        q.setForwardOnly(true);
+        QVERIFY(q.exec(sql));
+        int n = 0;
+        while (q.next())
+            for (int c = 0; c < 27; ++c)
+                n += q.value(c).isValid();
+        QVERIFY(n > 0);
+    });
+}
+
+} // namespace
+
+class BenchManage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void firstPageAgainstRawQuery_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("db");
+        for (const QString &item : qEnvironmentVariable("ES_BENCH_DBS").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList p = item.split(QLatin1Char('='));
+            if (p.size() == 2)
+                QTest::newRow(qPrintable(p[0])) << p[0].toInt() << p[1];
+        }
+    }
+    void firstPageAgainstRawQuery()
+    {
+        ES_BENCH_ONLY();
+        QFETCH(int, rows);
+        QFETCH(QString, db);
+        StationFixture st;
+        QVERIFY(st.isValid());
+        QVERIFY(QFile::remove(st.dbPath()));
+        QVERIFY(QFile::link(db, st.dbPath()));
+        QVERIFY(db_open());
+
+        const QString all = QStringLiteral("WHERE 报告日期 > '1998-01-01 01:01:01'");
+        rawPageMs(all, QStringLiteral("标识号"), rows, 40);   // the file in the page cache for both
+
+        const qint64 rssBefore = bench::rssKb();
+        int shown = 0;
+        const double ours = bench::medianMs(5, [&] {
+            if (w_manage *old = w_manage::loaded())
+                delete old;
+            w_manage::wblgl();
+            w_manage *m = w_manage::loaded();
+            QVERIFY(!m->grab().toImage().isNull());
+            shown = visibleRows(m->dgd_currday);
+        });
+        const qint64 rssOpen = bench::rssKb() - rssBefore;
+        w_manage *m = w_manage::loaded();
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 %1 人").arg(rows));
+        QCOMPARE(m->dgd_currday->currentIndex().row(), rows - 1);
+        const double raw = rawPageMs(all, QStringLiteral("标识号"), rows, shown);
+        const QString tag = QString::number(rows) + QStringLiteral(" rows");
+        bench::result(QStringLiteral("case browser first page, ") + tag, QStringLiteral("%1 ms").arg(ours, 0, 'f', 1),
+                      QStringLiteral("raw page query %1 ms").arg(raw, 0, 'f', 2),
+                      QStringLiteral("<= 20 ms + 5x raw = %1 ms").arg(20 + 5 * raw, 0, 'f', 1), ours <= 20 + 5 * raw);
+        bench::result(QStringLiteral("case browser memory, ") + tag,
+                      QStringLiteral("%1 KB more with the browser open").arg(rssOpen),
+                      QStringLiteral("rows held %1").arg(m->query()->heldRowCount()), QStringLiteral("not growing with rows"),
+                      m->query()->heldRowCount() <= PagedQueryModel::kPageRows * PagedQueryModel::kKeptPages);
+
+        // A change of view range: this year, then everything again.
+        const QString year = QStringLiteral("WHERE 报告日期 > '%1-01-01 01:01:01'").arg(QDate::currentDate().year());
+        QSqlQuery c(g_db_connection());
+        QVERIFY(c.exec(QStringLiteral("SELECT count(*) FROM zhu ") + year) && c.next());
+        const int yearRows = c.value(0).toInt();
+        const double change = bench::medianMs(5, [&] {
+            m->cb_mrbl->setCurrentIndex(6);
+            QVERIFY(!m->grab().toImage().isNull());
+            m->cb_mrbl->setCurrentIndex(7);
+            QVERIFY(!m->grab().toImage().isNull());
+        });
+        const double rawChange = rawPageMs(year, QStringLiteral("标识号"), yearRows, shown) + raw;
+        bench::result(QStringLiteral("case browser view-range change (this year, then all), ") + tag,
+                      QStringLiteral("%1 ms").arg(change, 0, 'f', 1),
+                      QStringLiteral("raw page queries %1 ms").arg(rawChange, 0, 'f', 2),
+                      QStringLiteral("<= 2 x 20 ms + 5x raw = %1 ms").arg(40 + 5 * rawChange, 0, 'f', 1),
+                      change <= 40 + 5 * rawChange);
+        delete w_manage::loaded();
+        db_close();
+    }
+};
+
+QTEST_MAIN(BenchManage)
+#include "bench_manage.moc"

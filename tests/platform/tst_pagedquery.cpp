@@ -1,0 +1,121 @@
+// The paged grid model: count by count(*), rows read a page at a time and only a few pages
+// held; and the column list of a table read from the schema alone.
+#include "db_seed.h"
+#include "frame/state/appstate.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/pagedquery.h"
+
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestPagedQuery : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    void exec(const QString &sql)
+    {
+        QSqlQuery q(g_db_connection());
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        resetAppState();
+        appState().g_app_dir = m_dir->path() + QLatin1Char('/');
+        DialogSeam::setScripted(true);
+        DialogSeam::reset();
+        QString error;
+        QVERIFY2(seedExamTable(appState().g_app_dir + QStringLiteral("kv.mdb"), &error), qPrintable(error));
+        QVERIFY2(db_open(&error), qPrintable(error));
+        // 5 seeded rows and 10,000 more, numbered 6 … 10005, a day apart from 1998 on.
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 6 UNION ALL SELECT i + 1 FROM n WHERE i < 10005) "
+                            "INSERT INTO zhu (标识号, 报告日期, 姓名) SELECT i, datetime('1998-01-01 08:00:00', '+' || i || ' days'), "
+                            "'病人' || i FROM n"));
+    }
+    void cleanup()
+    {
+        g_db_recordset = std::make_shared<Recordset>();
+        db_close();
+        m_dir.reset();
+    }
+
+    void countsAndReadsOnlyWhatIsShown()
+    {
+        PagedQueryModel m;
+        QVERIFY(m.setQuery(QStringLiteral("select * from zhu  where 报告日期 > #1998-01-01 01:01:01#  order by 标识号"),
+                           g_db_connection()));
+        QCOMPARE(m.rowCount(), 10005);
+        QCOMPARE(m.heldRowCount(), 0);
+        QCOMPARE(m.headerData(m.fieldIndex(QStringLiteral("姓名")), Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("姓名"));
+
+        // A view over the model reads the rows it shows, at the end of the result as at its start.
+        QTableView view;
+        view.resize(400, 300);
+        view.setModel(&m);
+        view.show();
+        const QModelIndex last = m.index(m.rowCount() - 1, 0);
+        view.scrollTo(last);
+        QCoreApplication::processEvents();
+        QCOMPARE(m.data(last, Qt::DisplayRole).toString(), QStringLiteral("10005"));
+        QCOMPARE(m.data(m.index(0, m.fieldIndex(QStringLiteral("姓名"))), Qt::DisplayRole).toString(),
+                 QStringLiteral("张三"));
+        QCOMPARE(m.data(m.index(5000, 1), Qt::DisplayRole).toString(), QStringLiteral("2011-09-11 08:00:00"));
+        for (int r = 0; r < m.rowCount(); r += 97)
+            QCOMPARE(m.rowValues(r).value(0).toLongLong(), qlonglong(r + 1));
+        QVERIFY2(m.heldRowCount() <= PagedQueryModel::kPageRows * PagedQueryModel::kKeptPages,
+                 qPrintable(QString::number(m.heldRowCount())));
+
+        // Operations over the whole result walk its keys through SQL, in the query's order.
+        QSqlQuery keys(g_db_connection());
+        QVERIFY(keys.exec(m.columnSql(QStringLiteral("标识号"))));
+        QVERIFY(keys.last());
+        QCOMPARE(keys.value(0).toInt(), 10005);
+        QCOMPARE(keys.at() + 1, 10005);
+    }
+
+    void refreshSeesNewRowsAndRefusedQueryIsEmpty()
+    {
+        PagedQueryModel m;
+        QVERIFY(m.setQuery(QStringLiteral("select * from zhu where 标识号 > 10000"), g_db_connection()));
+        QCOMPARE(m.rowCount(), 5);
+        QCOMPARE(m.data(m.index(4, 0), Qt::DisplayRole).toString(), QStringLiteral("10005"));
+        exec(QStringLiteral("INSERT INTO zhu (标识号, 姓名) VALUES (20000, '新')"));
+        QCOMPARE(m.data(m.index(4, 0), Qt::DisplayRole).toString(), QStringLiteral("10005"));
+        m.refresh();
+        QCOMPARE(m.rowCount(), 6);
+        QCOMPARE(m.data(m.index(5, 3), Qt::DisplayRole).toString(), QStringLiteral("新"));
+
+        QVERIFY(!m.setQuery(QStringLiteral("select * from zhu where nosuchcolumn = 1"), g_db_connection()));
+        QVERIFY(!m.lastError().isEmpty());
+        QCOMPARE(m.rowCount(), 0);
+        QCOMPARE(m.columnCount(), 0);
+    }
+
+    // The column list of a table comes from the schema: names, types and order of
+    // "select * from zhu", no row.
+    void columnsFromTheSchema()
+    {
+        Recordset all;
+        QVERIFY(all.open(QStringLiteral("select * from zhu"), g_db_connection()));
+        QVERIFY(db_query_columns(QStringLiteral("zhu")));
+        QCOMPARE(g_db_recordset->recordCount(), 0);
+        QCOMPARE(g_db_recordset->fieldCount(), all.fieldCount());
+        for (int i = 0; i < all.fieldCount(); ++i) {
+            QCOMPARE(g_db_recordset->field(i).name, all.field(i).name);
+            QCOMPARE(g_db_recordset->field(i).declaredType, all.field(i).declaredType);
+            QCOMPARE(g_db_recordset->field(i).kind, all.field(i).kind);
+        }
+        QCOMPARE(DialogSeam::messages().size(), 0);
+        QVERIFY(!db_query_columns(QStringLiteral("nosuchtable")));
+        QCOMPARE(DialogSeam::messages().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestPagedQuery)
+#include "tst_pagedquery.moc"
