@@ -3,6 +3,9 @@
 #include "platform/dbinternal.h"
 #include "platform/jetsql.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <sqlite3.h>
 
 using namespace dbinternal;
@@ -17,6 +20,8 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
     beginResetModel();
     m_jetSql = jetSql;
     m_sql.clear();
+    m_countSql.clear();
+    m_reverseSql.clear();
     m_connection = db.connectionName();
     m_fields.clear();
     m_index.clear();
@@ -38,6 +43,7 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
     m_sql = jetsql::translate(jetSql, opt).sql.trimmed();
     while (m_sql.endsWith(QLatin1Char(';')))
         m_sql.chop(1);
+    parseSimpleQuery();
 
     // Preparing reads no row but gives the columns, and refuses a bad statement.
     Stmt st;
@@ -68,11 +74,47 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
     return m_open;
 }
 
+void PagedQueryModel::parseSimpleQuery()
+{
+    m_countSql = m_sql;
+    m_reverseSql.clear();
+    static const QRegularExpression order(
+        QStringLiteral("\\s+order\\s+by\\s+(\"(?:[^\"]|\"\")+\"|[\\w]+)(?:\\s+(asc|desc))?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression plain(
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\"(?:[^\"]|\"\")+\"|[\\w]+)(\\s+where\\s.*)?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption
+            | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression other(QStringLiteral("\\b(order|group|limit|union|join|having|select)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString base = m_sql;
+    QString column;
+    bool descending = false;
+    const QRegularExpressionMatch o = order.match(base);
+    if (o.hasMatch()) {
+        column = o.captured(1);
+        descending = o.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+        base = base.left(o.capturedStart());
+    }
+    const QRegularExpressionMatch p = plain.match(base);
+    // Anything more than one table, a where clause and one order column is run as written.
+    if (!p.hasMatch() || other.match(p.captured(2)).hasMatch())
+        return;
+    const QString asc = QStringLiteral(" ASC"), desc = QStringLiteral(" DESC");
+    const QString forward = column.isEmpty() ? QStringLiteral(" ORDER BY rowid")
+                                             : QStringLiteral(" ORDER BY %1%2, rowid%2").arg(column, descending ? desc : asc);
+    const QString backward = column.isEmpty() ? QStringLiteral(" ORDER BY rowid DESC")
+                                              : QStringLiteral(" ORDER BY %1%2, rowid%2").arg(column, descending ? asc : desc);
+    m_countSql = base;
+    m_sql = base + forward;
+    m_reverseSql = base + backward;
+}
+
 int PagedQueryModel::count() const
 {
     sqlite3 *h = handleOf(QSqlDatabase::database(m_connection, false));
     Stmt st;
-    if (!h || !st.prepare(h, QStringLiteral("SELECT count(*) FROM (%1)").arg(m_sql))) {
+    if (!h || !st.prepare(h, QStringLiteral("SELECT count(*) FROM (%1)").arg(m_countSql))) {
         const_cast<PagedQueryModel *>(this)->m_error = lastSqliteError(h);
         return -1;
     }
@@ -109,9 +151,14 @@ const PagedQueryModel::Page *PagedQueryModel::page(int number) const
         return &it.value();
     }
     sqlite3 *h = handleOf(QSqlDatabase::database(m_connection, false));
+    const qint64 first = qint64(number) * kPageRows;
+    const qint64 end = qMin<qint64>(first + kPageRows, m_rows);
+    // A page in the back half is read from the end: OFFSET walks every row it skips.
+    const bool backwards = !m_reverseSql.isEmpty() && first > m_rows - end;
+    const QString sql = backwards ? QStringLiteral("%1 LIMIT %2 OFFSET %3").arg(m_reverseSql).arg(end - first).arg(m_rows - end)
+                                  : QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3").arg(m_sql).arg(kPageRows).arg(first);
     Stmt st;
-    if (!h || !st.prepare(h, QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3")
-                                 .arg(m_sql).arg(kPageRows).arg(qint64(number) * kPageRows)))
+    if (!h || !st.prepare(h, sql))
         return nullptr;
     Page rows;
     rows.reserve(kPageRows);
@@ -122,6 +169,8 @@ const PagedQueryModel::Page *PagedQueryModel::page(int number) const
             r[i] = columnValue(st.s, i);
         rows.push_back(std::move(r));
     }
+    if (backwards)
+        std::reverse(rows.begin(), rows.end());
     while (m_recent.size() >= kKeptPages)
         m_pages.remove(m_recent.takeFirst());
     m_recent.append(number);

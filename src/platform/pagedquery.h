@@ -1,8 +1,8 @@
 #pragma once
 // A read-only grid model over one SELECT that holds only the rows a view shows: the count
-// comes from count(*), rows are read a page at a time (LIMIT/OFFSET) as the view asks for
-// them, and only a few recent pages stay in memory. A grid over a million examinations costs
-// what a grid over a hundred does.
+// comes from count(*), rows are read a page at a time (LIMIT/OFFSET, from the nearer end of
+// the result) as the view asks for them, and only a few recent pages stay in memory. A grid
+// over a million examinations costs what a grid over a hundred does.
 #include "platform/db.h"
 
 #include <QAbstractTableModel>
@@ -52,9 +52,15 @@ private:
     using Page = QVector<QVector<QVariant>>;
     const Page *page(int number) const;
     int count() const;
+    // A plain "select * from <table> [where …] [order by <column>]": rows are then ordered
+    // completely (row identity last), and a page near the end is read backwards from the end
+    // instead of past every row before it; the count runs without the order.
+    void parseSimpleQuery();
 
     QString m_jetSql;
     QString m_sql;             // translated, for SQLite
+    QString m_countSql;        // the statement count(*) runs over
+    QString m_reverseSql;      // the rows in the opposite order; "" when not a plain query
     QString m_connection;
     QVector<FieldInfo> m_fields;
     QHash<QString, int> m_index;

@@ -23,14 +23,17 @@ int visibleRows(const QTableView *grid)
     return grid->viewport()->height() / qMax(1, grid->verticalHeader()->defaultSectionSize()) + 1;
 }
 
-double rawPageMs(const QString &where, const QString &order, int count, int rows)
+// The raw SQLite way to the page the browser opens on, the last of the result: its count
+// and its rows read from the end.
+double rawPageMs(const QString &where, const QString &order, int rows)
 {
-    const QString sql = QStringLiteral("SELECT * FROM zhu %1 ORDER BY %2 LIMIT %3 OFFSET %4")
-                            .arg(where, order).arg(rows).arg(qMax(0, count - rows));
+    const QString count = QStringLiteral("SELECT count(*) FROM zhu ") + where;
+    const QString page = QStringLiteral("SELECT * FROM zhu %1 ORDER BY %2 DESC LIMIT %3").arg(where, order).arg(rows);
     return bench::medianMs(7, [&] {
         QSqlQuery q(g_db_connection());
         q.setForwardOnly(true);
-        QVERIFY(q.exec(sql));
+        QVERIFY(q.exec(count) && q.next());
+        QVERIFY(q.exec(page));
         int n = 0;
         while (q.next())
             for (int c = 0; c < 27; ++c)
@@ -66,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(db_open());
 
         const QString all = QStringLiteral("WHERE 报告日期 > '1998-01-01 01:01:01'");
-        rawPageMs(all, QStringLiteral("标识号"), rows, 40);   // the file in the page cache for both
+        rawPageMs(all, QStringLiteral("标识号"), 40);   // the file in the page cache for both
 
         const qint64 rssBefore = bench::rssKb();
         int shown = 0;
@@ -82,10 +85,10 @@ private Q_SLOTS:
         w_manage *m = w_manage::loaded();
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 %1 人").arg(rows));
         QCOMPARE(m->dgd_currday->currentIndex().row(), rows - 1);
-        const double raw = rawPageMs(all, QStringLiteral("标识号"), rows, shown);
+        const double raw = rawPageMs(all, QStringLiteral("标识号"), shown);
         const QString tag = QString::number(rows) + QStringLiteral(" rows");
         bench::result(QStringLiteral("case browser first page, ") + tag, QStringLiteral("%1 ms").arg(ours, 0, 'f', 1),
-                      QStringLiteral("raw page query %1 ms").arg(raw, 0, 'f', 2),
+                      QStringLiteral("raw count and page query %1 ms").arg(raw, 0, 'f', 2),
                       QStringLiteral("<= 20 ms + 5x raw = %1 ms").arg(20 + 5 * raw, 0, 'f', 1), ours <= 20 + 5 * raw);
         bench::result(QStringLiteral("case browser memory, ") + tag,
                       QStringLiteral("%1 KB more with the browser open").arg(rssOpen),
@@ -94,19 +97,16 @@ private Q_SLOTS:
 
         // A change of view range: this year, then everything again.
         const QString year = QStringLiteral("WHERE 报告日期 > '%1-01-01 01:01:01'").arg(QDate::currentDate().year());
-        QSqlQuery c(g_db_connection());
-        QVERIFY(c.exec(QStringLiteral("SELECT count(*) FROM zhu ") + year) && c.next());
-        const int yearRows = c.value(0).toInt();
         const double change = bench::medianMs(5, [&] {
             m->cb_mrbl->setCurrentIndex(6);
             QVERIFY(!m->grab().toImage().isNull());
             m->cb_mrbl->setCurrentIndex(7);
             QVERIFY(!m->grab().toImage().isNull());
         });
-        const double rawChange = rawPageMs(year, QStringLiteral("标识号"), yearRows, shown) + raw;
+        const double rawChange = rawPageMs(year, QStringLiteral("标识号"), shown) + raw;
         bench::result(QStringLiteral("case browser view-range change (this year, then all), ") + tag,
                       QStringLiteral("%1 ms").arg(change, 0, 'f', 1),
-                      QStringLiteral("raw page queries %1 ms").arg(rawChange, 0, 'f', 2),
+                      QStringLiteral("raw counts and page queries %1 ms").arg(rawChange, 0, 'f', 2),
                       QStringLiteral("<= 2 x 20 ms + 5x raw = %1 ms").arg(40 + 5 * rawChange, 0, 'f', 1),
                       change <= 40 + 5 * rawChange);
         delete w_manage::loaded();

@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/pagedquery.h"
 
+#include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -77,6 +78,32 @@ private Q_SLOTS:
         QVERIFY(keys.last());
         QCOMPARE(keys.value(0).toInt(), 10005);
         QCOMPARE(keys.at() + 1, 10005);
+    }
+
+    // Pages near the end are read backwards; rows of equal sort value must still come out
+    // each exactly once, in one order whichever end a page is read from.
+    void everyRowOnceWhateverEndItIsReadFrom_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("ties") << "select * from zhu order by 性别";
+        QTest::newRow("ties descending") << "select * from zhu where 标识号 > 2 order by 性别 desc";
+        QTest::newRow("no order") << "select * from zhu";
+        QTest::newRow("not a plain query") << "select 标识号, 性别 from zhu order by 性别";
+    }
+    void everyRowOnceWhateverEndItIsReadFrom()
+    {
+        QFETCH(QString, sql);
+        PagedQueryModel m;
+        QVERIFY(m.setQuery(sql, g_db_connection()));
+        QSet<qlonglong> seen;
+        QVector<qlonglong> order;
+        for (int r = m.rowCount() - 1; r >= 0; --r)
+            order.prepend(m.rowValues(r).value(0).toLongLong());
+        for (int r = 0; r < m.rowCount(); ++r) {
+            QCOMPARE(m.rowValues(r).value(0).toLongLong(), order[r]);
+            seen.insert(order[r]);
+        }
+        QCOMPARE(seen.size(), m.rowCount());
     }
 
     void refreshSeesNewRowsAndRefusedQueryIsEmpty()
