@@ -196,7 +196,7 @@ void ReportEditor::c_text_MouseDown(int i, const QPoint &globalPos)
     const bool canCopy = m_r->c_text[i]->textCursor().hasSelection();
     const QMimeData *clip = QApplication::clipboard()->mimeData();
     const bool canPaste = clip && clip->hasText();
-    editorHooks().textMenu(m_r, globalPos, canCopy, canPaste);
+    editorHooks().textMenu(m_r, i, globalPos, canCopy, canPaste);
 }
 
 // ---- One-line boxes ----------------------------------------------------------------------------

@@ -27,8 +27,10 @@ struct EditorHooks {
     // The doctor-list dialog for a doctor column and the department column found on the page
     // (empty when the page has none).
     std::function<void(const QString &doctorColumn, const QString &departmentColumn)> doctorList;
-    // The text menu of the bodies at a screen position, "复制" and "粘贴" enabled or not.
-    std::function<void(w_rpt *, const QPoint &globalPos, bool canCopy, bool canPaste)> textMenu;
+    // The text menu of the bodies, for the body right-pressed, at a screen position, "复制"
+    // and "粘贴" enabled or not.
+    std::function<void(w_rpt *, int body, const QPoint &globalPos, bool canCopy, bool canPaste)>
+        textMenu;
     // The quick-search pane takes value when it is shown and its field is column.
     std::function<void(const QString &column, const QString &value)> quickSearchValue;
 };

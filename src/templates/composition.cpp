@@ -28,3 +28,18 @@ QString composeSelectorBox(const QString &current, const QString &part, bool app
         return current + kCrLf + part;
     return part;
 }
+
+QString composeSelectorSend(const QString &body, const std::optional<QString> &findingsHeading,
+                            const QString &findings,
+                            const std::optional<QString> &descriptionHeading,
+                            const QString &description)
+{
+    QString sent;
+    if (findingsHeading)
+        sent += *findingsHeading + kCrLf;
+    sent += findings + kCrLf;
+    if (descriptionHeading)
+        sent += *descriptionHeading + kCrLf;
+    sent += description;
+    return body.isEmpty() ? sent : body + kCrLf + sent;
+}

@@ -7,8 +7,13 @@
 #include "platform/util.h"
 #include "report/w_rpt.h"
 #include "templates/composition.h"
+#include "templates/formparts.h"
+#include "templates/frmbgl.h"
+#include "templates/frmbook_sel.h"
+#include "templates/mnutxt.h"
 #include "templates/templatestore.h"
 #include "templates/templatetree.h"
+#include "templates/w_hxjs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,27 +30,6 @@
 namespace {
 
 const QString kCaptionPrefix = QStringLiteral("模板类库：");
-
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(twipsToPx(left), twipsToPx(top), twipsToPx(width), twipsToPx(height));
-}
-
-QString checkValue(const QCheckBox *box)
-{
-    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-bool optionOn(const QString &section, const QString &key)
-{
-    return ini_read(section, key, setIniPath()).startsWith(QLatin1Char('1'));
-}
-
-template <typename T> T *named(T *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 void squareButtonColour(QPushButton *b)
 {
@@ -75,6 +59,9 @@ frmBook::frmBook(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmBook"));
+    // The first pane made is the pane of the run, also when it was not made by instance().
+    if (!theInstance())
+        theInstance() = this;
     buildDesign();
     Form_Load();
 }
@@ -91,27 +78,27 @@ void frmBook::buildDesign()
     setAutoFillBackground(true);
 
     exbt_c = named(new QPushButton(QStringLiteral("类库选择"), this), "exbt_c");
-    place(exbt_c, 45, 45, 1050, 465);
+    placeTwips(exbt_c, 45, 45, 1050, 465);
     exbt_mbgl = named(new QPushButton(QStringLiteral("模板管理"), this), "exbt_mbgl");
-    place(exbt_mbgl, 1170, 45, 1050, 465);
+    placeTwips(exbt_mbgl, 1170, 45, 1050, 465);
     ck_sel = named(new QCheckBox(QStringLiteral("选择器"), this), "ck_sel");
-    place(ck_sel, 2340, 45, 1050, 240);
+    placeTwips(ck_sel, 2340, 45, 1050, 240);
     ck_zj = named(new QCheckBox(QStringLiteral("追加选入"), this), "ck_zj");
-    place(ck_zj, 2340, 315, 1050, 240);
+    placeTwips(ck_zj, 2340, 315, 1050, 240);
 
     tvMain = named(new QTreeWidget(this), "tvMain");
     tvMain->setHeaderHidden(true);
     tvMain->setColumnCount(1);
-    place(tvMain, 45, 630, 3585, 4680);
+    placeTwips(tvMain, 45, 630, 3585, 4680);
 
     // The class chooser lies over the top of the tree while it is shown.
     fmc = named(new QGroupBox(kCaptionPrefix, this), "fmc");
-    place(fmc, 90, 585, 3345, 645);
+    placeTwips(fmc, 90, 585, 3345, 645);
     list_c = named(new QComboBox(fmc), "list_c");
     list_c->setEditable(false);
-    place(list_c, 135, 225, 2130, 300);
+    placeTwips(list_c, 135, 225, 2130, 300);
     ExBtn1 = named(new QPushButton(QStringLiteral("打开"), fmc), "ExBtn1");
-    place(ExBtn1, 2340, 225, 780, 330);
+    placeTwips(ExBtn1, 2340, 225, 780, 330);
     Label3 = named(new QLabel(QStringLiteral("X"), fmc), "Label3");
     Label3->setFrameShape(QFrame::Box);
     QFont xFont(QStringLiteral("宋体"));
@@ -125,16 +112,16 @@ void frmBook::buildDesign()
     fmc->raise();
 
     fmkong = named(new QFrame(this), "fmkong");
-    place(fmkong, 90, 5355, 3705, 600);
+    placeTwips(fmkong, 90, 5355, 3705, 600);
     cmd_zf = named(new QPushButton(QStringLiteral("字"), fmkong), "cmd_zf");
-    place(cmd_zf, 90, 135, 330, 330);
+    placeTwips(cmd_zf, 90, 135, 330, 330);
     squareButtonColour(cmd_zf);
     cmd_gs = named(new QPushButton(QStringLiteral("公"), fmkong), "cmd_gs");
-    place(cmd_gs, 495, 135, 330, 330);
+    placeTwips(cmd_gs, 495, 135, 330, 330);
     squareButtonColour(cmd_gs);
     cmd_gs->hide();
     ck_dot = named(new QCheckBox(QStringLiteral("选词（双击）"), fmkong), "ck_dot");
-    place(ck_dot, 990, 225, 1500, 240);
+    placeTwips(ck_dot, 990, 225, 1500, 240);
     QPalette dotPal = ck_dot->palette();
     dotPal.setColor(QPalette::WindowText, vbColor(0x0040C0));
     ck_dot->setPalette(dotPal);
@@ -151,6 +138,8 @@ void frmBook::buildDesign()
     }
     txt_temp = named(new RichTextBox(this), "txt_temp");
     txt_temp->hide();
+    mnuTxt = new ReportTextMenu(txt_temp, this);
+    mnuTxt->attachToReports();
 
     connect(exbt_c, &QPushButton::clicked, this, &frmBook::exbt_c_Click);
     connect(exbt_mbgl, &QPushButton::clicked, this, &frmBook::exbt_mbgl_Click);
@@ -164,6 +153,7 @@ void frmBook::buildDesign()
 
 void frmBook::Form_Load()
 {
+    mnuTxt->mnuxbjg->setVisible(appState().g_edition_code == QLatin1String("qy"));
     TemplateStore(appState().g_app_dir).ensure();
     ck_zj->setChecked(optionOn(QStringLiteral("diejia"), QStringLiteral("value")));
     ck_dot->setChecked(optionOn(QStringLiteral("xuanci"), QStringLiteral("value")));
@@ -215,21 +205,10 @@ bool frmBook::Loadmod()
     if (!store.classExists(g_template_class))
         g_template_class = TemplateStore::defaultClass();
     const TemplateIndex index = store.readIndex(g_template_class);
-    if (index.opened) {
-        tvMain->clear();
-        appendTemplateRecords(tvMain, index.records);
-    }
+    QTreeWidgetItem *first = fillTemplateTree(tvMain, index);
     // After a failed read the clicks stay off: the tree may not belong to the current class.
-    if (!index.ok)
+    if (!first)
         return false;
-    if (tvMain->topLevelItemCount() == 0) {
-        TemplateRecord only;
-        only.text = TemplateStore::defaultEntryText();
-        appendTemplateRecords(tvMain, {only});
-    }
-    QTreeWidgetItem *first = tvMain->topLevelItem(0);
-    first->setExpanded(true);
-    tvMain->setCurrentItem(first);
     tvMain_NodeClick(first);   // writes nothing while loading
     tree_loading = false;
     return true;
@@ -257,7 +236,7 @@ void frmBook::exbt_mbgl_Click()
         show_no_right();
         return;
     }
-    // The template manager window is not part of the station yet.
+    frmbgl::instance(this)->open();
 }
 
 void frmBook::cmd_zf_Click()
@@ -267,7 +246,9 @@ void frmBook::cmd_zf_Click()
 
 void frmBook::cmd_gs_Click()
 {
-    // Opens the cardiac formula calculator once that window is part of the station.
+    w_hxjs *calculator = w_hxjs::instance(this);
+    calculator->show();
+    calculator->raise();
 }
 
 void frmBook::loadPart(const QString &path, RichTextBox *box)
@@ -291,6 +272,12 @@ void frmBook::tvMain_NodeClick(QTreeWidgetItem *item)
 
     if (ck_sel->isChecked()) {
         // Entries go to the template selector; the report is left alone.
+        frmbook_sel *selector = frmbook_sel::instance();
+        selector->show();
+        selector->raise();
+        const bool append = ck_zj->isChecked();
+        selector->c_text[0]->setText(composeSelectorBox(selector->c_text[0]->Text(), findings, append));
+        selector->c_text[1]->setText(composeSelectorBox(selector->c_text[1]->Text(), description, append));
         return;
     }
     w_rpt *report = appState().g_active_report;

@@ -17,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class ReportTextMenu;
 class RichTextBox;
 
 class frmBook : public QWidget {
@@ -64,6 +65,7 @@ public:
     QLineEdit *txt_geshi = nullptr;
     QVector<RichTextBox *> c_text;   // staging boxes: 0 findings, 1 description
     RichTextBox *txt_temp = nullptr; // staging box of the report text menu
+    ReportTextMenu *mnuTxt = nullptr; // the right-click menu of the report's bodies
 
     // ---- State ---------------------------------------------------------------------------
     QString g_template_class;        // the current class

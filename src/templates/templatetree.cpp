@@ -62,6 +62,25 @@ void appendTemplateRecords(QTreeWidget *tree, const QList<TemplateRecord> &recor
     refreshTemplateIcons(tree);
 }
 
+QTreeWidgetItem *fillTemplateTree(QTreeWidget *tree, const TemplateIndex &index)
+{
+    if (index.opened) {
+        tree->clear();
+        appendTemplateRecords(tree, index.records);
+    }
+    if (!index.ok)
+        return nullptr;
+    if (tree->topLevelItemCount() == 0) {
+        TemplateRecord only;
+        only.text = TemplateStore::defaultEntryText();
+        appendTemplateRecords(tree, {only});
+    }
+    QTreeWidgetItem *first = tree->topLevelItem(0);
+    first->setExpanded(true);
+    tree->setCurrentItem(first);
+    return first;
+}
+
 TemplateTree templateTreeOf(const QTreeWidget *tree)
 {
     TemplateTree entries;

@@ -14,6 +14,10 @@ QString templateItemTag(const QTreeWidgetItem *item);
 // Appends the records read from an index as items, in file order. A record whose parent was
 // not read is skipped. Entries with children get the folder pictures (open when selected).
 void appendTemplateRecords(QTreeWidget *tree, const QList<TemplateRecord> &records);
+// Puts a class read from its index into the tree: cleared and filled when the file could be
+// opened; when the read succeeded, an empty tree gets the one entry "模板" and the first entry
+// is expanded and selected. Returns that first entry, null when the read failed.
+QTreeWidgetItem *fillTemplateTree(QTreeWidget *tree, const TemplateIndex &index);
 // The tree of the widget, for writing it back.
 TemplateTree templateTreeOf(const QTreeWidget *tree);
 // Gives the folder pictures to every item with children, takes them from the others.

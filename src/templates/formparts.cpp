@@ -1,0 +1,36 @@
+#include "templates/formparts.h"
+
+#include "frame/state/appstate.h"
+#include "platform/ini.h"
+#include "platform/rtf/richtextbox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
+bool optionOn(const QString &section, const QString &key)
+{
+    return ini_read(section, key, setIniPath()).startsWith(QLatin1Char('1'));
+}
+
+bool clipboardHasText()
+{
+    const QMimeData *clip = QApplication::clipboard()->mimeData();
+    return clip && clip->hasText();
+}
+
+void copySelectionAsText(const RichTextBox *box)
+{
+    const QString text = box ? box->SelText() : QString();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void pasteTextInto(RichTextBox *box)
+{
+    if (!box)
+        return;
+    box->setFocus();
+    if (clipboardHasText())
+        box->setSelText(QApplication::clipboard()->text());
+}

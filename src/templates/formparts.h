@@ -1,0 +1,38 @@
+#pragma once
+// Small pieces the template windows share: placing a control by its design place in twips,
+// naming it, check-box values in set.ini, and copy and paste of a rich text box as plain text.
+#include "platform/util.h"
+
+#include <QCheckBox>
+#include <QString>
+#include <QWidget>
+
+class RichTextBox;
+
+inline void placeTwips(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(twipsToPx(left), twipsToPx(top), twipsToPx(width), twipsToPx(height));
+}
+
+template <typename T> T *named(T *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+// "1" checked, "0" not, as the options are stored.
+inline QString checkValue(const QCheckBox *box)
+{
+    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// A check box stored in set.ini reads as checked when its value begins with "1", so a missing
+// key reads as unchecked.
+bool optionOn(const QString &section, const QString &key);
+
+// True when the clipboard holds text.
+bool clipboardHasText();
+// Puts the box's selection on the clipboard as text; an empty selection leaves it as it was.
+void copySelectionAsText(const RichTextBox *box);
+// The box takes the focus and the clipboard's text (text only) replaces its selection.
+void pasteTextInto(RichTextBox *box);
