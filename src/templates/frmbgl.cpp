@@ -74,6 +74,8 @@ void makeEditable(QTreeWidgetItem *item)
 
 void TemplateManagerTree::startDrag(Qt::DropActions actions)
 {
+    if (dragStarted)
+        dragStarted();
     QTreeWidget::startDrag(actions);
 }
 
@@ -252,6 +254,7 @@ void frmbgl::buildDesign()
     });
     connect(tvMain->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this] { label_edit_ended(tvMain->currentItem()); });
+    tvMain->dragStarted = [this] { in_drag = true; };
     tvMain->dropped = [this](QTreeWidgetItem *target) { tvMain_DragDrop(target); };
     connect(m_copy, &QAction::triggered, this, &frmbgl::m_copy_Click);
     connect(m_paste, &QAction::triggered, this, &frmbgl::m_paste_Click);
@@ -259,6 +262,11 @@ void frmbgl::buildDesign()
 
 void frmbgl::open()
 {
+    // Shown again while open, the window keeps its class and its edits.
+    if (isVisible()) {
+        raise();
+        return;
+    }
     Form_Load();
     if (const QScreen *screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -23,6 +23,7 @@ class TemplateManagerTree : public QTreeWidget {
     Q_OBJECT
 public:
     using QTreeWidget::QTreeWidget;
+    std::function<void()> dragStarted;
     std::function<void(QTreeWidgetItem *target)> dropped;
 
 protected:
@@ -36,7 +37,7 @@ class frmbgl : public QWidget {
 public:
     static frmbgl *instance(QWidget *owner = nullptr);
     static frmbgl *loaded();
-    // Loads the pane's current class and shows the window.
+    // Loads the pane's current class and shows the window (only raises it when it is shown).
     void open();
 
     // Fills the class list; selects the open class, else the first.

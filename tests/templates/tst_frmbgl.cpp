@@ -340,6 +340,13 @@ private slots:
         frmbgl *m = openManager({"K 0|模板|0.rtf"});
         QVERIFY(m->exbt_zhuan->isHidden());
         QVERIFY(QDir().mkpath(st->path(QStringLiteral("diagnose_tpt"))));
+        // Shown again while open, nothing is read again and the edits stay.
+        m->rchsj->setText(QStringLiteral("改"));
+        m->open();
+        QVERIFY(m->exbt_zhuan->isHidden());
+        QCOMPARE(m->rchsj->Text(), QStringLiteral("改"));
+        DialogSeam::queueAnswer(ID_NO);
+        m->exbt_exit->click();
         m->open();
         QVERIFY(!m->exbt_zhuan->isHidden());
     }

@@ -10,6 +10,7 @@
 #include "report/w_rpt.h"
 #include "templates/cardiac.h"
 #include "templates/composition.h"
+#include "templates/frmbgl.h"
 #include "templates/frmbook.h"
 #include "templates/frmbook_sel.h"
 #include "templates/mnutxt.h"
@@ -178,6 +179,20 @@ private slots:
         QCOMPARE(sel->c_text[0]->Text(), QStringLiteral("所见\r\n所见"));
         QCOMPARE(sel->c_text[1]->Text(), QStringLiteral("描述\r\n描述"));
         QCOMPARE(body()->Text(), QStringLiteral("原文"));
+    }
+
+    void paneOpensItsWindows()
+    {
+        appState().g_edition_code = QStringLiteral("hx");
+        frmBook pane;
+        appState().g_edition_code.clear();
+        pane.cmd_gs->click();
+        QVERIFY(w_hxjs::loaded() && w_hxjs::loaded()->isVisible());
+        pane.exbt_mbgl->click();
+        QPointer<frmbgl> manager = frmbgl::loaded();
+        QVERIFY(manager && manager->isVisible());
+        QCOMPARE(manager->open_class, pane.g_template_class);
+        delete manager;
     }
 
     // ---- Cardiac calculator -----------------------------------------------------------------
