@@ -252,8 +252,11 @@ void frmbgl::buildDesign()
         if (ck_tuo->isChecked())
             drag_node = item;
     });
-    connect(tvMain->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this] { label_edit_ended(tvMain->currentItem()); });
+    connect(tvMain->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        QTreeWidgetItem *edited = tvMain->itemOf(m_editIndex);
+        m_editIndex = QPersistentModelIndex();
+        label_edit_ended(edited);
+    });
     tvMain->dragStarted = [this] { in_drag = true; };
     tvMain->dropped = [this](QTreeWidgetItem *target) { tvMain_DragDrop(target); };
     connect(m_copy, &QAction::triggered, this, &frmbgl::m_copy_Click);
@@ -473,6 +476,7 @@ void frmbgl::start_label_edit(QTreeWidgetItem *item)
     if (!item)
         return;
     m_editOldText = item->text(0);
+    m_editIndex = tvMain->persistentIndexOf(item);
     tvMain->editItem(item, 0);
 }
 

@@ -5,6 +5,7 @@
 // One window for the run: closing hides it, so its state (the flags, the stamps) lives on;
 // every opening reads the pane's current class again.
 #include <QDateTime>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTreeWidget>
 #include <QWidget>
@@ -23,6 +24,14 @@ class TemplateManagerTree : public QTreeWidget {
     Q_OBJECT
 public:
     using QTreeWidget::QTreeWidget;
+    QPersistentModelIndex persistentIndexOf(QTreeWidgetItem *item) const
+    {
+        return QPersistentModelIndex(indexFromItem(item));
+    }
+    QTreeWidgetItem *itemOf(const QPersistentModelIndex &index) const
+    {
+        return index.isValid() ? itemFromIndex(index) : nullptr;
+    }
     std::function<void()> dragStarted;
     std::function<void(QTreeWidgetItem *target)> dropped;
 
@@ -130,4 +139,5 @@ private:
     void popupTextMenu(RichTextBox *box, const QPoint &globalPos);
 
     QString m_editOldText;
+    QPersistentModelIndex m_editIndex;   // the entry whose label is being edited
 };
