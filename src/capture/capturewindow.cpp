@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRubberBand>
 #include <QTemporaryFile>
+#include <future>
 
 namespace {
 
@@ -740,11 +741,15 @@ bool CaptureWindow::cap_image()
     } else {
         ThumbnailGrid *grid = w_imglist::instance()->grid;
         const ImageStore store = ImageStore::active();
-        // The file first: a still that cannot be written leaves no thumbnail behind.
-        const QString name = store.storeCapture(still, grid->isEmpty());
+        // The still is encoded and written on a worker while its thumbnail is made here; the
+        // file first, though: a still that cannot be written leaves no thumbnail behind.
+        auto stored = std::async(std::launch::async,
+                                 [store, still, empty = grid->isEmpty()] { return store.storeCapture(still, empty); });
+        const QPixmap thumb = grid->thumbPicture(still);
+        const QString name = stored.get();
         if (name.isEmpty())
             return false;
-        grid->appendThumb(still, name, s.g_edition_code != QLatin1String("hx"));
+        grid->appendThumbPicture(thumb, name, s.g_edition_code != QLatin1String("hx"));
         autoFillSlot(grid->count() - 1, QPixmap::fromImage(still), name, true);
         Q_EMIT stillStored(store.dir(), name);
 

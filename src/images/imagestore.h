@@ -40,7 +40,8 @@ public:
     QString importFile(const QString &source) const;
     // Stores a grabbed picture as the next captured still: encoded once as JPEG (quality 75, or
     // 50 with silentQuality50) under the ".bmp" name, written aside and renamed into place.
-    // Returns the new name, "" when nothing could be written.
+    // Returns the new name, "" when nothing could be written. Touches no widget and no shared
+    // state: the capture window runs it on a worker thread while it makes the thumbnail.
     QString storeCapture(const QImage &picture, bool listEmpty, bool silentQuality50 = false) const;
 
     // The stills of the folder in numeric order ("<n>.bmp" only); a missing folder lists none.

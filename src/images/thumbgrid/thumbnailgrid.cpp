@@ -223,8 +223,14 @@ QPixmap ThumbnailGrid::thumbPicture(const QImage &picture) const
     if (picture.isNull())
         return QPixmap();
     const QSize size = picture.size().boundedTo(thumbPixels());
-    return QPixmap::fromImage(size == picture.size() ? picture
-                                                     : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (size == picture.size())
+        return QPixmap::fromImage(picture);
+    // A frame many times the thumbnail's size is first thinned out to twice that size: the
+    // smooth filter then has a quarter of the pixels to average and the result looks the same.
+    QImage source = picture;
+    if (picture.width() > 4 * size.width() && picture.height() > 4 * size.height())
+        source = picture.scaled(size * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return QPixmap::fromImage(source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 QPixmap ThumbnailGrid::stillPicture(const QLabel *thumb)
@@ -244,7 +250,11 @@ QPixmap ThumbnailGrid::stillPicture(const QLabel *thumb)
 
 void ThumbnailGrid::appendThumb(const QImage &still, const QString &fileName, bool scrollToEnd)
 {
-    const QPixmap picture = thumbPicture(still);
+    appendThumbPicture(thumbPicture(still), fileName, scrollToEnd);
+}
+
+void ThumbnailGrid::appendThumbPicture(const QPixmap &picture, const QString &fileName, bool scrollToEnd)
+{
     if (isEmpty()) {
         img_image[0]->setPixmap(picture);
         setStillTag(img_image[0], fileName);

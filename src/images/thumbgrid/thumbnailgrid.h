@@ -39,6 +39,8 @@ public:
     // Adds one still at the end (capture, frame grab); scrollToEnd shows the last row. The
     // thumbnail keeps a copy of the picture reduced to the thumbnail size.
     void appendThumb(const QImage &picture, const QString &fileName, bool scrollToEnd = false);
+    // The same with the thumbnail's picture made beforehand by thumbPicture.
+    void appendThumbPicture(const QPixmap &thumb, const QString &fileName, bool scrollToEnd = false);
     // The picture a thumbnail shows, reduced to the thumbnail size (at most: never enlarged).
     QPixmap thumbPicture(const QImage &picture) const;
     // The full still behind a thumbnail of a grid, read from its file; the thumbnail's own
