@@ -135,21 +135,23 @@ QImage pictureOf(const QLabel *picture)
     return pm.isNull() ? QImage() : pm.toImage();
 }
 
-// Reads a picture file, decoded no larger than needed for a size on the surface.
-QImage readScaled(const QString &file, const QSizeF &target)
+} // namespace
+
+QImage read_picture_file(const QString &file, const QSize &size)
 {
     QImageReader reader(file);
     reader.setAutoTransform(false);
     const QSize full = reader.size();
-    if (full.isValid() && target.width() >= 1 && target.height() >= 1
-        && (full.width() > target.width() || full.height() > target.height())) {
-        reader.setScaledSize(QSize(qMin(full.width(), qRound(target.width())),
-                                   qMin(full.height(), qRound(target.height()))));
-    }
+    if (full.isValid() && size.width() >= 1 && size.height() >= 1
+        && (full.width() > size.width() || full.height() > size.height()))
+        reader.setScaledSize(full.boundedTo(size));
     return reader.read();
 }
 
-} // namespace
+QRectF element_rect(const PageSurface &s, const QWidget *e)
+{
+    return QRectF(s.sx(e->x()), s.sy(e->y()), s.sx(e->width()), s.sy(e->height()));
+}
 
 void draw_caption_control(PageSurface &s, const QLabel *c)
 {
@@ -192,12 +194,12 @@ void draw_text_control(PageSurface &s, const QLineEdit *box)
     s.textOut(box->text());
 }
 
-void draw_picture_control(PageSurface &s, const QLabel *picture, const QString &fullFile)
+void draw_picture_control(PageSurface &s, const QLabel *picture, const QString &fullFile, const QImage &preread)
 {
-    const QRectF r(s.sx(picture->x()), s.sy(picture->y()), s.sx(picture->width()), s.sy(picture->height()));
-    QImage img;
-    if (!fullFile.isEmpty())
-        img = readScaled(fullFile, s.pictureSize(r));
+    const QRectF r = element_rect(s, picture);
+    QImage img = preread;
+    if (img.isNull() && !fullFile.isEmpty())
+        img = read_picture_file(fullFile, s.pictureSize(r));
     if (img.isNull())
         img = pictureOf(picture);
     if (img.isNull())

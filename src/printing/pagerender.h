@@ -94,8 +94,15 @@ void draw_caption_control(PageSurface &s, const QLabel *caption);
 void draw_hint_label(PageSurface &s, const QLabel *label, const QWidget *hint);
 void draw_text_control(PageSurface &s, const QLineEdit *box);
 // The picture of a picture element. fullFile, when it names a readable picture, is drawn in
-// place of the element's own (possibly reduced) copy.
-void draw_picture_control(PageSurface &s, const QLabel *picture, const QString &fullFile = QString());
+// place of the element's own (possibly reduced) copy; preread, when not null, is that file's
+// picture read beforehand by read_picture_file.
+void draw_picture_control(PageSurface &s, const QLabel *picture, const QString &fullFile = QString(),
+                          const QImage &preread = QImage());
+// The rectangle of a page element on the surface, in surface pixels.
+QRectF element_rect(const PageSurface &s, const QWidget *element);
+// A picture file decoded no larger than size (a JPEG decoder then scales while it decodes).
+// Touches nothing shared: printing reads the stills of a page on workers at the same time.
+QImage read_picture_file(const QString &file, const QSize &size);
 void draw_hint_picture(PageSurface &s, const QLabel *hint);
 // ptnew on a printer surface, pt1 on a picture.
 void draw_rich_text(PageSurface &s, const RichTextBox *box);

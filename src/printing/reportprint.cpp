@@ -21,6 +21,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cmath>
+#include <future>
+#include <vector>
 #include <cstdio>
 
 namespace reportprint {
@@ -172,9 +174,18 @@ void drawLinesSlotsAndLabels(PageSurface &s, const w_rpt *w)
     for (QLabel *m : std::as_const(w->c_line))
         if (shown(m))
             draw_picture_control(s, m, lineFile(m));
+    // The stills are decoded side by side on workers, each at the size it is printed at.
+    std::vector<std::pair<QLabel *, std::future<QImage>>> stills;
     for (QLabel *m : std::as_const(w->c_image))
-        if (shown(m))
-            draw_picture_control(s, m, stillFile(w, m));
+        if (shown(m)) {
+            const QString file = stillFile(w, m);
+            const QSize size = s.pictureSize(element_rect(s, m));
+            stills.emplace_back(m, std::async(std::launch::async, [file, size] {
+                return file.isEmpty() ? QImage() : read_picture_file(file, size);
+            }));
+        }
+    for (auto &[m, still] : stills)
+        draw_picture_control(s, m, stillFile(w, m), still.get());
     for (QLabel *m : std::as_const(w->c_label))
         if (shown(m))
             draw_caption_control(s, m);
