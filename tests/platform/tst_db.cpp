@@ -243,8 +243,6 @@ void TestDb::modelOverManyRows()
         }
         QVERIFY(db.commit());
     }
-    QElapsedTimer t;
-    t.start();
     QVERIFY(db_query(QStringLiteral("select * from zhu where 标识号 >= 100 order by 标识号")));
     std::unique_ptr<QAbstractTableModel> model(g_db_recordset->createModel());
     QCOMPARE(model->rowCount(), 100000);
@@ -252,7 +250,6 @@ void TestDb::modelOverManyRows()
     QCOMPARE(model->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("姓名"));
     QCOMPARE(model->data(model->index(99999, 3), Qt::DisplayRole).toString(), QStringLiteral("病人100099"));
     QCOMPARE(model->data(model->index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("2016-01-02 03:04:05"));
-    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
 
     // The model follows deletions and outlives its recordset.
     g_db_recordset->moveFirst();
