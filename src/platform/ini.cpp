@@ -244,13 +244,23 @@ bool ini_write(const QString &section, const QString &key, const QString &value,
             out += '[' + nameBytes(sec) + ']' + eol + nameBytes(name) + '=' + newValue + eol;
         }
         if (unchanged)
-            ok = QFileInfo(file).isWritable();
+            ok = QFileInfo(file).isWritable() && !writeFaultInjected(file);
         else
             ok = writeBytes(file, out);
     }
     if (!ok)
         msgbox(QStringLiteral("写出错！"), MB_OK, MB_NOICON);
     return ok;
+}
+
+bool ini_writable(const QString &file)
+{
+    const QFileInfo info(file);
+    const QFileInfo folder(info.absolutePath());
+    // A write goes aside and is renamed into place: the folder must take new files too.
+    if (!folder.isDir() || !folder.isWritable() || writeFaultInjected(file))
+        return false;
+    return !info.exists() || (info.isFile() && info.isWritable());
 }
 
 QString ini_read_int(const QString &section, const QString &key, const QString &file)

@@ -11,6 +11,9 @@ QString ini_read(const QString &section, const QString &key, const QString &file
 // Writes in place / appends the key / appends the section / creates the file (not a missing
 // folder). On failure shows "写出错！" through the message seam and returns false.
 bool ini_write(const QString &section, const QString &key, const QString &value, const QString &file);
+// True when a write of the file can succeed as far as can be told without writing: the file
+// (or, for a new file, its folder) and its folder accept writes.
+bool ini_writable(const QString &file);
 // An integer setting as decimal text; "-1" when missing.
 QString ini_read_int(const QString &section, const QString &key, const QString &file);
 

@@ -3,8 +3,30 @@
 #include <QImage>
 #include <QSaveFile>
 
+namespace {
+std::function<bool(const QString &)> &writeFault()
+{
+    static std::function<bool(const QString &)> f;
+    return f;
+}
+} // namespace
+
+void setWriteFaultForTesting(std::function<bool(const QString &path)> fails)
+{
+    writeFault() = std::move(fails);
+}
+
+bool writeFaultInjected(const QString &path)
+{
+    return writeFault() && writeFault()(path);
+}
+
 bool writeFileAside(const QString &path, const QByteArray &data, QString *error)
 {
+    if (writeFaultInjected(path)) {
+        if (error) *error = QStringLiteral("No space left on device");
+        return false;
+    }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error) *error = f.errorString();
@@ -24,6 +46,8 @@ bool writeFileAside(const QString &path, const QByteArray &data, QString *error)
 
 bool writeImageAside(const QImage &image, const QString &path, const char *format, int quality)
 {
+    if (writeFaultInjected(path))
+        return false;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;

@@ -3,9 +3,16 @@
 // either the old or the new file whole, never half of one.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 class QImage;
 
 bool writeFileAside(const QString &path, const QByteArray &data, QString *error = nullptr);
 // format as QImageWriter names it ("jpeg", "bmp" …); quality -1 = the writer's default.
 bool writeImageAside(const QImage &image, const QString &path, const char *format, int quality = -1);
+
+// Tests stand in for a full disk or a folder that refuses writes: the filter sees the target
+// of every write made here and returns true to make it fail. An empty filter ends it.
+void setWriteFaultForTesting(std::function<bool(const QString &path)> fails);
+// True when the filter makes writes to path fail.
+bool writeFaultInjected(const QString &path);
