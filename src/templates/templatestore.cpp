@@ -188,7 +188,14 @@ bool TemplateStore::writeClass(const QString &cls, const TemplateTree &tree) con
         only.text = defaultEntryText();
         records.append(only);
     }
+    QList<int> depth;
     for (const TemplateRecord &r : records) {
+        depth.append(r.parent == 0 ? 1 : depth[r.parent - 1] + 1);
+        if (depth.last() > kMaxDepth) {
+            msgbox(QStringLiteral("模板的层次太深（最多 %1 层），无法存入模板类库。").arg(kMaxDepth), MB_OK,
+                   MB_EXCLAMATION);
+            return false;
+        }
         for (const QString &field : {r.text, r.tag}) {
             const QString problem = fieldProblem(field);
             if (!problem.isEmpty()) {
@@ -257,6 +264,7 @@ TemplateIndex TemplateStore::parseIndex(const QByteArray &bytes)
     index.phraseClass = !lines.first().contains("rtf");
 
     QList<QByteArray> fields;
+    QList<int> depth;   // of every record read so far
     for (int i = 0; i < lines.size(); ++i) {
         const int number = i + 1;
         if (!splitFields(lines[i], &fields) || fields.size() < 2 || fields.size() > 3
@@ -269,6 +277,12 @@ TemplateIndex TemplateStore::parseIndex(const QByteArray &bytes)
             index.badLine = number;
             return index;
         }
+        const int level = parent == 0 ? 1 : depth[int(parent) - 1] + 1;
+        if (level > kMaxDepth) {
+            index.badLine = number;
+            return index;
+        }
+        depth.append(level);
         TemplateRecord r;
         r.parent = int(parent);
         r.text = fromGbk(fields[1]);

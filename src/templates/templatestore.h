@@ -70,7 +70,8 @@ public:
     TemplateIndex readIndex(const QString &cls, bool quiet = false) const;
     // Writes the tree (pre-order, three fields a record); an empty tree is written as the one
     // entry "模板" without tag. Refuses (message, false, file untouched) a label or tag the
-    // format cannot hold. The file is written aside and renamed into place.
+    // format cannot hold, and a tree deeper than kMaxDepth. The file is written aside and
+    // renamed into place.
     bool writeClass(const QString &cls, const TemplateTree &tree) const;
     // A new class: index with the one entry "模板" tagged "<stamp>.rtf", and its folder.
     // Refuses a name that cannot be a class (message, false).
@@ -82,6 +83,11 @@ public:
                    const QByteArray &descriptionRtf) const;
 
     // ---- The index format, without files -----------------------------------------------
+    // Deepest nesting an index may hold (top-level entries are depth 1). No one types a tree
+    // deeper; a damaged or hostile index that nests tens of thousands deep would otherwise
+    // take the tree, the panel and the writer down with it.
+    static constexpr int kMaxDepth = 64;
+    // A line nesting deeper than kMaxDepth ends the read there, as a bad line does.
     static TemplateIndex parseIndex(const QByteArray &bytes);
     static QByteArray formatRecords(const QList<TemplateRecord> &records);
     static TemplateTree buildTree(const QList<TemplateRecord> &records);

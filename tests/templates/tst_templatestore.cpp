@@ -137,6 +137,45 @@ private slots:
         QCOMPARE(TemplateStore::formatRecords(TemplateStore::flatten(tree)), bytes);
     }
 
+    // A damaged index that nests 50000 deep: the read stops where the nesting goes beyond what
+    // anyone types, the tree of what was read is built, and the writer refuses such a tree.
+    void deepIndexStopsAtItsDepthLimit()
+    {
+        QByteArray bytes;
+        for (int i = 0; i < 50000; ++i)
+            bytes += "\"K " + QByteArray::number(i) + "\",\"x\",\"" + QByteArray::number(i) + ".rtf\"\r\n";
+        TemplateStore store(app());
+        QVERIFY(store.ensure());
+        const QString cls = QStringLiteral("深");
+        QFile f(store.indexPath(cls));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        const TemplateIndex index = store.readIndex(cls);
+        QVERIFY(!index.ok);
+        QCOMPARE(index.badLine, TemplateStore::kMaxDepth + 1);
+        QCOMPARE(index.records.size(), TemplateStore::kMaxDepth);
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("打开模板类库有错误！")});
+
+        TemplateTree tree = TemplateStore::buildTree(index.records);
+        int depth = 0;
+        for (const TemplateEntry *e = &tree.first(); ; e = &e->children.first()) {
+            ++depth;
+            if (e->children.isEmpty())
+                break;
+        }
+        QCOMPARE(depth, TemplateStore::kMaxDepth);
+        QVERIFY(store.writeClass(cls, tree));
+        TemplateEntry *last = &tree.first();
+        while (!last->children.isEmpty())
+            last = &last->children.first();
+        last->children.append(entry("y", "y.rtf"));
+        DialogSeam::reset();
+        QVERIFY(!store.writeClass(cls, tree));
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QCOMPARE(readAll(store.indexPath(cls)).count('\n'), TemplateStore::kMaxDepth);
+    }
+
     void writeReadsBackTheSame_data()
     {
         QTest::addColumn<TemplateTree>("tree");
