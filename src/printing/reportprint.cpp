@@ -13,6 +13,8 @@
 #include "report/w_rpt.h"
 
 #include <QDir>
+#include <QImageReader>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -484,11 +486,27 @@ bool saveImage(const QImage &img, const QString &path, const char *format, int q
 
 } // namespace
 
+QString reportprint::networkReportFileName(const QString &name)
+{
+    // A name the file system cannot hold (255 bytes) keeps its start and gets a mark of the
+    // whole text, so two long numbers with the same start still get pictures of their own.
+    constexpr int kLimit = 255 - 4;   // less ".jpg"
+    const QString safe = safeFileName(name);
+    if (QFile::encodeName(safe).size() <= kLimit)
+        return safe;
+    const QString mark = QLatin1Char('~')
+        + QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    QString head = safe;
+    while (!head.isEmpty() && QFile::encodeName(head + mark).size() > kLimit)
+        head.chop(head.size() > 1 && head.at(head.size() - 1).isLowSurrogate() ? 2 : 1);
+    return head + mark;
+}
+
 void report_net(w_rpt *w)
 {
     if (!w)
         return;
-    const QImage page = renderPagePicture(w);
+    QImage page = renderPagePicture(w);
 
     QString name;
     PatientPanel *panel = shownPanel();
@@ -503,11 +521,22 @@ void report_net(w_rpt *w)
 
     const QString folder = appPath(QStringLiteral("report/"));
     QDir().mkpath(folder);
-    const QString path = folder + safeFileName(name) + QStringLiteral(".jpg");
-    if (QFileInfo::exists(path)
-        && msgbox(QStringLiteral("是否更新已生成的网络报告？"), MB_YESNO) == ID_NO)
-        return;
-    saveImage(page, path, "JPEG", 50);
+    const QString path = folder + networkReportFileName(name) + QStringLiteral(".jpg");
+    // The picture names the examination it belongs to, so that two numbers that come out as
+    // one file name (../x and ..\x) are told apart before one replaces the other.
+    page.setText(QLatin1String(kNetworkReportOwnerKey), name);
+    if (QFileInfo::exists(path)) {
+        QImageReader existing(path);
+        const QString owner = existing.text(QLatin1String(kNetworkReportOwnerKey));
+        const QString question = owner.isEmpty() || owner == name
+            ? QStringLiteral("是否更新已生成的网络报告？")
+            : QStringLiteral("网络报告“%1”是检查号为“%2”的检查的，是否用本检查（检查号“%3”）的报告替换它？")
+                  .arg(QDir::toNativeSeparators(path), owner, name);
+        if (msgbox(question, MB_YESNO) == ID_NO)
+            return;
+    }
+    if (!saveImage(page, path, "JPEG", 50))
+        msgbox(QStringLiteral("网络报告没有能写入：%1").arg(QDir::toNativeSeparators(path)), MB_OK, MB_EXCLAMATION);
 }
 
 void prints_net(w_rpt *w)

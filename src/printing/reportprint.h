@@ -53,6 +53,11 @@ bool secondPageHasText(const QString &text);
 // A file name that stays in its folder: path separators, ".." and control characters are
 // replaced by "_".
 QString safeFileName(const QString &name);
+// The file name (less ".jpg") of the network report of a 检查号: its safe name, cut short with
+// a mark of the whole text when the file system could not hold it.
+QString networkReportFileName(const QString &name);
+// The text key of a network report picture that holds the 检查号 it was made for.
+constexpr char kNetworkReportOwnerKey[] = "ExamNumber";
 // Name of the network report and the default name of the save-as picture when no field gives
 // one: "YYYY-MM-DD id为<number>".
 QString defaultPictureName(const QDate &today, const QString &examId);

@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
+#include "platform/savefile.h"
 #include "platform/util.h"
 #include "printing/code39.h"
 #include "printing/pdftools.h"
@@ -17,6 +18,7 @@
 #include "report/reportlayout.h"
 #include "report/w_rpt.h"
 
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -425,6 +427,57 @@ private Q_SLOTS:
         DialogSeam::queueAnswer(ID_YES);
         report_net(cur);
         QVERIFY(QFileInfo(path).size() > 10);
+    }
+
+    // Two numbers that come out as one file name: the second asks, naming the first, and No
+    // keeps the first one's picture. A number too long for a file name is cut short with a
+    // mark of its own; a picture that cannot be written is said.
+    void networkReportNamesThatCollideOrRunLong()
+    {
+        setIni("tm", QStringLiteral("f"));
+        const QString folder = st->path(QStringLiteral("report/"));
+        auto owner = [](const QString &path) {
+            return QImageReader(path).text(QLatin1String(reportprint::kNetworkReportOwnerKey));
+        };
+        QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), QStringLiteral("../../x")));
+        report_net(cur);
+        const QStringList written = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(written.size(), 1);
+        const QString path = folder + written.first();
+        QCOMPARE(owner(path), QStringLiteral("../../x"));
+
+        QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), QStringLiteral("..\\..\\x")));
+        DialogSeam::queueAnswer(ID_NO);
+        report_net(cur);
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY2(DialogSeam::messages().first().contains(QStringLiteral("检查号为“../../x”的检查")),
+                 qPrintable(DialogSeam::messages().first()));
+        QCOMPARE(owner(path), QStringLiteral("../../x"));
+        DialogSeam::queueAnswer(ID_YES);
+        report_net(cur);
+        QCOMPARE(owner(path), QStringLiteral("..\\..\\x"));
+
+        DialogSeam::reset();
+        const QString longNumber = QString(200, QChar(0x68C0));   // 600 bytes as a file name
+        for (const QString &n : {longNumber, longNumber + QLatin1Char('1')}) {
+            QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), n));
+            report_net(cur);
+        }
+        QCOMPARE(DialogSeam::messages(), QStringList());
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
+        for (const QString &n : {longNumber, longNumber + QLatin1Char('1')}) {
+            const QString file = reportprint::networkReportFileName(n) + QStringLiteral(".jpg");
+            QVERIFY(QFile::encodeName(file).size() <= 255);
+            QCOMPARE(owner(folder + file), n);
+        }
+
+        setWriteFaultForTesting([](const QString &p) { return p.contains(QStringLiteral("/report/")); });
+        QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), QStringLiteral("NEW1")));
+        report_net(cur);
+        setWriteFaultForTesting({});
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY(DialogSeam::messages().first().startsWith(QStringLiteral("网络报告没有能写入")));
+        QVERIFY(!QFile::exists(folder + QStringLiteral("NEW1.jpg")));
     }
 
     void namesOfTheShownExamination()
