@@ -735,9 +735,15 @@ bool CaptureWindow::cap_image()
     if (still.isNull())
         return false;
 
+    // A still that cannot be stored (a full disk, a folder gone or refusing writes) is said,
+    // as a failed import is: the operator must not go on believing it was kept.
+    auto notStored = [this] {
+        msgbox(QStringLiteral("得不到图片，请检查原因！"), MB_OK, MB_INFORMATION, QString(), this);
+        return false;
+    };
     if (s.g_yc_active) {
         if (!storePrecapture(still))
-            return false;
+            return notStored();
     } else {
         ThumbnailGrid *grid = w_imglist::instance()->grid;
         const ImageStore store = ImageStore::active();
@@ -748,7 +754,7 @@ bool CaptureWindow::cap_image()
         const QPixmap thumb = grid->thumbPicture(still);
         const QString name = stored.get();
         if (name.isEmpty())
-            return false;
+            return notStored();
         grid->appendThumbPicture(thumb, name, s.g_edition_code != QLatin1String("hx"));
         autoFillSlot(grid->count() - 1, QPixmap::fromImage(still), name, true);
         Q_EMIT stillStored(store.dir(), name);

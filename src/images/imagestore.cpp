@@ -247,6 +247,34 @@ int ImageStore::restoreAll() const
     return restored;
 }
 
+int ImageStore::finishInterrupted() const
+{
+    if (!exists())
+        return 0;
+    static const QRegularExpression aside(QStringLiteral("^.+\\.(bmp|jpg|del)\\.[A-Za-z0-9]{6}$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    int dealt = 0;
+    const QDir dir(m_dir);
+    for (const QString &f : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        const bool temporary = f.startsWith(QLatin1String(".capture-")) || f.startsWith(QLatin1String(".import-"))
+            || aside.match(f).hasMatch();
+        if (temporary) {
+            if (QFile::remove(path(f)))
+                ++dealt;
+            continue;
+        }
+        if (!stillNumber(f))
+            continue;
+        QFile still(path(f));
+        if (!still.open(QIODevice::ReadOnly) || still.read(2) != "BM")
+            continue;
+        still.close();
+        if (ConvertBMPtoJPG(path(f), path(f), 75))
+            ++dealt;
+    }
+    return dealt;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 QImage loadStill(const QString &path)

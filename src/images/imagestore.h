@@ -57,6 +57,13 @@ public:
     // any other "x.del" gives "x.bmp").
     static QString restoredName(const QString &deletedName);
 
+    // What a capture, import or re-encode killed half way leaves in the folder, dealt with
+    // (at start): hidden temporary pictures (".capture-*", ".import-*") and the temporary
+    // files of a write aside ("<still>.XXXXXX") are removed; a still that still holds bitmap
+    // data (its re-encode never ran to the end) is re-encoded as JPEG. Returns how many
+    // files were dealt with.
+    int finishInterrupted() const;
+
 private:
     QString m_dir;
     QStringList plainFiles() const;

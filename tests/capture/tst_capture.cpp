@@ -131,11 +131,26 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(m_dir + QStringLiteral("1.del")));
     }
 
+    // A still that cannot be stored is said, as a failed import is, and leaves nothing behind.
+    void failedCaptureLeavesNoThumbnail_data()
+    {
+        QTest::addColumn<bool>("precapture");
+        QTest::newRow("image folder gone") << false;
+        QTest::newRow("pre-capture folder gone") << true;
+    }
     void failedCaptureLeavesNoThumbnail()
     {
+        QFETCH(bool, precapture);
+        const QString yc = m_station->path(QStringLiteral("yucai/姓名=张三F/"));
+        if (precapture) {
+            appState().g_yc_active = true;
+            appState().g_yc_path = yc;
+        }
         loadWindow();
-        QVERIFY(QDir(m_dir).removeRecursively());
+        QVERIFY(QDir(precapture ? yc : m_dir).removeRecursively());
+        DialogSeam::reset();
         QVERIFY(!m_cw->cap_image());
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("得不到图片，请检查原因！")});
         QVERIFY(grid()->isEmpty());
         QVERIFY(!appState().g_report_modified);
         QCOMPARE(appState().g_cur_captured, QStringLiteral("否"));

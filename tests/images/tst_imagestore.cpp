@@ -286,6 +286,28 @@ private Q_SLOTS:
         QCOMPARE(loadStill(p).size(), QSize(40, 30));
     }
 
+    // A capture or re-encode killed half way: the temporary files go, a still left as bitmap
+    // data becomes the JPEG it was meant to be, whole stills and deleted ones are not touched.
+    void interruptedCapturesAreFinished()
+    {
+        ImageStore store(m_dir);
+        QVERIFY(sample().save(m_dir + QStringLiteral("0.bmp"), "BMP"));
+        QVERIFY(sample().save(m_dir + QStringLiteral("1.bmp"), "JPEG"));
+        const QByteArray jpeg = bytesOf(m_dir + QStringLiteral("1.bmp"));
+        touch(m_dir + QStringLiteral("2.del"), "BM old");
+        touch(m_dir + QStringLiteral(".capture-Ab12Cd"), "BM half");
+        touch(m_dir + QStringLiteral(".import-x1y2z3"), "half");
+        touch(m_dir + QStringLiteral("1.bmp.Qx7Tz2"), "\xFF\xD8 half");
+        QCOMPARE(store.finishInterrupted(), 4);
+        QCOMPARE(filesIn(m_dir), (QStringList{QStringLiteral("0.bmp"), QStringLiteral("1.bmp"), QStringLiteral("2.del")}));
+        QVERIFY(isJpeg(bytesOf(m_dir + QStringLiteral("0.bmp"))));
+        QCOMPARE(loadStill(m_dir + QStringLiteral("0.bmp")).size(), sample().size());
+        QCOMPARE(bytesOf(m_dir + QStringLiteral("1.bmp")), jpeg);
+        QCOMPARE(bytesOf(m_dir + QStringLiteral("2.del")), QByteArray("BM old"));
+        QCOMPARE(store.nextCaptureName(false), QStringLiteral("3.bmp"));
+        QCOMPARE(store.finishInterrupted(), 0);
+    }
+
     void imageLibraryInbox()
     {
         const QDateTime when(QDate(2015, 3, 7), QTime(14, 30, 12));
