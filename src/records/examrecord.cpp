@@ -81,9 +81,9 @@ std::optional<qint32> examNumber(const QString &examId)
     return qint32(n);
 }
 
-void writeRowValues(Recordset &rs, const RecordInput &input)
+void writeRowValues(Recordset &rs, const RecordInput &input, QStringList *refused)
 {
-    const auto values = rowValues(rs.fields(), input.fields, input.bodies);
+    const auto values = rowValues(rs.fields(), input.fields, input.bodies, refused);
     for (const auto &[name, w] : values)
         rs.setValue(name, w.value);
 }
@@ -146,14 +146,17 @@ ColumnWrite panelValue(const FieldInfo &column, const QString &text)
 
 QVector<std::pair<QString, ColumnWrite>> rowValues(const QVector<FieldInfo> &columns,
                                                    const QVector<NamedText> &panelFields,
-                                                   const QVector<NamedText> &bodies)
+                                                   const QVector<NamedText> &bodies,
+                                                   QStringList *refused)
 {
     QVector<std::pair<QString, ColumnWrite>> out;
     for (const FieldInfo &col : columns) {
         ColumnWrite w;
+        bool tooLong = false;
         for (const NamedText &f : panelFields) {
             if (f.name == col.name) {
                 w = panelValue(col, f.text);
+                tooLong = col.kind == FieldKind::Text && !w.write;
                 break;
             }
         }
@@ -161,13 +164,27 @@ QVector<std::pair<QString, ColumnWrite>> rowValues(const QVector<FieldInfo> &col
             if (b.name != col.name)
                 continue;
             const ColumnWrite bw = bodyValue(col, b.text);
-            if (bw.write)
+            if (bw.write) {
                 w = bw;
+                tooLong = false;
+            } else if (col.kind == FieldKind::Text) {
+                tooLong = true;
+            }
         }
         if (w.write)
             out.append({col.name, w});
+        if (tooLong && refused)
+            *refused << QStringLiteral("%1（最多 %2 个字）").arg(col.name).arg(textColumnSize(col.declaredType));
     }
     return out;
+}
+
+QStringList zhuColumns()
+{
+    Recordset rs;
+    if (!rs.open(QStringLiteral("select * from zhu where 1=0"), g_db_connection()))
+        return {};
+    return columnNames(rs);
 }
 
 namespace {
@@ -178,7 +195,14 @@ std::shared_ptr<Recordset> selectExamRows(const RecordInput &input, SaveOutcome 
 {
     *id = examNumber(input.examId);
     if (!*id) {
-        out->error = QStringLiteral("检查标识号“%1”不是数字。").arg(input.examId);
+        // A number too large for the column is a number all the same: say what is wrong.
+        static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+        const bool number = whole.match(input.examId.trimmed()).hasMatch();
+        out->error = number ? QStringLiteral("检查标识号“%1”超出数据库能存的范围（%2 到 %3）。")
+                                  .arg(input.examId)
+                                  .arg(std::numeric_limits<qint32>::min())
+                                  .arg(std::numeric_limits<qint32>::max())
+                            : QStringLiteral("检查标识号“%1”不是数字。").arg(input.examId);
         return nullptr;
     }
     if (!db_query(QStringLiteral("select * from zhu where 标识号= ") + QString::number(**id)))
@@ -197,12 +221,17 @@ SaveOutcome insertCurrentRecord(const RecordInput &input)
     const std::shared_ptr<Recordset> rs = selectExamRows(input, &out, &id);
     if (!rs)
         return out;
+    if (input.firstSave && rs->recordCount() > 0) {
+        out.numberTaken = true;
+        out.error = QStringLiteral("标识号为 %1 的检查已经保存过，它没有被覆盖。").arg(input.examId);
+        return out;
+    }
     for (int pos = rs->recordCount(); pos >= 1; --pos) {
         rs->setAbsolutePosition(pos);
         rs->deleteCurrent();
     }
     rs->addNew();
-    writeRowValues(*rs, input);
+    writeRowValues(*rs, input, &out.refused);
     rs->setValue(kPrinted, input.printed);
     rs->setValue(kCaptured, input.captured);
     rs->setValue(kSaveDate, dbDateTimeText(input.now));
@@ -235,7 +264,7 @@ SaveOutcome updateOpenedRecord(const RecordInput &input)
         return out;
     }
     rs->moveFirst();
-    writeRowValues(*rs, input);
+    writeRowValues(*rs, input, &out.refused);
     rs->setValue(kPrinted, input.printed);
     rs->setValue(kCaptured, input.captured);
     if (input.reportTimeIsPrintTime)

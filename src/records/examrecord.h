@@ -38,10 +38,14 @@ int textColumnSize(const QString &declaredType);
 ColumnWrite panelValue(const FieldInfo &column, const QString &text);
 // Every column of the row with the value its last source gives it: the first panel field of
 // that caption, then every body of that name in order (the later one winning). Columns no
-// source writes are left out.
+// source writes are left out. A text longer than its column is left out too and named in
+// *refused ("<column>（最多 <n> 个字）").
 QVector<std::pair<QString, ColumnWrite>> rowValues(const QVector<FieldInfo> &columns,
                                                    const QVector<NamedText> &panelFields,
-                                                   const QVector<NamedText> &bodies);
+                                                   const QVector<NamedText> &bodies,
+                                                   QStringList *refused = nullptr);
+// The columns of zhu in table order (empty when the table cannot be read).
+QStringList zhuColumns();
 
 // Texts of dates as the panels show them and the database stores them.
 QString dbDateTimeText(const QDateTime &dt);      // YYYY-MM-DD HH:MM:SS
@@ -54,6 +58,10 @@ struct RecordInput {
     QString captured;                 // 采集
     bool reportTimeIsPrintTime = false;
     QDateTime now;                    // the moment of the save
+    // The first save of the examination: a row that already holds its number belongs to
+    // another examination and is never replaced.
+    bool firstSave = false;
+    bool opened = false;              // the row of an opened (stored) examination
 };
 
 struct SaveOutcome {
@@ -62,6 +70,8 @@ struct SaveOutcome {
     QString error;
     int rowCount = 0;                 // rows of zhu after an insert; 0 when unknown
     QStringList columns;              // the columns of zhu, in order (for the numbering advance)
+    bool numberTaken = false;         // a first save found a row with its number
+    QStringList refused;              // texts longer than their column, not written
 };
 
 // Replaces the row of input.examId: the earlier row is deleted and the new one added in one

@@ -83,19 +83,24 @@ QString defaultValue(const QString &column)
     return u == kNotSet ? QString() : u;
 }
 
-void advanceNumbering(const QString &column)
+std::optional<IniWrite> numberingAdvance(const QString &column)
 {
     const QString v = readNumbering(column);
     if (v == kNotSet)
-        return;
+        return std::nullopt;
     if (isDateNumbering(v)) {
         const QString key = column + QLatin1Char('i');
         const QString n = readNumbering(key);
-        ini_write(kNumberSection, key, n == kNotSet ? QStringLiteral("2") : countText(vbVal(n) + 1),
-                  numberingFile());
-        return;
+        return IniWrite{numberingFile(), kNumberSection, key,
+                        n == kNotSet ? QStringLiteral("2") : countText(vbVal(n) + 1)};
     }
-    ini_write(kNumberSection, column, countText(vbVal(v) + 1), numberingFile());
+    return IniWrite{numberingFile(), kNumberSection, column, countText(vbVal(v) + 1)};
+}
+
+void advanceNumbering(const QString &column)
+{
+    if (const auto w = numberingAdvance(column))
+        ini_write(w->section, w->key, w->value, w->file);
 }
 
 } // namespace records

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 namespace records {
 
@@ -23,6 +24,13 @@ bool isNumbered(const QString &column);
 QString showNumber(const QString &column, const QDate &today);
 // The default of the column, or a null text when it has none.
 QString defaultValue(const QString &column);
+// One key to write into an INI file.
+struct IniWrite {
+    QString file, section, key, value;
+};
+// The write that advances the numbering of the column, worked out now and made later (it
+// can be made again with the same result); nothing for a column that is not numbered.
+std::optional<IniWrite> numberingAdvance(const QString &column);
 // Advances the numbering of the column (plain: the stored number + 1; date: the day's
 // running number + 1). Nothing for a column that is not numbered.
 void advanceNumbering(const QString &column);

@@ -1,4 +1,5 @@
 #include "records/w_fieldopen.h"
+#include "records/w_fieldwrite.h"
 
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/state/appstate.h"
@@ -43,9 +44,9 @@ void w_fieldopen::s_new()
         setFieldText(i, QString());
 }
 
-bool w_fieldopen::s_save()
+records::RecordInput w_fieldopen::recordInput() const
 {
-    AppState &st = appState();
+    const AppState &st = appState();
     records::RecordInput in;
     in.examId = st.g_open_exam_id;
     in.fields = fieldTexts();
@@ -55,11 +56,13 @@ bool w_fieldopen::s_save()
     in.captured = st.g_open_captured;
     in.reportTimeIsPrintTime = st.g_report_time_is_print_time;
     in.now = QDateTime::currentDateTime();
-    const records::SaveOutcome out = records::updateOpenedRecord(in);
-    if (!out.ok && !out.error.isEmpty())
-        msgbox(QStringLiteral("病人信息没有保存到数据库：\n") + out.error, MB_OK, MB_EXCLAMATION,
-               QStringLiteral("注意:"));
-    return out.ok;
+    in.opened = true;
+    return in;
+}
+
+bool w_fieldopen::s_save()
+{
+    return w_fieldwrite::takeOutcome(records::updateOpenedRecord(recordInput()));
 }
 
 void w_fieldopen::resizeEvent(QResizeEvent *event)

@@ -1,4 +1,5 @@
 #pragma once
+#include "records/examrecord.h"
 // The patient panel of the opened, stored examination ("病人信息---已存的"): empty boxes that
 // case management fills by caption; its save updates the stored row in place.
 #include "records/patientpanel.h"
@@ -16,6 +17,8 @@ public:
     // Updates the row of g_open_exam_id. Returns false when the write failed (the operator
     // has been told).
     bool s_save();
+    // The row s_save writes, as it stands now.
+    records::RecordInput recordInput() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -159,9 +159,9 @@ void w_fieldwrite::s_importyc(int i)
         panelHooks().newExamPrecaptureImport(fieldCaption(i), fieldText(i));
 }
 
-bool w_fieldwrite::s_save()
+records::RecordInput w_fieldwrite::recordInput() const
 {
-    AppState &st = appState();
+    const AppState &st = appState();
     records::RecordInput in;
     in.examId = st.g_cur_exam_id;
     in.fields = fieldTexts();
@@ -171,17 +171,34 @@ bool w_fieldwrite::s_save()
     in.captured = st.g_cur_captured;
     in.reportTimeIsPrintTime = st.g_report_time_is_print_time;
     in.now = QDateTime::currentDateTime();
-    const records::SaveOutcome out = records::insertCurrentRecord(in);
+    in.firstSave = !st.g_cur_report_saved;
+    return in;
+}
+
+bool w_fieldwrite::takeOutcome(const records::SaveOutcome &out)
+{
     if (!out.ok) {
         if (!out.error.isEmpty())
             msgbox(QStringLiteral("病人信息没有保存到数据库：\n") + out.error, MB_OK, MB_EXCLAMATION,
                    QStringLiteral("注意:"));
         return false;
     }
-    st.g_saved_record_count = out.rowCount;
+    if (!out.refused.isEmpty())
+        msgbox(QStringLiteral("以下内容没有保存到数据库：\n") + out.refused.join(QLatin1Char('\n')), MB_OK,
+               MB_EXCLAMATION, QStringLiteral("注意:"));
+    if (out.rowCount > 0)
+        appState().g_saved_record_count = out.rowCount;
+    return true;
+}
+
+bool w_fieldwrite::s_save()
+{
+    const records::RecordInput in = recordInput();
+    if (!takeOutcome(records::insertCurrentRecord(in)))
+        return false;
     // Numbers advance only once the first save of the examination is in the database.
-    if (!st.g_cur_report_saved) {
-        for (const QString &column : out.columns)
+    if (in.firstSave) {
+        for (const QString &column : records::zhuColumns())
             records::advanceNumbering(column);
     }
     return true;

@@ -1,4 +1,5 @@
 #pragma once
+#include "records/examrecord.h"
 // The patient panel of the current examination ("病人信息---当前"): its fields start with the
 // values of a new examination (date, number, default), and its save writes the examination's
 // row of zhu.
@@ -28,6 +29,11 @@ public:
     // column advances. Returns false when nothing was written (the operator has been told);
     // the caller then must not advance the examination counter.
     bool s_save();
+    // The row s_save writes, as it stands now.
+    records::RecordInput recordInput() const;
+    // Takes the outcome of writing that row: a failure is told, the row count kept.
+    // True when the row was written.
+    static bool takeOutcome(const records::SaveOutcome &out);
     // Offers the pre-captured stills of field i's item (column=value) for import.
     void s_importyc(int i);
     void save_panel_position();

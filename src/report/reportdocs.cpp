@@ -9,9 +9,12 @@
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/util.h"
+#include "records/numbering.h"
 #include "records/patientpanel.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
+#include "report/examnumber.h"
+#include "report/examsave.h"
 #include "report/reportlayout.h"
 #include "report/w_rpt.h"
 
@@ -92,21 +95,114 @@ w_rpt *currentReport()
     return w_rpt::byTag(QStringLiteral("rpt_cur"));
 }
 
-// Record first, then layout and bodies, then the counter (first save only). False when the
-// record or a file could not be written: the operator has been told, and a caller must not
-// go on to discard the examination.
+// A first save whose number a saved examination holds by now (a second station, a restored
+// database, a counter set back by hand while this one ran) moves to the next free number;
+// the saved one is never replaced. False when no number is left.
+bool claimFreeNumber()
+{
+    AppState &s = appState();
+    const QString month = s.g_month_dir;
+    if (!examnumber::numberTaken(month, s.g_cur_exam_id))
+        return true;
+    const QString next = examnumber::nextFreeNumber(month, s.g_cur_exam_id);
+    if (next.isEmpty()) {
+        msgbox(QStringLiteral("没有可用的检查标识号，报告没有保存。"), MB_OK, MB_EXCLAMATION, kNotice);
+        return false;
+    }
+    const QString from = s.g_cur_exam_dir;
+    const QString to = month + next + QLatin1Char('/');
+    // The stills and clips go with the examination. When the old folder holds the other
+    // examination's saved report the files are copied, so that one keeps its stills.
+    const bool shared = !savedReportNames(from).isEmpty();
+    bool ok = true;
+    for (const QString &sub : {QStringLiteral("image/"), QStringLiteral("avi/")}) {
+        QDir().mkpath(to + sub);
+        const QDir src(from + sub);
+        for (const QString &f : src.entryList(QDir::Files)) {
+            const QString target = to + sub + f;
+            QFile::remove(target);   // a leftover of a discarded examination
+            if (!(shared ? QFile::copy(src.filePath(f), target) : QFile::rename(src.filePath(f), target)))
+                ok = false;
+        }
+    }
+    msgbox(QStringLiteral("标识号为 %1 的检查已经保存过，本检查改用标识号 %2 保存。%3")
+               .arg(s.g_cur_exam_id, next,
+                    ok ? QString() : QStringLiteral("\n有图片没有能移到新的文件夹，请检查 %1。").arg(QDir::toNativeSeparators(from))),
+           MB_OK, MB_EXCLAMATION, kNotice);
+    s.g_cur_exam_id = next;
+    s.g_cur_exam_dir = to;
+    s.g_cur_image_dir = to + QStringLiteral("image/");
+    if (s.g_active_report == currentReport() && docHooks().createThumbs)
+        docHooks().createThumbs(s.g_cur_image_dir);
+    call(docHooks().videoRefresh);
+    return true;
+}
+
+// Tells the operator about a save that did not reach the disk whole and returns whether it did.
+bool reportSave(const examsave::Outcome &out, QWidget *parent)
+{
+    if (!out.rowWritten) {
+        if (out.row.error.isEmpty() && !out.error.isEmpty())
+            msgbox(QStringLiteral("写出错！"), MB_OK, MB_NOICON, QString(), parent);
+        else
+            w_fieldwrite::takeOutcome(out.row);
+        return false;
+    }
+    w_fieldwrite::takeOutcome(out.row);
+    if (!out.ok) {
+        msgbox(QStringLiteral("写出错！"), MB_OK, MB_NOICON, QString(), parent);
+        return false;
+    }
+    return true;
+}
+
+// One save of the shown examination through the save journal: the row, the report's files
+// and, at the first save, the counter and the numbering, whole or not at all.
+examsave::Outcome saveExam(w_rpt *report, const records::RecordInput &record, bool firstSave)
+{
+    AppState &s = appState();
+    examsave::Plan plan;
+    plan.record = record;
+    if (report) {
+        QDir().mkpath(record.opened ? s.g_open_exam_dir : s.g_cur_exam_dir);
+        QString error;
+        if (!report->saveFiles(&plan.files, &error)) {
+            examsave::Outcome failed;
+            failed.error = error.isEmpty() ? QStringLiteral("layout") : error;
+            return failed;
+        }
+        s.g_save_layout_path = plan.files.last().first;
+    }
+    if (firstSave) {
+        bool isNumber = false;
+        const qlonglong n = record.examId.trimmed().toLongLong(&isNumber);
+        if (isNumber)
+            plan.settings.append({setIniPath(), QStringLiteral("标识号"), QStringLiteral("当前"), QString::number(n + 1)});
+        for (const QString &column : records::zhuColumns()) {
+            if (const auto w = records::numberingAdvance(column))
+                plan.settings.append(*w);
+        }
+    }
+    return examsave::run(plan);
+}
+
+// Record, layout and bodies, then the counter (first save only), as one save. False when the
+// save did not reach the disk whole: the operator has been told, and a caller must not go on
+// to discard the examination.
 bool saveCurrent(w_rpt *report)
 {
     AppState &s = appState();
-    if (!w_fieldwrite::instance()->s_save())
+    const bool first = !s.g_cur_report_saved;
+    if (first && !claimFreeNumber())
         return false;
-    const bool filesOk = report ? report->s_save() : false;
-    if (!s.g_cur_report_saved) {
-        // The row exists now: the number is used up even when a file failed.
+    const examsave::Outcome out = saveExam(report, w_fieldwrite::instance()->recordInput(), first);
+    // The row exists now: the number is used up even when a file failed.
+    if (out.rowWritten && first)
         s.g_cur_report_saved = true;
-        advanceCounter();
-    }
-    return filesOk;
+    if (!reportSave(out, report))
+        return false;
+    s.g_report_modified = false;
+    return true;
 }
 
 // Starts the next current examination on the current report window.
@@ -179,15 +275,6 @@ bool imageListEmpty()
     if (n == 0)
         return true;
     return n == 1 && (!h.thumbPicture || h.thumbPicture(0).isNull());
-}
-
-void advanceCounter()
-{
-    bool ok = false;
-    const qlonglong n = appState().g_cur_exam_id.trimmed().toLongLong(&ok);
-    if (!ok)
-        return;
-    ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QString::number(n + 1), setIniPath());
 }
 
 // ---- Parked bodies ------------------------------------------------------------------------------
@@ -357,10 +444,8 @@ bool saveBg()
             show_no_right();
             return false;
         }
-        if (!w_fieldopen::instance()->s_save())
+        if (!reportSave(saveExam(report, w_fieldopen::instance()->recordInput(), false), report))
             return false;
-        if (report)
-            report->s_save();
         afterSave(report);
         return true;
     }

@@ -43,11 +43,6 @@ void connectStationWindows();
 // True when the image list holds no still: a single thumbnail without a picture (or none).
 bool imageListEmpty();
 
-// ---- Examination counter ----------------------------------------------------------------------
-// set.ini [标识号] 当前 advances to g_cur_exam_id + 1; only the first save of an examination
-// calls this.
-void advanceCounter();
-
 // ---- Parked bodies ----------------------------------------------------------------------------
 // "txttemp" (current report) or "txtopentemp" (opened report) under the application folder.
 QString parkingFolder(bool opened);

@@ -423,7 +423,7 @@ QString mergeReportLayout(const QString &existingText, const ReportLayout &l)
     return ini.toString();
 }
 
-bool writeReportLayout(const QString &path, const ReportLayout &layout, QString *error)
+bool reportLayoutBytes(const QString &path, const ReportLayout &layout, QByteArray *out, QString *error)
 {
     QString existing;
     if (QFileInfo::exists(path)) {
@@ -434,7 +434,14 @@ bool writeReportLayout(const QString &path, const ReportLayout &layout, QString 
         }
         existing = fromGbk(f.readAll());
     }
-    return writeFileAside(path, toGbk(mergeReportLayout(existing, layout)), error);
+    *out = toGbk(mergeReportLayout(existing, layout));
+    return true;
+}
+
+bool writeReportLayout(const QString &path, const ReportLayout &layout, QString *error)
+{
+    QByteArray data;
+    return reportLayoutBytes(path, layout, &data, error) && writeFileAside(path, data, error);
 }
 
 QRectF pageSplitRect(const ReportLayout &l)

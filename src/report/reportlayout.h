@@ -78,6 +78,8 @@ ReportLayout parseReportLayout(const QByteArray &gbkContent);
 // file already there (keys of elements beyond the new Count stay, as they always did), then
 // the whole file written aside and renamed into place. [打印分页] is never written.
 bool writeReportLayout(const QString &path, const ReportLayout &layout, QString *error = nullptr);
+// The bytes writeReportLayout would put at path (its merge with the file there now).
+bool reportLayoutBytes(const QString &path, const ReportLayout &layout, QByteArray *out, QString *error = nullptr);
 // The text that writeReportLayout puts on disk, given the file's current text (may be empty).
 QString mergeReportLayout(const QString &existingText, const ReportLayout &layout);
 

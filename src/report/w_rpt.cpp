@@ -7,9 +7,12 @@
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
+#include "platform/rtf/rtfwriter.h"
+#include "platform/savefile.h"
 #include "platform/util.h"
 #include "records/patientpanel.h"
 #include "report/editor.h"
+#include "report/examnumber.h"
 #include "report/slotrow.h"
 
 #include <QApplication>
@@ -133,21 +136,6 @@ QString institutionName()
 }
 
 bool isStandardLayout() { return appState().g_layout_path.contains(QStringLiteral("标准")); }
-
-// True when a saved examination holds this number: a record row or a saved layout.
-bool numberSaved(const QString &folder, const QString &number)
-{
-    if (!QDir(folder).entryList({QStringLiteral("*_report.ini")}, QDir::Files).isEmpty())
-        return true;
-    const QString n = sqlNumber(number);
-    QSqlDatabase db = g_db_connection();
-    if (n.isEmpty() || !db.isOpen())
-        return false;
-    Recordset rs;
-    if (!rs.open(QStringLiteral("select 标识号 from zhu where 标识号=") + n, db))
-        return false;
-    return rs.recordCount() > 0;
-}
 
 void removeFiles(const QString &dir, const QStringList &filters)
 {
@@ -1067,26 +1055,12 @@ void w_rpt::s_new()
     QDir().mkpath(month);
     s.g_month_dir = month;
 
-    const QString counterSection = QStringLiteral("标识号"), counterKey = QStringLiteral("当前");
-    QString number = ini_read(counterSection, counterKey, setIniPath());
-    if (number == QLatin1String("-1")) {
-        number = QStringLiteral("1");
-        ini_write(counterSection, counterKey, number, setIniPath());
-    }
-
     // A number that was saved already is never emptied: the new examination takes the
     // next number that holds no saved examination.
-    bool ok = false;
-    qint64 n = number.toLongLong(&ok);
-    if (ok && numberSaved(month + number, number)) {
-        const QString used = number;
-        do {
-            number = QString::number(++n);
-        } while (numberSaved(month + number, number));
-        ini_write(counterSection, counterKey, number, setIniPath());
-        msgbox(QStringLiteral("标识号为 %1 的检查已经保存过，新检查使用标识号 %2。").arg(used, number),
-               MB_OK, MB_INFORMATION, QStringLiteral("注意:"), this);
-    }
+    const examnumber::Choice counter = examnumber::settleCounter(month);
+    if (!counter.notice.isEmpty())
+        msgbox(counter.notice, MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"), this);
+    const QString number = counter.number.isEmpty() ? s.g_cur_exam_id : counter.number;
     s.g_cur_exam_id = number;
 
     const QString folder = month + number;
@@ -1224,29 +1198,42 @@ ReportLayout w_rpt::currentLayout() const
     return l;
 }
 
-bool w_rpt::s_save()
+bool w_rpt::saveFiles(SavedFiles *files, QString *error) const
 {
-    AppState &s = appState();
+    const AppState &s = appState();
     const bool opened = s.g_opened_report;
     const QString folder = opened ? s.g_open_exam_dir : s.g_cur_exam_dir;
     const QString templ = opened ? s.g_open_template : s.g_cur_template;
-    QDir().mkpath(folder);
-    const QString layoutPath = savedLayoutPath(folder, templ);
-    s.g_save_layout_path = layoutPath;
-
-    bool ok = true;
+    files->clear();
     // Bodies carry the number of their element, so a hidden box cannot shift a body into
     // its neighbour's place when the report is opened again.
     int n = 0;
     for (const RichTextBox *b : c_text) {
         if (b->isHidden())
             continue;
-        if (!b->SaveFile(bodyFilePath(folder, templ, n++)))
+        files->append({bodyFilePath(folder, templ, n++), writeRtf(b->document())});
+    }
+    const QString layoutPath = savedLayoutPath(folder, templ);
+    QByteArray layout;
+    if (!reportLayoutBytes(layoutPath, currentLayout(), &layout, error))
+        return false;
+    files->append({layoutPath, layout});
+    return true;
+}
+
+bool w_rpt::s_save()
+{
+    AppState &s = appState();
+    const bool opened = s.g_opened_report;
+    QDir().mkpath(opened ? s.g_open_exam_dir : s.g_cur_exam_dir);
+    SavedFiles files;
+    bool ok = saveFiles(&files);
+    if (ok)
+        s.g_save_layout_path = files.last().first;
+    for (const auto &[path, data] : files) {
+        if (!writeFileAside(path, data))
             ok = false;
     }
-    QString error;
-    if (!writeReportLayout(layoutPath, currentLayout(), &error))
-        ok = false;
     if (!ok)
         msgbox(QStringLiteral("写出错！"), MB_OK, MB_NOICON, QString(), this);
     // A report whose files did not all reach the disk still holds unsaved input: the badge

@@ -66,6 +66,10 @@ public:
     // Writes the bodies and the layout of the report shown into its examination folder.
     // False when a file could not be written (the operator has been told).
     bool s_save();
+    // What s_save writes, without writing it: every file with its content (the bodies, then
+    // the layout merged into the saved one). False when the saved layout cannot be read.
+    using SavedFiles = QVector<std::pair<QString, QByteArray>>;
+    bool saveFiles(SavedFiles *files, QString *error = nullptr) const;
     // Appends one empty slot to the row of a standard template and lays the row out.
     void add_imgbz();
     // Hides the pick list, the annotation list and the two date frames.

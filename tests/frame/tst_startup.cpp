@@ -171,6 +171,10 @@ private Q_SLOTS:
         QTest::newRow("missing") << QString() << "1";
         QTest::newRow("-1") << "-1" << "1";
         QTest::newRow("leading zeros kept") << "0042" << "0042";
+        // A counter that cannot be read no longer ends the start: the number after the last
+        // saved examination is taken, written back and said.
+        QTest::newRow("empty value") << "" << "1";
+        QTest::newRow("not a number") << "abc" << "1";
     }
     void examNumber()
     {
@@ -181,6 +185,8 @@ private Q_SLOTS:
         const AppState &s = appState();
         QCOMPARE(s.g_cur_exam_id, expected);
         QCOMPARE(ini_read(QStringLiteral("标识号"), QStringLiteral("当前"), st->setIni()), expected);
+        const bool unreadable = !stored.isNull() && stored.toInt() == 0 && stored != QLatin1String("0042");
+        QCOMPARE(DialogSeam::messages().size(), unreadable ? 1 : 0);
         const QString examDir = st->path(monthFolder() + expected + QLatin1Char('/'));
         QCOMPARE(s.g_cur_exam_dir, examDir);
         QCOMPARE(s.g_cur_image_dir, examDir + QStringLiteral("image/"));
@@ -194,7 +200,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("named");
-        QTest::newRow("number not a number") << "number" << "标识号";
         QTest::newRow("no database") << "database" << "kv.mdb";
         QTest::newRow("month folder blocked") << "month" << monthFolder().chopped(1);
     }
@@ -202,9 +207,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, fault);
         QFETCH(QString, named);
-        if (fault == QLatin1String("number"))
-            setKey(QStringLiteral("标识号"), QStringLiteral("当前"), QString(""));
-        else if (fault == QLatin1String("database"))
+        if (fault == QLatin1String("database"))
             QVERIFY(QFile::remove(st->dbPath()));
         else {
             QFile block(st->path(monthFolder().chopped(1)));   // a file where the folder goes

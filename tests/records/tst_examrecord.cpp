@@ -68,6 +68,7 @@ private Q_SLOTS:
     void systemValuesAndOneRow();
     void failedInsertKeepsEarlierRow();
     void examIdMustBeANumber();
+    void refusedTextsAndTakenNumbersAreSaid();
     void dateNumbering();
     void plainNumberingAndDefault();
 
@@ -201,6 +202,35 @@ void TestExamRecord::examIdMustBeANumber()
     out = records::updateOpenedRecord(in);
     QVERIFY(!out.ok);
     QCOMPARE(stored(QStringLiteral("姓名"), 1), QStringLiteral("keep"));
+}
+
+// A text longer than its column is named, not dropped in silence; a number too large for
+// the column says so; a first save never replaces the row of another examination.
+void TestExamRecord::refusedTextsAndTakenNumbersAreSaid()
+{
+    auto out = records::insertCurrentRecord(input({{QStringLiteral("姓名"), QStringLiteral("12345678901")}}));
+    QVERIFY(out.ok);
+    QCOMPARE(out.refused, QStringList{QStringLiteral("姓名（最多 10 个字）")});
+    out = records::updateOpenedRecord(input({{QStringLiteral("姓名"), QStringLiteral("甲")}},
+                                            {{QStringLiteral("姓名"), QStringLiteral("much too long for it")}}));
+    QVERIFY(out.ok);
+    QCOMPARE(out.refused, QStringList{QStringLiteral("姓名（最多 10 个字）")});
+    QCOMPARE(stored(QStringLiteral("姓名")), QStringLiteral("甲"));
+
+    RecordInput in = input({{QStringLiteral("姓名"), QStringLiteral("乙")}});
+    in.examId = QStringLiteral("99999999999");
+    out = records::insertCurrentRecord(in);
+    QVERIFY(!out.ok);
+    QVERIFY2(out.error.contains(QStringLiteral("超出")) && !out.error.contains(QStringLiteral("不是数字")),
+             qPrintable(out.error));
+
+    in.examId = QStringLiteral("5");
+    in.firstSave = true;
+    out = records::insertCurrentRecord(in);
+    QVERIFY(!out.ok);
+    QVERIFY(out.numberTaken);
+    QCOMPARE(rows(5), 1);
+    QCOMPARE(stored(QStringLiteral("姓名")), QStringLiteral("甲"));
 }
 
 void TestExamRecord::dateNumbering()

@@ -6,6 +6,7 @@
 #include "frame/mainwindow/extprogram.h"
 #include "frame/state/appstate.h"
 #include "frame/tabbar/w_pkvkey.h"
+#include "images/imagestore.h"
 #include "images/w_imglist.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -13,6 +14,8 @@
 #include "platform/util.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
+#include "report/examnumber.h"
+#include "report/examsave.h"
 #include "report/reportdocs.h"
 #include "report/reportlayout.h"
 #include "report/w_rpt.h"
@@ -339,18 +342,26 @@ bool W_MDI::MDIForm_Load()
     }
     s.g_month_dir = appPath(month + QLatin1Char('/'));
 
-    // 9: the stored text is kept as it stands, so "0042" stays "0042".
-    const QString stored = setIni("标识号", "当前");
-    bool isNumber = false;
-    const qlonglong n = stored.trimmed().toLongLong(&isNumber);
-    if (!isNumber)
-        return failStart(QStringLiteral("set.ini 中 [标识号] 当前 的值“%1”不是数字").arg(stored));
-    if (n == -1) {
-        s.g_cur_exam_id = QStringLiteral("1");
-        ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), s.g_cur_exam_id, setIniPath());
-    } else {
-        s.g_cur_exam_id = stored;
+    // A save that a kill or a power cut interrupted is finished before anything reads the
+    // counter it may still have to advance.
+    const examsave::Recovery recovered = examsave::finishInterrupted();
+    if (!recovered.number.isEmpty()) {
+        msgbox(recovered.ok ? QStringLiteral("标识号为 %1 的检查上次保存时被中断，现已保存完整。").arg(recovered.number)
+                            : QStringLiteral("标识号为 %1 的检查上次保存时被中断，仍未能保存完整：%2")
+                                  .arg(recovered.number, recovered.error),
+               MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
     }
+
+    // 9: the stored text is kept as it stands, so "0042" stays "0042". A number that a saved
+    // examination holds is never taken again, and a counter that cannot be read or written
+    // is said now, before the first save would need it.
+    const examnumber::Choice counter = examnumber::settleCounter(s.g_month_dir);
+    if (counter.number.isEmpty())
+        return failStart(counter.notice);
+    s.g_cur_exam_id = counter.number;
+    const QString said = QStringList({counter.notice, counter.writeProblem}).join(QLatin1Char('\n')).trimmed();
+    if (!said.isEmpty())
+        msgbox(said, MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
 
     // 10
     const QString examDir = s.g_month_dir + s.g_cur_exam_id;
@@ -363,8 +374,16 @@ bool W_MDI::MDIForm_Load()
     makeFolder(appPath(QStringLiteral("report")));          // 11: the network-report folder
     makeFolder(appPath(QStringLiteral("line/qm")));         // 12
     makeFolder(appPath(QStringLiteral("save365")));         // 13
-    if (QDir(s.g_cur_image_dir).exists())                   // 14: stills left by an earlier run
+    if (QDir(s.g_cur_image_dir).exists()) {                 // 14: stills left by an earlier run
+        // A capture or re-encode that a kill cut short is finished or its leftovers removed
+        // before the list counts the folder; files staged by a save that never reached its
+        // journal are removed too (the journal finished every save that did).
+        ImageStore(s.g_cur_image_dir).finishInterrupted();
+        const QDir exam(s.g_cur_exam_dir);
+        for (const QString &f : exam.entryList({QStringLiteral("*.saving")}, QDir::Files | QDir::Hidden))
+            QFile::remove(exam.filePath(f));
         w_imglist::instance()->CreateThumbs(s.g_cur_image_dir);
+    }
     else
         makeFolder(s.g_cur_image_dir);
     makeFolder(s.g_cur_exam_dir + QStringLiteral("avi"));   // 15

@@ -1,0 +1,134 @@
+#include "report/examnumber.h"
+
+#include "frame/state/appstate.h"
+#include "platform/db.h"
+#include "platform/ini.h"
+#include "report/reportlayout.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace examnumber {
+
+namespace {
+
+const QString kSection = QStringLiteral("标识号");
+const QString kKey = QStringLiteral("当前");
+
+std::optional<qint64> numberOf(const QString &text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+bool savedReportIn(const QString &monthDir, const QString &number)
+{
+    return !savedReportNames(monthDir + number + QLatin1Char('/')).isEmpty();
+}
+
+// Numbers of zhu from n on (the query's own connection: the shared recordset stays as it is).
+QSet<qint64> rowNumbersFrom(qint64 n)
+{
+    QSet<qint64> out;
+    QSqlDatabase db = g_db_connection();
+    if (!db.isOpen())
+        return out;
+    Recordset rs;
+    if (!rs.open(QStringLiteral("select 标识号 from zhu where 标识号>=") + QString::number(n), db))
+        return out;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        out.insert(rs.value(0).toLongLong());
+    return out;
+}
+
+} // namespace
+
+bool numberTaken(const QString &monthDir, const QString &number)
+{
+    const auto n = numberOf(number);
+    if (!n)
+        return false;
+    if (savedReportIn(monthDir, number))
+        return true;
+    return rowNumbersFrom(*n).contains(*n);
+}
+
+QString nextFreeNumber(const QString &monthDir, const QString &from)
+{
+    const auto start = numberOf(from);
+    if (!start || *start > kMaxNumber)
+        return QString();
+    const QSet<qint64> rows = rowNumbersFrom(*start);
+    if (!rows.contains(*start) && !savedReportIn(monthDir, from))
+        return from;
+    qint64 n = *start + 1;
+    while (n <= kMaxNumber && (rows.contains(n) || savedReportIn(monthDir, QString::number(n))))
+        ++n;
+    return n <= kMaxNumber ? QString::number(n) : QString();
+}
+
+QString numberAfterLastSaved(const QString &monthDir)
+{
+    qint64 next = 1;
+    QSqlDatabase db = g_db_connection();
+    Recordset rs;
+    if (db.isOpen() && rs.open(QStringLiteral("select max(标识号) as m from zhu"), db) && rs.recordCount() > 0) {
+        rs.moveFirst();
+        const QVariant m = rs.value(0);
+        if (!m.isNull())
+            next = m.toLongLong() + 1;
+    }
+    return nextFreeNumber(monthDir, QString::number(std::max<qint64>(next, 1)));
+}
+
+Choice chooseNumber(const QString &monthDir, const QString &stored)
+{
+    Choice c;
+    const auto n = numberOf(stored);
+    const QString tail = QStringLiteral("，新检查使用标识号 %1（已保存的最大标识号之后）。");
+    if (!n || *n > kMaxNumber || *n < -kMaxNumber - 1) {
+        c.number = numberAfterLastSaved(monthDir);
+        c.write = true;
+        const QString what = n ? QStringLiteral("超出标识号的范围（最大 %1）").arg(kMaxNumber)
+                               : QStringLiteral("不是数字");
+        c.notice = QStringLiteral("set.ini 中 [标识号] 当前 的值“%1”%2").arg(stored, what) + tail.arg(c.number);
+        return c;
+    }
+    if (*n == -1) {
+        // A missing counter on a station that has saved examinations was lost, not new.
+        c.number = numberAfterLastSaved(monthDir);
+        c.write = true;
+        if (c.number != QLatin1String("1"))
+            c.notice = QStringLiteral("set.ini 中没有 [标识号] 当前") + tail.arg(c.number);
+        return c;
+    }
+    c.number = nextFreeNumber(monthDir, stored);
+    if (c.number != stored) {
+        c.write = true;
+        c.notice = QStringLiteral("标识号为 %1 的检查已经保存过，新检查使用标识号 %2。").arg(stored, c.number);
+    }
+    return c;
+}
+
+Choice settleCounter(const QString &monthDir)
+{
+    const QString file = setIniPath();
+    Choice c = chooseNumber(monthDir, ini_read(kSection, kKey, file));
+    if (c.number.isEmpty()) {
+        c.notice = QStringLiteral("没有可用的检查标识号（最大 %1）。").arg(kMaxNumber);
+        return c;
+    }
+    if (!ini_writable(file)) {
+        c.writeProblem = QStringLiteral("set.ini 无法写入，检查标识号不能前进：已保存的检查不会被覆盖，"
+                                        "但请检查 %1 是否可写、磁盘是否已满。")
+                             .arg(QDir::toNativeSeparators(file));
+    } else if (c.write && !ini_write(kSection, kKey, c.number, file)) {
+        c.writeProblem = QStringLiteral("set.ini 中的检查标识号无法写入。");
+    }
+    return c;
+}
+
+} // namespace examnumber

@@ -1,0 +1,37 @@
+#pragma once
+// Examination numbers (标识号): which are used up and which number a new examination takes.
+// A number is used up once a saved examination holds it: a row of zhu, or a saved report in
+// its folder. Such a number is never given to a new examination, whatever the counter in
+// set.ini [标识号] 当前 says (it can be set back by an interrupted save, a damaged or
+// restored set.ini, or a hand edit): the first save of the new examination would replace
+// the saved one. No widgets here.
+#include <QString>
+
+namespace examnumber {
+
+// 标识号 is a long integer column.
+constexpr qint64 kMaxNumber = 2147483647;
+
+// True when a saved examination holds the number: a row of zhu, or a saved report in
+// <monthDir><number>/. A text that is no number holds nothing.
+bool numberTaken(const QString &monthDir, const QString &number);
+// The first number from `from` on that no saved examination holds: `from` itself (its text
+// unchanged, "0042" stays) when free. Empty when `from` is no number or none is left.
+QString nextFreeNumber(const QString &monthDir, const QString &from);
+// The number after the highest one of zhu (1 on an empty table), moved on past saved reports.
+QString numberAfterLastSaved(const QString &monthDir);
+
+// The number a new examination takes, given the counter's stored text ("-1" when missing).
+struct Choice {
+    QString number;       // empty when no number is left
+    bool write = false;   // the counter must be written with number
+    QString notice;       // what the operator is told; empty when the counter was sound
+    QString writeProblem; // set.ini cannot take the counter (settleCounter only)
+};
+Choice chooseNumber(const QString &monthDir, const QString &stored);
+
+// The counter in set.ini and its checks, as the start and a new examination use them: the
+// choice is written back when it must be, and a counter that cannot be written is found.
+Choice settleCounter(const QString &monthDir);
+
+} // namespace examnumber

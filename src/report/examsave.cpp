@@ -1,0 +1,241 @@
+#include "report/examsave.h"
+
+#include "frame/state/appstate.h"
+#include "platform/ini.h"
+#include "platform/savefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
+namespace examsave {
+
+namespace {
+
+int g_stopAfter = 0;
+int g_writes = 0;
+
+// Counts one write of the save; false when a test stops the save here.
+bool proceed()
+{
+    ++g_writes;
+    return g_stopAfter <= 0 || g_writes < g_stopAfter;
+}
+
+// Replaces target by the staged file in one step (the target is never missing in between).
+bool replaceWith(const QString &staged, const QString &target)
+{
+    if (writeFaultInjected(target))
+        return false;
+    return std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0;
+}
+
+QJsonArray namedTexts(const QVector<records::NamedText> &list)
+{
+    QJsonArray a;
+    for (const records::NamedText &t : list)
+        a.append(QJsonArray{t.name, t.text});
+    return a;
+}
+
+QVector<records::NamedText> namedTexts(const QJsonArray &a)
+{
+    QVector<records::NamedText> out;
+    for (const QJsonValue &v : a) {
+        const QJsonArray pair = v.toArray();
+        out.append({pair.at(0).toString(), pair.at(1).toString()});
+    }
+    return out;
+}
+
+QByteArray journalOf(const Plan &plan)
+{
+    const records::RecordInput &r = plan.record;
+    QJsonObject record{
+        {QStringLiteral("examId"), r.examId},
+        {QStringLiteral("fields"), namedTexts(r.fields)},
+        {QStringLiteral("bodies"), namedTexts(r.bodies)},
+        {QStringLiteral("printed"), r.printed},
+        {QStringLiteral("captured"), r.captured},
+        {QStringLiteral("reportTimeIsPrintTime"), r.reportTimeIsPrintTime},
+        {QStringLiteral("now"), r.now.toString(Qt::ISODateWithMs)},
+        {QStringLiteral("opened"), r.opened},
+    };
+    QJsonArray files;
+    for (const auto &f : plan.files)
+        files.append(f.first);
+    QJsonArray settings;
+    for (const records::IniWrite &w : plan.settings)
+        settings.append(QJsonArray{w.file, w.section, w.key, w.value});
+    return QJsonDocument(QJsonObject{{QStringLiteral("record"), record},
+                                     {QStringLiteral("files"), files},
+                                     {QStringLiteral("settings"), settings}})
+        .toJson();
+}
+
+struct Journal {
+    records::RecordInput record;
+    QStringList files;
+    QVector<records::IniWrite> settings;
+};
+
+bool readJournal(const QByteArray &data, Journal *j)
+{
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    const QJsonObject o = doc.object();
+    const QJsonObject r = o.value(QStringLiteral("record")).toObject();
+    j->record.examId = r.value(QStringLiteral("examId")).toString();
+    j->record.fields = namedTexts(r.value(QStringLiteral("fields")).toArray());
+    j->record.bodies = namedTexts(r.value(QStringLiteral("bodies")).toArray());
+    j->record.printed = r.value(QStringLiteral("printed")).toString();
+    j->record.captured = r.value(QStringLiteral("captured")).toString();
+    j->record.reportTimeIsPrintTime = r.value(QStringLiteral("reportTimeIsPrintTime")).toBool();
+    j->record.now = QDateTime::fromString(r.value(QStringLiteral("now")).toString(), Qt::ISODateWithMs);
+    j->record.opened = r.value(QStringLiteral("opened")).toBool();
+    // The row may be in already: finishing replaces the examination's own row.
+    j->record.firstSave = false;
+    for (const QJsonValue &v : o.value(QStringLiteral("files")).toArray())
+        j->files << v.toString();
+    for (const QJsonValue &v : o.value(QStringLiteral("settings")).toArray()) {
+        const QJsonArray w = v.toArray();
+        j->settings.append({w.at(0).toString(), w.at(1).toString(), w.at(2).toString(), w.at(3).toString()});
+    }
+    return !j->record.examId.isEmpty();
+}
+
+records::SaveOutcome writeRow(const records::RecordInput &record)
+{
+    return record.opened ? records::updateOpenedRecord(record) : records::insertCurrentRecord(record);
+}
+
+// Steps 4 to 6. False when a staged file could not be put in place (the journal stays).
+bool finish(const QStringList &targets, const QVector<records::IniWrite> &settings, QString *error,
+            bool *stopped)
+{
+    bool ok = true;
+    for (const QString &target : targets) {
+        const QString staged = stagedPath(target);
+        if (!QFileInfo::exists(staged))
+            continue;   // put in place by the run that was interrupted
+        if (!replaceWith(staged, target)) {
+            ok = false;
+            if (error && error->isEmpty())
+                *error = QDir::toNativeSeparators(target);
+        }
+        if (!proceed()) {
+            *stopped = true;
+            return false;
+        }
+    }
+    for (const records::IniWrite &w : settings) {
+        ini_write(w.section, w.key, w.value, w.file);
+        if (!proceed()) {
+            *stopped = true;
+            return false;
+        }
+    }
+    if (ok)
+        QFile::remove(journalPath());
+    return ok;
+}
+
+} // namespace
+
+QString journalPath()
+{
+    return appPath(QStringLiteral("saving.jnl"));
+}
+
+QString stagedPath(const QString &target)
+{
+    return target + QStringLiteral(".saving");
+}
+
+void setStopAfterForTesting(int step)
+{
+    g_stopAfter = step;
+    g_writes = 0;
+}
+
+Outcome run(const Plan &plan)
+{
+    Outcome out;
+    g_writes = 0;
+    auto dropStaged = [&plan] {
+        for (const auto &f : plan.files)
+            QFile::remove(stagedPath(f.first));
+    };
+
+    // 1: the new files beside the old ones.
+    for (const auto &[target, data] : plan.files) {
+        if (!writeFileAside(stagedPath(target), data)) {
+            out.error = QDir::toNativeSeparators(target);
+            dropStaged();
+            return out;
+        }
+        if (!proceed())
+            return out;
+    }
+    // 2: from here on the save is finished, now or at the next start.
+    if (!writeFileAside(journalPath(), journalOf(plan))) {
+        out.error = QDir::toNativeSeparators(journalPath());
+        dropStaged();
+        return out;
+    }
+    if (!proceed())
+        return out;
+    // 3
+    out.row = writeRow(plan.record);
+    if (!out.row.ok) {
+        QFile::remove(journalPath());
+        dropStaged();
+        return out;
+    }
+    out.rowWritten = true;
+    if (!proceed())
+        return out;
+    // 4 – 6
+    QStringList targets;
+    for (const auto &f : plan.files)
+        targets << f.first;
+    bool stopped = false;
+    out.ok = finish(targets, plan.settings, &out.error, &stopped);
+    return out;
+}
+
+Recovery finishInterrupted()
+{
+    Recovery r;
+    QFile f(journalPath());
+    if (!f.exists())
+        return r;
+    Journal j;
+    const bool read = f.open(QIODevice::ReadOnly) && readJournal(f.readAll(), &j);
+    f.close();
+    if (!read) {
+        // Only a whole journal is ever renamed into place; one that cannot be read is no save.
+        QFile::remove(journalPath());
+        return r;
+    }
+    r.number = j.record.examId;
+    r.opened = j.record.opened;
+    const records::SaveOutcome row = writeRow(j.record);
+    if (!row.ok) {
+        r.ok = false;
+        r.error = row.error.isEmpty() ? QStringLiteral("数据库异常") : row.error;
+        return r;
+    }
+    bool stopped = false;
+    g_writes = 0;
+    r.ok = finish(j.files, j.settings, &r.error, &stopped);
+    return r;
+}
+
+} // namespace examsave

@@ -1,0 +1,66 @@
+#pragma once
+// One save of an examination, made whole or not at all. A save writes the record row, the
+// report's bodies and layout and, the first time, the examination counter and the numbering
+// of the numbered fields. A kill or a power cut between those writes used to leave a mix
+// (a new row over old bodies, a row without its counter step), and the counter set back
+// gave the number to the next patient.
+//
+// The order, with the save journal as the point of no return:
+//   1. every file is written beside its target as "<target>.saving" (the targets untouched);
+//   2. the journal <app>/saving.jnl is written aside and renamed into place: it holds the
+//      row's input, the staged files and the settings to write;
+//   3. the row is written (one database transaction);
+//   4. each staged file is renamed onto its target;
+//   5. the settings are written;
+//   6. the journal is removed.
+// Killed before 2, the previous save stands whole (leftover ".saving" files are ignored and
+// replaced by the next save); killed after 2, the next start finds the journal and makes
+// steps 3 to 6 again (each can be made twice with the same result) and says so, with the
+// examination's number. No widgets here.
+#include "records/examrecord.h"
+#include "records/numbering.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <utility>
+
+namespace examsave {
+
+struct Plan {
+    records::RecordInput record;                     // .opened: an update, else the insert
+    QVector<std::pair<QString, QByteArray>> files;   // target path and content
+    QVector<records::IniWrite> settings;             // written after the files
+};
+
+struct Outcome {
+    bool ok = false;
+    bool rowWritten = false;        // the row (and with it the number) is in the database
+    records::SaveOutcome row;       // the database's answer
+    QString error;                  // a file that could not be written; empty otherwise
+};
+
+// Makes the save; the caller tells the operator what went wrong.
+Outcome run(const Plan &plan);
+
+// <app folder>saving.jnl
+QString journalPath();
+// The staged name of a target.
+QString stagedPath(const QString &target);
+
+// A save the journal shows unfinished is finished now. number is empty when there was none;
+// ok is false when it could not be finished (the journal stays for the next start).
+struct Recovery {
+    QString number;
+    bool opened = false;
+    bool ok = true;
+    QString error;
+};
+Recovery finishInterrupted();
+
+// Tests stop a save after a step (1 to 5) as a kill would: nothing after it runs, nothing is
+// cleaned up. 0 lets saves run to the end.
+void setStopAfterForTesting(int step);
+
+} // namespace examsave

@@ -1,0 +1,327 @@
+// A saved examination is never overwritten: a save killed after any of its writes, a station
+// started with a damaged or unwritable set.ini, and a first save that finds its number taken
+// all leave the saved examination as it was, and the next save takes a free number.
+#include "common/stationfixture.h"
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/startup/w_qidong.h"
+#include "frame/state/appstate.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/rtf/richtextbox.h"
+#include "platform/savefile.h"
+#include "images/imagestore.h"
+#include "records/w_fieldwrite.h"
+#include "report/examnumber.h"
+#include "report/examsave.h"
+#include "report/reportdocs.h"
+#include "report/reportlayout.h"
+#include "report/w_rpt.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSqlQuery>
+#include <QTest>
+#include <memory>
+
+namespace {
+const QString kName = QStringLiteral("姓名");
+const QString kFindings = QStringLiteral("检查所见");
+
+QString counterText() { return ini_read(QStringLiteral("标识号"), QStringLiteral("当前"), setIniPath()); }
+
+QString rowText(const QString &id, const QString &column)
+{
+    Recordset rs;
+    if (!rs.open(QStringLiteral("select * from zhu where 标识号=%1").arg(id), g_db_connection()))
+        return QStringLiteral("<error>");
+    if (rs.recordCount() == 0)
+        return QStringLiteral("<no row>");
+    if (rs.recordCount() > 1)
+        return QStringLiteral("<two rows>");
+    return rs.text(column);
+}
+
+QString monthDir() { return monthFolder(QDate::currentDate(), appState().g_app_dir); }
+
+// What reopening the examination shows: its row, its first body and the name on its layout.
+struct Seen {
+    QString row, rowFindings, body, layoutName;
+    bool saved() const { return row != QLatin1String("<no row>"); }
+};
+
+Seen seen(const QString &id)
+{
+    Seen s;
+    s.row = rowText(id, kName);
+    s.rowFindings = rowText(id, kFindings);
+    const QString folder = monthDir() + id + QLatin1Char('/');
+    const QString templ = appState().g_cur_template;
+    RichTextBox box;
+    if (box.LoadFile(bodyFilePath(folder, templ, 0)))
+        s.body = box.Text();
+    ReportLayout l;
+    if (readReportLayout(savedLayoutPath(folder, templ), &l)) {
+        for (const LayoutElement &e : l.field)
+            if (e.name == kName)
+                s.layoutName = e.fieldValue;
+    }
+    return s;
+}
+} // namespace
+
+class TestSaveSafety : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StationFixture> st;
+
+    bool start()
+    {
+        DialogSeam::reset();
+        return (new w_qidong)->Form_Load();
+    }
+    // A new process on the same station folder.
+    bool restart()
+    {
+        W_MDI::unload();
+        QTest::qWait(0);
+        db_close();
+        resetAppState();
+        appState().g_app_dir = st->dir();
+        appState().g_data_root = st->dir();
+        return start();
+    }
+    w_rpt *current() const { return w_rpt::byTag(QStringLiteral("rpt_cur")); }
+    // The operator types a name and findings.
+    void type(const QString &name, const QString &findings)
+    {
+        w_fieldwrite *panel = w_fieldwrite::instance();
+        for (int i = 0; i < panel->fieldCount(); ++i)
+            if (panel->fieldCaption(i) == kName)
+                panel->setFieldText(i, name);
+        current()->c_text[0]->setText(findings);
+        appState().g_report_modified = true;
+    }
+    // Examination 1 saved whole: 甲 with findings A.
+    void saveFirstExamination()
+    {
+        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("1"));
+        type(QStringLiteral("甲"), QStringLiteral("A"));
+        QVERIFY(reportdocs::saveBg());
+        const Seen one = seen(QStringLiteral("1"));
+        QCOMPARE(one.row, QStringLiteral("甲"));
+        QCOMPARE(one.body, QStringLiteral("A"));
+        QCOMPARE(one.layoutName, QStringLiteral("甲"));
+        QCOMPARE(counterText(), QStringLiteral("2"));
+    }
+    void verifyFirstKept()
+    {
+        const Seen one = seen(QStringLiteral("1"));
+        QCOMPARE(one.row, QStringLiteral("甲"));
+        QCOMPARE(one.rowFindings, QStringLiteral("A"));
+        QCOMPARE(one.body, QStringLiteral("A"));
+        QCOMPARE(one.layoutName, QStringLiteral("甲"));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+        examsave::setStopAfterForTesting(0);
+        setWriteFaultForTesting({});
+        QVERIFY(start());
+    }
+    void cleanup()
+    {
+        examsave::setStopAfterForTesting(0);
+        setWriteFaultForTesting({});
+        W_MDI::unload();
+        QTest::qWait(0);
+        st.reset();
+    }
+
+    // A save stopped after each of its writes in turn, as a kill would stop it: after the next
+    // start the examination shows one save whole, the saved one is untouched and the number
+    // of a saved examination is not given again.
+    void killedSave_data()
+    {
+        QTest::addColumn<bool>("firstSave");
+        QTest::newRow("first save of the next patient") << true;
+        QTest::newRow("second save of a saved examination") << false;
+    }
+    void killedSave()
+    {
+        QFETCH(bool, firstSave);
+        int completedAt = 0;
+        for (int stop = 1; stop < 40 && !completedAt; ++stop) {
+            const QString label = QStringLiteral("stopped after write %1").arg(stop);
+            cleanup();
+            init();
+            saveFirstExamination();
+            if (firstSave) {
+                reportdocs::newBg();
+                QCOMPARE(appState().g_cur_exam_id, QStringLiteral("2"));
+            }
+            type(QStringLiteral("乙"), QStringLiteral("B"));
+            examsave::setStopAfterForTesting(stop);
+            reportdocs::saveBg();
+            examsave::setStopAfterForTesting(0);
+            const bool journal = QFile::exists(examsave::journalPath());
+            if (!journal && seen(firstSave ? QStringLiteral("2") : QStringLiteral("1")).row == QStringLiteral("乙")
+                && counterText() == QStringLiteral("%1").arg(firstSave ? 3 : 2))
+                completedAt = stop;   // this stop came after the last write
+
+            QVERIFY2(restart(), qPrintable(label));
+            const QStringList said = DialogSeam::messages();
+            const QString id = firstSave ? QStringLiteral("2") : QStringLiteral("1");
+            const Seen s = seen(id);
+            // One save, whole.
+            if (s.row == QStringLiteral("乙")) {
+                QVERIFY2(s.body == QStringLiteral("B") && s.layoutName == QStringLiteral("乙")
+                             && s.rowFindings == QStringLiteral("B"),
+                         qPrintable(label));
+            } else if (firstSave) {
+                QVERIFY2(!s.saved() && savedReportNames(monthDir() + id + QLatin1Char('/')).isEmpty(),
+                         qPrintable(label));
+            } else {
+                verifyFirstKept();
+            }
+            if (firstSave)
+                verifyFirstKept();
+            // A finished save is said with its number.
+            if (journal)
+                QVERIFY2(said.join(QLatin1Char('|')).contains(QStringLiteral("标识号为 %1 的检查上次保存时被中断").arg(id)),
+                         qPrintable(label + said.join(QLatin1Char('|'))));
+            QVERIFY2(!QFile::exists(examsave::journalPath()), qPrintable(label));
+            // The new examination's number holds no saved examination.
+            QVERIFY2(!examnumber::numberTaken(monthDir(), appState().g_cur_exam_id), qPrintable(label));
+            QVERIFY2(rowText(appState().g_cur_exam_id, kName) == QStringLiteral("<no row>"), qPrintable(label));
+        }
+        QVERIFY2(completedAt > 3, "the save never ran to its end");
+    }
+
+    // A station with one saved examination started with a damaged set.ini: the next patient
+    // gets a number of its own and examination 1 stays as it was.
+    void damagedSettingsKeepTheSavedExamination_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("empty") << "empty" << "没有 [标识号] 当前";
+        QTest::newRow("missing") << "missing" << "没有 [标识号] 当前";
+        QTest::newRow("random bytes") << "random" << "没有 [标识号] 当前";
+        QTest::newRow("section damaged") << "section" << "没有 [标识号] 当前";
+        QTest::newRow("counter abc") << "abc" << "“abc”不是数字";
+        QTest::newRow("counter set back") << "back" << "标识号为 1 的检查已经保存过";
+        QTest::newRow("counter too large") << "large" << "超出标识号的范围";
+        QTest::newRow("not writable") << "readonly" << "set.ini 无法写入";
+    }
+    void damagedSettingsKeepTheSavedExamination()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, said);
+        saveFirstExamination();
+        W_MDI::unload();
+        QTest::qWait(0);
+        const QString ini = st->setIni();
+        auto put = [&](const QByteArray &data) {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(data);
+        };
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        f.close();
+        if (damage == QLatin1String("empty")) {
+            put(QByteArray());
+        } else if (damage == QLatin1String("missing")) {
+            QVERIFY(QFile::remove(ini));
+        } else if (damage == QLatin1String("random")) {
+            QByteArray junk;
+            quint32 x = 12345;
+            for (int i = 0; i < 4096; ++i) {
+                x = x * 1103515245u + 12345u;
+                junk.append(char(x >> 16));
+            }
+            put(junk);
+        } else if (damage == QLatin1String("section")) {
+            put(text.replace("[\xb1\xea\xca\xb6\xba\xc5]", "[\xb1\xea\xca"));   // [标识号] cut in half
+        } else if (damage == QLatin1String("abc")) {
+            ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QStringLiteral("abc"), ini);
+        } else if (damage == QLatin1String("back")) {
+            ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QStringLiteral("1"), ini);
+        } else if (damage == QLatin1String("large")) {
+            ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QStringLiteral("99999999999"), ini);
+        } else {
+            setWriteFaultForTesting([ini](const QString &path) { return path == ini; });
+        }
+
+        QVERIFY(restart());
+        QVERIFY2(DialogSeam::messages().join(QLatin1Char('|')).contains(said),
+                 qPrintable(DialogSeam::messages().join(QLatin1Char('|'))));
+        const QString number = appState().g_cur_exam_id;
+        QCOMPARE(number, QStringLiteral("2"));
+        type(QStringLiteral("乙"), QStringLiteral("B"));
+        reportdocs::saveBg();
+        verifyFirstKept();
+        QCOMPARE(seen(number).row, QStringLiteral("乙"));
+
+        // The next new examination, and the one after a restart, take a free number too.
+        reportdocs::newBg();
+        QVERIFY(!examnumber::numberTaken(monthDir(), appState().g_cur_exam_id));
+        QVERIFY(restart());
+        QVERIFY(!examnumber::numberTaken(monthDir(), appState().g_cur_exam_id));
+        verifyFirstKept();
+    }
+
+    // A capture and a save killed half way leave files the next start finishes or removes
+    // before the image list counts the folder.
+    void startFinishesInterruptedCaptures()
+    {
+        const QString images = appState().g_cur_image_dir;
+        QImage picture(16, 12, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(images + QStringLiteral("0.bmp"), "BMP"));
+        for (const QString &f : {images + QStringLiteral(".capture-Ab12Cd"), images + QStringLiteral("0.bmp.Xy34Zw"),
+                                 appState().g_cur_exam_dir + QStringLiteral("内镜报告diagnose0.rtf.saving")}) {
+            QFile leftover(f);
+            QVERIFY(leftover.open(QIODevice::WriteOnly));
+            leftover.write("half");
+        }
+        QVERIFY(restart());
+        QCOMPARE(QDir(images).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("0.bmp")});
+        QFile still(images + QStringLiteral("0.bmp"));
+        QVERIFY(still.open(QIODevice::ReadOnly));
+        QVERIFY(still.read(3) == QByteArray("\xFF\xD8\xFF"));
+        QVERIFY(QDir(appState().g_cur_exam_dir).entryList({QStringLiteral("*.saving")}, QDir::Files).isEmpty());
+        QCOMPARE(ImageStore(images).nextCaptureName(false), QStringLiteral("1.bmp"));
+    }
+
+    // The last line of defence: a row that appeared under the current number while it was
+    // being entered is kept; the examination is saved under the next free number, with its stills.
+    void firstSaveFindsItsNumberTaken()
+    {
+        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("1"));
+        QFile still(appState().g_cur_image_dir + QStringLiteral("0.bmp"));
+        QVERIFY(still.open(QIODevice::WriteOnly));
+        still.write("picture");
+        still.close();
+        QSqlQuery q(g_db_connection());
+        QVERIFY(q.exec(QStringLiteral("insert into zhu (标识号, 姓名) values (1, '别人')")));
+        type(QStringLiteral("甲"), QStringLiteral("A"));
+        DialogSeam::reset();
+        QVERIFY(reportdocs::saveBg());
+        QCOMPARE(rowText(QStringLiteral("1"), kName), QStringLiteral("别人"));
+        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("2"));
+        QCOMPARE(seen(QStringLiteral("2")).row, QStringLiteral("甲"));
+        QCOMPARE(seen(QStringLiteral("2")).body, QStringLiteral("A"));
+        QVERIFY(QFile::exists(monthDir() + QStringLiteral("2/image/0.bmp")));
+        QCOMPARE(counterText(), QStringLiteral("3"));
+        QVERIFY(DialogSeam::messages().join(QLatin1Char('|')).contains(QStringLiteral("本检查改用标识号 2 保存")));
+    }
+};
+
+QTEST_MAIN(TestSaveSafety)
+#include "tst_savesafety.moc"
