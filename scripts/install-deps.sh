@@ -12,7 +12,7 @@ PKGS=(
   gstreamer1.0-tools gstreamer1.0-x
   libsane-dev libsane1 sane-utils
   libxlsxwriter-dev libxtst-dev libx11-dev
-  fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei
+  fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei qt6-translations-l10n
   sqlite3 xvfb xauth xdotool socat unrtf poppler-utils libzxing-dev python3
 )
 

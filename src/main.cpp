@@ -1,5 +1,6 @@
 #include "frame/startup/w_qidong.h"
 #include "frame/state/appstate.h"
+#include "platform/dialogs.h"
 #include "platform/util.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("ExamStation"));
     registerFontSubstitutions();
+    loadQtTranslations();
     appState().g_app_dir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
 
     auto *splash = new w_qidong;

@@ -6,10 +6,12 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QQueue>
+#include <QTranslator>
 
 namespace {
 struct SeamState {
@@ -185,4 +187,19 @@ bool dlgPrint(QPrinter *printer, QWidget *parent)
     if (seam().scripted) return scriptedAccept(QStringLiteral("print"));
     QPrintDialog d(printer, parent);
     return d.exec() == QDialog::Accepted;
+}
+
+bool loadQtTranslations()
+{
+    static QTranslator *translator = nullptr;
+    if (translator)
+        return true;
+    auto *t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(t)) {
+        delete t;
+        return false;
+    }
+    translator = t;
+    return true;
 }

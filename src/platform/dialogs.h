@@ -37,6 +37,11 @@ bool dlgFont(QFont &font, QWidget *parent = nullptr);
 bool dlgColor(QColor &color, QWidget *parent = nullptr);
 bool dlgPrint(QPrinter *printer, QWidget *parent = nullptr);
 
+// Qt's own texts (dialog buttons, file, colour and font dialogs) in Chinese, from the
+// translations Qt installs (qt6-translations-l10n). Call once at start; false when they are
+// missing, and those texts then stay English.
+bool loadQtTranslations();
+
 // Test control of the seam.
 namespace DialogSeam {
 struct Asked {

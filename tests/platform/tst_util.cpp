@@ -2,7 +2,11 @@
 #include "platform/gbk.h"
 #include "platform/util.h"
 
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFont>
+#include <QLabel>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QTemporaryDir>
@@ -127,6 +131,21 @@ private Q_SLOTS:
                               QStringLiteral("此为[管理员]专有权限，请使用管理员身份登录！")}));
         QCOMPARE(DialogSeam::asked().at(0).icon, int(MB_EXCLAMATION));
         QCOMPARE(DialogSeam::asked().at(0).buttons, int(MB_OK));
+    }
+
+    // Qt's own dialogs speak Chinese once the translations are loaded.
+    void qtDialogsInChinese()
+    {
+        QVERIFY(loadQtTranslations());
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+        QColorDialog colours;
+        colours.setOption(QColorDialog::DontUseNativeDialog);
+        QStringList labels;
+        for (const QLabel *l : colours.findChildren<QLabel *>())
+            labels << l->text();
+        QVERIFY2(labels.contains(QStringLiteral("基本颜色(&B)")), qPrintable(labels.join(QLatin1Char('|'))));
     }
 
     void systemKeys()
