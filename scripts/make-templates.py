@@ -132,11 +132,14 @@ class Layout:
 
 def header(lay, title):
     """Hospital name, report title, logo and the three rows of patient fields."""
-    # A label sizes itself to its text: 4 characters of 22 pt are about 117 px wide.
-    lay.label("某某医院", 318, 28, font(size=22, bold=True), DARK_BLUE, "yymc")
-    lay.label(title, 376 - len(title) * 12, 72, font(size=18, bold=True), DARK_BLUE)
-    lay.ico = (True, (40, 22, 64, 64))
-    lay.line(40, 106, 673, 3, "hx.png")
+    # A label sizes itself to its text: 4 characters of 22 pt are about 117 px wide and 34 px
+    # high. The report shows a hint line (about 15 px) under the placeholder hospital name, and
+    # a 22 px hint frame right above the value box that has the focus: the title and the rules
+    # leave room for both.
+    lay.label("某某医院", 318, 12, font(size=22, bold=True), DARK_BLUE, "yymc")
+    lay.label(title, 376 - len(title) * 12, 64, font(size=18, bold=True), DARK_BLUE)
+    lay.ico = (True, (40, 14, 64, 64))
+    lay.line(40, 96, 673, 3, "hx.png")
     tab = 1
     rows = [
         [("姓名", 54, 160), ("性别", 224, 100), ("年龄", 334, 110), ("检查号", 454, 245)],
@@ -145,20 +148,22 @@ def header(lay, title):
     ]
     for r, row in enumerate(rows):
         for column, left, width in row:
-            lay.field(column, left, 120 + 25 * r, width, tab)
+            lay.field(column, left, 126 + 25 * r, width, tab)
             tab += 1
-    lay.line(40, 195, 673, 1, "hx2.png")
+    lay.line(40, 201, 673, 1, "hx2.png")
     return tab
 
 
 def footer(lay, tab):
-    """Doctors with the signature line, report time and the closing rule."""
-    lay.line(40, 890, 673, 1, "hx2.png")
+    """Doctors, report time with the signature line, and the closing rule."""
+    # The rule stays above the hint frame of the doctors' boxes, the signature beside the
+    # report time, out of the hint frames' way.
+    lay.line(40, 878, 673, 1, "hx2.png")
     lay.field("检查医师", 54, 905, 200, tab)
     lay.field("报告医师", 280, 905, 190, tab + 1)
-    lay.label("签名：", 490, 905, font(bold=True))
-    lay.line(535, 893, 120, 40, "qm\\签名.jpg")
     lay.field("报告时间", 54, 940, 260, tab + 2)
+    lay.label("签名：", 490, 940, font(bold=True))
+    lay.line(535, 928, 120, 40, "qm\\签名.jpg")
     # The footer text under this rule comes from set_info/cp.txt.
     lay.line(40, 975, 673, 3, "hx.png")
 
@@ -190,7 +195,10 @@ def standard():
     # below it follow the row, so nothing else may stand between them.
     lay.image(214, 208, 320, 240)
     lay.line(40, 458, 673, 1, "hx2.png")
-    lay.text(54, 468, 645, 220, "检查所见")
+    # The findings' caption stands left of the body, which moves up when the row of stills
+    # gets lower.
+    lay.label("检查所见：", 54, 468, font(size=12, bold=True))
+    lay.text(140, 468, 559, 220, "检查所见")
     lay.label("诊断意见：", 54, 700, font(size=12, bold=True))
     lay.text(54, 724, 645, 120, "诊断意见")
     lay.label("建议：", 54, 856, font(bold=True))

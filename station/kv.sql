@@ -6,6 +6,9 @@
 --   TEXT, VARCHAR(n), MEMO -> text; DATETIME -> date ("YYYY-MM-DD HH:MM:SS");
 --   INTEGER -> integer; anything else (REAL here) -> not written from a panel field.
 -- The column order is the order of the patient panel.
+-- One referring (送诊医师) and one examining (送检医师) doctor column; the program also knows
+-- 送诊医生 and 送检医生, which a designer may add. 预产期 is text: the due-date aid writes
+-- "y年m月d日", and a date column would give every new examination today's date.
 
 -- One row per examination, replaced whole at each save of the current examination.
 CREATE TABLE zhu (
@@ -22,9 +25,7 @@ CREATE TABLE zhu (
   送诊科室 VARCHAR(50),
   科别 VARCHAR(50),
   送诊医师 VARCHAR(50),
-  送诊医生 VARCHAR(50),
   送检医师 VARCHAR(50),
-  送检医生 VARCHAR(50),
   检查部位 VARCHAR(100),
   临床诊断 VARCHAR(200),
   检查所见 MEMO,
@@ -32,7 +33,7 @@ CREATE TABLE zhu (
   检查医师 VARCHAR(50),
   报告医师 VARCHAR(50),
   报告时间 DATETIME,
-  预产期 DATETIME,
+  预产期 VARCHAR(50),
   费用 REAL,
   打印 VARCHAR(10),
   采集 VARCHAR(10)

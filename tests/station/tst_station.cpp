@@ -313,12 +313,14 @@ void TestStation::schema_data()
     QTest::newRow("标识号") << "标识号" << integer;
     QTest::newRow("报告日期") << "报告日期" << date;
     QTest::newRow("报告时间") << "报告时间" << date;
-    QTest::newRow("预产期") << "预产期" << date;
-    for (const char *c : {"打印", "采集", "姓名", "检查号", "送诊医师", "送诊医生", "送检医师", "送检医生", "病区",
+    for (const char *c : {"打印", "采集", "姓名", "检查号", "送诊医师", "送检医师", "病区", "预产期",
                           "送诊科室", "科别", "性别", "年龄", "住院号", "门诊号", "床号", "检查部位", "临床诊断",
                           "检查所见", "诊断意见", "报告医师", "检查医师"})
         QTest::newRow(c) << QString::fromUtf8(c) << text;
     QTest::newRow("费用") << "费用" << "other";
+    // One referring and one examining doctor column; the other two names are not installed.
+    QTest::newRow("送诊医生") << "送诊医生" << "absent";
+    QTest::newRow("送检医生") << "送检医生" << "absent";
 }
 
 // The declared type of every column falls into the class the record's value rules need.
@@ -331,6 +333,11 @@ void TestStation::schema()
     QString error;
     QVERIFY2(createDatabaseFromSchema(kStation + QStringLiteral("kv.sql"), db, &error), qPrintable(error));
     const QMap<QString, QString> cols = zhuColumns(db);
+    QVERIFY(!cols.isEmpty());
+    if (type == QLatin1String("absent")) {
+        QVERIFY2(!cols.contains(column), qPrintable(column));
+        return;
+    }
     QVERIFY2(cols.contains(column), qPrintable(column));
     const QString decl = cols.value(column);
     QString cls = QStringLiteral("other");
