@@ -313,8 +313,10 @@ void pt1(PageSurface &s, const RichTextBox *box)
     s.font.setFamily(sel.name);
     s.foreColor = sel.color;
 
+    const double top = s.pos.y();
+    int k = 0;
     for (const QString &line : pictureLines(display, box->height())) {
-        s.pos.setX(s.sx(box->x()));
+        s.pos = QPointF(s.sx(box->x()), top + s.sy(PictureLinePitch) * k++);
         s.font.setPointSizeF(PictureTextPoints);
         s.textOut(line);
     }

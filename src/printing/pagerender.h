@@ -34,6 +34,9 @@ constexpr double PictureTextPoints = 10.0;
 // The resolution pictures are printed at, at most: more is not seen on paper but fills the
 // spool file and the PDF.
 constexpr double PictureDpi = 300.0;
+// Page pixels from one rich-text line on the picture to the next: a box holds Height / 16
+// lines there, and the pitch leaves room between lines that the em height alone does not.
+constexpr double PictureLinePitch = 16.0;
 
 // Size in points of an element's text on a printer whose paper is paperTwips wide.
 double printerFontSize(double elementPoints, double paperTwips, double divisor);

@@ -12,6 +12,7 @@
 #include "report/reportlayout.h"
 #include "report/w_rpt.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QImageReader>
 #include <QCryptographicHash>
@@ -242,13 +243,21 @@ bool choosePaper(QPrinter *printer)
     return true;
 }
 
+// Every printout gets a file of its own, so that a reprint never replaces an earlier one:
+// <number>-<date>-<time>.pdf, with "-2", "-3"... when that name is taken.
 QString pdfTarget()
 {
     const QString env = qEnvironmentVariable("ES_PRINT_PDF");
     if (!env.isEmpty())
         return env;
     const QString id = safeFileName(shownExamId());
-    return appPath(QStringLiteral("print/")) + (id.isEmpty() ? QStringLiteral("report") : id) + QStringLiteral(".pdf");
+    const QString base = appPath(QStringLiteral("print/")) + (id.isEmpty() ? QStringLiteral("report") : id)
+                         + QLatin1Char('-')
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = base + QStringLiteral(".pdf");
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".part")); ++n)
+        path = base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".pdf");
+    return path;
 }
 
 // ---- Pages --------------------------------------------------------------------------------------
@@ -433,7 +442,11 @@ void prints(w_rpt *w)
         if (std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(target).constData()) != 0) {
             QFile::remove(aside);
             msgbox(kPrintError, MB_OK);
+            return;
         }
+        // Without paper coming out the operator must be told where the page went.
+        msgbox(QStringLiteral("报告已打印为PDF文件：\n") + QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()),
+               MB_OK, MB_INFORMATION);
     }
 }
 
@@ -514,8 +527,14 @@ void report_net(w_rpt *w)
     if (i >= 0)
         name = panel->fieldText(i);
     if (name.isEmpty()) {
-        if (i >= 0)
+        // Said once per examination shown in this window: every save writes the picture again.
+        const char *toldProperty = "emptyExamNumberToldFor";
+        QStringList told = w->property(toldProperty).toStringList();
+        if (i >= 0 && !told.contains(shownExamId())) {
+            told.append(shownExamId());
+            w->setProperty(toldProperty, told);
             msgbox(QStringLiteral("检查号内容为空，生成了默认命名的网络报告！"), MB_OK);
+        }
         name = defaultPictureName(QDate::currentDate(), shownExamId());
     }
 

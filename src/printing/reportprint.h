@@ -9,7 +9,8 @@
 //   report_net(w)  the network report <app>/report/<检查号>.jpg (750 × 1061, JPEG);
 //   prints_net(w)  the page saved as a picture where the operator chooses.
 // Without an installed printer, or when ES_PRINT_PDF names a file, printing writes a PDF:
-// to that file, else to <app>/print/<examination number>.pdf.
+// to that file, else to a new <app>/print/<examination number>-<date>-<time>.pdf at every
+// printout (earlier ones are kept), and tells the operator the file's path.
 #include <QDate>
 #include <QImage>
 #include <QPair>

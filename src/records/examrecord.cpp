@@ -277,4 +277,28 @@ SaveOutcome updateOpenedRecord(const RecordInput &input)
     return out;
 }
 
+SaveOutcome markRecordPrinted(const QString &examId, bool reportTimeIsPrintTime, const QDate &today)
+{
+    SaveOutcome out;
+    RecordInput input;
+    input.examId = examId;
+    std::optional<qint32> id;
+    const std::shared_ptr<Recordset> rs = selectExamRows(input, &out, &id);
+    if (!rs)
+        return out;
+    const bool hasReportTime = out.columns.contains(kReportTime);
+    for (int pos = 1; pos <= rs->recordCount(); ++pos) {
+        rs->setAbsolutePosition(pos);
+        rs->setValue(kPrinted, QStringLiteral("是"));
+        if (reportTimeIsPrintTime && hasReportTime)
+            rs->setValue(kReportTime, dbDateTimeText(QDateTime(today, QTime(0, 0))));
+    }
+    if (!rs->updateBatch()) {
+        out.error = rs->lastError();
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
 } // namespace records

@@ -79,5 +79,8 @@ struct SaveOutcome {
 SaveOutcome insertCurrentRecord(const RecordInput &input);
 // Writes the panel and bodies into the stored row of input.examId; 标识号 and 报告日期 stay.
 SaveOutcome updateOpenedRecord(const RecordInput &input);
+// A stored examination that was just printed: 打印 becomes "是" in its row at once and, when
+// the report time is the print time, 报告时间 the day of printing; nothing else changes.
+SaveOutcome markRecordPrinted(const QString &examId, bool reportTimeIsPrintTime, const QDate &today);
 
 } // namespace records

@@ -54,6 +54,11 @@ int roundedMax(double v)
 FieldBox::FieldBox(QWidget *parent)
     : QComboBox(parent)
 {
+    // The list is offered, never imposed: what the operator types stays exactly as typed
+    // (an editable box would otherwise complete "胃" to the entry "胃镜").
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
 }
 
 void FieldBox::hidePopup()
@@ -149,8 +154,6 @@ void PatientPanel::setupDesign()
     c_field.append(caption);
 
     auto *box = new FieldBox(pic_dsgn);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
     box->setFont(fieldFont());
     if (m_current)
         box->setGeometry(78, 6, 241, 22);
@@ -195,8 +198,6 @@ void PatientPanel::addField()
     caption->setAutoFillBackground(false);
     caption->hide();
     auto *box = new FieldBox(pic_dsgn);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
     box->setFont(t_field[0]->font());
     box->resize(t_field[0]->size());
     box->hide();

@@ -9,6 +9,7 @@
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/util.h"
+#include "records/examrecord.h"
 #include "records/numbering.h"
 #include "records/patientpanel.h"
 #include "records/w_fieldopen.h"
@@ -225,13 +226,16 @@ void afterSave(w_rpt *report)
         docHooks().networkReport(report);
 }
 
-// A column's value as a box shows it; Null is an empty box.
+// A column's value as a box shows it; Null is an empty box. Dates read as the current
+// panel writes them: the date alone at midnight, else date and time.
 QString valueText(const QVariant &value)
 {
     if (value.isNull())
         return QString();
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return jetDateText(value.toDateTime());
+    if (value.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime dt = value.toDateTime();
+        return dt.time() == QTime(0, 0) ? records::dayText(dt.date()) : records::dayTimeText(dt);
+    }
     return value.toString();
 }
 
@@ -470,8 +474,19 @@ void printBg()
         s.g_open_printed = QStringLiteral("是");
     else
         s.g_cur_printed = QStringLiteral("是");
+    // Which examination is printed is fixed before printing: a print-time date set by the
+    // printout must not move the question elsewhere.
+    const bool stored = s.g_opened_report || s.g_cur_report_saved;
+    const QString examId = s.g_opened_report ? s.g_open_exam_id : s.g_cur_exam_id;
     if (docHooks().printReport && s.g_active_report)
         docHooks().printReport(s.g_active_report.data());
+    // A saved examination's row records the printout at once: no later save may come.
+    if (stored) {
+        const records::SaveOutcome out =
+            records::markRecordPrinted(examId, s.g_report_time_is_print_time, QDate::currentDate());
+        if (!out.ok && !out.error.isEmpty())
+            msgbox(QStringLiteral("打印标记没有保存到数据库：\n") + out.error, MB_OK, MB_EXCLAMATION, kNotice);
+    }
 }
 
 void closeOpen()

@@ -40,6 +40,9 @@ namespace {
 const char *kTagProp = "tag";
 const char *kHelpProp = "helpContextID";
 const char *kColorProp = "colorNumber";
+// The font name a body's layout gave: the box draws in the application's font (the look of
+// its text comes from its body file), but the saved layout keeps the name it was given.
+const char *kLayoutFontNameProp = "layoutFontName";
 
 // The mouse wheel anywhere over a report window scrolls its page (the classic window took
 // every wheel message of its thread).
@@ -393,6 +396,7 @@ void w_rpt::buildDesign()
     Combo4 = new QComboBox(fmrq);
     Combo4->setObjectName(QStringLiteral("Combo4"));
     Combo4->setEditable(true);
+    Combo4->setCompleter(nullptr);   // a typed year stays as typed
     Combo4->addItems(numbers(2010, 2030));
     Combo5 = new QComboBox(fmrq);
     Combo5->setObjectName(QStringLiteral("Combo5"));
@@ -829,6 +833,8 @@ void w_rpt::applyBody(RichTextBox *box, const LayoutElement &e)
         if (const auto v = layoutNumber(e.height); v && *v >= 0) h = px(*v);
     box->resize(w, h);
     box->setRightMargin(std::max(0, w - 30));
+    const QString fontName = e.font.name.trimmed();
+    box->setProperty(kLayoutFontNameProp, isMinusOne(fontName) || fontName.isEmpty() ? QVariant() : QVariant(fontName));
     box->show();
 }
 
@@ -1141,6 +1147,8 @@ ReportLayout w_rpt::currentLayout() const
         // A selection of several colours has none of its own: the box's text colour stands in.
         const QColor c = w->SelColor().value_or(w->palette().color(QPalette::Text));
         e.font = fontKeys(w->font(), formatColor(c));
+        if (const QVariant name = w->property(kLayoutFontNameProp); name.isValid())
+            e.font.name = name.toString();
         e.tag = w->toolTip();
         l.text.append(e);
     }

@@ -36,6 +36,11 @@ QString paragraphs(int from, int to)
     return p.join(QStringLiteral("\r\n"));
 }
 
+QString pdfMessage(const QString &file)
+{
+    return QStringLiteral("报告已打印为PDF文件：\n") + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+}
+
 QByteArray head(const QString &file, int n)
 {
     QFile f(file);
@@ -146,7 +151,30 @@ private Q_SLOTS:
         QCOMPARE(sizes.size(), 1);
         QVERIFY2(qAbs(sizes[0].width() - points.width()) < 1 && qAbs(sizes[0].height() - points.height()) < 1,
                  qPrintable(QStringLiteral("%1 x %2").arg(sizes[0].width()).arg(sizes[0].height())));
-        QVERIFY(DialogSeam::messages().isEmpty());
+        QCOMPARE(DialogSeam::messages(), QStringList{pdfMessage(pdf)});
+    }
+
+    // Without a file named for it every printout is a PDF of its own under print/, earlier
+    // ones kept, and the operator is told where each went.
+    void eachPrintoutItsOwnFile()
+    {
+        qunsetenv("ES_PRINT_PDF");
+        prints(cur);
+        prints(cur);
+        qputenv("ES_PRINT_PDF", QFile::encodeName(pdf));
+        const QDir dir(st->path(QStringLiteral("print")));
+        const QStringList files = dir.entryList({QStringLiteral("*")}, QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 2);
+        QStringList expected;
+        for (const QString &f : files) {
+            QVERIFY2(f.startsWith(QStringLiteral("57-")) && f.endsWith(QStringLiteral(".pdf")), qPrintable(f));
+            QVERIFY(head(dir.filePath(f), 5) == "%PDF-");
+            expected << pdfMessage(dir.filePath(f));
+        }
+        QStringList said = DialogSeam::messages();
+        said.sort();
+        expected.sort();
+        QCOMPARE(said, expected);
     }
 
     void paperNotANumber()
@@ -184,7 +212,7 @@ private Q_SLOTS:
             QVERIFY(qAbs(title->box.left() - onPaper(292, 0).x()) < 1.5);
             QVERIFY(qAbs(caption->box.left() - onPaper(54, 0).x()) < 1.5);
             QVERIFY(qAbs(box->box.left() - onPaper(108, 0).x()) < 1.5);
-            QVERIFY(qAbs(title->box.top() - onPaper(0, 72).y()) < 3);
+            QVERIFY(qAbs(title->box.top() - onPaper(0, 64).y()) < 3);
             // Captions and boxes of the same 10.5 points: 11904 / 10290 apart on any paper.
             const double ratio = caption->box.height() / box->box.height();
             QVERIFY2(qAbs(ratio - 11904.0 / 10290.0) < 0.02, qPrintable(QString::number(ratio)));
@@ -413,20 +441,23 @@ private Q_SLOTS:
         QCOMPARE(DialogSeam::messages(), number.isEmpty()
                  ? QStringList{QStringLiteral("检查号内容为空，生成了默认命名的网络报告！")} : QStringList());
 
-        // Again: asked first; No keeps the older file.
+        // Again: asked first (the empty number is not told twice); No keeps the older file.
         DialogSeam::reset();
         QFile(path).resize(10);
-        if (number.isEmpty())
-            DialogSeam::queueAnswer(ID_OK);
         DialogSeam::queueAnswer(ID_NO);
         report_net(cur);
-        QCOMPARE(DialogSeam::messages().last(), QStringLiteral("是否更新已生成的网络报告？"));
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("是否更新已生成的网络报告？")});
         QCOMPARE(QFileInfo(path).size(), 10);
-        if (number.isEmpty())
-            DialogSeam::queueAnswer(ID_OK);
         DialogSeam::queueAnswer(ID_YES);
         report_net(cur);
         QVERIFY(QFileInfo(path).size() > 10);
+        if (number.isEmpty()) {
+            // The next examination is told again.
+            DialogSeam::reset();
+            appState().g_cur_exam_id = QStringLiteral("58");
+            report_net(cur);
+            QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("检查号内容为空，生成了默认命名的网络报告！")});
+        }
     }
 
     // Two numbers that come out as one file name: the second asks, naming the first, and No

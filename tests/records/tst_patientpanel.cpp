@@ -11,6 +11,7 @@
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 
+#include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QAbstractItemView>
 #include <QLabel>
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void mirrorBothWays();
     void modifiedFlag();
     void listPickAndPhrases();
+    void typedTextIsNotCompleted();
     void enterWalksOn();
     void placeKept();
 
@@ -144,7 +146,14 @@ void TestPatientPanel::stationTableAndRebuild()
     w_fieldwrite *cur = w_fieldwrite::instance();
     QCOMPARE(cur->fieldCaption(0), QStringLiteral("报告日期"));
     QCOMPARE(cur->fieldIndex(QStringLiteral("标识号")), -1);
-    QCOMPARE(cur->fieldCount(), 24);
+    QCOMPARE(cur->fieldCount(), 22);
+    // One referring and one examining doctor box; the due date starts empty, for men too.
+    QVERIFY(cur->fieldIndex(QStringLiteral("送诊医师")) >= 0);
+    QVERIFY(cur->fieldIndex(QStringLiteral("送检医师")) >= 0);
+    QCOMPARE(cur->fieldIndex(QStringLiteral("送诊医生")), -1);
+    QCOMPARE(cur->fieldIndex(QStringLiteral("送检医生")), -1);
+    cur->s_new();
+    QCOMPARE(cur->fieldText(QStringLiteral("预产期")), QString());
     const int grownHeight = cur->pic_dsgn->height();
     QVERIFY(grownHeight > 471);
     // The canvas is taller than the frame: the vertical bar scrolls it, no horizontal bar.
@@ -313,6 +322,33 @@ void TestPatientPanel::listPickAndPhrases()
     cur->t_field[0]->setFocus();
     QTRY_VERIFY(cur->t_field[0]->hasFocus());
     QCOMPARE(box->count(), 3);
+}
+
+void TestPatientPanel::typedTextIsNotCompleted()
+{
+    // Typing the start of a list entry keeps what was typed, in the box and in the record.
+    QVERIFY(writeGbkFile(m_station->path(QStringLiteral("set_info/bg_info/field_list/A.flt")),
+                         QStringLiteral("胃镜\r\nCT平扫")));
+    m_report.captions = QStringList{"A："};
+    m_report.texts = QStringList{""};
+    w_fieldwrite *cur = w_fieldwrite::instance();
+    cur->show();
+    QVERIFY(QTest::qWaitForWindowExposed(cur));
+    QComboBox *box = cur->t_field[0];
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QCOMPARE(box->count(), 2);
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("CT"));
+    QCOMPARE(box->currentText(), QStringLiteral("CT"));
+    // Chinese comes from the input method as a committed string.
+    box->lineEdit()->clear();
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("胃"));
+    QApplication::sendEvent(box->lineEdit(), &commit);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Tab);
+    QCOMPARE(box->currentText(), QStringLiteral("胃"));
+    QCOMPARE(m_report.texts[0], QStringLiteral("胃"));
+    QCOMPARE(cur->fieldText(0), QStringLiteral("胃"));
 }
 
 void TestPatientPanel::enterWalksOn()

@@ -177,11 +177,11 @@ private Q_SLOTS:
         QCOMPARE(quickRefreshes, 1);
         QCOMPARE(counter(), QStringLiteral("2"));
 
-        // Printing marks the examination printed; only a save would store it.
+        // Printing the saved examination records it in its row at once.
         mdi->print_bg();
         QCOMPARE(printed, 1);
         QCOMPARE(s.g_cur_printed, QStringLiteral("是"));
-        QCOMPARE(rowText(1, QStringLiteral("打印")), QStringLiteral("否"));
+        QCOMPARE(rowText(1, QStringLiteral("打印")), QStringLiteral("是"));
 
         // Saved and changed: Cancel keeps all; No starts the next number without the change.
         body(cur, kFindings)->setText(QStringLiteral("改过的"));
@@ -195,7 +195,7 @@ private Q_SLOTS:
         mdi->new_bg();
         QCOMPARE(s.g_cur_exam_id, QStringLiteral("2"));
         QCOMPARE(rowText(1, kFindings), QStringLiteral("胃窦黏膜光滑"));
-        QCOMPARE(rowText(1, QStringLiteral("打印")), QStringLiteral("否"));
+        QCOMPARE(rowText(1, QStringLiteral("打印")), QStringLiteral("是"));
         QVERIFY(body(cur, kFindings)->Text().isEmpty());
         QVERIFY(!s.g_cur_report_saved);
         QVERIFY(!s.g_report_modified);
@@ -224,6 +224,113 @@ private Q_SLOTS:
         QCOMPARE(counter(), QStringLiteral("3"));
         QCOMPARE(s.g_cur_exam_id, QStringLiteral("3"));
         QVERIFY(!s.g_cur_report_saved);
+    }
+
+    // Printing a saved examination, current or opened, writes 打印 (and, when the report time
+    // is the print time, 报告时间) into its row at once; nothing else of the row changes.
+    void printingASavedExaminationRecordsIt_data()
+    {
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("printTime");
+        QTest::newRow("current") << false << false;
+        QTest::newRow("current, print time") << false << true;
+        QTest::newRow("opened") << true << false;
+        QTest::newRow("opened, print time") << true << true;
+    }
+    void printingASavedExaminationRecordsIt()
+    {
+        QFETCH(bool, opened);
+        QFETCH(bool, printTime);
+        AppState &s = appState();
+        w_fieldwrite::instance()->setFieldText(QStringLiteral("报告时间"), QStringLiteral("2020/1/2"));
+        body(current(), kFindings)->setText(QStringLiteral("存过的"));
+        mdi->save_bg();
+        QCOMPARE(rowText(1, QStringLiteral("打印")), QStringLiteral("否"));
+        if (opened) {
+            mdi->new_bg();
+            QVERIFY(reportdocs::openStoredExam(storedRow(1)));
+        }
+        body(s.g_active_report.data(), kFindings)->setText(QStringLiteral("未存的改动"));
+        s.g_report_time_is_print_time = printTime;
+        mdi->print_bg();
+        s.g_report_time_is_print_time = false;
+        QCOMPARE(printed, 1);
+        QCOMPARE(rowText(1, QStringLiteral("打印")), QStringLiteral("是"));
+        QCOMPARE(rowText(1, QStringLiteral("报告时间")),
+                 printTime ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("2020-01-02"));
+        QCOMPARE(rowText(1, kFindings), QStringLiteral("存过的"));
+        QCOMPARE(rows(), 1);
+        if (opened && !printTime) {
+            // A stored date at midnight reads as the date alone, in the panel and on the page.
+            QCOMPARE(w_fieldopen::instance()->fieldText(QStringLiteral("报告时间")), QStringLiteral("2020/1/2"));
+            w_rpt *open = s.g_active_report.data();
+            bool onPage = false;
+            for (int i = 0; i < open->c_field.size(); ++i)
+                if (open->c_field[i]->text() == QStringLiteral("报告时间：")) {
+                    QCOMPARE(open->t_field[i]->text(), QStringLiteral("2020/1/2"));
+                    onPage = true;
+                }
+            QVERIFY(onPage);
+        }
+
+        // A never saved examination gets no row from printing.
+        if (opened)
+            mdi->closeopen();
+        else
+            mdi->new_bg();
+        body(current(), kFindings)->setText(QStringLiteral("新的"));
+        mdi->print_bg();
+        QCOMPARE(rows(), 1);
+    }
+
+    // Saving an opened examination unchanged writes back the layout it was opened from: no
+    // element moves or grows, no font name changes.
+    void openedReportSavedUnchangedKeepsItsLayout_data()
+    {
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<int>("stillCount");
+        QTest::newRow("endoscopy") << kEndo << 0;
+        QTest::newRow("standard, one still") << kStandard << 1;
+        QTest::newRow("standard, three stills") << kStandard << 3;
+    }
+    void openedReportSavedUnchangedKeepsItsLayout()
+    {
+        QFETCH(QString, templ);
+        QFETCH(int, stillCount);
+        AppState &s = appState();
+        s.g_auto_add_images = true;
+        for (int i = 0; i < stillCount; ++i) {
+            stills << still(Qt::red);
+            QVERIFY(still(Qt::red).save(s.g_cur_image_dir + QString::number(i + 1) + QStringLiteral(".jpg")));
+        }
+        mdi->cb_rptlist->setCurrentText(templ == kEndo ? kStandard : kEndo);
+        mdi->cb_rptlist->setCurrentText(templ);
+        body(current(), kFindings)->setText(QStringLiteral("胃窦黏膜光滑\r\n第二行"));
+        mdi->save_bg();
+        const QString layout = savedLayoutPath(s.g_cur_exam_dir, templ);
+        QFile f(layout);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        mdi->new_bg();
+        QVERIFY(reportdocs::openStoredExam(storedRow(1)));
+        QCoreApplication::processEvents();   // the shown window settles first
+        mdi->save_bg();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> a = before.split('\n'), b = f.readAll().split('\n');
+        QCOMPARE(b.size(), a.size());
+        // The page's elements; a hidden logo or annotation picture writes wherever it stands.
+        QStringList diff;
+        bool hiddenSingle = false;
+        for (int i = 0; i < a.size(); ++i) {
+            if (a[i].startsWith('['))
+                hiddenSingle = false;
+            if (a[i].startsWith("visible=false"))
+                hiddenSingle = true;
+            if (a[i] != b[i] && !hiddenSingle)
+                diff << QString::fromLocal8Bit(a[i] + " / " + b[i]);
+        }
+        QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('|'))));
     }
 
     void reportFieldsTypedBeforeThePanelIsShownAreSaved()

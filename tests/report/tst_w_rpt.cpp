@@ -7,6 +7,7 @@
 #include "platform/gbk.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
+#include "platform/util.h"
 #include "report/reportlayout.h"
 #include "records/w_fieldwrite.h"
 #include "report/w_rpt.h"
@@ -244,6 +245,79 @@ private slots:
         RichTextBox check;
         QVERIFY(check.LoadFile(bodyFilePath(exam, name, 0)));
         QCOMPARE(check.Text(), QStringLiteral("改过的正文"));
+    }
+
+    // On an installed page the hint under the placeholder hospital name and the hint frame
+    // above a focused box keep clear of every caption and rule; each body has its caption.
+    void hintsClearOfCaptionsAndRules_data() { buildsEachInstalledTemplate_data(); }
+    void hintsClearOfCaptionsAndRules()
+    {
+        QFETCH(QString, name);
+        appState().g_field_hints_on = true;
+        loadTemplate(cur, name);
+        cur->show();
+        QVERIFY(QTest::qWaitForWindowExposed(cur));
+        QVector<QPair<QString, QRect>> fixed;
+        QStringList captions;
+        for (QLabel *l : cur->c_label)
+            if (!l->isHidden()) {
+                captions << l->text();
+                if (ctlTag(l) != QLatin1String("yymc"))
+                    fixed.append({l->text(), l->geometry()});
+            }
+        for (QLabel *l : cur->c_line)
+            if (!l->isHidden())
+                fixed.append({ctlTag(l), l->geometry()});
+        const auto overlapped = [&](const QRect &r) {
+            QStringList hit;
+            for (const auto &[what, g] : fixed)
+                if (r.intersects(g))
+                    hit << what;
+            return hit.join(QLatin1Char(','));
+        };
+        QVERIFY(!cur->Label4->isHidden());
+        QVERIFY2(overlapped(cur->Label4->geometry()).isEmpty(), qPrintable(overlapped(cur->Label4->geometry())));
+
+        QVector<QWidget *> boxes;
+        for (QLineEdit *b : cur->t_field)
+            if (!b->isHidden())
+                boxes << b;
+        for (QLineEdit *b : cur->c_dan)
+            if (!b->isHidden())
+                boxes << b;
+        int hinted = 0;
+        for (QWidget *b : boxes) {
+            b->setFocus();
+            QTRY_VERIFY(b->hasFocus());
+            if (cur->cmd_listset->isHidden())
+                continue;     // a date box shows its picker instead
+            ++hinted;
+            const QString hit = overlapped(cur->cmd_listset->geometry());
+            QVERIFY2(hit.isEmpty(), qPrintable(cur->Label3->text() + QStringLiteral(" over ") + hit));
+        }
+        QVERIFY(hinted > 0);
+
+        for (RichTextBox *b : cur->c_text)
+            if (!b->isHidden())
+                QVERIFY2(captions.contains(b->toolTip() + QStringLiteral("：")), qPrintable(b->toolTip()));
+    }
+
+    // A saved layout keeps the font names its template gave; substitutes only draw.
+    void savedLayoutKeepsTheTemplate_data() { buildsEachInstalledTemplate_data(); }
+    void savedLayoutKeepsTheTemplate()
+    {
+        QFETCH(QString, name);
+        registerFontSubstitutions();
+        appState().g_cur_template = name;
+        cur->s_new();
+        cur->c_text[0]->setText(QStringLiteral("所见"));
+        QVERIFY(cur->s_save());
+        const QString saved = savedLayoutPath(appState().g_cur_exam_dir, name);
+        const QString templ = st->path(QStringLiteral("rpt_template/") + name + QStringLiteral(".ini"));
+        for (const char *section : {"text", "label", "dan", "field", "lb_temp"}) {
+            const QString sec = QString::fromLatin1(section);
+            QCOMPARE(ini_read(sec, QStringLiteral("FONTNAME1"), saved), ini_read(sec, QStringLiteral("FONTNAME1"), templ));
+        }
     }
 
     // A layout that cannot be written is told once, as every failed write is, and the report
