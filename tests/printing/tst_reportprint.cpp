@@ -414,6 +414,32 @@ private Q_SLOTS:
         QVERIFY2(QFileInfo(pdf).size() < 600 * 1024, qPrintable(QString::number(QFileInfo(pdf).size())));
     }
 
+    // The network report's body lines keep a clear gap between them.
+    void pictureBodyLinesApart()
+    {
+        setBody(QStringLiteral("国国国国国国\r\n国国国国国国\r\n国国国国国国"));
+        const QImage pic = renderPagePicture(cur);
+        RichTextBox *b = cur->c_text[0];
+        const int x0 = qRound(b->x() * 750.0 / 753), x1 = qRound((b->x() + 80) * 750.0 / 753);
+        const int y0 = qRound(b->y() * 1061.0 / 1097), y1 = qRound((b->y() + 80) * 1061.0 / 1097);
+        QVector<int> runs;       // clear rows between inked rows
+        int clear = -1;
+        for (int y = y0; y < y1; ++y) {
+            bool ink = false;
+            for (int x = x0; x < x1 && !ink; ++x)
+                ink = qGray(pic.pixel(x, y)) < 200;
+            if (ink) {
+                if (clear > 0)
+                    runs << clear;
+                clear = 0;
+            } else if (clear >= 0) {
+                ++clear;
+            }
+        }
+        QVERIFY2(runs.size() >= 2, qPrintable(QString::number(runs.size())));
+        QVERIFY2(runs[0] >= 2 && runs[1] >= 2, qPrintable(QStringLiteral("%1 %2").arg(runs[0]).arg(runs[1])));
+    }
+
     void networkReport_data()
     {
         QTest::addColumn<QString>("number");
