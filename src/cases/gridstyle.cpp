@@ -3,10 +3,12 @@
 #include "frame/state/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
+#include "platform/pagedquery.h"
 #include "platform/util.h"
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -92,11 +94,58 @@ QFont GridStyle::factoryFont()
     return f;
 }
 
+namespace {
+double luminance(const QColor &c)
+{
+    const auto lin = [](double v) {
+        v /= 255;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.red()) + 0.7152 * lin(c.green()) + 0.0722 * lin(c.blue());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The selected row reads the same whether the grid has the focus or not: the system's
+// highlight colours, or white on navy when those are too close to read.
+void keepSelectionReadable(QAbstractItemView *grid)
+{
+    QPalette p = grid->palette();
+    QColor back = p.color(QPalette::Active, QPalette::Highlight);
+    QColor text = p.color(QPalette::Active, QPalette::HighlightedText);
+    if (contrast(back, text) < 4.5) {
+        back = QColor(0, 0, 128);
+        text = Qt::white;
+    }
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::Highlight, back);
+        p.setColor(g, QPalette::HighlightedText, text);
+    }
+    grid->setPalette(p);
+}
+} // namespace
+
 void GridStyle::applyFactoryLook(QAbstractItemView *grid)
 {
     grid->setFont(factoryFont());
     setForeColor(grid, FactoryFore);
     setBackColor(grid, FactoryBack);
+    keepSelectionReadable(grid);
+}
+
+int GridStyle::factoryWidth(const QTableView *grid, int column)
+{
+    const auto *model = dynamic_cast<const PagedQueryModel *>(grid->model());
+    if (!model || column < 0 || column >= model->fields().size()
+        || model->fields().at(column).kind != FieldKind::Date)
+        return FactoryWidth;
+    // A stored date as the grid shows it, plus the cell's margins.
+    const QFontMetrics fm(grid->font());
+    return std::max(FactoryWidth, fm.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12);
 }
 
 qint64 GridStyle::foreColor(const QAbstractItemView *grid)
@@ -211,7 +260,7 @@ void GridStyle::s_loadcolwidth(QTableView *grid) const
     for (int i = 0; i < n; ++i) {
         const QString text = ini_read(m_names.width, QStringLiteral("width") + QString::number(i), file);
         if (text.trimmed() == kMissing) {
-            grid->setColumnWidth(i, FactoryWidth);
+            grid->setColumnWidth(i, factoryWidth(grid, i));
             continue;
         }
         double w = 0;
@@ -265,7 +314,7 @@ void GridStyle::restoreFactory(QTableView *grid, const QAbstractItemView *factor
     setBackColor(grid, backColor(factory));
     if (grid->model()) {
         for (int i = 0; i < grid->model()->columnCount(); ++i)
-            grid->setColumnWidth(i, FactoryWidth);
+            grid->setColumnWidth(i, factoryWidth(grid, i));
     }
 }
 

@@ -39,6 +39,9 @@ public:
     static constexpr int FactoryView = 7;
     static QFont factoryFont();
     static void applyFactoryLook(QAbstractItemView *grid);
+    // The width a column gets when none is stored: the factory width, or what a date of a
+    // date column needs when that is more (a save date is cut at 70 pixels).
+    static int factoryWidth(const QTableView *grid, int column);
 
     // Colours as &HBBGGRR numbers (negative: a system colour).
     static qint64 foreColor(const QAbstractItemView *grid);

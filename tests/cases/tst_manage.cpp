@@ -29,6 +29,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 using reportdocs::docHooks;
@@ -197,6 +198,39 @@ private Q_SLOTS:
 
     // The grid reads only the rows it shows, whatever the archive holds; the count comes from
     // the database, and a save re-reads the page shown.
+    // With no widths stored the save date shows whole, and the selected row stays readable
+    // when the grid does not have the focus.
+    void defaultWidthsAndSelection()
+    {
+        saveExam(QStringLiteral("李四"), QStringLiteral("食管通畅"));
+        w_manage *m = openBrowser();
+        QVERIFY(m);
+        QTableView *grid = m->dgd_currday;
+        QAbstractItemModel *model = grid->model();
+        int dateCol = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("报告日期"))
+                dateCol = c;
+        QVERIFY(dateCol >= 0);
+        const QString shown = model->data(model->index(0, dateCol)).toString();
+        QVERIFY(shown.size() >= 10);
+        const QFontMetrics fm(grid->font());
+        QVERIFY2(grid->columnWidth(dateCol) >= fm.horizontalAdvance(shown) + 8,
+                 qPrintable(QStringLiteral("%1 < %2").arg(grid->columnWidth(dateCol)).arg(fm.horizontalAdvance(shown))));
+
+        QVERIFY(selectExam(m, QStringLiteral("1")));
+        const auto luminance = [](const QColor &c) {
+            const auto lin = [](double v) { v /= 255; return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * lin(c.red()) + 0.7152 * lin(c.green()) + 0.0722 * lin(c.blue());
+        };
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+            const double a = luminance(grid->palette().color(g, QPalette::Highlight));
+            const double b = luminance(grid->palette().color(g, QPalette::HighlightedText));
+            const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+            QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("group %1: %2").arg(int(g)).arg(contrast)));
+        }
+    }
+
     void readsOnlyTheRowsItShows()
     {
         QVERIFY(exec(QStringLiteral(
