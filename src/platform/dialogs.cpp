@@ -125,6 +125,22 @@ QString inputbox(const QString &prompt, const QString &title, const QString &def
     return accepted ? t : QString();
 }
 
+QString inputitem(const QString &prompt, const QString &title, const QStringList &items, int current,
+                  bool *ok, QWidget *parent)
+{
+    if (seam().scripted) {
+        record(QStringLiteral("item"), prompt, title);
+        const bool has = !seam().texts.isEmpty();
+        const QString t = has ? seam().texts.dequeue() : QString();
+        if (ok) *ok = has && items.contains(t);
+        return has && items.contains(t) ? t : QString();
+    }
+    bool accepted = false;
+    const QString t = QInputDialog::getItem(parent, title, prompt, items, qMax(0, current), false, &accepted);
+    if (ok) *ok = accepted;
+    return accepted ? t : QString();
+}
+
 static QString scriptedPath(const QString &kind, const QString &caption)
 {
     record(kind, caption);

@@ -25,6 +25,11 @@ QString inputbox(const QString &prompt, const QString &title = QString(),
                  const QString &defaultText = QString(), bool *ok = nullptr,
                  bool password = false, QWidget *parent = nullptr);
 
+// Choice from a fixed list; returns the chosen item, or an empty text with *ok = false when
+// cancelled. Scripted answers are queued with queueText (an item not in the list cancels).
+QString inputitem(const QString &prompt, const QString &title, const QStringList &items, int current = 0,
+                  bool *ok = nullptr, QWidget *parent = nullptr);
+
 // Common dialogs. An empty path means the operator cancelled.
 QString dlgOpenFile(const QString &caption, const QString &dir, const QString &filter,
                     QWidget *parent = nullptr);
@@ -45,7 +50,7 @@ bool loadQtTranslations();
 // Test control of the seam.
 namespace DialogSeam {
 struct Asked {
-    QString kind;   // "msgbox", "input", "open", "opens", "save", "dir", "font", "color", "print"
+    QString kind;   // "msgbox", "input", "item", "open", "opens", "save", "dir", "font", "color", "print"
     QString text;   // message or prompt or caption
     QString title;
     int buttons = 0;

@@ -14,4 +14,12 @@ enum class Picture { Brightness, Contrast, Hue, Saturation };
 bool setPicture(const QString &device, Picture control, int value);
 // True when the current input reports a signal (a device without status counts as one).
 bool signalPresent(const QString &device);
+
+// What the device holds now; -1 when it cannot tell.
+int input(const QString &device);
+int standard(const QString &device);
+// The control's value spread back over 0 … 10000.
+int picture(const QString &device, Picture control);
+// True when the device takes frames of width × height (it would not change the size).
+bool acceptsSize(const QString &device, int width, int height);
 }

@@ -43,6 +43,8 @@ public:
     bool isOpen() const { return m_pipeline != nullptr; }
     QString lastError() const { return m_error; }
     QString device() const { return m_options.device; }
+    // The options of the last open (also after a close).
+    Options options() const { return m_options; }
 
     // Size of the frames delivered so far (0 × 0 before the first frame or without a device).
     QSize nativeSize() const { return m_nativeSize; }
