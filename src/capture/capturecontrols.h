@@ -61,11 +61,6 @@ public:
     // True when the device reports a signal at its input (the test source always has one).
     bool SignalPresent() const;
 
-    // Settings the capture-card start applied (read by its settings dialog).
-    int VideoSource_ = 1, VideoStandard = 1, SubType = 1;
-    int Brightness = -1, Contrast = -1, Hue = -1, Saturation = -1;
-    bool DateOverlay = false, TimeOverlay = false;
-    int DateX = -1, DateY = -1, TimeX = -1, TimeY = -1;
     // The right-click menu switches of the WDM control; the live picture has no menu of its own.
     bool EnableDefaultMenu = false;
     int DefaultMenuItems = 0;

@@ -1,5 +1,7 @@
 #include "capture/capturepipeline.h"
 
+#include "capture/capturescheme.h"
+
 #include "frame/state/appstate.h"
 #include "platform/ini.h"
 #include "platform/util.h"
@@ -43,19 +45,10 @@ CaptureScheme readCaptureScheme(const QRect &canvas, const CaptureScheme &previo
     if (missing(name))
         return s;
     // The name comes from a settings file: it may only name a file in the scheme folder.
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.startsWith(QLatin1Char('.')))
+    if (!isSchemeName(name))
         return s;
-    const QString file = appPath(QStringLiteral("set_info/capsize/") + name + QStringLiteral(".ini"));
     s.name = name;
-    if (!QFileInfo(file).isFile())
-        return s;
-    const QString sec = QStringLiteral("特殊采集");
-    s.negative = ini_read(sec, QStringLiteral("负像"), file) == QLatin1String("true");
-    s.round = ini_read(sec, QStringLiteral("形状"), file) == QLatin1String("round");
-    s.region = regionFrom(ini_read(sec, QStringLiteral("left"), file), ini_read(sec, QStringLiteral("top"), file),
-                          ini_read(sec, QStringLiteral("height"), file), ini_read(sec, QStringLiteral("width"), file),
-                          canvas);
-    s.on = true;
+    s.on = readSchemeFile(schemeFilePath(name), canvas, &s);
     return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "capture/capturecontrols.h"
 #include "capture/capturepipeline.h"
+#include "capture/capturescheme.h"
 #include "capture/w_videosdk.h"
 #include "capture/w_videowdm.h"
 #include "frame/state/appstate.h"
@@ -234,7 +235,7 @@ void CaptureWindow::form_load()
     cam_ini();
 }
 
-void CaptureWindow::openVideo(const QSize &size, bool overlays)
+void CaptureWindow::openVideo(const QSize &size)
 {
     VideoSource::Options o;
     o.device = VideoSource::deviceFromSetting(setIni(QStringLiteral("视频设备"), QStringLiteral("value")));
@@ -243,12 +244,6 @@ void CaptureWindow::openVideo(const QSize &size, bool overlays)
     const QString mirror = setIni(QStringLiteral("视频镜像"), QStringLiteral("value"));
     o.flip = flip.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
     o.mirror = mirror.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-    if (overlays) {
-        o.dateOverlay = Cam->DateOverlay;
-        o.timeOverlay = Cam->TimeOverlay;
-        o.datePos = QPoint(Cam->DateX, Cam->DateY);
-        o.timePos = QPoint(Cam->TimeX, Cam->TimeY);
-    }
     if (m_video->open(o)) {
         // The placement needs the native size: let the first frame arrive.
         m_video->waitForFrame(3000);
@@ -607,22 +602,12 @@ void CaptureWindow::cmd_vtype_Click()
 
 void CaptureWindow::load_capture_scheme()
 {
-    AppState &s = appState();
-    CaptureScheme prev;
-    prev.negative = s.g_cap_negative;
-    prev.round = s.g_cap_shape == QLatin1String("round");
-    prev.region = QRect(s.g_cap_left, s.g_cap_top, s.g_cap_width, s.g_cap_height);
-    const CaptureScheme scheme = readCaptureScheme(pic_videosize->geometry(), prev);
-    s.g_special_capture = scheme.on;
+    const CaptureScheme scheme = readCaptureScheme(pic_videosize->geometry(), activeScheme());
+    appState().g_special_capture = scheme.on;
     if (!scheme.on)
         return;
     Label1->setText(scheme.name);
-    s.g_cap_negative = scheme.negative;
-    s.g_cap_shape = scheme.round ? QStringLiteral("round") : QStringLiteral("rect");
-    s.g_cap_left = scheme.region.x();
-    s.g_cap_top = scheme.region.y();
-    s.g_cap_width = scheme.region.width();
-    s.g_cap_height = scheme.region.height();
+    setActiveScheme(scheme);
 }
 
 void CaptureWindow::read_film_cut_region()

@@ -101,7 +101,7 @@ protected:
     // The settings dialog of the back-end, after the right and password checks.
     virtual void openSettingsDialog() = 0;
     // Options of the video layer shared by both back-ends (device, flip, mirror).
-    void openVideo(const QSize &size, bool overlays);
+    void openVideo(const QSize &size);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;

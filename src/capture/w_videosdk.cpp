@@ -1,10 +1,11 @@
 #include "capture/w_videosdk.h"
 
+#include "capture/capturecard.h"
 #include "capture/capturecontrols.h"
 #include "frame/state/appstate.h"
+#include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"
-#include "platform/video/v4l2controls.h"
 #include "platform/video/videosource.h"
 
 #include <QLabel>
@@ -37,13 +38,14 @@ w_videosdk::w_videosdk(QWidget *parent)
     lb_tishi->setText(QStringLiteral("视频采集卡或其驱动未安装成功"));
     lb_tishi->setStyleSheet(QStringLiteral("color: #00ff00; background: palette(window);"));
     lb_tishi->adjustSize();
+    m_card = std::make_unique<CaptureCard>(m_video);
 }
 
 w_videosdk::~w_videosdk()
 {
     // The card is closed when the window goes, at the end of the run.
     if (isActiveBackend())
-        m_video->close();
+        m_card->Close();
 }
 
 void w_videosdk::setConfigDialogOpener(ConfigDialogOpener o)
@@ -51,71 +53,50 @@ void w_videosdk::setConfigDialogOpener(ConfigDialogOpener o)
     opener() = std::move(o);
 }
 
-int w_videosdk::Connect(bool)
+int w_videosdk::Connect(bool flag)
 {
-    VideoSource::Options o;
-    o.device = VideoSource::deviceFromSetting(setIni("视频设备", "value"));
-    const QString flip = setIni("视频翻转", "value");
-    const QString mirror = setIni("视频镜像", "value");
-    o.flip = flip.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-    o.mirror = mirror.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-    o.size = m_format;
-    o.dateOverlay = Cam->DateOverlay;
-    o.timeOverlay = Cam->TimeOverlay;
-    o.datePos = QPoint(Cam->DateX, Cam->DateY);
-    o.timePos = QPoint(Cam->TimeX, Cam->TimeY);
-    if (!m_video->open(o))
-        return -1;
-    m_video->waitForFrame(3000);
-    return 0;
+    return m_card->Connect(flag);
 }
 
 bool w_videosdk::SetVideoFormat(int width, int height, int subtype)
 {
-    if (width <= 0 || height <= 0)
-        return false;
-    Cam->SubType = subtype;
-    m_format = QSize(width, height);
-    return true;
+    return m_card->SetVideoFormat(width, height, subtype);
 }
 
 void w_videosdk::cam_ini()
 {
-    const QString device = VideoSource::deviceFromSetting(setIni("视频设备", "value"));
-    const bool card = !VideoSource::isTestDevice(device);
+    CaptureCard &card = *m_card;
+    card.setDevice(VideoSource::deviceFromSetting(setIni("视频设备", "value")));
+    card.setOrientation(setIni("视频翻转", "value").compare(QLatin1String("True"), Qt::CaseInsensitive) == 0,
+                        setIni("视频镜像", "value").compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
 
     // Source, standard and format come before the stream starts: a running card
     // refuses a change of input or standard.
-    Cam->VideoSource_ = storedInt("视频设置", "source", 1);
-    Cam->VideoStandard = storedInt("视频设置", "Standard", 1);
-    if (card) {
-        v4l2::setInput(device, Cam->VideoSource_);
-        v4l2::setStandard(device, Cam->VideoStandard);
-    }
+    card.setSource(storedInt("视频设置", "source", 1));
+    card.setStandard(storedInt("视频设置", "Standard", 1));
     const int subtype = storedInt("视频设置", "SubType", 1);
     const int width = storedInt("视频设置", "width", 768);
     const int height = storedInt("视频设置", "height", 576);
-    SetVideoFormat(width, height, subtype);
+    const bool formatTaken = SetVideoFormat(width, height, subtype);
 
-    Cam->Brightness = storedInt("视频设置", "Brightness", -1);
-    Cam->Contrast = storedInt("视频设置", "Contrast", -1);
-    Cam->Hue = storedInt("视频设置", "Hue", -1);
-    Cam->Saturation = storedInt("视频设置", "Saturation", -1);
-    if (card) {
-        v4l2::setPicture(device, v4l2::Picture::Brightness, Cam->Brightness);
-        v4l2::setPicture(device, v4l2::Picture::Contrast, Cam->Contrast);
-        v4l2::setPicture(device, v4l2::Picture::Hue, Cam->Hue);
-        v4l2::setPicture(device, v4l2::Picture::Saturation, Cam->Saturation);
-    }
-    Cam->DateOverlay = storedInt("logo-date", "value", 0) == 1;
-    Cam->DateX = storedInt("logo-date", "x", -1);
-    Cam->DateY = storedInt("logo-date", "y", -1);
-    Cam->TimeOverlay = storedInt("logo-time", "value", 0) == 1;
-    Cam->TimeX = storedInt("logo-time", "x", -1);
-    Cam->TimeY = storedInt("logo-time", "y", -1);
+    card.setPicture(v4l2::Picture::Brightness, storedInt("视频设置", "Brightness", -1));
+    card.setPicture(v4l2::Picture::Contrast, storedInt("视频设置", "Contrast", -1));
+    card.setPicture(v4l2::Picture::Hue, storedInt("视频设置", "Hue", -1));
+    card.setPicture(v4l2::Picture::Saturation, storedInt("视频设置", "Saturation", -1));
+    card.setDateOverlay(storedInt("logo-date", "value", 0) == 1,
+                        QPoint(storedInt("logo-date", "x", -1), storedInt("logo-date", "y", -1)));
+    card.setTimeOverlay(storedInt("logo-time", "value", 0) == 1,
+                        QPoint(storedInt("logo-time", "x", -1), storedInt("logo-time", "y", -1)));
 
-    if (Connect(false) < 0)
+    if (Connect(false) < 0) {
         setWindowTitle(QStringLiteral("未连接"));
+        return;
+    }
+    // A stored format the card does not take is said, not silently replaced.
+    if (!formatTaken)
+        msgbox(QStringLiteral("视频格式设置失败：采集卡不接受 %1×%2，现使用 %3×%4。")
+                   .arg(width).arg(height).arg(card.videoWidth()).arg(card.videoHeight()),
+               MB_OK, MB_EXCLAMATION, QString(), this);
 }
 
 void w_videosdk::cap_get()

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class CaptureCard;
+
 class w_videosdk : public CaptureWindow {
     Q_OBJECT
 public:
@@ -16,9 +18,11 @@ public:
     void luzhi(const QString &luzhiname) override;
     void stopcap() override;
 
+    // The card control (Cam's card members): what the settings dialog is given.
+    CaptureCard *card() const { return m_card.get(); }
     // The card's connect call: starts the device; negative when it cannot be opened.
     int Connect(bool flag);
-    // Set-format: frame size (the subtype is kept for the settings dialog); true when taken.
+    // Set-format: width, height and pixel format; false when the card refuses them.
     bool SetVideoFormat(int width, int height, int subtype);
 
     // The capture-card settings dialog registers how it opens here.
@@ -30,5 +34,5 @@ protected:
     void openSettingsDialog() override;
 
 private:
-    QSize m_format{768, 576};
+    std::unique_ptr<CaptureCard> m_card;
 };

@@ -24,7 +24,7 @@ w_videowdm::w_videowdm(QWidget *parent)
 
 void w_videowdm::cam_ini()
 {
-    openVideo(m_format, false);
+    openVideo(m_format);
 }
 
 void w_videowdm::cap_get()

@@ -57,6 +57,12 @@ QPointer<w_imglist> s_instance;
 
 } // namespace
 
+ImgListHooks &imgListHooks()
+{
+    static ImgListHooks hooks;
+    return hooks;
+}
+
 w_imglist *w_imglist::instance()
 {
     if (!s_instance)
@@ -351,7 +357,8 @@ void w_imglist::m_export_Click()
 
 void w_imglist::m_special_Click()
 {
-    // Toggles the special-capture scheme editor of the capture window once both exist.
+    if (imgListHooks().specialCapture)
+        imgListHooks().specialCapture(window());
 }
 
 void w_imglist::m_imgsize_Click()
@@ -405,5 +412,6 @@ void w_imglist::exbt_bb_Click()
 
 void w_imglist::exbt_sbimg_Click()
 {
-    // Shows the external-device import window, once it exists.
+    if (imgListHooks().deviceImages)
+        imgListHooks().deviceImages(this);
 }

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -14,6 +15,13 @@ class QPushButton;
 class QScrollBar;
 class QTimer;
 class w_imgsize_set;
+
+// Windows of the capture subsystem that the image list opens; the capture side sets them.
+struct ImgListHooks {
+    std::function<void(QWidget *owner)> specialCapture;   // 特殊方式采图: the scheme editor
+    std::function<void(QWidget *owner)> deviceImages;     // USB设备图像: the device-folder import
+};
+ImgListHooks &imgListHooks();
 
 class w_imglist : public QWidget {
     Q_OBJECT

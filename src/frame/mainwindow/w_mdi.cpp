@@ -2,6 +2,9 @@
 
 #include "capture/capturecontrols.h"
 #include "capture/capturewindow.h"
+#include "capture/capturewiring.h"
+#include "capture/twainscan.h"
+#include "capture/w_vqkset.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/extprogram.h"
 #include "frame/state/appstate.h"
@@ -325,6 +328,7 @@ bool W_MDI::MDIForm_Load()
     if (iface == QLatin1String("-1"))
         iface = QStringLiteral("wdm");
     s.g_video_interface = iface;
+    capture::connectStationWindows();
     s.g_capture_window = createCaptureWindow(iface);
 
     // 4
@@ -767,14 +771,18 @@ void W_MDI::cmd_luzhi_Click()
 
 void W_MDI::cmd_cam_Click()
 {
+    // Without a capture window nothing is stored.
+    twain::twain_capture(appState().g_capture_window, this);
 }
 
 void W_MDI::cmd_camsel_Click()
 {
+    twain::twain_select_source(this);
 }
 
 void W_MDI::cmd_shuma_Click()
 {
+    w_vqkset::showWindow(this);
 }
 
 void W_MDI::cmd_netlu_Click()

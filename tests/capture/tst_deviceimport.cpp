@@ -1,0 +1,209 @@
+// Stills that do not come from the live video: a page from SANE's test backend (Twain采图
+// and 选择外设) and the pictures of an external device's folder (外部设备图像), each the
+// next still of the examination shown.
+#include "capture/capturecontrols.h"
+#include "capture/capturewindow.h"
+#include "capture/capturewiring.h"
+#include "capture/twainscan.h"
+#include "capture/w_usbimg.h"
+#include "common/stationfixture.h"
+#include "frame/state/appstate.h"
+#include "images/w_imglist.h"
+#include "platform/dialogs.h"
+#include "platform/gbk.h"
+#include "platform/ini.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray head(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(3) : QByteArray();
+}
+
+} // namespace
+
+class TestDeviceImport : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StationFixture> m_station;
+    QTemporaryDir m_sane;
+    QString m_dir;
+    CaptureWindow *m_cw = nullptr;
+
+    ThumbnailGrid *grid() const { return w_imglist::instance()->grid; }
+    QStringList stills() const { return QDir(m_dir).entryList(QDir::Files, QDir::Name); }
+    void configureSane(const QByteArray &testConf, const QByteArray &dll = "test\n")
+    {
+        QVERIFY(writeFile(m_sane.filePath(QStringLiteral("dll.conf")), dll));
+        QVERIFY(writeFile(m_sane.filePath(QStringLiteral("test.conf")), testConf));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_sane.isValid());
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_sane.path()));
+        capture::connectStationWindows();
+    }
+    void init()
+    {
+        m_station = std::make_unique<StationFixture>(false);
+        QVERIFY(m_station->isValid());
+        m_dir = m_station->path(QStringLiteral("2026-12/1/image/"));
+        QVERIFY(QDir().mkpath(m_dir));
+        appState().g_cur_image_dir = m_dir;
+        appState().g_opened_report = false;
+        appState().g_report_modified = false;
+        ini_write(QStringLiteral("视频设备"), QStringLiteral("value"), QStringLiteral("test"), setIniPath());
+        grid()->CreateThumbs(m_dir);
+        appState().g_video_interface = QStringLiteral("wdm");
+        m_cw = createCaptureWindow(QStringLiteral("wdm"));
+        appState().g_capture_window = m_cw;
+        m_cw->form_load();
+        configureSane("number_of_devices 2\nmode Color\nresolution 50.0\ntest-picture \"Color pattern\"\n");
+    }
+    void cleanup()
+    {
+        delete w_usbimg::current();
+        delete m_cw;
+        m_cw = nullptr;
+        appState().g_capture_window = nullptr;
+        m_station.reset();
+    }
+
+    void scanBecomesTheNextStill()
+    {
+        // 选择外设 keeps the device chosen.
+        DialogSeam::queueText(QStringLiteral("Noname frontend-tester (test:1)"));
+        QCOMPARE(twain::twain_select_source(nullptr), 0);
+        QCOMPARE(DialogSeam::asked().last().kind, QStringLiteral("item"));
+        QCOMPARE(ini_read(QStringLiteral("扫描外设"), QStringLiteral("value"), setIniPath()), QStringLiteral("test:1"));
+        // Cancelling the choice keeps it.
+        QCOMPARE(twain::twain_select_source(nullptr), 1);
+        QCOMPARE(ini_read(QStringLiteral("扫描外设"), QStringLiteral("value"), setIniPath()), QStringLiteral("test:1"));
+
+        QVERIFY(twain::twain_capture(m_cw, nullptr));
+        QCOMPARE(stills(), QStringList{QStringLiteral("0.bmp")});
+        QCOMPARE(head(m_dir + QStringLiteral("0.bmp")), QByteArray("\xFF\xD8\xFF"));
+        QCOMPARE(QImage(m_dir + QStringLiteral("0.bmp")).size(), QSize(157, 196));
+        QCOMPARE(grid()->count(), 1);
+        QVERIFY(appState().g_report_modified);
+        QVERIFY(twain::twain_capture(m_cw, nullptr));
+        QCOMPARE(stills(), (QStringList{QStringLiteral("0.bmp"), QStringLiteral("1.bmp")}));
+        QVERIFY(DialogSeam::messages().isEmpty());
+        // Nothing of the scan stays in the temporary folder's fixed places.
+        QVERIFY(!QFile::exists(QDir::temp().filePath(QStringLiteral("a.bmp"))));
+    }
+
+    void cancelledScanStoresNothing()
+    {
+        configureSane("number_of_devices 1\nmode Color\nresolution 300.0\nread-limit true\nread-limit-size 64\n"
+                      "read-delay true\nread-delay-duration 20000\n");
+        bool sawProgress = false;
+        // The operator presses 取消 while the page comes in; the window goes on meanwhile.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == QLatin1String("scanProgress") && w->isVisible()) {
+                    sawProgress = true;
+                    if (auto *b = w->findChild<QPushButton *>())
+                        b->click();
+                }
+            }
+        });
+        poll.start(20);
+        QVERIFY(!twain::twain_capture(m_cw, nullptr));
+        QVERIFY(sawProgress);
+        QVERIFY(stills().isEmpty());
+        QVERIFY(grid()->isEmpty());
+        QVERIFY(DialogSeam::messages().isEmpty());
+    }
+
+    void noScannerIsSaid()
+    {
+        configureSane("", "\n");
+        QCOMPARE(twain::twain_select_source(nullptr), 1);
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("未找到扫描设备！")});
+        QVERIFY(!twain::twain_capture(m_cw, nullptr));
+        QVERIFY(stills().isEmpty());
+    }
+
+    void deviceFolderListsPicturesOnly()
+    {
+        const QString device = m_station->path(QStringLiteral("camera"));
+        QVERIFY(QDir().mkpath(device));
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::darkCyan);
+        QVERIFY(img.save(device + QStringLiteral("/a.JPG"), "JPEG"));
+        QVERIFY(img.save(device + QStringLiteral("/b.bmp"), "BMP"));
+        QVERIFY(img.save(device + QStringLiteral("/c.jpeg"), "JPEG"));
+        QVERIFY(writeFile(device + QStringLiteral("/d.txt"), "text"));
+        QVERIFY(img.save(device + QStringLiteral("/.e.jpg"), "JPEG"));
+        QCOMPARE(deviceImageNames(device), (QStringList{QStringLiteral("a.JPG"), QStringLiteral("b.bmp")}));
+
+        // First use: no imgpath.txt. The image list's button opens the window.
+        w_imglist::instance()->exbt_sbimg->click();
+        w_usbimg *w = w_usbimg::current();
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(DialogSeam::messages(),
+                 QStringList{QStringLiteral("需要设置正确的外部设备路径才能获取图像，请点击设置路径按钮设置。")});
+        QCOMPARE(w->file_img->count(), 0);
+
+        // A wrong path is refused; cancel changes nothing; a folder with a trailing "/" is taken.
+        DialogSeam::queueText(device + QStringLiteral("/d.txt"));
+        w->bt_pathset->click();
+        QCOMPARE(DialogSeam::messages().last(), QStringLiteral("路径输入有误，或该路径下并无相应的文件夹，请检查！"));
+        w->bt_pathset->click();
+        QVERIFY(!QFile::exists(appPath(QStringLiteral("imgpath.txt"))));
+        DialogSeam::queueText(device + QStringLiteral("/"));
+        w->bt_pathset->click();
+        QCOMPARE(w->file_img->count(), 2);
+        QCOMPARE(w->file_img->item(0)->text(), QStringLiteral("a.JPG"));
+        QCOMPARE(storedDeviceFolder(), device + QStringLiteral("/"));
+
+        // A new picture shows after 刷新.
+        QVERIFY(img.save(device + QStringLiteral("/f.jpg"), "JPEG"));
+        w->Command1->click();
+        QCOMPARE(w->file_img->count(), 3);
+
+        // Click previews, double-click imports; the device's file stays.
+        w->file_img_Click(0);
+        QVERIFY(!w->Image1->pixmap().isNull());
+        w->file_img_DblClick(0);
+        QCOMPARE(stills(), QStringList{QStringLiteral("0.bmp")});
+        QCOMPARE(QImage(m_dir + QStringLiteral("0.bmp")).size(), QSize(40, 30));
+        QVERIFY(QFile::exists(device + QStringLiteral("/a.JPG")));
+        w->file_img_DblClick(0);
+        QCOMPARE(stills().size(), 2);
+
+        // A damaged picture stores nothing and says nothing.
+        QVERIFY(writeFile(device + QStringLiteral("/b.bmp"), "BM not a picture"));
+        const int said = int(DialogSeam::messages().size());
+        w->file_img_DblClick(1);
+        QCOMPARE(stills().size(), 2);
+        QCOMPARE(DialogSeam::messages().size(), said);
+
+        // The next opening lists the stored folder at once.
+        w->close();
+        QTRY_VERIFY(!w_usbimg::current());
+        w_usbimg::showFor(nullptr);
+        QCOMPARE(w_usbimg::current()->file_img->count(), 3);
+    }
+};
+
+QTEST_MAIN(TestDeviceImport)
+#include "tst_deviceimport.moc"
