@@ -2,11 +2,13 @@
 
 #include "capture/capturewindow.h"
 #include "frame/state/appstate.h"
+#include "images/editor/w_imghint.h"
 #include "images/imageactions.h"
 #include "images/imagestore.h"
 #include "images/imagetools.h"
 #include "images/stilldrop.h"
 #include "images/sizing/w_imgsize_set.h"
+#include "images/viewer/w_zoom.h"
 #include "platform/ini.h"
 #include "platform/util.h"
 #include "report/w_rpt.h"
@@ -253,6 +255,11 @@ QImage w_imglist::selectedPicture() const
     return t ? ThumbnailGrid::stillPicture(t).toImage() : QImage();
 }
 
+QString w_imglist::stillFolder() const
+{
+    return grid->folder().isEmpty() ? ImageStore::activeImageDir() : grid->folder();
+}
+
 void w_imglist::onThumbPressed(int index, Qt::MouseButton button, const QPoint &globalPos)
 {
     appState().g_sel_thumb = index;
@@ -272,7 +279,7 @@ void w_imglist::onThumbDoubleClicked(int index)
 
 void w_imglist::openZoom()
 {
-    // The zoom viewer opens here on the selected thumbnail's picture once it exists.
+    w_zoom::open(selectedPicture(), this);
 }
 
 // ---- Menu "编辑" ------------------------------------------------------------------------------
@@ -288,7 +295,12 @@ void w_imglist::m_hint_Click()
         return;
     grid->showSelection(appState().g_sel_thumb);
     appState().g_edit_thumb = appState().g_sel_thumb;
-    // The image editor opens here on the selected picture once it exists.
+    w_imghint::Still still;
+    still.imageDir = stillFolder();
+    still.fileName = stillTag(selectedThumb());
+    still.picture = selectedPicture();
+    still.opened = appState().g_opened_report;
+    w_imghint::open(still, this);
 }
 
 void w_imglist::m_graphics_Click()

@@ -94,5 +94,7 @@ private:
     // The selected thumbnail when it still exists, else null.
     QLabel *selectedThumb() const;
     QImage selectedPicture() const;
+    // The folder the thumbnails were read from (the active image folder before any).
+    QString stillFolder() const;
     void openZoom();
 };

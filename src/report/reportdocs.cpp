@@ -346,6 +346,18 @@ void reportMade(w_rpt *report)
     if (!report)
         return;
     report->installEventFilter(new KeepOpen(report));
+    QObject::connect(report, &w_rpt::slotDoubleClicked, report, [report](int index) {
+        if (index < 0 || index >= report->c_image.size() || !docHooks().zoomPicture)
+            return;
+        const QLabel *slot = report->c_image[index];
+        const AppState &s = appState();
+        const QString dir = report->tag() == QLatin1String("rpt_open") ? s.g_open_image_dir : s.g_cur_image_dir;
+        const QString name = ctlTag(slot);
+        QString path;
+        if (!name.isEmpty() && !dir.isEmpty())
+            path = dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
+        docHooks().zoomPicture(slot->pixmap(), path);
+    });
     if (report->tag() == QLatin1String("rpt_open"))
         return;
     // The current report is made once, at the start of a run: bodies parked by an earlier

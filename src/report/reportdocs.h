@@ -34,6 +34,9 @@ struct DocHooks {
     std::function<void()> refreshCaseBrowser;            // the open case browser re-runs its query
     std::function<void(w_rpt *)> printReport;            // prints the page of a report window
     std::function<void(w_rpt *)> networkReport;          // writes its network-report picture
+    // Opens the zoom viewer on a picture slot's picture; stillPath names the still it shows
+    // ("" when the slot names none), so the viewer can read the still at its full size.
+    std::function<void(const QPixmap &, const QString &stillPath)> zoomPicture;
 };
 DocHooks &docHooks();
 // Fills every unset hook with the station's window (image list, printing). The first

@@ -1,7 +1,9 @@
 // The report operations reach the image list and the printing through their hooks; this
 // connects every hook left unset to the station's own windows.
 #include "images/stilldrop.h"
+#include "images/imagestore.h"
 #include "images/thumbgrid/thumbnailgrid.h"
+#include "images/viewer/w_zoom.h"
 #include "images/w_imglist.h"
 #include "printing/reportprint.h"
 #include "report/reportdocs.h"
@@ -34,6 +36,11 @@ void connectStationWindows()
         h.printReport = [](w_rpt *report) { prints(report); };
     if (!h.networkReport)
         h.networkReport = [](w_rpt *report) { report_net(report); };
+    if (!h.zoomPicture)
+        h.zoomPicture = [](const QPixmap &picture, const QString &stillPath) {
+            const QImage still = stillPath.isEmpty() ? QImage() : loadStill(stillPath);
+            w_zoom::open(still.isNull() ? picture.toImage() : still, nullptr);
+        };
 }
 
 } // namespace reportdocs

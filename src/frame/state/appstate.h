@@ -90,6 +90,9 @@ struct AppState {
     bool g_cap_negative = false;
     int g_cap_left = 0, g_cap_top = 0, g_cap_height = 0, g_cap_width = 0;
     bool g_video_settings_unlocked = false;
+
+    // The current ruler of the measuring tools: display length in pixels and real length.
+    double g_ruler_pixels = 1, g_ruler_length = 1;
 };
 
 AppState &appState();
