@@ -1024,7 +1024,8 @@ void db_close_named(const QString &connectionName)
 
 // ---- consistent copy ----
 
-bool db_backup_file(const QString &sourcePath, const QString &destPath, QString *error)
+bool db_backup_file(const QString &sourcePath, const QString &destPath, QString *error,
+                    const std::function<bool(int done, int total)> &progress)
 {
     auto fail = [error](const QString &why) {
         if (error)
@@ -1051,15 +1052,34 @@ bool db_backup_file(const QString &sourcePath, const QString &destPath, QString 
         if (!b) {
             why = lastSqliteError(dst);
         } else {
+            // In one step unless someone watches; then in slices, so the watcher can show
+            // how far it got and stop the copy.
+            const int slice = progress ? 256 : -1;
             int rc;
             int waits = 0;
-            while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-                if (++waits > 100)
+            bool stopped = false;
+            for (;;) {
+                rc = sqlite3_backup_step(b, slice);
+                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                    if (++waits > 100)
+                        break;
+                    QThread::msleep(50);
+                    continue;
+                }
+                if (rc != SQLITE_OK && rc != SQLITE_DONE)
                     break;
-                QThread::msleep(50);
+                const int total = sqlite3_backup_pagecount(b);
+                if (progress && !progress(total - sqlite3_backup_remaining(b), total)) {
+                    stopped = true;
+                    break;
+                }
+                if (rc == SQLITE_DONE)
+                    break;
             }
             sqlite3_backup_finish(b);
-            if (rc != SQLITE_DONE)
+            if (stopped)
+                why = QStringLiteral("copy cancelled");
+            else if (rc != SQLITE_DONE)
                 why = QString::fromUtf8(sqlite3_errstr(rc));
             else if (sqlite3_errcode(dst) != SQLITE_OK)
                 why = lastSqliteError(dst);

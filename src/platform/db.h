@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 class QAbstractTableModel;
@@ -112,4 +113,7 @@ QString jetDateText(const QDateTime &dt);
 
 // A consistent copy of a database file through SQLite's backup API, written aside and
 // renamed into place. Returns false (error in *error) and leaves dest untouched on failure.
-bool db_backup_file(const QString &sourcePath, const QString &destPath, QString *error = nullptr);
+// progress, when given, is called after each slice of pages with the pages copied so far and
+// the total; returning false stops the copy (a failure).
+bool db_backup_file(const QString &sourcePath, const QString &destPath, QString *error = nullptr,
+                    const std::function<bool(int done, int total)> &progress = {});

@@ -13,6 +13,8 @@
 #include <QQueue>
 #include <QTranslator>
 
+#include <functional>
+
 namespace {
 struct SeamState {
     bool scripted = false;
@@ -20,6 +22,8 @@ struct SeamState {
     QQueue<QString> texts;
     QQueue<bool> accepts;
     QVector<DialogSeam::Asked> asked;
+    int open = 0;
+    std::function<void()> whileAsked;
 };
 SeamState &seam()
 {
@@ -30,7 +34,20 @@ void record(const QString &kind, const QString &text, const QString &title = QSt
             int buttons = 0, int icon = 0)
 {
     seam().asked.push_back({kind, text, title, buttons, icon});
+    if (seam().whileAsked) {
+        // Taken out first: what the hook does may ask again.
+        const std::function<void()> hook = std::move(seam().whileAsked);
+        seam().whileAsked = nullptr;
+        hook();
+    }
 }
+// Counts a dialog as open for as long as the function that shows it runs.
+struct OpenGuard {
+    OpenGuard() { ++seam().open; }
+    ~OpenGuard() { --seam().open; }
+    OpenGuard(const OpenGuard &) = delete;
+    OpenGuard &operator=(const OpenGuard &) = delete;
+};
 int firstButton(int buttons)
 {
     switch (buttons) {
@@ -42,14 +59,21 @@ int firstButton(int buttons)
 }
 }
 
+int dialogsOpen()
+{
+    return seam().open;
+}
+
 namespace DialogSeam {
 void setScripted(bool on) { seam().scripted = on; }
 bool scripted() { return seam().scripted; }
 void queueAnswer(int answer) { seam().answers.enqueue(answer); }
 void queueText(const QString &text) { seam().texts.enqueue(text); }
 void queueAccept(bool accepted) { seam().accepts.enqueue(accepted); }
+void whileNextAsked(std::function<void()> hook) { seam().whileAsked = std::move(hook); }
 void reset()
 {
+    seam().whileAsked = nullptr;
     seam().answers.clear();
     seam().texts.clear();
     seam().accepts.clear();
@@ -68,6 +92,7 @@ QStringList messages()
 
 int msgbox(const QString &text, int buttons, int icon, const QString &title, QWidget *parent)
 {
+    const OpenGuard open;
     if (seam().scripted) {
         record(QStringLiteral("msgbox"), text, title, buttons, icon);
         return seam().answers.isEmpty() ? firstButton(buttons) : seam().answers.dequeue();
@@ -111,6 +136,7 @@ int msgbox(const QString &text, int buttons, int icon, const QString &title, QWi
 QString inputbox(const QString &prompt, const QString &title, const QString &defaultText, bool *ok,
                  bool password, QWidget *parent)
 {
+    const OpenGuard open;
     if (seam().scripted) {
         record(QStringLiteral("input"), prompt, title);
         const bool has = !seam().texts.isEmpty();
@@ -149,12 +175,14 @@ static QString scriptedPath(const QString &kind, const QString &caption)
 
 QString dlgOpenFile(const QString &caption, const QString &dir, const QString &filter, QWidget *parent)
 {
+    const OpenGuard open;
     if (seam().scripted) return scriptedPath(QStringLiteral("open"), caption);
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
 QStringList dlgOpenFiles(const QString &caption, const QString &dir, const QString &filter, QWidget *parent)
 {
+    const OpenGuard open;
     if (seam().scripted) {
         const QString s = scriptedPath(QStringLiteral("opens"), caption);
         return s.isEmpty() ? QStringList() : s.split(QLatin1Char('\n'));
@@ -164,12 +192,14 @@ QStringList dlgOpenFiles(const QString &caption, const QString &dir, const QStri
 
 QString dlgSaveFile(const QString &caption, const QString &dir, const QString &filter, QWidget *parent)
 {
+    const OpenGuard open;
     if (seam().scripted) return scriptedPath(QStringLiteral("save"), caption);
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
 
 QString dlgDirectory(const QString &caption, const QString &dir, QWidget *parent)
 {
+    const OpenGuard open;
     if (seam().scripted) return scriptedPath(QStringLiteral("dir"), caption);
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
@@ -182,6 +212,7 @@ static bool scriptedAccept(const QString &kind)
 
 bool dlgFont(QFont &font, QWidget *parent)
 {
+    const OpenGuard open;
     if (seam().scripted) return scriptedAccept(QStringLiteral("font"));
     bool ok = false;
     const QFont f = QFontDialog::getFont(&ok, font, parent);
@@ -191,6 +222,7 @@ bool dlgFont(QFont &font, QWidget *parent)
 
 bool dlgColor(QColor &color, QWidget *parent)
 {
+    const OpenGuard open;
     if (seam().scripted) return scriptedAccept(QStringLiteral("color"));
     const QColor c = QColorDialog::getColor(color, parent);
     if (!c.isValid()) return false;
@@ -200,6 +232,7 @@ bool dlgColor(QColor &color, QWidget *parent)
 
 bool dlgPrint(QPrinter *printer, QWidget *parent)
 {
+    const OpenGuard open;
     if (seam().scripted) return scriptedAccept(QStringLiteral("print"));
     QPrintDialog d(printer, parent);
     return d.exec() == QDialog::Accepted;

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class QPrinter;
 class QWidget;
 
@@ -47,6 +49,10 @@ bool dlgPrint(QPrinter *printer, QWidget *parent = nullptr);
 // missing, and those texts then stay English.
 bool loadQtTranslations();
 
+// How many of the seam's message boxes and dialogs are open at this moment (a question waiting
+// for its answer); input that must not run inside a question checks it.
+int dialogsOpen();
+
 // Test control of the seam.
 namespace DialogSeam {
 struct Asked {
@@ -63,7 +69,10 @@ bool scripted();
 void queueAnswer(int answer);
 void queueText(const QString &text);          // for inputbox and the file dialogs
 void queueAccept(bool accepted);              // for font, colour and print dialogs
-void reset();                                 // clears the queues and the record
+// Runs hook once, inside the next question or dialog asked, while it counts as open (what an
+// operator does while a question waits).
+void whileNextAsked(std::function<void()> hook);
+void reset();                                 // clears the queues, the hook and the record
 const QVector<Asked> &asked();
 QStringList messages();                       // texts of the message boxes asked so far
 }

@@ -50,21 +50,6 @@ public:
     }
 };
 
-// The main window's close box asks about the current examination first; a cancel keeps
-// the station running.
-class AskOnClose : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Close && watched == W_MDI::existing() && !askSaveBeforeClose()) {
-            event->ignore();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 QMdiSubWindow *subWindowOf(w_rpt *r)
 {
     return r ? qobject_cast<QMdiSubWindow *>(r->parentWidget()) : nullptr;
@@ -366,8 +351,6 @@ void reportMade(w_rpt *report)
     clearParkedBodies(parkingFolder(true));
     connectPanels();
     connectStationWindows();
-    if (W_MDI *mdi = W_MDI::existing())
-        mdi->installEventFilter(new AskOnClose(report));
 }
 
 w_rpt *loadNewDoc(const QString &tag)
@@ -436,14 +419,7 @@ void newBg()
             startNext(report);
             call(docHooks().refreshQuickSearch);
         } else {
-            clearParkedBodies(parkingFolder(false));
-            call(docHooks().videoRefresh);
-            call(docHooks().clearVideo);
-            if (report)
-                report->s_new();
-            w_fieldwrite::instance()->s_new();
-            call(docHooks().clearImages);
-            call(docHooks().videoRefresh);
+            discardCurrentExam();
         }
     }
     call(docHooks().videoRefresh);
@@ -619,30 +595,26 @@ void templateSwitch()
 
 // ---- Main window's close box ---------------------------------------------------------------------
 
-bool askSaveBeforeClose()
+bool saveCurrentExam()
 {
-    AppState &s = appState();
-    const bool unsaved = s.g_cur_report_saved ? s.g_report_modified
-                                              : (s.g_report_modified || !imageListEmpty());
-    int answer = ID_NO;
-    if (unsaved) {
-        const QString text = s.g_cur_report_saved ? QStringLiteral("报告已做过修改,是否保存?")
-                                                   : QStringLiteral("报告尚未保存,是否保存?");
-        answer = msgbox(text, MB_YESNOCANCEL, MB_QUESTION, kNotice);
-        if (answer == ID_CANCEL)
-            return false;
-    }
-    if (s.g_opened_report) {
-        closeOpen();
-        if (w_pkvkey *bar = w_pkvkey::existing())
-            bar->hidetab();
-    }
-    if (answer == ID_YES) {
-        if (!saveCurrent(currentReport()))
-            return false;
-        afterSave(currentReport());
-    }
+    w_rpt *report = currentReport();
+    if (!saveCurrent(report))
+        return false;
+    afterSave(report);
     return true;
+}
+
+void discardCurrentExam()
+{
+    w_rpt *report = currentReport();
+    clearParkedBodies(parkingFolder(false));
+    call(docHooks().videoRefresh);
+    call(docHooks().clearVideo);
+    if (report)
+        report->s_new();
+    w_fieldwrite::instance()->s_new();
+    call(docHooks().clearImages);
+    call(docHooks().videoRefresh);
 }
 
 // ---- Opening a stored examination ---------------------------------------------------------------

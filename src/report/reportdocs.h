@@ -60,7 +60,7 @@ void reloadBodies(w_rpt *report, const QString &folder);
 // ---- Operations of the main window --------------------------------------------------------------
 // A report window was just made (by the main window): its close box is refused; the first
 // current report also clears the parked bodies of an earlier run, answers the patient
-// panel's report commands and makes the main window's close box ask the save question.
+// panel's report commands.
 void reportMade(w_rpt *report);
 // Makes the report window of the tag the active report (made and placed in the main window
 // when missing), shows it with its caption and gives it the focus.
@@ -74,9 +74,14 @@ void closeOpen();
 void searchRpt();
 // The template list's selection changed (by the operator or by code).
 void templateSwitch();
-// The main window's close box: the save question of the current examination. False when the
-// operator cancelled or a save failed (the window stays).
-bool askSaveBeforeClose();
+// Saves the current examination whichever report is shown: record, layout and bodies, the
+// counter at its first save, then the panes that list it. False when a part failed (the
+// operator has been told); the examination must then not be discarded.
+bool saveCurrentExam();
+// Drops the current examination as the No of a new report's question does: its parked
+// bodies, clips and stills go, its folder is emptied and it starts afresh, so that nothing
+// of it reaches the examination that takes its number next.
+void discardCurrentExam();
 
 // ---- Opening a stored examination -------------------------------------------------------------
 // A row of zhu as (column, value) pairs. templ names the saved report of the examination

@@ -56,7 +56,10 @@ public:
         auto *w = qobject_cast<QWidget *>(watched);
         if (!w || (w != m_window && !m_window->isAncestorOf(w)))
             return false;
-        m_bar->setValue(m_bar->value() - static_cast<QWheelEvent *>(event)->angleDelta().y() / 5);
+        // A notch moves 24; one that would pass an end is refused, the page stays.
+        const int next = m_bar->value() - static_cast<QWheelEvent *>(event)->angleDelta().y() / 5;
+        if (next >= m_bar->minimum() && next <= m_bar->maximum())
+            m_bar->setValue(next);
         return true;
     }
 

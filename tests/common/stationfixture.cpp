@@ -1,6 +1,8 @@
 #include "common/stationfixture.h"
 
+#include "frame/input/stationinput.h"
 #include "frame/state/appstate.h"
+#include "platform/serialline.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 
@@ -80,6 +82,19 @@ bool createDatabaseFromSchema(const QString &schemaFile, const QString &path, QS
     return ok;
 }
 
+namespace {
+// The foot-switch line of a test station: no serial port is touched, nothing ever happens.
+class IdleLine : public LineSource {
+public:
+    bool open(QString *) override { m_open = true; return true; }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+
+private:
+    bool m_open = false;
+};
+} // namespace
+
 StationFixture::StationFixture(bool withDatabase)
     : m_tmp(std::make_unique<QTemporaryDir>())
 {
@@ -96,12 +111,14 @@ StationFixture::StationFixture(bool withDatabase)
     appState().g_data_root = dir();
     DialogSeam::setScripted(true);
     DialogSeam::reset();
+    inputHooks().openLine = [](const QString &) { return std::make_unique<IdleLine>(); };
     m_ok = true;
 }
 
 StationFixture::~StationFixture()
 {
     DialogSeam::reset();
+    inputHooks() = InputHooks();
 }
 
 QString StationFixture::dir() const { return m_tmp->path() + QLatin1Char('/'); }

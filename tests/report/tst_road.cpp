@@ -525,8 +525,11 @@ private Q_SLOTS:
     void closeBoxAsksAboutTheCurrentExamination()
     {
         AppState &s = appState();
-        QVERIFY(reportdocs::askSaveBeforeClose());     // nothing entered: no question
-        QVERIFY(DialogSeam::messages().isEmpty());
+        const QString confirm = QStringLiteral("确认是否退出？\r\r退出系统，请点击 【是】");
+        DialogSeam::queueAnswer(ID_NO);
+        QVERIFY(!mdi->close());                         // nothing entered: only the confirmation
+        QCOMPARE(DialogSeam::messages(), QStringList{confirm});
+        DialogSeam::reset();
         body(current(), kFindings)->setText(QStringLiteral("未存"));
         DialogSeam::queueAnswer(ID_CANCEL);
         QVERIFY(!mdi->close());                         // the close box asks; Cancel keeps the station
@@ -534,9 +537,11 @@ private Q_SLOTS:
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告尚未保存,是否保存?")});
         QCOMPARE(rows(), 0);
         DialogSeam::queueAnswer(ID_YES);
-        QVERIFY(reportdocs::askSaveBeforeClose());
+        DialogSeam::queueAnswer(ID_NO);
+        QVERIFY(!mdi->close());                         // saved, then stays
         QCOMPARE(rowText(1, kFindings), QStringLiteral("未存"));
         QVERIFY(s.g_cur_report_saved);
+        QVERIFY(mdi->isVisible());
     }
 
     void exitButtonAsksBeforeLeaving()

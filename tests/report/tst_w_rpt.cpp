@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSqlQuery>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -497,6 +498,31 @@ private slots:
         QCOMPARE(int(cur->c_image.size()), n);
         QVERIFY(ctlTag(cur->c_image[0]).isEmpty());
         QVERIFY(!appState().g_report_modified);
+    }
+
+    // A wheel notch moves the page by 24; one that would pass the end is refused.
+    void wheelScrollsThePageByNotches()
+    {
+        cur->show();
+        cur->resize(1000, 600);
+        QCoreApplication::processEvents();
+        QScrollBar *bar = cur->VS1;
+        QVERIFY(bar->maximum() > 48);
+        auto notch = [this](int delta) {
+            const QPoint at(10, 10);
+            QWheelEvent ev(at, cur->pic_dsgn->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(cur->pic_dsgn, &ev);
+        };
+        bar->setValue(100);
+        notch(-120);
+        QCOMPARE(bar->value(), 124);
+        notch(120);
+        QCOMPARE(bar->value(), 100);
+        bar->setValue(bar->maximum() - 10);
+        notch(-120);
+        QCOMPARE(bar->value(), bar->maximum() - 10);
+        QCOMPARE(cur->pic_dsgn->y(), -(bar->maximum() - 10));
     }
 
     void pageViewAndBadge()

@@ -1,6 +1,9 @@
 #include "frame/mainwindow/w_mdi.h"
 
 #include "capture/capturecontrols.h"
+#include "frame/backup/quit.h"
+#include "frame/backup/w_syssave.h"
+#include "frame/input/stationinput.h"
 #include "capture/capturewindow.h"
 #include "capture/capturewiring.h"
 #include "capture/twainscan.h"
@@ -26,6 +29,7 @@
 
 #include <QLayout>
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
@@ -453,6 +457,7 @@ bool W_MDI::MDIForm_Load()
 
     s.g_manage_open = false;                                // 30
     comset();                                               // 31
+    StationInput::instance()->installKeyboardHook();        // 32
     s.g_fields_loading = false;
     return true;
 }
@@ -730,29 +735,35 @@ void W_MDI::xp_binginfo_Click()
 
 void W_MDI::copyscr()
 {
+    StationInput::instance()->dispatch(txt_km->text());
 }
 
 void W_MDI::comset()
 {
+    StationInput::instance()->comset();
 }
 
 void W_MDI::closecom()
 {
+    StationInput::instance()->closecom();
 }
 
 void W_MDI::quit_kv()
 {
-    // Until the full quit lands, 退出 asks the close box's question, so a report typed or
-    // captured and not yet saved is never dropped by leaving the station.
-    if (!reportdocs::askSaveBeforeClose())
-        return;
-    extwin();
+    backup::quit_kv();
 }
 
 void W_MDI::extwin()
 {
-    hide();
-    QCoreApplication::exit(0);
+    backup::extwin();
+}
+
+void W_MDI::closeEvent(QCloseEvent *event)
+{
+    // The close box (and Alt+F4) leaves the station as 退出 does; a quit that goes through
+    // ends the run itself, one that the operator cancels keeps the window.
+    event->ignore();
+    quit_kv();
 }
 
 // ---- buttons and menu ------------------------------------------------------------------
@@ -827,6 +838,11 @@ void W_MDI::m_syssave_Click()
         show_no_right();
         return;
     }
+    if (msgbox(QStringLiteral("警告：本功能仅用于确实需要恢复数据的特殊情况下操作，如果您不是完全了解本项功能，请不要继续！是否继续？"),
+               MB_YESNO, MB_QUESTION, QString(), this)
+        != ID_YES)
+        return;
+    w_syssave::open(this);
 }
 
 void W_MDI::menu_imagelist_Click()

@@ -1,0 +1,40 @@
+#include "frame/backup/backups.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace backup {
+
+QString dailyCopyPath(const QString &appDir, const QDate &day)
+{
+    return appDir + QStringLiteral("save365/") + QString::number(day.day()) + QStringLiteral(".mdb");
+}
+
+QStringList listBackups(const QString &saveDir)
+{
+    QStringList out;
+    const QDir d(saveDir);
+    for (const QString &f : d.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name))
+        out << f.left(f.size() - 4);
+    return out;
+}
+
+void clearBackups(const QString &saveDir)
+{
+    QDir d(saveDir);
+    for (const QString &f : d.entryList({QStringLiteral("*.mdb")}, QDir::Files))
+        d.remove(f);
+}
+
+QString restoreSnapshotName(const QString &saveDir, const QString &entry, const QDate &today)
+{
+    QString dir = saveDir;
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    QString name = today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("还原“") + entry + QStringLiteral("”");
+    for (int n = 2; QFileInfo::exists(dir + name + QStringLiteral(".mdb")); ++n)
+        name += QString::number(n);
+    return name;
+}
+
+} // namespace backup

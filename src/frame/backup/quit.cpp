@@ -1,0 +1,124 @@
+#include "frame/backup/quit.h"
+
+#include "cases/openexam.h"
+#include "frame/backup/backups.h"
+#include "frame/input/stationinput.h"
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/state/appstate.h"
+#include "frame/tabbar/clicklabel.h"
+#include "frame/tabbar/w_pkvkey.h"
+#include "images/imagestore.h"
+#include "platform/dbcopy.h"
+#include "platform/dialogs.h"
+#include "platform/util.h"
+#include "report/reportdocs.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace backup {
+
+namespace {
+
+const QString kNotice = QStringLiteral("注意:");
+
+void endRun()
+{
+    lock_system_keys(false);
+    if (w_pkvkey *bar = w_pkvkey::existing())
+        bar->hide();
+    if (W_MDI *mdi = W_MDI::existing())
+        mdi->hide();
+    QCoreApplication::exit(0);
+}
+
+bool openedTabShown()
+{
+    const w_pkvkey *bar = w_pkvkey::existing();
+    return bar ? !bar->tclose->isHidden() : appState().g_opened_report;
+}
+
+} // namespace
+
+QuitHooks &quitHooks()
+{
+    static QuitHooks hooks;
+    return hooks;
+}
+
+QDate today()
+{
+    return quitHooks().today ? quitHooks().today() : QDate::currentDate();
+}
+
+void endProcess()
+{
+    if (quitHooks().endProcess)
+        quitHooks().endProcess();
+    else
+        endRun();
+}
+
+bool settleBeforeLeaving(bool *discard)
+{
+    *discard = false;
+    AppState &s = appState();
+    // The opened examination's edits are asked about, not dropped silently.
+    if (!cases::settleOpenedEdits())
+        return false;
+
+    // The current examination's own folder tells whether it holds stills: the image list may
+    // be showing the opened examination's.
+    const bool stills = !ImageStore(s.g_cur_image_dir).stills().isEmpty();
+    const bool unsaved = s.g_cur_report_saved ? s.g_report_modified : (s.g_report_modified || stills);
+    if (!unsaved)
+        return true;
+    const QString question = s.g_cur_report_saved ? QStringLiteral("报告已做过修改,是否保存?")
+                                                  : QStringLiteral("报告尚未保存,是否保存?");
+    const int answer = msgbox(question, MB_YESNOCANCEL, MB_QUESTION, kNotice);
+    if (answer == ID_CANCEL)
+        return false;
+    if (answer == ID_YES)
+        return reportdocs::saveCurrentExam();
+    *discard = !s.g_cur_report_saved;
+    return true;
+}
+
+void quit_kv()
+{
+    if (StationBusy::active())
+        return;
+    const StationBusy busy;
+    bool discard = false;
+    if (!settleBeforeLeaving(&discard))
+        return;
+    const int confirm = msgbox(QStringLiteral("确认是否退出？\r\r退出系统，请点击 【是】"), MB_YESNO, MB_QUESTION,
+                               QStringLiteral("退出："));
+    if (confirm != ID_YES)
+        return;
+    // Stills of a declined examination must not reach the patient who takes its number next.
+    if (discard)
+        reportdocs::discardCurrentExam();
+    if (openedTabShown()) {
+        if (W_MDI *mdi = W_MDI::existing())
+            mdi->closeopen();
+        if (w_pkvkey *bar = w_pkvkey::existing())
+            bar->hidetab();
+    }
+    extwin();
+}
+
+void extwin()
+{
+    const AppState &s = appState();
+    if (s.g_saved_record_count != 0) {
+        copy_file_shell(appPath(QStringLiteral("kv.mdb")), dailyCopyPath(s.g_app_dir, today()), W_MDI::existing());
+    }
+    reportdocs::clearParkedBodies(reportdocs::parkingFolder(false));
+    reportdocs::clearParkedBodies(reportdocs::parkingFolder(true));
+    if (s.g_yc_active && quitHooks().stopPrecapture)
+        quitHooks().stopPrecapture();
+    endProcess();
+}
+
+} // namespace backup

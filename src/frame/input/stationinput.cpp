@@ -1,0 +1,185 @@
+#include "frame/input/stationinput.h"
+
+#include "frame/input/footswitch.h"
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/state/appstate.h"
+#include "frame/tabbar/w_pkvkey.h"
+#include "platform/dialogs.h"
+#include "platform/globalkeys.h"
+#include "platform/ini.h"
+#include "platform/serialline.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcInput, "station.input")
+
+namespace {
+int g_busy = 0;
+QPointer<StationInput> g_input;
+} // namespace
+
+StationBusy::StationBusy()
+{
+    ++g_busy;
+}
+
+StationBusy::~StationBusy()
+{
+    --g_busy;
+}
+
+bool StationBusy::active()
+{
+    return g_busy > 0 || dialogsOpen() > 0 || QApplication::activeModalWidget();
+}
+
+InputHooks &inputHooks()
+{
+    static InputHooks hooks;
+    return hooks;
+}
+
+StationInput *StationInput::instance()
+{
+    if (!g_input)
+        g_input = new StationInput;
+    return g_input;
+}
+
+void StationInput::unload()
+{
+    delete g_input.data();
+}
+
+StationInput::StationInput()
+{
+    setObjectName(QStringLiteral("station_input"));
+    m_keys = new GlobalKeys(this);
+    connect(m_keys, &GlobalKeys::keyPressed, this, &StationInput::keyPressed);
+    // The window timer of the main window when there is one, else one of our own.
+    // It goes with the main window, whose timer it uses.
+    QTimer *timer = nullptr;
+    if (W_MDI *mdi = W_MDI::existing()) {
+        setParent(mdi);
+        timer = mdi->Timer1;
+    }
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setInterval(600);
+    }
+    m_ticker = new TimerTicker(timer, this);
+    m_foot = new FootSwitch(m_ticker, this);
+    connect(m_foot, &FootSwitch::still, this, &StationInput::footStill);
+}
+
+StationInput::~StationInput()
+{
+    m_keys->stop();
+}
+
+void StationInput::installKeyboardHook()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QString why;
+        if (m_keys->startX11(QByteArray(), &why))
+            return;
+        qCWarning(lcInput) << "no system-wide hot keys:" << why;
+    }
+    m_keys->startInApplication();
+}
+
+bool StationInput::listenOn(const QByteArray &display, QString *error)
+{
+    return m_keys->startX11(display, error);
+}
+
+void StationInput::keyPressed(const QString &name, bool altHeld)
+{
+    // Alt+F4 belongs to the window manager.
+    if (altHeld && name.startsWith(QLatin1Char('F')))
+        return;
+    if (StationBusy::active())
+        return;
+    W_MDI *mdi = W_MDI::existing();
+    if (!mdi || !mdi->txt_km)
+        return;
+    mdi->txt_km->setText(name);
+    mdi->copyscr();
+}
+
+void StationInput::dispatch(const QString &name)
+{
+    W_MDI *mdi = W_MDI::existing();
+    if (!mdi)
+        return;
+    const StationBusy busy;
+    const InputHooks &h = inputHooks();
+    if (name == QLatin1String("Esc")) {
+        if (h.selectorShown && h.selectorShown() && h.selectorSend)
+            h.selectorSend();
+    } else if (name == QLatin1String("F4")) {
+        mdi->captureCapImage();
+    } else if (name == QLatin1String("F5")) {
+        if (h.recorderToggle)
+            h.recorderToggle();
+    } else if (name == QLatin1String("F6")) {
+        mdi->new_bg();
+    } else if (name == QLatin1String("F7")) {
+        mdi->save_bg();
+    } else if (name == QLatin1String("F8")) {
+        mdi->print_bg();
+    } else if (name == QLatin1String("F9")) {
+        w_pkvkey::instance()->wblgl();
+    }
+}
+
+void StationInput::comset()
+{
+    bool ok = false;
+    const QString device = footSwitchDevice(
+        ini_read(QStringLiteral("comset"), QStringLiteral("jiao"), setIniPath()), &ok);
+    if (ok)
+        m_device = device;
+    if (m_device.isEmpty())
+        m_device = QStringLiteral("/dev/ttyS0");
+    std::unique_ptr<LineSource> line = inputHooks().openLine ? inputHooks().openLine(m_device)
+                                                             : std::make_unique<SerialLineSource>(m_device);
+    QString why;
+    if (m_foot->setLine(std::move(line), &why))
+        return;
+    qCWarning(lcInput) << "foot switch port" << m_device << "cannot be opened:" << why;
+    // Said once for a port, not at every reopening after the settings were saved.
+    if (m_reportedDevice == m_device)
+        return;
+    m_reportedDevice = m_device;
+    msgbox(QStringLiteral("脚踏开关的串口 %1 无法打开（%2），脚踏开关不能采图。").arg(m_device, why), MB_OK,
+           MB_EXCLAMATION, QStringLiteral("注意:"));
+}
+
+void StationInput::closecom()
+{
+    m_foot->closeLine();
+}
+
+void StationInput::setFootTicker(Ticker *ticker)
+{
+    m_foot->closeLine();
+    delete m_foot;
+    m_ticker = ticker;
+    m_foot = new FootSwitch(ticker, this);
+    connect(m_foot, &FootSwitch::still, this, &StationInput::footStill);
+}
+
+void StationInput::footStill()
+{
+    if (StationBusy::active())
+        return;
+    const StationBusy busy;
+    if (W_MDI *mdi = W_MDI::existing())
+        mdi->captureCapImage();
+}

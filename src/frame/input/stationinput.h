@@ -1,0 +1,77 @@
+#pragma once
+// Input that reaches the station outside its windows' own events: the hot keys Esc and F4 to
+// F9 (system-wide on X11, in the station's own windows elsewhere) and the foot switch. Both
+// end in commands of the main window. One command at a time: while a hot-key command, the
+// quit or a restore runs, or while any question waits for its answer, further hot keys and
+// foot-switch stills are dropped.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class FootSwitch;
+class GlobalKeys;
+class LineSource;
+class Ticker;
+
+// Held while a command runs that another hot key or the foot switch must not interrupt.
+class StationBusy {
+public:
+    StationBusy();
+    ~StationBusy();
+    StationBusy(const StationBusy &) = delete;
+    StationBusy &operator=(const StationBusy &) = delete;
+    // A command holds the station, or a question of the station is open.
+    static bool active();
+};
+
+// Windows that the hot keys reach and that may not exist; an unset entry makes its key do
+// nothing.
+struct InputHooks {
+    std::function<bool()> selectorShown;   // Esc: the template selector is shown …
+    std::function<void()> selectorSend;    // … and sends its text into the report
+    std::function<void()> recorderToggle;  // F5: opens the recorder and records, or stops
+    // The foot switch's line for a device path (default: the serial port).
+    std::function<std::unique_ptr<LineSource>(const QString &device)> openLine;
+};
+InputHooks &inputHooks();
+
+class StationInput : public QObject {
+    Q_OBJECT
+public:
+    static StationInput *instance();
+    // Stops the keys and the foot switch (end of a run, tests).
+    static void unload();
+
+    // The keyboard hook of the start: the X11 display the station shows on when it runs on
+    // X11, else the station's own windows.
+    void installKeyboardHook();
+    // Watches the keys of another X11 display (a test's virtual display).
+    bool listenOn(const QByteArray &display, QString *error = nullptr);
+    GlobalKeys *keys() const { return m_keys; }
+
+    // A key from the hook: dropped with Alt held on an F-key, and while the station is busy;
+    // otherwise its name goes to the main window's txt_km and copyscr runs.
+    void keyPressed(const QString &name, bool altHeld);
+    // The command of a key name (the main window's copyscr).
+    void dispatch(const QString &name);
+
+    // Opens the foot-switch port of [comset] jiao; a port that cannot be opened is said once.
+    void comset();
+    void closecom();
+    FootSwitch *footSwitch() const { return m_foot; }
+    // The foot switch's window timer, for tests that drive it.
+    void setFootTicker(Ticker *ticker);
+
+private:
+    StationInput();
+    ~StationInput() override;
+    void footStill();
+
+    GlobalKeys *m_keys = nullptr;
+    Ticker *m_ticker = nullptr;
+    FootSwitch *m_foot = nullptr;
+    QString m_device;
+    QString m_reportedDevice;
+};

@@ -1,0 +1,41 @@
+#include "platform/dbcopy.h"
+
+#include "platform/db.h"
+#include "platform/dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QProgressDialog>
+
+Q_LOGGING_CATEGORY(lcDbCopy, "station.dbcopy")
+
+bool copy_file_shell(const QString &from, const QString &to, QWidget *owner)
+{
+    QCoreApplication::processEvents();
+
+    // Shown only when the copy takes long enough to be noticed.
+    QProgressDialog progress(QStringLiteral("正在复制 %1 …").arg(QDir::toNativeSeparators(to)),
+                             QStringLiteral("取消"), 0, 100, owner);
+    progress.setWindowTitle(QStringLiteral("复制"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+
+    QString why;
+    const bool ok = db_backup_file(from, to, &why, [&progress](int done, int total) {
+        progress.setMaximum(total > 0 ? total : 1);
+        progress.setValue(done);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    progress.close();
+    if (ok)
+        return true;
+    qCWarning(lcDbCopy) << "copy of" << from << "to" << to << "failed:" << why;
+    msgbox(QStringLiteral("系统自动备份没有完成！\n%1 → %2\n%3")
+               .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), why),
+           MB_OK, MB_NOICON, QStringLiteral("注意："), owner);
+    return false;
+}

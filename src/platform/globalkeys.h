@@ -1,0 +1,42 @@
+#pragma once
+// System-wide hot keys. On X11 the RECORD extension watches every key press on the display,
+// whatever program has the focus, on connections of its own and in a thread of its own; the
+// keys pass on unchanged. Where there is no X11 (Wayland, the offscreen platform) an
+// application-wide event filter stands in and sees the keys of this program's windows only.
+// Either way keyPressed arrives in the thread of this object (the GUI thread).
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class GlobalKeys : public QObject {
+    Q_OBJECT
+public:
+    enum class Source { None, X11Record, InApplication };
+
+    explicit GlobalKeys(QObject *parent = nullptr);
+    ~GlobalKeys() override;
+
+    // Watches the X display named (empty: $DISPLAY). False, with *error, when the display or
+    // its RECORD extension cannot be reached; nothing is watched then.
+    bool startX11(const QByteArray &display = QByteArray(), QString *error = nullptr);
+    // Watches the key presses that reach this application's windows.
+    void startInApplication();
+    void stop();
+    Source source() const { return m_source; }
+
+    // The names the station dispatches on: "Esc", "F1" … "F12"; empty for other keys.
+    static QString keyName(int qtKey);
+
+Q_SIGNALS:
+    // A key down (repeats included). altHeld: an Alt key was down with it.
+    void keyPressed(const QString &name, bool altHeld);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct X11Record;
+    std::unique_ptr<X11Record> m_x11;
+    Source m_source = Source::None;
+};

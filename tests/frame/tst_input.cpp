@@ -1,0 +1,289 @@
+// Hot keys and the foot switch: the foot switch's window of time, its port setting, stills
+// through the station from a line event, the keys in the station's own windows, one command
+// at a time, and F4 pressed while another program on an X display has the focus.
+#include "common/stationfixture.h"
+#include "cases/w_manage.h"
+#include "frame/input/footswitch.h"
+#include "frame/input/stationinput.h"
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/startup/w_qidong.h"
+#include "frame/state/appstate.h"
+#include "images/imagestore.h"
+#include "platform/dialogs.h"
+#include "platform/globalkeys.h"
+#include "platform/ini.h"
+#include "platform/rtf/richtextbox.h"
+#include "platform/serialline.h"
+#include "report/w_rpt.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWindow>
+#include <memory>
+
+int holdFocus(const char *display);
+
+namespace {
+
+class ManualTicker : public Ticker {
+public:
+    void start() override { m_active = true; }
+    void stop() override { m_active = false; }
+    bool isActive() const override { return m_active; }
+    // The timer's interval has passed.
+    void fire()
+    {
+        if (m_active)
+            Q_EMIT tick();
+    }
+
+private:
+    bool m_active = false;
+};
+
+class FakeLine : public LineSource {
+public:
+    bool open(QString *) override { return m_open = true; }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    void event(int code) { Q_EMIT lineEvent(code); }
+
+private:
+    bool m_open = false;
+};
+
+} // namespace
+
+class TestInput : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StationFixture> st;
+    W_MDI *mdi = nullptr;
+    ManualTicker ticker;
+
+    void startStation()
+    {
+        ini_write(QStringLiteral("视频设备"), QStringLiteral("value"), QStringLiteral("test"), st->setIni());
+        QVERIFY((new w_qidong)->Form_Load());
+        mdi = W_MDI::existing();
+        QVERIFY(mdi);
+        QVERIFY(QTest::qWaitForWindowExposed(mdi));
+        DialogSeam::reset();
+    }
+    int stills() const { return int(ImageStore(appState().g_cur_image_dir).stills().size()); }
+    void press(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(mdi->windowHandle(), Qt::Key(qtKey), mods);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+        ticker.stop();
+    }
+    void cleanup()
+    {
+        W_MDI::unload();
+        QTest::qWait(0);
+        st.reset();
+    }
+
+    void portSetting_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("device");
+        QTest::newRow("missing") << "-1" << "/dev/ttyS0";
+        QTest::newRow("串口1") << "串口1" << "/dev/ttyS0";
+        QTest::newRow("串口2") << "串口2" << "/dev/ttyS1";
+        QTest::newRow("number") << "4" << "/dev/ttyS3";
+        QTest::newRow("device path") << "/dev/ttyUSB0" << "/dev/ttyUSB0";
+        QTest::newRow("no port") << "脚踏" << "";
+        QTest::newRow("zero") << "0" << "";
+    }
+    void portSetting()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, device);
+        bool ok = false;
+        QCOMPARE(footSwitchDevice(setting, &ok), device);
+        QCOMPARE(ok, !device.isEmpty());
+    }
+
+    // A press and a release in one window give one still at its end; events of other lines
+    // give none and keep the window open; a switch held across two windows gives two.
+    void footSwitchWindows()
+    {
+        ManualTicker ticker;
+        FootSwitch foot(&ticker);
+        QSignalSpy spy(&foot, &FootSwitch::still);
+        auto *line = new FakeLine;
+        QVERIFY(foot.setLine(std::unique_ptr<LineSource>(line)));
+
+        line->event(LineSource::CtsChanged);
+        line->event(LineSource::CtsChanged);
+        QCOMPARE(foot.eventLog(), QStringLiteral(" +3 +3"));
+        QVERIFY(ticker.isActive());
+        ticker.fire();
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(!ticker.isActive());
+        QVERIFY(foot.eventLog().isEmpty());
+
+        line->event(LineSource::Receive);
+        line->event(LineSource::DsrChanged);
+        ticker.fire();
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(ticker.isActive());
+
+        line->event(LineSource::CtsChanged);     // pressed …
+        ticker.fire();
+        line->event(LineSource::CtsChanged);     // … released two windows later
+        ticker.fire();
+        QCOMPARE(spy.count(), 3);
+    }
+
+    // The foot switch on the station: one still per press; none while a question waits.
+    void footSwitchCapturesOnTheStation()
+    {
+        FakeLine *line = nullptr;
+        inputHooks().openLine = [&line](const QString &device) {
+            auto l = std::make_unique<FakeLine>();
+            line = l.get();
+            return l;
+        };
+        startStation();
+        StationInput::instance()->setFootTicker(&ticker);
+        mdi->comset();
+        QVERIFY(line && line->isOpen());
+
+        line->event(LineSource::CtsChanged);
+        line->event(LineSource::CtsChanged);
+        ticker.fire();
+        QTRY_COMPARE(stills(), 1);
+
+        // F6 on a typed report asks; a press answered meanwhile is dropped.
+        w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
+        for (RichTextBox *b : cur->c_text)
+            if (!b->isHidden())
+                b->setText(QStringLiteral("输入"));
+        DialogSeam::whileNextAsked([&] {
+            line->event(LineSource::CtsChanged);
+            ticker.fire();
+        });
+        DialogSeam::queueAnswer(ID_CANCEL);
+        press(Qt::Key_F6);
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告尚未保存,是否保存?")});
+        QCOMPARE(stills(), 1);
+    }
+
+    // A port that cannot be opened is said once, not at every reopening.
+    void unopenablePortIsSaidOnce()
+    {
+        ini_write(QStringLiteral("comset"), QStringLiteral("jiao"), st->path(QStringLiteral("no-such-port")), st->setIni());
+        inputHooks().openLine = nullptr;
+        QVERIFY((new w_qidong)->Form_Load());
+        mdi = W_MDI::existing();
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY(DialogSeam::messages().first().contains(QStringLiteral("no-such-port")));
+        mdi->closecom();
+        mdi->comset();
+        QCOMPARE(DialogSeam::messages().size(), 1);
+    }
+
+    // Without a system-wide hook the keys work in the station's own windows: F4 captures,
+    // Alt+F4 does not, F9 opens case management, and a key pressed while a question waits
+    // runs nothing.
+    void keysInTheStationsWindows()
+    {
+        startStation();
+        QCOMPARE(StationInput::instance()->keys()->source(), GlobalKeys::Source::InApplication);
+        press(Qt::Key_F4);
+        QTRY_COMPARE(stills(), 1);
+        press(Qt::Key_F4, Qt::AltModifier);
+        press(Qt::Key_F9);
+        QVERIFY(w_manage::loaded() && w_manage::loaded()->isVisible());
+        QCOMPARE(stills(), 1);
+
+        w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
+        for (RichTextBox *b : cur->c_text)
+            if (!b->isHidden())
+                b->setText(QStringLiteral("输入"));
+        DialogSeam::whileNextAsked([this] {
+            press(Qt::Key_F4);
+            press(Qt::Key_F7);
+        });
+        DialogSeam::queueAnswer(ID_CANCEL);
+        press(Qt::Key_F6);
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告尚未保存,是否保存?")});
+        QCOMPARE(stills(), 1);
+        QVERIFY(!appState().g_cur_report_saved);
+    }
+
+    // F4 pressed while another program has the focus on an X display stores a still.
+    void f4WithAnotherProgramFocused()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            QSKIP("Xvfb is not installed");
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        QVERIFY2(!xdotool.isEmpty(), "xdotool is not installed");
+
+        QProcess server;
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                            QStringLiteral("0"), QStringLiteral("320x240x24"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp")});
+        QVERIFY(server.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine() || server.state() != QProcess::Running, 30000);
+        QVERIFY2(server.state() == QProcess::Running, server.readAllStandardError().constData());
+        const QByteArray display = ':' + server.readLine().trimmed();
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        QProcess other;
+        other.setProcessEnvironment(env);
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-focus"), QString::fromLatin1(display)});
+        QVERIFY(other.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(other.canReadLine() || other.state() != QProcess::Running, 30000);
+        QVERIFY2(other.readLine().trimmed() == "ready", other.readAllStandardError().constData());
+
+        startStation();
+        QString error;
+        QVERIFY2(StationInput::instance()->listenOn(display, &error), qPrintable(error));
+        QCOMPARE(StationInput::instance()->keys()->source(), GlobalKeys::Source::X11Record);
+
+        auto key = [&](const QString &keys) {
+            QProcess x;
+            x.setProcessEnvironment(env);
+            x.start(xdotool, {QStringLiteral("key"), keys});
+            return x.waitForFinished(30000) && x.exitCode() == 0;
+        };
+        QVERIFY(key(QStringLiteral("F4")));
+        QTRY_COMPARE_WITH_TIMEOUT(stills(), 1, 30000);
+        // Alt+F4 is the window manager's; the F9 after it shows that it was handled.
+        QVERIFY(key(QStringLiteral("alt+F4")));
+        QVERIFY(key(QStringLiteral("F9")));
+        QTRY_VERIFY_WITH_TIMEOUT(w_manage::loaded() && w_manage::loaded()->isVisible(), 30000);
+        QCOMPARE(stills(), 1);
+
+        StationInput::instance()->keys()->stop();
+        other.kill();
+        other.waitForFinished();
+        server.terminate();
+        server.waitForFinished();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--hold-focus") == 0)
+        return holdFocus(argv[2]);
+    QApplication app(argc, argv);
+    TestInput test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_input.moc"

@@ -1,0 +1,258 @@
+// Leaving the station by 退出 and by the close box: the questions about the current and the
+// opened examination, what each answer keeps, the examination folder of a declined
+// examination emptied, and the daily copy of the database.
+#include "cases/openexam.h"
+#include "common/stationfixture.h"
+#include "frame/backup/quit.h"
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/startup/w_qidong.h"
+#include "frame/state/appstate.h"
+#include "frame/tabbar/clicklabel.h"
+#include "frame/tabbar/w_pkvkey.h"
+#include "images/imagestore.h"
+#include "images/thumbgrid/thumbnailgrid.h"
+#include "images/w_imglist.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/rtf/richtextbox.h"
+#include "report/reportdocs.h"
+#include "report/w_rpt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <memory>
+
+namespace {
+const QString kFindings = QStringLiteral("检查所见");
+const QString kSaveNew = QStringLiteral("报告尚未保存,是否保存?");
+const QString kSaveChanged = QStringLiteral("报告已做过修改,是否保存?");
+const QString kConfirm = QStringLiteral("确认是否退出？\r\r退出系统，请点击 【是】");
+
+RichTextBox *body(w_rpt *r, const QString &name)
+{
+    for (RichTextBox *b : r->c_text)
+        if (b->toolTip() == name && !b->isHidden())
+            return b;
+    return nullptr;
+}
+
+// The database as SQL text, read by the sqlite3 program.
+QString dump(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".dump")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<sqlite3 failed: %1>").arg(QString::fromLocal8Bit(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+class TestQuit : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StationFixture> st;
+    W_MDI *mdi = nullptr;
+    w_pkvkey *bar = nullptr;
+    int ended = 0;
+
+    void start()
+    {
+        QVERIFY((new w_qidong)->Form_Load());
+        mdi = W_MDI::existing();
+        bar = w_pkvkey::existing();
+        QVERIFY(mdi && bar);
+        DialogSeam::reset();
+    }
+    w_rpt *current() const { return w_rpt::byTag(QStringLiteral("rpt_cur")); }
+    QString counter() const { return ini_read(QStringLiteral("标识号"), QStringLiteral("当前"), setIniPath()); }
+    int rows() const
+    {
+        Recordset rs;
+        return rs.open(QStringLiteral("select 标识号 from zhu"), g_db_connection()) ? rs.recordCount() : -1;
+    }
+    QStringList currentStills() const { return ImageStore(appState().g_cur_image_dir).stills(); }
+    void capture(int n)
+    {
+        const int before = int(currentStills().size());
+        for (int i = 0; i < n; ++i)
+            bar->pkv_cj->click();
+        QTRY_COMPARE(int(currentStills().size()), before + n);
+    }
+    void quit(std::initializer_list<int> answers)
+    {
+        DialogSeam::reset();
+        for (int a : answers)
+            DialogSeam::queueAnswer(a);
+        bar->exbt_exit->click();
+    }
+    reportdocs::StoredRow storedRow(const QString &id) const
+    {
+        Recordset rs;
+        reportdocs::StoredRow row;
+        if (!rs.open(QStringLiteral("select * from zhu where 标识号=%1").arg(id), g_db_connection()) || rs.recordCount() != 1)
+            return row;
+        for (const FieldInfo &f : rs.fields())
+            row.append({f.name, rs.value(f.name)});
+        return row;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+        ini_write(QStringLiteral("视频设备"), QStringLiteral("value"), QStringLiteral("test"), st->setIni());
+        ended = 0;
+        backup::quitHooks() = backup::QuitHooks();
+        backup::quitHooks().endProcess = [this] { ++ended; };
+        backup::quitHooks().today = [] { return QDate(2026, 12, 5); };
+        start();
+    }
+    void cleanup()
+    {
+        W_MDI::unload();
+        QTest::qWait(0);
+        backup::quitHooks() = backup::QuitHooks();
+        st.reset();
+    }
+
+    // Stills of an examination declined at the quit stay in the folder of the number that the
+    // next examination takes, and would show up on the next patient's report.
+    void declinedStillsNeverReachTheNextPatient()
+    {
+        const QString id = appState().g_cur_exam_id;
+        const QString imageDir = appState().g_cur_image_dir;
+        capture(3);
+        quit({ID_NO, ID_YES});
+        QCOMPARE(DialogSeam::messages(), (QStringList{kSaveNew, kConfirm}));
+        QCOMPARE(ended, 1);
+        QVERIFY(ImageStore(imageDir).stills().isEmpty());
+        QCOMPARE(counter(), id);
+        QCOMPARE(rows(), 0);
+
+        W_MDI::unload();
+        QTest::qWait(0);
+        start();
+        QCOMPARE(appState().g_cur_exam_id, id);
+        QVERIFY(currentStills().isEmpty());
+        QVERIFY(w_imglist::instance()->grid->isEmpty());
+    }
+
+    // No to the confirmation: the station stays as it was, stills and all.
+    void declinedThenStayingKeepsEverything()
+    {
+        capture(1);
+        quit({ID_NO, ID_NO});
+        QCOMPARE(ended, 0);
+        QCOMPARE(int(currentStills().size()), 1);
+        QVERIFY(mdi->isVisible());
+    }
+
+    // A stored examination shown with its stills: the empty current report is neither asked
+    // about nor saved.
+    void emptyCurrentReportIsNotSavedWhileAStoredOneIsShown()
+    {
+        capture(1);
+        body(current(), kFindings)->setText(QStringLiteral("胃窦充血"));
+        mdi->save_bg();
+        const QString stored = appState().g_cur_exam_id;
+        mdi->new_bg();
+        const QString next = counter();
+        QVERIFY(reportdocs::openStoredExam(storedRow(stored)));
+        QVERIFY(appState().g_opened_report);
+        QVERIFY(!w_imglist::instance()->grid->isEmpty());    // the stored examination's still
+
+        quit({ID_NO});
+        QCOMPARE(DialogSeam::messages(), QStringList{kConfirm});
+        QCOMPARE(rows(), 1);
+        QCOMPARE(counter(), next);
+        QCOMPARE(ended, 0);
+        // Cancelled: the stored examination is still open and shown.
+        QVERIFY(appState().g_opened_report);
+        QVERIFY(!bar->tclose->isHidden());
+
+        quit({ID_YES});
+        QCOMPARE(DialogSeam::messages(), QStringList{kConfirm});
+        QCOMPARE(rows(), 1);
+        QCOMPARE(ended, 1);
+    }
+
+    // Typed and never saved: Yes saves and advances the number even when the operator then
+    // stays; saved and unchanged: only the confirmation.
+    void savedAnswersKeepTheirEffect()
+    {
+        const QString id = appState().g_cur_exam_id;
+        body(current(), kFindings)->setText(QStringLiteral("未存"));
+        quit({ID_YES, ID_NO});
+        QCOMPARE(DialogSeam::messages(), (QStringList{kSaveNew, kConfirm}));
+        QCOMPARE(rows(), 1);
+        QCOMPARE(counter(), QString::number(id.toInt() + 1));
+        QCOMPARE(ended, 0);
+
+        quit({ID_NO});
+        QCOMPARE(DialogSeam::messages(), QStringList{kConfirm});
+
+        body(current(), kFindings)->setText(QStringLiteral("改过"));
+        quit({ID_CANCEL});
+        QCOMPARE(DialogSeam::messages(), QStringList{kSaveChanged});
+        QCOMPARE(ended, 0);
+    }
+
+    // Unsaved edits of the opened examination are asked about; Cancel closes nothing.
+    void openedEditsAreAskedAbout()
+    {
+        body(current(), kFindings)->setText(QStringLiteral("存"));
+        mdi->save_bg();
+        const QString stored = appState().g_cur_exam_id;
+        mdi->new_bg();
+        QVERIFY(cases::openExamination(storedRow(stored), QString()));
+        w_rpt *open = w_rpt::byTag(QStringLiteral("rpt_open"));
+        body(open, kFindings)->setText(QStringLiteral("改了没存"));
+
+        quit({ID_CANCEL});
+        QCOMPARE(DialogSeam::messages(), QStringList{kSaveChanged});
+        QVERIFY(appState().g_opened_report);
+        QCOMPARE(body(open, kFindings)->Text(), QStringLiteral("改了没存"));
+        QCOMPARE(ended, 0);
+    }
+
+    // The daily copy is the database as it was at the quit: the later of two quits on the
+    // same day wins.
+    void dailyCopyIsTheDatabaseAtQuit()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("sqlite3 is not installed");
+        const QString copy = st->path(QStringLiteral("save365/5.mdb"));
+        body(current(), kFindings)->setText(QStringLiteral("第一例"));
+        quit({ID_YES, ID_YES});
+        QCOMPARE(ended, 1);
+        QVERIFY(QFile::exists(copy));
+        QCOMPARE(dump(copy), dump(st->dbPath()));
+
+        mdi->new_bg();
+        body(current(), kFindings)->setText(QStringLiteral("第二例"));
+        mdi->save_bg();
+        QCOMPARE(rows(), 2);
+        quit({ID_YES});
+        QCOMPARE(ended, 2);
+        const QString live = dump(st->dbPath());
+        QVERIFY(live.contains(QStringLiteral("第二例")));
+        QCOMPARE(dump(copy), live);
+    }
+
+    // Nothing saved in this run, or a quit that only confirms: no daily copy.
+    void noDailyCopyWithoutASave()
+    {
+        quit({ID_YES});
+        QCOMPARE(DialogSeam::messages(), QStringList{kConfirm});
+        QCOMPARE(ended, 1);
+        QVERIFY(!QFile::exists(st->path(QStringLiteral("save365/5.mdb"))));
+    }
+};
+
+QTEST_MAIN(TestQuit)
+#include "tst_quit.moc"
