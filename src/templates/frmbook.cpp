@@ -14,6 +14,7 @@
 #include "templates/templatestore.h"
 #include "templates/templatetree.h"
 #include "templates/w_hxjs.h"
+#include "templates/w_zifu.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -241,7 +242,10 @@ void frmBook::exbt_mbgl_Click()
 
 void frmBook::cmd_zf_Click()
 {
-    // Opens the symbol palette once that window is part of the station.
+    appState().g_symbols_open = true;
+    w_zifu *palette = w_zifu::instance(this);
+    palette->show();
+    palette->raise();
 }
 
 void frmBook::cmd_gs_Click()

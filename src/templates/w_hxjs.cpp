@@ -6,6 +6,7 @@
 #include "platform/util.h"
 #include "report/w_rpt.h"
 #include "templates/cardiac.h"
+#include "templates/windowplace.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -142,24 +143,12 @@ void w_hxjs::cmd_wirte_Click()
 
 void w_hxjs::load_formula_window_position()
 {
-    const QString file = setIniPath();
-    const QString left = ini_read(kSection, QStringLiteral("left"), file);
-    const QString top = ini_read(kSection, QStringLiteral("top"), file);
-    QPoint at = pos();
-    if (left != QLatin1String("-1"))
-        at.setX(twipsToPx(qMax(0.0, vbVal(left))));
-    if (top != QLatin1String("-1"))
-        at.setY(twipsToPx(qMax(0.0, vbVal(top))));
-    move(at);
+    restoreWindowPlace(this, kSection);
 }
 
 void w_hxjs::save_formula_window_position()
 {
-    if (isMinimized())
-        return;
-    const QString file = setIniPath();
-    ini_write(kSection, QStringLiteral("left"), QString::number(pxToTwips(x())), file);
-    ini_write(kSection, QStringLiteral("top"), QString::number(pxToTwips(y())), file);
+    storeWindowPlace(this, kSection);
 }
 
 void w_hxjs::closeEvent(QCloseEvent *event)
