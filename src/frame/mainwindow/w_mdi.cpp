@@ -8,10 +8,12 @@
 #include "capture/capturewiring.h"
 #include "capture/twainscan.h"
 #include "capture/w_vqkset.h"
+#include "frame/about/frmabout.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/extprogram.h"
 #include "frame/state/appstate.h"
 #include "frame/tabbar/w_pkvkey.h"
+#include "frame/tools/w_tools.h"
 #include "images/imagestore.h"
 #include "images/w_imglist.h"
 #include "platform/db.h"
@@ -299,6 +301,21 @@ void W_MDI::buildMenu()
     connect(m_syssave, &QAction::triggered, this, &W_MDI::m_syssave_Click);
     connect(menu_imagelist, &QAction::triggered, this, &W_MDI::menu_imagelist_Click);
     connect(menu_frmbook, &QAction::triggered, this, &W_MDI::fbookshow);
+    connect(menu_about, &QAction::triggered, this, [this] {
+        auto *about = new frmAbout(this);
+        about->show();
+    });
+    // 辅助工具 shows and hides the one tool box; its close box unloads it, so it is read anew.
+    connect(menu_gset, &QAction::triggered, this, [this] {
+        auto *tools = findChild<w_tools *>(QString(), Qt::FindDirectChildrenOnly);
+        if (tools && tools->isVisible()) {
+            tools->hide();
+            return;
+        }
+        if (!tools)
+            tools = new w_tools(this);
+        tools->show();
+    });
 }
 
 bool W_MDI::failStart(const QString &what)
