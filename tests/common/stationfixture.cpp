@@ -5,6 +5,7 @@
 #include "platform/serialline.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "report/w_rpt.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -125,3 +126,14 @@ QString StationFixture::dir() const { return m_tmp->path() + QLatin1Char('/'); }
 QString StationFixture::path(const QString &relative) const { return dir() + relative; }
 QString StationFixture::setIni() const { return path(QStringLiteral("set_info/set.ini")); }
 QString StationFixture::dbPath() const { return path(QStringLiteral("kv.mdb")); }
+
+w_rpt *loadStandardReport(const StationFixture &station)
+{
+    w_rpt *report = w_rpt::create(QStringLiteral("rpt_cur"));
+    appState().g_active_report = report;
+    appState().g_cur_template = QStringLiteral("标准图文报告");
+    appState().g_layout_path = station.path(QStringLiteral("rpt_template/标准图文报告.ini"));
+    report->s_loadrpt();
+    appState().g_focus_text_index = 0;
+    return report;
+}

@@ -22,6 +22,11 @@ private:
     bool m_ok = false;
 };
 
+class w_rpt;
+// Makes the current report window on the installed standard template (two bodies), active,
+// with the focus on its first body.
+w_rpt *loadStandardReport(const StationFixture &station);
+
 // Copies a folder tree; returns false on the first failure.
 bool copyTree(const QString &from, const QString &to);
 // Creates an SQLite database at path from the statements of a schema file (separated by ';').

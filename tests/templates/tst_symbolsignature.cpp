@@ -41,12 +41,7 @@ private slots:
         st = std::make_unique<StationFixture>();
         QVERIFY(st->isValid());
         QVERIFY(db_open());
-        report = w_rpt::create(QStringLiteral("rpt_cur"));
-        appState().g_active_report = report;
-        appState().g_cur_template = QStringLiteral("标准图文报告");
-        appState().g_layout_path = st->path(QStringLiteral("rpt_template/标准图文报告.ini"));
-        report->s_loadrpt();
-        appState().g_focus_text_index = 0;
+        report = loadStandardReport(*st);
         QVERIFY(report->c_text.size() >= 2);
     }
     void cleanup()
