@@ -1,0 +1,90 @@
+#include "frame/settings/lookskeys.h"
+
+#include "platform/db.h"
+#include "platform/ini.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace looks {
+
+QString portCaption(const QString &stored, const QString &fallback)
+{
+    if (stored == QLatin1String("-1") || stored.isEmpty())
+        return fallback;
+    QString n = stored;
+    if (n == QStringLiteral("串口1"))
+        n = QStringLiteral("1");
+    else if (n == QStringLiteral("串口2"))
+        n = QStringLiteral("2");
+    return QStringLiteral("com") + n;
+}
+
+QString portValue(const QString &caption)
+{
+    return caption.isEmpty() ? QString() : caption.right(1);
+}
+
+bool writeOnOff(const OnOff &k, bool on, const QString &iniPath)
+{
+    return ini_write(QString::fromLatin1(k.section), QStringLiteral("value"),
+                     QString::fromLatin1(on ? k.on : k.off), iniPath);
+}
+
+QString sysInitConfirmWord()
+{
+    return QStringLiteral("初始化");
+}
+
+QStringList runSystemInit(const QString &appDir, QString *snapshot)
+{
+    QStringList failed;
+    const QDir app(appDir);
+    const QString saveDir = app.filePath(QStringLiteral("save"));
+    // First a copy of everything that is about to go, kept apart from what is deleted below.
+    QDir().mkpath(saveDir);
+    const QString keep = QDir(saveDir).filePath(
+        QStringLiteral("初始化前_%1.mdb").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+    QString error;
+    if (!db_backup_file(app.filePath(QStringLiteral("kv.mdb")), keep, &error)) {
+        failed << QStringLiteral("数据库快照未能保存（%1），系统未初始化").arg(error);
+        return failed;
+    }
+    if (snapshot)
+        *snapshot = keep;
+
+    struct Default { const char *section, *key, *value; };
+    static const Default kDefaults[] = {
+        {"预采图窗口位置", "left", "1200"}, {"预采图窗口位置", "top", "1200"},
+        {"病历管理窗口位置", "left", "300"}, {"病历管理窗口位置", "top", "1200"},
+        {"病人信息当前", "left", "1200"}, {"病人信息当前", "top", "1200"},
+        {"面板宽度", "value", "3450"}, {"特殊采图", "value", "-1"},
+        {"视频位置", "默认", "true"}, {"comset", "jiao", "1"}, {"comset", "shu", "2"},
+        {"tishi", "value", "-1"}, {"医院名称", "value", "某某医院"},
+        {"录制设置", "压缩方式", "-1"},
+    };
+    const QString ini = app.filePath(QStringLiteral("set_info/set.ini"));
+    for (const Default &d : kDefaults) {
+        const QString section = QString::fromUtf8(d.section), key = QString::fromUtf8(d.key);
+        if (!ini_write(section, key, QString::fromUtf8(d.value), ini))
+            failed << QStringLiteral("设置 [%1] %2 未能写入").arg(section, key);
+    }
+
+    const QFileInfoList copies = QDir(saveDir).entryInfoList({QStringLiteral("*.mdb")}, QDir::Files);
+    for (const QFileInfo &f : copies) {
+        if (f.absoluteFilePath() == QFileInfo(keep).absoluteFilePath())
+            continue;
+        if (!QFile::remove(f.absoluteFilePath()))
+            failed << QStringLiteral("备份 %1 未能删除").arg(f.fileName());
+    }
+
+    QSqlQuery q(g_db_connection());
+    if (!q.exec(QStringLiteral("DELETE FROM zhu")))
+        failed << QStringLiteral("检查记录未能删除（%1）").arg(q.lastError().text());
+    return failed;
+}
+
+} // namespace looks

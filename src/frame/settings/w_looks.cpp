@@ -1,0 +1,364 @@
+#include "frame/settings/w_looks.h"
+
+#include "frame/mainwindow/dockhost.h"
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/settings/lookskeys.h"
+#include "frame/state/appstate.h"
+#include "frame/tabbar/w_pkvkey.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/util.h"
+#include "report/w_rpt.h"
+#include "templates/frmbook.h"
+#include "templates/mnutxt.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace {
+const QString kPlaceholder = QStringLiteral("某某医院(可到“选项”->“系统设置”里修改)");
+
+QString iniValue(const char *section, const char *key = "value")
+{
+    return ini_read(QString::fromUtf8(section), QString::fromUtf8(key), setIniPath());
+}
+
+QCheckBox *check(QWidget *parent, const char *name, const QString &text, int x, int y)
+{
+    auto *c = new QCheckBox(text, parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->move(twipsToPx(x), twipsToPx(y));
+    return c;
+}
+
+QComboBox *portList(QWidget *parent, const char *name)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    for (int i = 1; i <= 6; ++i)
+        c->addItem(QStringLiteral("com%1").arg(i));
+    c->setEditable(false);   // a port is chosen from the list, never typed
+    return c;
+}
+
+void setBack(QWidget *w, const QColor &c)
+{
+    if (!w)
+        return;
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+}
+
+QImage swatchImage(QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    const int cols = 12, rows = 6;
+    QPainter p(&img);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const QColor col = r == rows - 1 ? QColor::fromHsv(0, 0, 255 - c * 255 / (cols - 1))
+                                             : QColor::fromHsv(c * 360 / cols, 60 + r * 45, 255 - r * 25);
+            p.fillRect(QRect(c * size.width() / cols, r * size.height() / rows,
+                             size.width() / cols + 1, size.height() / rows + 1), col);
+        }
+    return img;
+}
+
+QWidget *quickSearchPart(const char *name)
+{
+    W_MDI *mdi = W_MDI::existing();
+    QWidget *pane = mdi && mdi->dock ? mdi->dock->panel(QStringLiteral("w_kuaisu")) : nullptr;
+    return pane ? pane->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
+}
+}
+
+std::function<void()> &w_looks::quitHook()
+{
+    static std::function<void()> hook = [] {
+        if (W_MDI *mdi = W_MDI::existing())
+            mdi->quit_kv();
+    };
+    return hook;
+}
+
+w_looks::w_looks(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                         | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("w_looks"));
+    setWindowTitle(QStringLiteral("设置"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(twipsToPx(6450), twipsToPx(5055));
+
+    tabs = new QTabWidget(this);
+    tabs->setGeometry(twipsToPx(90), twipsToPx(135), twipsToPx(6090), twipsToPx(4335));
+
+    auto *general = new QWidget;
+    auto *gHos = new QGroupBox(QStringLiteral("医院名称"), general);
+    gHos->setGeometry(twipsToPx(120), twipsToPx(120), twipsToPx(5700), twipsToPx(700));
+    txt_hos = new QLineEdit(QStringLiteral("  某某医院"), gHos);
+    txt_hos->setObjectName(QStringLiteral("txt_hos"));
+    txt_hos->setGeometry(twipsToPx(120), twipsToPx(280), twipsToPx(5400), twipsToPx(330));
+    auto *gZhi = new QGroupBox(QStringLiteral("打印纸张"), general);
+    gZhi->setGeometry(twipsToPx(120), twipsToPx(900), twipsToPx(2700), twipsToPx(1300));
+    const QString papers[3] = {QStringLiteral("A4"), QStringLiteral("B5"), QStringLiteral("系统默认")};
+    for (int i = 0; i < 3; ++i) {
+        op_zhi[i] = new QRadioButton(papers[i], gZhi);
+        op_zhi[i]->setObjectName(QStringLiteral("op_zhi_%1").arg(i));
+        op_zhi[i]->move(twipsToPx(150), twipsToPx(280 + i * 320));
+    }
+    auto *gPort = new QGroupBox(QStringLiteral("接口"), general);
+    gPort->setGeometry(twipsToPx(3000), twipsToPx(900), twipsToPx(2820), twipsToPx(1300));
+    auto *lb1 = new QLabel(QStringLiteral("脚踏开关"), gPort);
+    lb1->move(twipsToPx(150), twipsToPx(330));
+    cb1 = portList(gPort, "cb1");
+    cb1->move(twipsToPx(1200), twipsToPx(280));
+    lb2 = new QLabel(QStringLiteral("数码相机"), gPort);
+    lb2->setObjectName(QStringLiteral("lb2"));
+    lb2->move(twipsToPx(150), twipsToPx(780));
+    cb2 = portList(gPort, "cb2");
+    cb2->move(twipsToPx(1200), twipsToPx(730));
+    Check1 = check(general, "Check1", QStringLiteral("项目内容设置 温馨提示"), 150, 2400);
+    Check2 = check(general, "Check2", QStringLiteral("诊断框字体(仅适用A4纸张)"), 150, 2800);
+    Check2->hide();
+    tabs->addTab(general, QStringLiteral("常规"));
+
+    auto *looksTab = new QWidget;
+    auto *gColour = new QGroupBox(QStringLiteral("界面颜色"), looksTab);
+    gColour->setGeometry(twipsToPx(120), twipsToPx(120), twipsToPx(3300), twipsToPx(1900));
+    Pic_color = new QLabel(gColour);
+    Pic_color->setObjectName(QStringLiteral("Pic_color"));
+    Pic_color->setGeometry(twipsToPx(120), twipsToPx(250), twipsToPx(3045), twipsToPx(1590));
+    Pic_color->setPixmap(QPixmap::fromImage(swatchImage(Pic_color->size())));
+    Pic_color->installEventFilter(this);
+    tabs->addTab(looksTab, QStringLiteral("界面"));
+
+    auto *advanced = new QWidget;
+    ck_tw = check(advanced, "ck_tw", QStringLiteral("Twain接口"), 150, 200);
+    ck_tm = check(advanced, "ck_tm", QStringLiteral("条形码功能"), 150, 600);
+    ck_netrp = check(advanced, "ck_netrp", QStringLiteral("生成网络报告（位置：d:\\report）"), 150, 1000);
+    ck_netlu = check(advanced, "ck_netlu", QStringLiteral("网络登记"), 150, 1400);
+    ck_ptime = check(advanced, "ck_ptime", QStringLiteral("报告时间=打印时间（不勾则为新建时的时间）"), 150, 1800);
+    tabs->addTab(advanced, QStringLiteral("高级"));
+    tabs->setCurrentIndex(0);
+
+    xp1 = new QPushButton(QStringLiteral("关闭"), this);
+    xp1->setObjectName(QStringLiteral("xp1"));
+    xp1->setGeometry(twipsToPx(5130), twipsToPx(4545), twipsToPx(1140), twipsToPx(420));
+    connect(xp1, &QPushButton::clicked, this, &QWidget::close);
+    lb_sysint = new QLabel(this);
+    lb_sysint->setObjectName(QStringLiteral("lb_sysint"));
+    lb_sysint->setGeometry(twipsToPx(45), twipsToPx(4635), twipsToPx(285), twipsToPx(240));
+    lb_sysint->installEventFilter(this);
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(twipsToPx(5895), twipsToPx(3735), twipsToPx(150), twipsToPx(195));
+    Label2->installEventFilter(this);
+
+    load();
+}
+
+void w_looks::load()
+{
+    const AppState &s = appState();
+    cb1->setCurrentText(looks::portCaption(iniValue("comset", "jiao"), QStringLiteral("com1")));
+    cb2->setCurrentText(looks::portCaption(iniValue("comset", "shu"), QStringLiteral("com2")));
+    const bool vqk = s.g_edition_code == QLatin1String("vqk");
+    lb2->setVisible(vqk);
+    cb2->setVisible(vqk);
+
+    const QString hos = iniValue("医院名称");
+    if (hos != QLatin1String("-1")) {
+        txt_hos->setText(hos);
+    } else if (w_rpt *r = s.g_active_report) {
+        for (QLabel *l : r->findChildren<QLabel *>()) {
+            if (ctlTag(l) != QLatin1String("yymc"))
+                continue;
+            if (l->text() != kPlaceholder)
+                txt_hos->setText(l->text());
+            break;
+        }
+    }
+
+    W_MDI *mdi = W_MDI::existing();
+    Check1->setChecked(s.g_field_hints_on);
+    Check2->setChecked(s.g_box_font_option);
+    ck_tw->setChecked(mdi && !mdi->cmd_cam->isHidden());
+    QWidget *btTm = quickSearchPart("bt_tm");
+    ck_tm->setChecked(btTm ? !btTm->isHidden() : iniValue("tm") != QLatin1String("-1"));
+    ck_netrp->setChecked(s.g_network_report_on);
+    ck_netlu->setChecked(mdi && !mdi->cmd_netlu->isHidden());
+    ck_ptime->setChecked(s.g_report_time_is_print_time);
+
+    bool ok = false;
+    const int zhi = iniValue("zhi").toInt(&ok);
+    op_zhi[ok && zhi >= 0 && zhi <= 2 ? zhi : 2]->setChecked(true);
+
+    m_upTag = iniValue("looks", "lk_upbmp");
+    m_downTag = iniValue("looks", "lk_downbmp");
+}
+
+bool w_looks::writeBack()
+{
+    AppState &s = appState();
+    const QString ini = setIniPath();
+    auto w = [&](const char *section, const char *key, const QString &v) {
+        ini_write(QString::fromUtf8(section), QString::fromUtf8(key), v, ini);
+    };
+    W_MDI *mdi = W_MDI::existing();
+
+    bool keepOpen = false;
+    if (txt_hos->text().isEmpty()) {
+        msgbox(QStringLiteral("医院名称不能为空！"), MB_OK, MB_NOICON, windowTitle(), this);
+        keepOpen = true;
+    }
+
+    if (mdi) {
+        const QFont f = mdi->lb_kvname->font();
+        auto tf = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
+        w("looks", "lk_FONTNAME", f.family());
+        w("looks", "lk_FONTITALIC", tf(f.italic()));
+        w("looks", "lk_FONTSIZE", QString::number(f.pointSizeF()));
+        w("looks", "lk_FONTSTRIKETHRU", tf(f.strikeOut()));
+        w("looks", "lk_FONTBOLD", tf(f.bold()));
+        w("looks", "lk_FONTUNDERLINE", tf(f.underline()));
+        w("looks", "lk_FORECOLOR",
+          QString::number(toVbColor(mdi->lb_kvname->palette().color(QPalette::WindowText))));
+        const QString colour =
+            QString::number(toVbColor(mdi->pic_uplook->palette().color(QPalette::Window)));
+        w("looks", "lk_color", colour);
+        s.g_interface_color = colour;
+    }
+    w("looks", "lk_upbmp", m_upTag);
+    w("looks", "lk_downbmp", m_downTag);
+
+    w("comset", "jiao", looks::portValue(cb1->currentText()));
+    w("comset", "shu", looks::portValue(cb2->currentText()));
+    if (mdi) {
+        // The camera-control port of the vqk edition is reopened by its own window once it exists.
+        mdi->closecom();
+        mdi->comset();
+    }
+
+    if (!txt_hos->text().isEmpty()) {
+        w("医院名称", "value", txt_hos->text());
+        if (mdi && !s.g_opened_report)
+            mdi->search_rpt();
+    }
+
+    looks::writeOnOff(looks::kHints, Check1->isChecked(), ini);
+    s.g_field_hints_on = Check1->isChecked();
+    looks::writeOnOff(looks::kBoxFont, Check2->isChecked(), ini);
+    s.g_box_font_option = Check2->isChecked();
+    if (frmBook *book = frmBook::instance(); book && book->mnuTxt)
+        book->mnuTxt->mnuXFont->setVisible(Check2->isChecked());
+    looks::writeOnOff(looks::kTwain, ck_tw->isChecked(), ini);
+    if (mdi) {
+        mdi->cmd_cam->setVisible(ck_tw->isChecked());
+        mdi->cmd_camsel->setVisible(ck_tw->isChecked());
+    }
+    looks::writeOnOff(looks::kBarcode, ck_tm->isChecked(), ini);
+    for (const char *name : {"bt_tm", "txt_tm"})
+        if (QWidget *part = quickSearchPart(name))
+            part->setVisible(ck_tm->isChecked());
+    looks::writeOnOff(looks::kNetReport, ck_netrp->isChecked(), ini);
+    s.g_network_report_on = ck_netrp->isChecked();
+    looks::writeOnOff(looks::kNetLu, ck_netlu->isChecked(), ini);
+    if (mdi)
+        mdi->cmd_netlu->setVisible(ck_netlu->isChecked());
+
+    for (int i = 0; i < 3; ++i)
+        if (op_zhi[i]->isChecked()) {
+            w("zhi", "value", QString::number(i));
+            break;
+        }
+
+    looks::writeOnOff(looks::kPrintTime, ck_ptime->isChecked(), ini);
+    s.g_report_time_is_print_time = ck_ptime->isChecked();
+    return !keepOpen;
+}
+
+void w_looks::closeEvent(QCloseEvent *e)
+{
+    if (writeBack())
+        e->accept();
+    else
+        e->ignore();
+}
+
+void w_looks::pickColour(const QPoint &at)
+{
+    const QImage img = Pic_color->pixmap().toImage();
+    if (!img.rect().contains(at))
+        return;
+    const qint64 colour = toVbColor(img.pixelColor(at));
+    const QColor c = vbColor(colour);
+    if (W_MDI *mdi = W_MDI::existing())
+        mdi->apply_main_color(colour);   // capture window, image list, top and bottom strips
+    m_upTag = m_downTag = QStringLiteral("-1");
+    if (w_pkvkey *bar = w_pkvkey::existing())
+        bar->setBackColor(colour);
+    if (w_rpt *r = appState().g_active_report) {
+        setBack(r, c);
+        setBack(r->pic_box, c);
+    }
+}
+
+bool w_looks::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::MouseButtonPress) {
+        auto *me = static_cast<QMouseEvent *>(e);
+        if (watched == Pic_color) {
+            pickColour(me->position().toPoint());
+            return true;
+        }
+        if (watched == Label2) {
+            Check2->setVisible(Check2->isHidden());
+            return true;
+        }
+        if (watched == lb_sysint && me->button() == Qt::RightButton
+            && me->modifiers() == Qt::ControlModifier) {
+            runSysInit();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void w_looks::runSysInit()
+{
+    // Everything examined here is deleted: the delete right and a typed word first.
+    if (!appState().g_right_delete) {
+        show_no_right();
+        return;
+    }
+    bool ok = false;
+    const QString typed = inputbox(
+        QStringLiteral("系统初始化将删除全部检查记录和数据库备份（先在 save 文件夹保留一份快照）。\n"
+                       "确认请输入“%1”：").arg(looks::sysInitConfirmWord()),
+        windowTitle(), QString(), &ok, false, this);
+    if (!ok || typed.trimmed() != looks::sysInitConfirmWord())
+        return;
+    QString snapshot;
+    const QStringList failed = looks::runSystemInit(appState().g_app_dir, &snapshot);
+    if (failed.isEmpty())
+        msgbox(QStringLiteral("系统初始化成功！退出系统即可生效，点击确定退出！"), MB_OK, MB_NOICON,
+               windowTitle(), this);
+    else
+        msgbox(QStringLiteral("系统初始化未全部完成：\n%1").arg(failed.join(QLatin1Char('\n'))),
+               MB_OK, MB_EXCLAMATION, windowTitle(), this);
+    if (!snapshot.isEmpty())
+        quitHook()();
+}

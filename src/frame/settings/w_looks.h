@@ -1,0 +1,55 @@
+#pragma once
+// 设置: hospital name, paper, ports, field hints, interface colour and the optional features.
+// It shows what the running station has and, on every close, writes each option to set.ini and
+// applies it at once. A hidden gesture on its lower left corner starts the system
+// initialisation.
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+class w_looks : public QDialog {
+    Q_OBJECT
+public:
+    explicit w_looks(QWidget *owner = nullptr);
+
+    // Applies the colour under a point of the swatch (as a press on it does).
+    void pickColour(const QPoint &at);
+    // The system initialisation (right button with Ctrl alone on lb_sysint).
+    void runSysInit();
+    // How the initialisation ends the program; the main window's quit unless replaced.
+    static std::function<void()> &quitHook();
+
+    QTabWidget *tabs = nullptr;
+    QLineEdit *txt_hos = nullptr;
+    QRadioButton *op_zhi[3] = {};
+    QComboBox *cb1 = nullptr;
+    QComboBox *cb2 = nullptr;
+    QLabel *lb2 = nullptr;
+    QCheckBox *Check1 = nullptr;
+    QCheckBox *Check2 = nullptr;
+    QLabel *Pic_color = nullptr;
+    QCheckBox *ck_tw = nullptr;
+    QCheckBox *ck_tm = nullptr;
+    QCheckBox *ck_netrp = nullptr;
+    QCheckBox *ck_netlu = nullptr;
+    QCheckBox *ck_ptime = nullptr;
+    QPushButton *xp1 = nullptr;
+    QLabel *lb_sysint = nullptr;
+    QLabel *Label2 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void load();
+    bool writeBack();   // false when the close must be refused
+    QString m_upTag, m_downTag;
+};
