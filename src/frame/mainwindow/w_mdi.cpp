@@ -13,6 +13,7 @@
 #include "frame/mainwindow/extprogram.h"
 #include "frame/state/appstate.h"
 #include "frame/tabbar/w_pkvkey.h"
+#include "frame/settings/w_looks.h"
 #include "frame/tools/w_tools.h"
 #include "images/imagestore.h"
 #include "images/w_imglist.h"
@@ -837,6 +838,13 @@ void W_MDI::menu_looks_Click()
         show_no_right();
         return;
     }
+    // One dialog at a time; a second command closes it the ordinary way (which writes).
+    if (auto *open = findChild<w_looks *>(QString(), Qt::FindDirectChildrenOnly)) {
+        open->close();
+        return;
+    }
+    auto *dlg = new w_looks(this);
+    dlg->show();
 }
 
 void W_MDI::m_oldbl_Click()

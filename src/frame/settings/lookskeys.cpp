@@ -1,15 +1,21 @@
 #include "frame/settings/lookskeys.h"
 
 #include "platform/db.h"
+#include "platform/dbcopy.h"
 #include "platform/ini.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace looks {
+
+namespace {
+const QString kSnapshotPrefix = QStringLiteral("初始化前_");
+}
 
 QString portCaption(const QString &stored, const QString &fallback)
 {
@@ -39,18 +45,25 @@ QString sysInitConfirmWord()
     return QStringLiteral("初始化");
 }
 
-QStringList runSystemInit(const QString &appDir, QString *snapshot)
+bool isSysInitSnapshot(const QString &fileName)
+{
+    return fileName.startsWith(kSnapshotPrefix) && fileName.endsWith(QLatin1String(".mdb"));
+}
+
+QStringList runSystemInit(const QString &appDir, QString *snapshot, QWidget *owner)
 {
     QStringList failed;
     const QDir app(appDir);
     const QString saveDir = app.filePath(QStringLiteral("save"));
     // First a copy of everything that is about to go, kept apart from what is deleted below.
+    // Two runs within one second must not share a name: the earlier copy would be replaced.
     QDir().mkpath(saveDir);
-    const QString keep = QDir(saveDir).filePath(
-        QStringLiteral("初始化前_%1.mdb").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
-    QString error;
-    if (!db_backup_file(app.filePath(QStringLiteral("kv.mdb")), keep, &error)) {
-        failed << QStringLiteral("数据库快照未能保存（%1），系统未初始化").arg(error);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    QString keep = QDir(saveDir).filePath(kSnapshotPrefix + stamp + QStringLiteral(".mdb"));
+    for (int n = 2; QFileInfo::exists(keep); ++n)
+        keep = QDir(saveDir).filePath(QStringLiteral("%1%2_%3.mdb").arg(kSnapshotPrefix, stamp).arg(n));
+    if (!copy_file_shell(app.filePath(QStringLiteral("kv.mdb")), keep, owner)) {
+        failed << QStringLiteral("数据库快照未能保存");
         return failed;
     }
     if (snapshot)
@@ -73,9 +86,11 @@ QStringList runSystemInit(const QString &appDir, QString *snapshot)
             failed << QStringLiteral("设置 [%1] %2 未能写入").arg(section, key);
     }
 
+    // The snapshots of this and of any earlier initialisation stay: each is the only copy of
+    // the records it holds.
     const QFileInfoList copies = QDir(saveDir).entryInfoList({QStringLiteral("*.mdb")}, QDir::Files);
     for (const QFileInfo &f : copies) {
-        if (f.absoluteFilePath() == QFileInfo(keep).absoluteFilePath())
+        if (isSysInitSnapshot(f.fileName()))
             continue;
         if (!QFile::remove(f.absoluteFilePath()))
             failed << QStringLiteral("备份 %1 未能删除").arg(f.fileName());

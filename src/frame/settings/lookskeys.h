@@ -4,7 +4,8 @@
 // initialisation's steps.
 #include <QString>
 #include <QStringList>
-#include <functional>
+
+class QWidget;
 
 namespace looks {
 
@@ -33,9 +34,11 @@ bool writeOnOff(const OnOff &k, bool on, const QString &iniPath);
 QString sysInitConfirmWord();
 
 // The system initialisation: keeps a snapshot of the database under save/, writes the default
-// settings, deletes the other snapshots in save/ and every examination record. Returns the
-// steps that failed (empty when all went through); *snapshot receives the kept copy. When the
+// settings, deletes the other copies in save/ and every examination record. Returns the steps
+// that failed (empty when all went through); *snapshot receives the kept copy. When the
 // snapshot cannot be made nothing else is done.
-QStringList runSystemInit(const QString &appDir, QString *snapshot = nullptr);
+QStringList runSystemInit(const QString &appDir, QString *snapshot = nullptr, QWidget *owner = nullptr);
+// True for the file name of a snapshot the initialisation keeps.
+bool isSysInitSnapshot(const QString &fileName);
 
 } // namespace looks

@@ -1,5 +1,7 @@
 #include "frame/settings/w_looks.h"
 
+#include "capture/w_vqkset.h"
+#include "frame/backup/quit.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/settings/lookskeys.h"
@@ -16,7 +18,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -84,15 +88,6 @@ QWidget *quickSearchPart(const char *name)
 }
 }
 
-std::function<void()> &w_looks::quitHook()
-{
-    static std::function<void()> hook = [] {
-        if (W_MDI *mdi = W_MDI::existing())
-            mdi->quit_kv();
-    };
-    return hook;
-}
-
 w_looks::w_looks(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                          | Qt::WindowCloseButtonHint)
@@ -130,6 +125,8 @@ w_looks::w_looks(QWidget *owner)
     lb2->move(twipsToPx(150), twipsToPx(780));
     cb2 = portList(gPort, "cb2");
     cb2->move(twipsToPx(1200), twipsToPx(730));
+    cb1->installEventFilter(this);
+    cb2->installEventFilter(this);
     Check1 = check(general, "Check1", QStringLiteral("项目内容设置 温馨提示"), 150, 2400);
     Check2 = check(general, "Check2", QStringLiteral("诊断框字体(仅适用A4纸张)"), 150, 2800);
     Check2->hide();
@@ -246,11 +243,17 @@ bool w_looks::writeBack()
 
     w("comset", "jiao", looks::portValue(cb1->currentText()));
     w("comset", "shu", looks::portValue(cb2->currentText()));
-    if (mdi) {
-        // The camera-control port of the vqk edition is reopened by its own window once it exists.
+    // The ports follow the new numbers at once: the foot switch's is closed, the camera
+    // control's (vqk edition only) closed and reopened, then the foot switch's reopened.
+    if (mdi)
         mdi->closecom();
-        mdi->comset();
+    if (appState().g_edition_code == QLatin1String("vqk")) {
+        w_vqkset *cam = w_vqkset::instance(mdi);
+        cam->closecom();
+        cam->comset();
     }
+    if (mdi)
+        mdi->comset();
 
     if (!txt_hos->text().isEmpty()) {
         w("医院名称", "value", txt_hos->text());
@@ -318,6 +321,11 @@ void w_looks::pickColour(const QPoint &at)
 
 bool w_looks::eventFilter(QObject *watched, QEvent *e)
 {
+    // Typed characters would pick a port by its first letters: a port is chosen from the list.
+    if (e->type() == QEvent::KeyPress && (watched == cb1 || watched == cb2)
+        && !static_cast<QKeyEvent *>(e)->text().isEmpty()
+        && static_cast<QKeyEvent *>(e)->text().front().isPrint())
+        return true;
     if (e->type() == QEvent::MouseButtonPress) {
         auto *me = static_cast<QMouseEvent *>(e);
         if (watched == Pic_color) {
@@ -352,13 +360,20 @@ void w_looks::runSysInit()
     if (!ok || typed.trimmed() != looks::sysInitConfirmWord())
         return;
     QString snapshot;
-    const QStringList failed = looks::runSystemInit(appState().g_app_dir, &snapshot);
+    const QStringList failed = looks::runSystemInit(appState().g_app_dir, &snapshot, this);
+    if (snapshot.isEmpty()) {
+        // copy_file_shell has said why; nothing was changed.
+        msgbox(QStringLiteral("数据库快照未能保存，系统未初始化。"), MB_OK, MB_EXCLAMATION, windowTitle(), this);
+        return;
+    }
     if (failed.isEmpty())
         msgbox(QStringLiteral("系统初始化成功！退出系统即可生效，点击确定退出！"), MB_OK, MB_NOICON,
                windowTitle(), this);
     else
-        msgbox(QStringLiteral("系统初始化未全部完成：\n%1").arg(failed.join(QLatin1Char('\n'))),
+        msgbox(QStringLiteral("系统初始化未全部完成：\n%1\n数据库快照：%2\n点击确定退出！")
+                   .arg(failed.join(QLatin1Char('\n')), QDir::toNativeSeparators(snapshot)),
                MB_OK, MB_EXCLAMATION, windowTitle(), this);
-    if (!snapshot.isEmpty())
-        quitHook()();
+    // The station ends the ordinary way (windows closed, event loop left) so that the next start
+    // reads the defaults.
+    backup::endProcess();
 }

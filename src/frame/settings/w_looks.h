@@ -4,7 +4,6 @@
 // applies it at once. A hidden gesture on its lower left corner starts the system
 // initialisation.
 #include <QDialog>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -23,8 +22,6 @@ public:
     void pickColour(const QPoint &at);
     // The system initialisation (right button with Ctrl alone on lb_sysint).
     void runSysInit();
-    // How the initialisation ends the program; the main window's quit unless replaced.
-    static std::function<void()> &quitHook();
 
     QTabWidget *tabs = nullptr;
     QLineEdit *txt_hos = nullptr;
