@@ -283,7 +283,27 @@ private Q_SLOTS:
     void systemInitialisation()
     {
         QVERIFY(start());
-        QDir().mkpath(st->path(QStringLiteral("save")));
+        // No snapshot (save/ is a file here): nothing is touched and the station goes on.
+        const QString save = st->path(QStringLiteral("save"));
+        QVERIFY(QDir(save).removeRecursively());
+        {
+            QFile blocker(save);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        const QString hosBefore = rd(st->setIni(), "医院名称");
+        {
+            w_looks dlg(mdi);
+            DialogSeam::queueText(QStringLiteral("初始化"));
+            QTest::mousePress(dlg.lb_sysint, Qt::RightButton, Qt::ControlModifier, QPoint(2, 2));
+            QCOMPARE(DialogSeam::messages().last(), QStringLiteral("数据库快照未能保存，系统未初始化。"));
+            QCOMPARE(ended, 0);
+            QCOMPARE(rd(st->setIni(), "医院名称"), hosBefore);
+            dlg.hide();
+        }
+        QVERIFY(QFile::remove(save));
+        DialogSeam::reset();
+
+        QDir().mkpath(save);
         const QString oldCopy = st->path(QStringLiteral("save/old.mdb"));
         QVERIFY(QFile::copy(st->dbPath(), oldCopy));
         QSqlQuery q(g_db_connection());

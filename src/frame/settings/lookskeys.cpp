@@ -80,7 +80,13 @@ QStringList runSystemInit(const QString &appDir, QString *snapshot, QWidget *own
         {"录制设置", "压缩方式", "-1"},
     };
     const QString ini = app.filePath(QStringLiteral("set_info/set.ini"));
+    // A settings file that cannot be written is said once, not once for every key.
+    const bool writable = ini_writable(ini);
+    if (!writable)
+        failed << QStringLiteral("设置文件 %1 无法写入").arg(QDir::toNativeSeparators(ini));
     for (const Default &d : kDefaults) {
+        if (!writable)
+            break;
         const QString section = QString::fromUtf8(d.section), key = QString::fromUtf8(d.key);
         if (!ini_write(section, key, QString::fromUtf8(d.value), ini))
             failed << QStringLiteral("设置 [%1] %2 未能写入").arg(section, key);
