@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -138,7 +139,15 @@ private Q_SLOTS:
         QVERIFY(ini_write(QStringLiteral("名称"), QStringLiteral("程序7"), QStringLiteral("丢失"), ini));
         QVERIFY(ini_write(QStringLiteral("路径"), QStringLiteral("程序7"), st->path(QStringLiteral("gone.sh")), ini));
 
+        // Button 3 has its icon; the others have none and show their caption only.
+        QVERIFY(QDir().mkpath(st->path(QStringLiteral("set_info/tools_ico"))));
+        QImage ico(32, 32, QImage::Format_ARGB32);
+        ico.fill(Qt::red);
+        QVERIFY(ico.save(st->path(QStringLiteral("set_info/tools_ico/3.ico")), "ICO"));
+
         w_tools box;
+        QVERIFY(!box.cmd_tool[3]->icon().isNull());
+        QVERIFY(box.cmd_tool[0]->icon().isNull());
         QCOMPARE(box.cmd_tool[3]->text(), QStringLiteral("刻录"));
         QCOMPARE(box.cmd_tool[5]->text(), QStringLiteral("程序"));
         QCOMPARE(box.cmd_tool[0]->text(), QStringLiteral("程序"));
