@@ -168,27 +168,36 @@ QString existingFile(const QString &dir, const QString &name)
 }
 
 // The full-resolution file behind a picture element, when it names one.
-QString stillFile(const w_rpt *w, const QLabel *slot) { return existingFile(imageDirOf(w), ctlTag(slot)); }
+QString stillFile(const QString &imageDir, const QLabel *slot) { return existingFile(imageDir, ctlTag(slot)); }
 QString lineFile(const QLabel *line) { return existingFile(appPath(QStringLiteral("line/")), ctlTag(line)); }
 
-// The page and the page picture draw these runs of elements in the same order.
-void drawLinesSlotsAndLabels(PageSurface &s, const w_rpt *w)
+void drawLines(PageSurface &s, const w_rpt *w)
 {
     for (QLabel *m : std::as_const(w->c_line))
         if (shown(m))
             draw_picture_control(s, m, lineFile(m));
+}
+
+// The page and the page picture draw these runs of elements in the same order; a saved report
+// printed from its file draws its stills before its lines (a line over a still stays seen).
+void drawLinesSlotsAndLabels(PageSurface &s, const w_rpt *w, const QString &imageDir, bool slotsFirst = false)
+{
+    if (!slotsFirst)
+        drawLines(s, w);
     // The stills are decoded side by side on workers, each at the size it is printed at.
     std::vector<std::pair<QLabel *, std::future<QImage>>> stills;
     for (QLabel *m : std::as_const(w->c_image))
         if (shown(m)) {
-            const QString file = stillFile(w, m);
+            const QString file = stillFile(imageDir, m);
             const QSize size = s.pictureSize(element_rect(s, m));
             stills.emplace_back(m, std::async(std::launch::async, [file, size] {
                 return file.isEmpty() ? QImage() : read_picture_file(file, size);
             }));
         }
     for (auto &[m, still] : stills)
-        draw_picture_control(s, m, stillFile(w, m), still.get());
+        draw_picture_control(s, m, stillFile(imageDir, m), still.get());
+    if (slotsFirst)
+        drawLines(s, w);
     for (QLabel *m : std::as_const(w->c_label))
         if (shown(m))
             draw_caption_control(s, m);
@@ -211,12 +220,12 @@ QString shownExamId()
     return s.g_opened_report ? s.g_open_exam_id : s.g_cur_exam_id;
 }
 
-void drawBarcode(QPainter &painter)
+void drawBarcode(QPainter &painter, const PagePrint &how)
 {
     QPaintDevice *d = painter.device();
     const double heightMm = d->height() * 25.4 / d->logicalDpiY();
-    const int y = int(std::nearbyint(heightMm - 20));
-    print_code39(painter, reportBarcodeText(QDate::currentDate(), shownExamId()), 8, y, 10, true);
+    const int y = int(std::nearbyint(heightMm - (how.storedReport ? 10 : 20)));
+    print_code39(painter, reportBarcodeText(QDate::currentDate(), how.examId), 8, y, 10, true);
 }
 
 double paperTwips(const QPrinter *printer)
@@ -245,12 +254,12 @@ bool choosePaper(QPrinter *printer)
 
 // Every printout gets a file of its own, so that a reprint never replaces an earlier one:
 // <number>-<date>-<time>.pdf, with "-2", "-3"... when that name is taken.
-QString pdfTarget()
+QString pdfTarget(const QString &examId)
 {
     const QString env = qEnvironmentVariable("ES_PRINT_PDF");
     if (!env.isEmpty())
         return env;
-    const QString id = safeFileName(shownExamId());
+    const QString id = safeFileName(examId);
     const QString base = appPath(QStringLiteral("print/")) + (id.isEmpty() ? QStringLiteral("report") : id)
                          + QLatin1Char('-')
                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -263,18 +272,18 @@ QString pdfTarget()
 // ---- Pages --------------------------------------------------------------------------------------
 
 // The text area of page 2 from the layout in use, given to the box that prints there.
-QRectF load_second_page_area(PrintParts *pp)
+QRectF load_second_page_area(PrintParts *pp, const QString &layoutPath)
 {
     ReportLayout layout;
-    readReportLayout(appState().g_layout_path, &layout);
+    readReportLayout(layoutPath, &layout);
     const QRectF a = pageSplitRect(layout);
     pp->c_textnewpage->setGeometry(qRound(a.left()), qRound(a.top()), qRound(a.width()), qRound(a.height()));
     return a;
 }
 
-void prints_newpage(w_rpt *w, PageSurface &s, PrintParts *pp)
+void prints_newpage(w_rpt *w, PageSurface &s, PrintParts *pp, const PagePrint &how)
 {
-    const QRectF area = load_second_page_area(pp);
+    const QRectF area = load_second_page_area(pp, how.layoutPath);
     const double T = area.top(), H = area.height();
     const auto outside = [&](const QWidget *e) { return e->y() < T || e->y() > T + H; };
 
@@ -293,16 +302,17 @@ void prints_newpage(w_rpt *w, PageSurface &s, PrintParts *pp)
     for (QLabel *m : std::as_const(w->c_field))
         if (shown(m) && outside(m))
             draw_caption_control(s, m);
-    draw_caption_control(s, w->lb_cpinfo);
+    if (!how.storedReport)
+        draw_caption_control(s, w->lb_cpinfo);
     if (barcodeOptionOn())
-        drawBarcode(*s.painter());
+        drawBarcode(*s.painter(), how);
     for (QLineEdit *m : std::as_const(w->t_field))
         if (shown(m) && outside(m))
             draw_text_control(s, m);
     if (shown(w->c_ico))
         draw_picture_control(s, w->c_ico);
 
-    load_second_page_area(pp);
+    load_second_page_area(pp, how.layoutPath);
     draw_rich_text(s, pp->c_textnewpage);
 }
 
@@ -332,23 +342,27 @@ bool barcodeOptionOn()
     return ini_read(QStringLiteral("tm"), QStringLiteral("value"), setIniPath()) != QLatin1String("-1");
 }
 
-void prints(w_rpt *w)
+PrintOutcome printReportPage(w_rpt *w, const PagePrint &how)
 {
-    if (!w)
-        return;
+    PrintOutcome out;
+    if (!w) {
+        out.error = kPrintError;
+        return out;
+    }
     PrintParts *pp = printParts(w);
     pp->split = false;
     QPrinter *printer = reportPrinter();
 
-    if (!choosePaper(printer)) {
-        msgbox(kPrintError, MB_OK);
-        return;
+    // A saved report printed from its file keeps the printer's own paper.
+    if (!how.storedReport && !choosePaper(printer)) {
+        out.error = kPrintError;
+        return out;
     }
 
     // A PDF is written aside and renamed into place when the document is complete.
     QString target, aside;
     if (printer->outputFormat() == QPrinter::PdfFormat) {
-        target = pdfTarget();
+        target = pdfTarget(how.examId);
         QDir().mkpath(QFileInfo(target).absolutePath());
         aside = target + QStringLiteral(".part");
         printer->setOutputFileName(aside);
@@ -358,22 +372,23 @@ void prints(w_rpt *w)
     if (!printer->isValid() || !painter.begin(printer)) {
         if (!aside.isEmpty())
             QFile::remove(aside);
-        msgbox(kNoDriver, MB_OK);
-        return;
+        out.error = kNoDriver;
+        return out;
     }
     PageSurface s(&painter, true, paperTwips(printer));
     const AppState &st = appState();
 
-    drawLinesSlotsAndLabels(s, w);
+    drawLinesSlotsAndLabels(s, w, how.imageDir, how.storedReport);
     for (QLineEdit *m : std::as_const(w->c_dan))
         if (shown(m))
             draw_text_control(s, m);
     for (QLabel *m : std::as_const(w->c_field))
         if (shown(m))
             draw_caption_control(s, m);
-    draw_caption_control(s, w->lb_cpinfo);
+    if (!how.storedReport)
+        draw_caption_control(s, w->lb_cpinfo);
     if (barcodeOptionOn())
-        drawBarcode(painter);
+        drawBarcode(painter, how);
     for (int i = 0; i < w->t_field.size(); ++i) {
         QLineEdit *box = w->t_field[i];
         if (!shown(box))
@@ -424,30 +439,53 @@ void prints(w_rpt *w)
                 painter.end();
                 if (!aside.isEmpty())
                     QFile::remove(aside);
-                msgbox(kPrintError, MB_OK);
-                return;
+                out.error = kPrintError;
+                return out;
             }
-            prints_newpage(w, s, pp);
+            prints_newpage(w, s, pp, how);
         }
     }
 
     if (!painter.end()) {
         if (!aside.isEmpty())
             QFile::remove(aside);
-        msgbox(kPrintError, MB_OK);
-        return;
+        out.error = kPrintError;
+        return out;
     }
     if (!aside.isEmpty()) {
         printer->setOutputFileName(QString());
         if (std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(target).constData()) != 0) {
             QFile::remove(aside);
-            msgbox(kPrintError, MB_OK);
-            return;
+            out.error = kPrintError;
+            return out;
         }
-        // Without paper coming out the operator must be told where the page went.
-        msgbox(QStringLiteral("报告已打印为PDF文件：\n") + QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()),
-               MB_OK, MB_INFORMATION);
+        out.pdfFile = QFileInfo(target).absoluteFilePath();
     }
+    out.ok = true;
+    return out;
+}
+
+QString pdfPrintedMessage(const QString &pdfFile)
+{
+    return QStringLiteral("报告已打印为PDF文件：\n") + QDir::toNativeSeparators(pdfFile);
+}
+
+void prints(w_rpt *w)
+{
+    if (!w)
+        return;
+    PagePrint how;
+    how.imageDir = imageDirOf(w);
+    how.examId = shownExamId();
+    how.layoutPath = appState().g_layout_path;
+    const PrintOutcome done = printReportPage(w, how);
+    if (!done.ok) {
+        msgbox(done.error, MB_OK);
+        return;
+    }
+    // Without paper coming out the operator must be told where the page went.
+    if (!done.pdfFile.isEmpty())
+        msgbox(pdfPrintedMessage(done.pdfFile), MB_OK, MB_INFORMATION);
 }
 
 void prt_dlg(w_rpt *w)
@@ -471,7 +509,7 @@ QImage renderPagePicture(w_rpt *w)
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     PageSurface s(&painter, false);
 
-    drawLinesSlotsAndLabels(s, w);
+    drawLinesSlotsAndLabels(s, w, imageDirOf(w));
     draw_caption_control(s, w->lb_cpinfo);
     for (QLineEdit *m : std::as_const(w->c_dan))
         if (shown(m))

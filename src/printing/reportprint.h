@@ -23,6 +23,26 @@ class QPrinter;
 class w_rpt;
 
 void prints(w_rpt *report);
+
+// One page printed on the station's printer (reportPrinter): the report window's printout, or
+// a saved report printed from its file onto a page that is never shown (w_prints).
+struct PagePrint {
+    QString imageDir;            // the folder of the stills the slots name
+    QString examId;              // in the barcode and the name of a PDF
+    QString layoutPath;          // the layout whose [打印分页] places the second page
+    // A saved report: the printer's own paper, stills before lines, no footer, the barcode
+    // 10 mm above the bottom instead of 20.
+    bool storedReport = false;
+};
+struct PrintOutcome {
+    bool ok = false;
+    QString error;               // the message for the operator when not ok
+    QString pdfFile;             // the PDF written, when the printer is a PDF file
+};
+// Prints without telling the operator anything; the caller says what happened.
+PrintOutcome printReportPage(w_rpt *report, const PagePrint &how);
+// "报告已打印为PDF文件：" and the file, said after a printout that went into a PDF.
+QString pdfPrintedMessage(const QString &pdfFile);
 void prt_dlg(w_rpt *report);
 void report_net(w_rpt *report);
 void prints_net(w_rpt *report);

@@ -905,7 +905,8 @@ void w_rpt::loadPage(const PageSource &src)
     const bool opened = src.opened;
     ReportLayout l;
     readReportLayout(path, &l);
-    resetMissingPhraseTags(&l, path, s.g_app_dir);
+    if (!src.printOnly)
+        resetMissingPhraseTags(&l, path, s.g_app_dir);
 
     for (int i = 0; i < l.label.size(); ++i) {
         QLabel *m = i == 0 ? c_label[0] : newLabel(c_label, pic_dsgn);
@@ -913,7 +914,7 @@ void w_rpt::loadPage(const PageSource &src)
         applyTextElement(m, e);
         if (!isMinusOne(e.tag))
             setCtlTag(m, e.tag);
-        if (ctlTag(m) == QLatin1String("yymc"))
+        if (ctlTag(m) == QLatin1String("yymc") && !src.printOnly)
             applyInstitutionName(m);
         m->raise();
     }
@@ -1048,7 +1049,8 @@ void w_rpt::loadPage(const PageSource &src)
         }
     }
 
-    fillFieldsFromPanel();
+    if (!src.printOnly)
+        fillFieldsFromPanel();
     s.g_fields_loading = false;
 }
 

@@ -59,6 +59,9 @@ public:
         QString examDir;          // examination folder of a saved report
         QString imageDir;         // its image folder
         QString templ;            // its template name (names the bodies)
+        // A saved report printed off screen: its file is only read (no phrase tag is reset
+        // in it), and its record fields keep the values it holds (no panel fills them).
+        bool printOnly = false;
     };
     void loadPage(const PageSource &source);
     // Starts the current report of a new examination: number, folder, clean page.
