@@ -13,7 +13,7 @@ PKGS=(
   libsane-dev libsane1 sane-utils
   libxlsxwriter-dev libxtst-dev libx11-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei qt6-translations-l10n
-  sqlite3 xvfb xauth xdotool socat unrtf poppler-utils libzxing-dev python3
+  sqlite3 xvfb xauth xdotool socat unrtf poppler-utils unzip libzxing-dev python3
 )
 
 missing=()

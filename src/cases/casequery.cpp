@@ -107,17 +107,21 @@ QString viewRangeClause(int index, const QDate &today)
     const QDate d = viewRangeStart(index, today);
     if (!d.isValid())
         return QString();
-    return QStringLiteral(" where ") + kSaveDate + QStringLiteral(" > ")
-        + jetDate(QDateTime(d, QTime(1, 1, 1))) + QLatin1Char(' ');
+    return QStringLiteral(" where ") + dayRangeClause(kSaveDate, d, QDate()) + QLatin1Char(' ');
 }
 
 QString dayRangeClause(const QString &column, const QDate &first, const QDate &last)
 {
+    // Whole days: from the first day's midnight to before the midnight after the last, so a
+    // row saved in the first or last minutes of a day, or a date without a time, is in.
     const QString name = bracketed(column);
-    if (name.isEmpty() || !first.isValid() || !last.isValid())
+    if (name.isEmpty() || !first.isValid())
         return QString();
-    return name + QStringLiteral(" between ") + jetDate(QDateTime(first, QTime(1, 1, 1)))
-        + QStringLiteral(" and ") + jetDate(QDateTime(last, QTime(23, 59, 1)));
+    const QString from = name + QStringLiteral(" >= ") + jetDate(QDateTime(first, QTime(0, 0)));
+    if (!last.isValid())
+        return from;
+    return QLatin1Char('(') + from + QStringLiteral(" and ") + name + QStringLiteral(" < ")
+        + jetDate(QDateTime(last.addDays(1), QTime(0, 0))) + QLatin1Char(')');
 }
 
 QString manageSql(const QString &where)

@@ -12,9 +12,13 @@ namespace cases {
 QStringList viewRangeItems();
 // The first day of view range index, counted from today; invalid for an index outside the list.
 QDate viewRangeStart(int index, const QDate &today);
-// " where 报告日期 > #YYYY-MM-DD 01:01:01# " for a view range; "" for no choice (-1 or outside).
+// " where [报告日期] >= #YYYY-MM-DD 00:00:00# " for a view range (from the whole first day on,
+// no upper bound); "" for no choice (-1 or outside).
 QString viewRangeClause(int index, const QDate &today);
-// column between #first 01:01:01# and #last 23:59:01#: a range of whole days of a date column.
+// The whole days first to last of a date column: "([c] >= #first 00:00:00# and [c] < #day
+// after last 00:00:00#)"; with last invalid only "[c] >= #first 00:00:00#". Every window that
+// searches dates by day uses this one routine. "" when first is invalid or the name cannot be
+// bracketed.
 QString dayRangeClause(const QString &column, const QDate &first, const QDate &last);
 
 // "select * from zhu " followed by a where clause.

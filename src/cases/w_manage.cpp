@@ -1,19 +1,25 @@
 #include "cases/w_manage.h"
 
+#include "cases/caseactions.h"
+#include "cases/casehooks.h"
 #include "cases/casequery.h"
+#include "cases/fieldquerypanel.h"
 #include "cases/gridstyle.h"
 #include "cases/openexam.h"
 #include "frame/state/appstate.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "platform/db.h"
+#include "platform/dbcopy.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/pagedquery.h"
 #include "platform/util.h"
+#include "printing/w_prints.h"
 #include "report/reportlayout.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +29,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -193,18 +200,23 @@ void w_manage::buildControls()
         return b;
     };
     exbt_uses = button(fm_cx, "exbt_uses", QStringLiteral("常用"), QRect(5, 6, 70, 24));
-    op_or = named(new QRadioButton(QStringLiteral("或"), fm_cx), "op_or");
-    op_or->setGeometry(5, 36, 45, 20);
-    op_and = named(new QRadioButton(QStringLiteral("与"), fm_cx), "op_and");
-    op_and->setGeometry(55, 36, 45, 20);
-    op_and->setChecked(true);
-    ck_mohu = named(new QCheckBox(QStringLiteral("模糊查询"), fm_cx), "ck_mohu");
-    ck_mohu->setGeometry(110, 36, 110, 20);
-    pic_query = named(new QWidget(fm_cx), "pic_query");
-    pic_query->setGeometry(5, 60, 220, 210);
-    exbt_clear = button(fm_cx, "exbt_clear", QStringLiteral("清空"), QRect(5, 276, 70, 26));
-    exbt_find = button(fm_cx, "exbt_find", QStringLiteral("查找"), QRect(80, 276, 70, 26));
+    FieldQueryPanel::Config query;
+    query.table = QStringLiteral("zhu");
+    query.excluded = {kSaveDate, kExamId};
+    query.sortCombo = cb_px;
+    query.sortAlso = {kExamId};
+    query.sortNever = {kSaveDate};
+    query.message = QStringLiteral("病例簿中查询数据库错误！");
+    queryPanel = new FieldQueryPanel(query, fm_cx);
+    queryPanel->setGeometry(5, 36, 220, 266);
+    op_or = queryPanel->op_or;
+    op_and = queryPanel->op_and;
+    ck_mohu = queryPanel->ck_mohu;
+    exbt_clear = queryPanel->exbt_clear;
+    exbt_find = queryPanel->exbt_find;
     exbt_showall = button(fm_cx, "exbt_showall", QStringLiteral("显示全部"), QRect(155, 276, 70, 26));
+    queryPanel->addButton(exbt_showall);
+    connect(queryPanel, &FieldQueryPanel::searchRequested, this, &w_manage::querySearched);
     exbt_pp = button(fm_cx, "exbt_pp", QStringLiteral("批量打印"), QRect(5, 308, 70, 26));
     exbt_p = button(fm_cx, "exbt_p", QStringLiteral("打印报告"), QRect(80, 308, 70, 26));
     exbt_editbg = button(fm_cx, "exbt_editbg", QStringLiteral("修改报告"), QRect(155, 308, 70, 26));
@@ -269,6 +281,13 @@ void w_manage::buildControls()
     connect(exbt_uses, &QPushButton::clicked, this, &w_manage::exbt_uses_Click);
     connect(exbt_editbg, &QPushButton::clicked, this, [this] { s_openrpt(); });
     connect(exbt_exit, &QPushButton::clicked, this, &w_manage::exbt_exit_Click);
+    connect(exbt_del, &QPushButton::clicked, this, &w_manage::exbt_del_Click);
+    connect(exbt_out, &QPushButton::clicked, this, &w_manage::save_out);
+    connect(ExBtn1, &QPushButton::clicked, this, &w_manage::ExBtn1_Click);
+    connect(exbt_p, &QPushButton::clicked, this, &w_manage::exbt_p_Click);
+    connect(exbt_pp, &QPushButton::clicked, this, &w_manage::exbt_pp_Click);
+    connect(exbt_play, &QPushButton::clicked, this, &w_manage::exbt_play_Click);
+    connect(exbt_tj, &QPushButton::clicked, this, &w_manage::exbt_tj_Click);
 }
 
 // ---- Loading -------------------------------------------------------------------------------------
@@ -293,12 +312,16 @@ void w_manage::Form_Load()
 void w_manage::s_showfields()
 {
     // The column list alone: no row is read.
-    const QSignalBlocker block(cb_px);
-    cb_px->clear();
-    for (const FieldInfo &f : db_table_columns(QStringLiteral("zhu"), g_db_connection()))
-        if (f.name != kSaveDate)
-            cb_px->addItem(f.name);
-    cb_px->setCurrentIndex(-1);
+    queryPanel->s_showfields();
+}
+
+void w_manage::querySearched(const QString &sql)
+{
+    // The search replaces the window query; refreshes and re-sorts run it again.
+    manage_sql = sql;
+    ref_data();
+    if (!m_model || m_model->rowCount() == 0)
+        rowHandling();
 }
 
 void w_manage::s_loadwinpos()
@@ -540,9 +563,209 @@ void w_manage::s_openrpt()
     }
 }
 
-// ---- Later work: export and the thumbnail strip -------------------------------------------------
+// ---- Deletion, export and printing -----------------------------------------------------------------
 
-void w_manage::save_out() {}
+QString w_manage::sortedQuery() const
+{
+    return cases::sortedSql(manage_sql, cb_px->currentIndex() >= 0 ? cb_px->currentText() : QString());
+}
+
+void w_manage::exbt_del_Click()
+{
+    const QModelIndex cur = dgd_currday->currentIndex();
+    if (!m_model || !cur.isValid())
+        return;
+    const QVector<QVariant> values = m_model->rowValues(cur.row());
+    const QVector<FieldInfo> fields = m_model->fields();
+    const int idColumn = m_model->fieldIndex(kExamId);
+    const QString id = idColumn >= 0 && idColumn < values.size() ? values[idColumn].toString() : QString();
+
+    const AppState &s = appState();
+    caseactions::DeleteGuard guard;
+    guard.rightDelete = s.g_right_delete;
+    guard.openExamId = s.g_open_exam_id;
+    guard.curExamId = s.g_cur_exam_id;
+    guard.openedShown = s.g_opened_report;
+    const caseactions::DeleteRefusal refusal = caseactions::deletionRefusal(id, guard);
+    if (refusal == caseactions::DeleteRefusal::NoRight) {
+        show_no_right();
+        return;
+    }
+    if (refusal != caseactions::DeleteRefusal::None) {
+        msgbox(caseactions::refusalMessage(refusal), MB_OK, MB_NOICON, QString(), this);
+        return;
+    }
+    if (msgbox(QStringLiteral("该操作将会删除选中病人的信息，请仔细审核确认无误！您确实要继续吗？"), MB_YESNO, MB_CRITICAL,
+               QString(), this) != ID_YES)
+        return;
+
+    // Without a whole copy of the database taken just before, nothing is deleted.
+    const QString saveDir = appPath(QStringLiteral("save/"));
+    QDir().mkpath(saveDir);
+    const QString snapshot = saveDir + caseactions::snapshotName(QDate::currentDate(), fields, values, saveDir);
+    if (!copy_file_shell(appPath(QStringLiteral("kv.mdb")), snapshot, this))
+        return;
+    QString why;
+    if (!caseactions::deleteRow(g_db_connection(), QStringLiteral("zhu"), fields, values, &why)) {
+        msgbox(QStringLiteral("病历没有删除：") + why, MB_OK, MB_EXCLAMATION, QString(), this);
+        return;
+    }
+    ref_data();
+}
+
+void w_manage::save_out()
+{
+    const int from = manage_sql.indexOf(QStringLiteral("from"));
+    if (from < 0) {
+        msgbox(QStringLiteral("通过查询选择要备份的病历！"), MB_OK, MB_INFORMATION, QString(), this);
+    } else if (!caseactions::makeExportTable(g_db_connection(), QStringLiteral("select * ") + manage_sql.mid(from))) {
+        // Without the table there is nothing for the export program to read.
+        msgbox(QStringLiteral("病例簿中查询数据库错误！"), MB_OK, MB_INFORMATION, QString(), this);
+    } else {
+        // The export program: [saveout] value of set.ini, a path under the application folder
+        // or a full path; saveout.exe when the key is missing. Installed without ".exe" here.
+        QString name = ini_read(QStringLiteral("saveout"), QStringLiteral("value"), setIniPath()).trimmed();
+        if (name.isEmpty() || name == QLatin1String("-1"))
+            name = QStringLiteral("saveout.exe");
+        QString program = QFileInfo(name).isAbsolute() ? name : appPath(name);
+        if (!QFileInfo(program).isFile() && program.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+            program.chop(4);
+        if (!QFileInfo(program).isFile())
+            msgbox(QStringLiteral("检索不到备份程序"), MB_OK, MB_INFORMATION, QString(), this);
+        else if (!QProcess::startDetached(program, {}, appState().g_app_dir))
+            msgbox(QStringLiteral("备份程序没有能启动：") + QDir::toNativeSeparators(program), MB_OK, MB_EXCLAMATION,
+                   QString(), this);
+    }
+    ref_data();
+}
+
+void w_manage::ExBtn1_Click()
+{
+    const QString notExported = QStringLiteral("Excel数据未完成导出!");
+    const QString nothing = QStringLiteral("没有可导出的病历，未生成Excel文件！");
+    if (!m_model || m_model->rowCount() == 0) {
+        msgbox(nothing, MB_OK, MB_NOICON, QString(), this);
+        return;
+    }
+    const QString suggested = QDir::home().filePath(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+                                                     + QStringLiteral("导出病历资料.xlsx"));
+    QString file = dlgSaveFile(QString(), suggested, QStringLiteral("Excel Files (*.xlsx)"), this);
+    if (file.isEmpty()) {
+        msgbox(notExported, MB_OK, MB_NOICON, QString(), this);
+        return;
+    }
+    if (QFileInfo(file).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
+        file += QStringLiteral(".xlsx");
+    QString why;
+    switch (caseactions::writeExcel(file, g_db_connection(), sortedQuery(), &why)) {
+    case caseactions::ExcelResult::Written:
+        msgbox(QStringLiteral("Excel数据导出成功!"), MB_OK, MB_NOICON, QString(), this);
+        break;
+    case caseactions::ExcelResult::Empty:
+        msgbox(nothing, MB_OK, MB_NOICON, QString(), this);
+        break;
+    case caseactions::ExcelResult::Failed:
+        msgbox(notExported + QLatin1Char('\n') + why, MB_OK, MB_NOICON, QString(), this);
+        break;
+    }
+}
+
+void w_manage::exbt_p_Click()
+{
+    if (ls_rpt->currentRow() < 0 || !ls_rpt->currentItem()) {
+        msgbox(QStringLiteral("请在列表中选择要打印的病人！\r\n若该病人有多个报告请点击要打印的报告！"), MB_OK, MB_NOICON,
+               QString(), this);
+        return;
+    }
+    s_casepath();
+    AppState &s = appState();
+    s.g_sel_template = ls_rpt->currentItem()->text();
+    const PrintOutcome done = w_prints::printSavedReport(s.g_sel_exam_dir, s.g_sel_template, s.g_sel_exam_id);
+    if (!done.ok)
+        msgbox(done.error, MB_OK, MB_NOICON, QString(), this);
+    else if (!done.pdfFile.isEmpty())
+        msgbox(pdfPrintedMessage(done.pdfFile), MB_OK, MB_INFORMATION, QString(), this);
+}
+
+void w_manage::exbt_pp_Click()
+{
+    const int rows = m_model ? m_model->rowCount() : 0;
+    if (rows == 0)
+        return;
+    if (msgbox(QStringLiteral("将要批量打印的记录数共有 %1 例,如果确定无误，请继续！").arg(rows), MB_YESNO, MB_QUESTION,
+               QStringLiteral("注意:"), this) != ID_YES)
+        return;
+
+    // The rows of the query in the grid's order; only rows whose report printed are marked.
+    Recordset rs;
+    if (!rs.open(sortedQuery(), g_db_connection())) {
+        msgbox(QStringLiteral("病例簿中查询数据库错误！"), MB_OK, MB_INFORMATION, QString(), this);
+        return;
+    }
+    manage_printing = true;
+    const bool printTime = appState().g_report_time_is_print_time;
+    int printed = 0;
+    QStringList failed, pdfs;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QCoreApplication::processEvents();
+        const QString id = cases::canonicalExamId(rs.text(kExamId));
+        const QString folder = cases::findExamFolder(dateOf(rs.value(kSaveDate)), id, dataRoot(), rs.text(kName));
+        const QStringList reports = savedReportNames(folder);
+        const QString who = rs.text(kName).isEmpty() ? id : id + QLatin1Char(' ') + rs.text(kName);
+        if (reports.isEmpty()) {
+            failed << who + QStringLiteral("：没有保存的报告");
+            continue;
+        }
+        const PrintOutcome done = w_prints::printSavedReport(folder, reports.first(), id);
+        if (!done.ok) {
+            failed << who + QStringLiteral("：") + done.error;
+            continue;
+        }
+        ++printed;
+        if (!done.pdfFile.isEmpty())
+            pdfs << done.pdfFile;
+        rs.setValue(QStringLiteral("打印"), QStringLiteral("是"));
+        if (printTime)
+            rs.setValue(QStringLiteral("报告时间"), QDate::currentDate());
+    }
+    const bool marked = rs.updateBatch();
+    manage_printing = false;
+    ref_data();
+
+    QString summary = QStringLiteral("批量打印完成：已打印 %1 例").arg(printed);
+    if (!failed.isEmpty())
+        summary += QStringLiteral("，%1 例没有打印：\n").arg(failed.size()) + failed.join(QLatin1Char('\n'));
+    if (!marked)
+        summary += QStringLiteral("\n已打印的病历没有能标记为已打印：") + rs.lastError();
+    if (!pdfs.isEmpty())
+        summary += QStringLiteral("\n报告已打印为PDF文件，在：") + QDir::toNativeSeparators(QFileInfo(pdfs.first()).absolutePath());
+    msgbox(summary, MB_OK, failed.isEmpty() && marked ? MB_INFORMATION : MB_EXCLAMATION, QString(), this);
+}
+
+void w_manage::exbt_play_Click()
+{
+    if (manage_clip.isEmpty()) {
+        msgbox(QStringLiteral("请选择要播放的文件！"), MB_OK, MB_INFORMATION, QString(), this);
+        return;
+    }
+    if (!cases::caseHooks().playClip) {
+        msgbox(QStringLiteral("录像播放窗口还没有提供，不能播放录像。"), MB_OK, MB_INFORMATION, QString(), this);
+        return;
+    }
+    cases::caseHooks().playClip(File1Path + manage_clip, this);
+}
+
+void w_manage::exbt_tj_Click()
+{
+    if (!cases::caseHooks().showStatistics) {
+        msgbox(QStringLiteral("病历统计窗口还没有提供。"), MB_OK, MB_INFORMATION, QString(), this);
+        return;
+    }
+    cases::caseHooks().showStatistics();
+}
+
+// ---- Later work: the thumbnail strip ---------------------------------------------------------------
+
 void w_manage::menu_dispose() {}
 void w_manage::menu_xbfx() {}
 void w_manage::menu_del() {}
@@ -600,6 +823,7 @@ void w_manage::mousePressEvent(QMouseEvent *event)
 {
     gridStyle->hideAll();
     pic_uses->hide();
+    queryPanel->fmrq->hide();
     QWidget::mousePressEvent(event);
 }
 
@@ -608,6 +832,8 @@ bool w_manage::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == dgd_currday->viewport())
             gridStyle->hideAll();
+        else if (watched == fm_cx)
+            queryPanel->hidePopups();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -11,6 +11,7 @@
 
 #include "report/reportdocs.h"
 
+class FieldQueryPanel;
 class GridStylePanel;
 class QCheckBox;
 class QComboBox;
@@ -50,11 +51,14 @@ public:
     // Opens the window's query on sql: its count and columns, rows only as the grid shows
     // them. False (the operator told) when the database refused it.
     bool s_currday(const QString &sql);
-    // Fills the sort list with the columns of zhu (all but 报告日期).
+    // Builds the query panel's rows and fills the sort list with the columns of zhu (all but
+    // 报告日期).
     void s_showfields();
-    // Export of the query, the thumbnail strip and its image actions: controls placed, the
-    // operations belong to later work and do nothing yet.
+    // 病历导出: the rows of the query into the export table beifen, then the export program
+    // ([saveout] value of set.ini, saveout.exe by default) is started; a missing program is said.
     void save_out();
+    // The thumbnail strip and its image actions: controls placed, the operations belong to
+    // later work and do nothing yet.
     void menu_dispose();
     void menu_xbfx();
     void menu_del();
@@ -100,7 +104,7 @@ public:
     QRadioButton *op_or = nullptr;       // "或"
     QRadioButton *op_and = nullptr;      // "与"
     QCheckBox *ck_mohu = nullptr;        // "模糊查询"
-    QWidget *pic_query = nullptr;        // where the field query rows go
+    FieldQueryPanel *queryPanel = nullptr; // the field query rows, 清空 and 查找
     QPushButton *exbt_clear = nullptr;   // "清空"
     QPushButton *exbt_find = nullptr;    // "查找"
     QPushButton *exbt_showall = nullptr; // "显示全部"
@@ -146,6 +150,14 @@ private:
     void s_openrpt();
     void rowHandling();
 
+    void querySearched(const QString &sql);
+    QString sortedQuery() const;
+    void exbt_del_Click();
+    void ExBtn1_Click();
+    void exbt_p_Click();
+    void exbt_pp_Click();
+    void exbt_play_Click();
+    void exbt_tj_Click();
     void cb_mrbl_Click();
     void cb_px_Click();
     void exbt_showall_Click();

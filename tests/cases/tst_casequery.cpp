@@ -21,17 +21,17 @@ struct Seed {
 };
 // Rows around every boundary the ranges have.
 const Seed kRows[] = {
-    {1, "1998-01-01 01:01:01", "边界"},          // not after 1998-01-01 01:01:01
+    {1, "1998-01-01 01:01:01", "边界"},          // the first day of 全部
     {2, "1998-01-01 01:01:02", "最早"},
     {3, "2015-01-01 01:01:02", "年初"},
     {4, "2015-02-28 23:59:59", "上月末"},
-    {5, "2015-03-01 00:30:00", "月初凌晨"},      // before 01:01:01 of the 1st
+    {5, "2015-03-01 00:30:00", "月初凌晨"},      // first minutes of the 1st: in 本月
     {6, "2015-03-01 08:00:00", "月初"},
     {7, "2015-03-10 12:00:00", "七天前"},
     {8, "2015-03-14 12:00:00", "三天前"},
     {9, "2015-03-16 00:59:59", "昨天凌晨"},
     {10, "2015-03-16 23:59:30", "昨天深夜"},
-    {11, "2015-03-17 00:30:00", "今天凌晨"},     // "今天" misses it, as the range is defined
+    {11, "2015-03-17 00:30:00", "今天凌晨"},     // just after midnight: in 今天
     {12, "2015-03-17 09:15:00", "今天"},
     {13, "2015-03-18 10:00:00", "明天"},         // no upper bound: listed
     {14, nullptr, "无日期"},
@@ -91,7 +91,7 @@ private Q_SLOTS:
     {
         // The stored text of the window query, blanks included.
         QCOMPARE(cases::manageSql(cases::viewRangeClause(5, kToday)),
-                 QStringLiteral("select * from zhu  where 报告日期 > #2015-03-01 01:01:01# "));
+                 QStringLiteral("select * from zhu  where [报告日期] >= #2015-03-01 00:00:00# "));
         QCOMPARE(cases::viewRangeClause(-1, kToday), QString());
         QCOMPARE(cases::viewRangeClause(8, kToday), QString());
         QCOMPARE(cases::viewRangeItems().size(), 8);
@@ -102,13 +102,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("index");
         QTest::addColumn<QDate>("start");
         QTest::addColumn<QString>("rows");
-        QTest::newRow("今天") << 0 << kToday << "12,13";
-        QTest::newRow("最近两天: 1 day back") << 1 << QDate(2015, 3, 16) << "10,11,12,13";
+        QTest::newRow("今天") << 0 << kToday << "11,12,13";
+        QTest::newRow("最近两天: 1 day back") << 1 << QDate(2015, 3, 16) << "9,10,11,12,13";
         QTest::newRow("最近三天: 3 days back") << 2 << QDate(2015, 3, 14) << "8,9,10,11,12,13";
         QTest::newRow("最近一周") << 3 << QDate(2015, 3, 10) << "7,8,9,10,11,12,13";
-        QTest::newRow("本月") << 5 << QDate(2015, 3, 1) << "6,7,8,9,10,11,12,13";
+        QTest::newRow("本月") << 5 << QDate(2015, 3, 1) << "5,6,7,8,9,10,11,12,13";
         QTest::newRow("本年") << 6 << QDate(2015, 1, 1) << "3,4,5,6,7,8,9,10,11,12,13";
-        QTest::newRow("全部") << 7 << QDate(1998, 1, 1) << "2,3,4,5,6,7,8,9,10,11,12,13";
+        QTest::newRow("全部") << 7 << QDate(1998, 1, 1) << "1,2,3,4,5,6,7,8,9,10,11,12,13";
     }
     void viewRanges()
     {
@@ -123,16 +123,16 @@ private Q_SLOTS:
 
     void dayRangeCrossingMidnight()
     {
-        // From 01:01:01 of the first day to 23:59:01 of the last.
+        // Whole days: from midnight of the first day to before midnight after the last.
         const QString where = QStringLiteral(" where ")
             + cases::dayRangeClause(QStringLiteral("报告日期"), QDate(2015, 3, 16), QDate(2015, 3, 16));
-        QCOMPARE(where, QStringLiteral(" where [报告日期] between #2015-03-16 01:01:01# and #2015-03-16 23:59:01#"));
-        QCOMPARE(run(cases::manageSql(where)), QStringList());
-        // 00:30 of the first day and 23:59:30 of the last fall outside.
+        QCOMPARE(where, QStringLiteral(" where ([报告日期] >= #2015-03-16 00:00:00# and [报告日期] < #2015-03-17 00:00:00#)"));
+        QCOMPARE(run(cases::sortedSql(cases::manageSql(where), QStringLiteral("标识号"))), (QStringList{"9", "10"}));
+        // 00:30 of the first day and 23:59:59 of the last are in.
         const QString days = QStringLiteral(" where ")
             + cases::dayRangeClause(QStringLiteral("报告日期"), QDate(2015, 3, 1), QDate(2015, 3, 16));
         QCOMPARE(run(cases::sortedSql(cases::manageSql(days), QStringLiteral("标识号"))).join(QLatin1Char(',')),
-                 QStringLiteral("6,7,8,9"));
+                 QStringLiteral("5,6,7,8,9,10"));
         QCOMPARE(cases::dayRangeClause(QStringLiteral("a]b"), kToday, kToday), QString());
     }
 

@@ -1,0 +1,259 @@
+#include "cases/caseactions.h"
+
+#include "cases/casequery.h"
+#include "printing/reportprint.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cstdio>
+#include <xlsxwriter.h>
+
+Q_LOGGING_CATEGORY(lcCaseActions, "station.cases.actions")
+
+namespace caseactions {
+
+namespace {
+QString ident(const QString &name)
+{
+    QString n = name;
+    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+void tell(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    qCWarning(lcCaseActions) << text;
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The longest file name part a snapshot value keeps, in bytes: the name, its date and its
+// counter stay below the 255 bytes a file name may have.
+constexpr int kValueBytes = 150;
+// The most characters a worksheet cell holds.
+constexpr int kCellChars = 32767;
+} // namespace
+
+// ---- Deletion --------------------------------------------------------------------------------------
+
+DeleteRefusal deletionRefusal(const QString &rowId, const DeleteGuard &g)
+{
+    if (!g.rightDelete)
+        return DeleteRefusal::NoRight;
+    const QString id = cases::canonicalExamId(rowId);
+    if (!id.isEmpty() && !g.openExamId.trimmed().isEmpty() && id == cases::canonicalExamId(g.openExamId)
+        && g.openedShown)
+        return DeleteRefusal::OpenedInEdit;
+    if (!id.isEmpty() && id == cases::canonicalExamId(g.curExamId) && !g.openedShown)
+        return DeleteRefusal::CurrentInEntry;
+    return DeleteRefusal::None;
+}
+
+QString refusalMessage(DeleteRefusal refusal)
+{
+    switch (refusal) {
+    case DeleteRefusal::OpenedInEdit: return QStringLiteral("不能删除,因为该条记录的报告正在修改中...");
+    case DeleteRefusal::CurrentInEntry: return QStringLiteral("不能删除当前正在输入的报告!");
+    default: return QString();
+    }
+}
+
+QString snapshotName(const QDate &today, const QVector<FieldInfo> &fields, const QVector<QVariant> &values,
+                     const QString &saveDir)
+{
+    QString column, value;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].kind == FieldKind::Date)
+            continue;
+        column = fields[i].name;
+        value = i < values.size() && !values[i].isNull() ? values[i].toString() : QString();
+        break;
+    }
+    column = reportprint::safeFileName(column);
+    value = reportprint::safeFileName(value);
+    while (QFile::encodeName(value).size() > kValueBytes)
+        value.chop(value.size() > 1 && value.at(value.size() - 1).isLowSurrogate() ? 2 : 1);
+    QString name = today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("删除“") + column
+        + QStringLiteral("”为 ") + value + QStringLiteral(" 的记录");
+    // Each counter is appended to the name as it then stands: …的记录2, …的记录23.
+    for (int n = 2; QFileInfo::exists(QDir(saveDir).filePath(name + QStringLiteral(".mdb"))); ++n)
+        name += QString::number(n);
+    return name + QStringLiteral(".mdb");
+}
+
+bool deleteRow(const QSqlDatabase &db, const QString &table, const QVector<FieldInfo> &fields,
+               const QVector<QVariant> &values, QString *error)
+{
+    if (fields.isEmpty() || fields.size() != values.size()) {
+        tell(error, QStringLiteral("no row to delete"));
+        return false;
+    }
+    QStringList same;
+    for (const FieldInfo &f : fields)
+        same << ident(f.name) + QStringLiteral(" IS ?");
+    QSqlQuery q(db);
+    // One row, the first that holds every value: two rows alike are two examinations.
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
+                  .arg(ident(table), same.join(QStringLiteral(" AND "))));
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        tell(error, q.lastError().text());
+        return false;
+    }
+    if (q.numRowsAffected() != 1) {
+        tell(error, QStringLiteral("the row is no longer in %1").arg(table));
+        return false;
+    }
+    return true;
+}
+
+// ---- Export table -----------------------------------------------------------------------------------
+
+bool makeExportTable(const QSqlDatabase &db, const QString &jetSelect, QString *error)
+{
+    const QVector<FieldInfo> columns = db_table_columns(QStringLiteral("zhu"), db);
+    if (columns.isEmpty()) {
+        tell(error, QStringLiteral("table zhu has no columns"));
+        return false;
+    }
+    QStringList defs;
+    for (const FieldInfo &c : columns)
+        defs << (c.declaredType.isEmpty() ? ident(c.name) : ident(c.name) + QLatin1Char(' ') + c.declaredType);
+    QSqlDatabase conn = db;
+    if (!conn.transaction()) {
+        tell(error, conn.lastError().text());
+        return false;
+    }
+    QSqlQuery q(conn);
+    const bool ok = q.exec(QStringLiteral("DROP TABLE IF EXISTS beifen"))
+        && q.exec(QStringLiteral("CREATE TABLE beifen (%1)").arg(defs.join(QStringLiteral(", "))))
+        && q.exec(QStringLiteral("INSERT INTO beifen SELECT * FROM (%1)").arg(jetToSqlite(jetSelect)));
+    if (!ok) {
+        tell(error, q.lastError().text());
+        q.finish();
+        conn.rollback();
+        return false;
+    }
+    q.finish();
+    if (!conn.commit()) {
+        tell(error, conn.lastError().text());
+        conn.rollback();
+        return false;
+    }
+    return true;
+}
+
+// ---- Excel ---------------------------------------------------------------------------------------------
+
+ExcelResult writeExcel(const QString &path, const QSqlDatabase &db, const QString &jetSelect, QString *error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(jetToSqlite(jetSelect))) {
+        tell(error, q.lastError().text());
+        return ExcelResult::Failed;
+    }
+    if (!q.next())
+        return ExcelResult::Empty;
+
+    // Kinds from the declared types of the query's columns (a text column holding digits stays text).
+    const QSqlRecord rec = q.record();
+    QVector<FieldKind> kinds(rec.count(), FieldKind::Text);
+    const QVector<FieldInfo> zhu = db_table_columns(QStringLiteral("zhu"), db);
+    for (int i = 0; i < rec.count(); ++i)
+        for (const FieldInfo &f : zhu)
+            if (f.name.compare(rec.fieldName(i), Qt::CaseInsensitive) == 0)
+                kinds[i] = f.kind;
+
+    const QString aside = path + QStringLiteral(".part");
+    QFile::remove(aside);
+    const QByteArray asideName = QFile::encodeName(aside);
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray tmpDir = QFile::encodeName(QDir::tempPath());
+    options.tmpdir = const_cast<char *>(tmpDir.constData());
+    lxw_workbook *book = workbook_new_opt(asideName.constData(), &options);
+    if (!book) {
+        tell(error, QStringLiteral("the workbook cannot be made"));
+        return ExcelResult::Failed;
+    }
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format *dateTime = workbook_add_format(book);
+    format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
+    lxw_format *dateOnly = workbook_add_format(book);
+    format_set_num_format(dateOnly, "yyyy-mm-dd");
+
+    bool ok = sheet != nullptr;
+    for (int c = 0; ok && c < rec.count(); ++c)
+        ok = worksheet_write_string(sheet, 0, lxw_col_t(c), rec.fieldName(c).toUtf8().constData(), nullptr)
+            == LXW_NO_ERROR;
+    lxw_row_t row = 1;
+    do {
+        if (row >= LXW_ROW_MAX) {
+            tell(error, QStringLiteral("more rows than a worksheet holds"));
+            ok = false;
+            break;
+        }
+        for (int c = 0; ok && c < rec.count(); ++c) {
+            const QVariant v = q.value(c);
+            if (v.isNull())
+                continue;
+            lxw_error e = LXW_NO_ERROR;
+            if (kinds[c] == FieldKind::Date) {
+                const QDateTime dt = jetParseDate(v.toString());
+                if (dt.isValid()) {
+                    lxw_datetime d = {dt.date().year(), dt.date().month(), dt.date().day(),
+                                      dt.time().hour(), dt.time().minute(), double(dt.time().second())};
+                    e = worksheet_write_datetime(sheet, row, lxw_col_t(c), &d,
+                                                 dt.time() == QTime(0, 0) ? dateOnly : dateTime);
+                    ok = e == LXW_NO_ERROR;
+                    continue;
+                }
+            }
+            if (isNumber(v))
+                e = worksheet_write_number(sheet, row, lxw_col_t(c), v.toDouble(), nullptr);
+            else
+                e = worksheet_write_string(sheet, row, lxw_col_t(c), v.toString().left(kCellChars).toUtf8().constData(),
+                                           nullptr);
+            ok = e == LXW_NO_ERROR;
+        }
+        ++row;
+    } while (ok && q.next());
+
+    const lxw_error closed = workbook_close(book);
+    if (!ok || closed != LXW_NO_ERROR) {
+        if (ok)
+            tell(error, QString::fromUtf8(lxw_strerror(closed)));
+        QFile::remove(aside);
+        return ExcelResult::Failed;
+    }
+    // Renamed over an existing file in one step: the old workbook stays whole until then.
+    if (std::rename(asideName.constData(), QFile::encodeName(path).constData()) != 0) {
+        tell(error, QStringLiteral("cannot rename %1 to %2").arg(aside, path));
+        QFile::remove(aside);
+        return ExcelResult::Failed;
+    }
+    return ExcelResult::Written;
+}
+
+} // namespace caseactions

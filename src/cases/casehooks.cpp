@@ -1,0 +1,11 @@
+#include "cases/casehooks.h"
+
+namespace cases {
+
+CaseHooks &caseHooks()
+{
+    static CaseHooks hooks;
+    return hooks;
+}
+
+} // namespace cases

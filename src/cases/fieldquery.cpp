@@ -1,0 +1,99 @@
+#include "cases/fieldquery.h"
+
+#include "cases/casequery.h"
+#include "platform/util.h"
+
+#include <QDateTime>
+#include <cmath>
+#include <limits>
+
+namespace fieldquery {
+
+namespace {
+QString bracketed(const QString &column)
+{
+    if (column.isEmpty() || column.contains(QLatin1Char('[')) || column.contains(QLatin1Char(']')))
+        return QString();
+    return QLatin1Char('[') + column + QLatin1Char(']');
+}
+} // namespace
+
+FieldKind queryKind(const FieldInfo &column)
+{
+    const FieldKind k = fieldKindOf(column.declaredType);
+    return k == FieldKind::Integer || k == FieldKind::Date ? k : FieldKind::Text;
+}
+
+std::optional<qint32> integerValue(const QString &text)
+{
+    const double v = std::nearbyint(vbVal(text));
+    if (!std::isfinite(v) || v < double(std::numeric_limits<qint32>::min())
+        || v > double(std::numeric_limits<qint32>::max()))
+        return std::nullopt;
+    return qint32(v);
+}
+
+std::optional<std::pair<QDate, QDate>> dayRange(const Row &row)
+{
+    if (row.first.isValid() && row.last.isValid())
+        return std::make_pair(row.first, row.last);
+    QDateTime day;
+    if (!readDateTime(row.text.trimmed(), &day) || !day.date().isValid())
+        return std::nullopt;
+    return std::make_pair(day.date(), day.date());
+}
+
+std::optional<QString> term(const Row &row, bool fuzzy)
+{
+    const QString name = bracketed(row.column);
+    if (name.isEmpty())
+        return std::nullopt;
+    switch (row.kind) {
+    case FieldKind::Integer: {
+        const auto n = integerValue(row.text);
+        if (!n)
+            return std::nullopt;
+        return name + QLatin1Char('=') + QString::number(*n);
+    }
+    case FieldKind::Date: {
+        const auto days = dayRange(row);
+        if (!days)
+            return std::nullopt;
+        const QString clause = cases::dayRangeClause(row.column, days->first, days->second);
+        if (clause.isEmpty())
+            return std::nullopt;
+        return clause;
+    }
+    default:
+        if (fuzzy)
+            return name + QStringLiteral(" LIKE ") + sqlQuote(QLatin1Char('%') + row.text + QLatin1Char('%'));
+        return name + QLatin1Char('=') + sqlQuote(row.text);
+    }
+}
+
+Result buildSql(const Search &search)
+{
+    Result r;
+    const QString table = bracketed(search.table);
+    if (table.isEmpty())
+        return r;
+    QStringList terms;
+    for (const Row &row : search.rows) {
+        if (!row.checked)
+            continue;
+        const auto t = term(row, search.fuzzy);
+        if (!t) {
+            r.failedColumn = row.column;
+            return r;
+        }
+        terms.append(*t);
+    }
+    r.ok = true;
+    r.sql = QStringLiteral("select * from ") + table;
+    if (!terms.isEmpty())
+        r.sql += QStringLiteral(" where ")
+            + terms.join(search.join == Join::And ? QStringLiteral(" and ") : QStringLiteral(" or "));
+    return r;
+}
+
+} // namespace fieldquery

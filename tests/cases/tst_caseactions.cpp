@@ -1,0 +1,433 @@
+// The case browser's actions on stored examinations: deletion with its guards and snapshot,
+// the export table and the export program, the Excel workbook read back from its sheet XML,
+// a saved report printed to PDF with no window shown, the batch print and the buttons that
+// wait for windows of later work.
+#include "cases/caseactions.h"
+#include "cases/casehooks.h"
+#include "cases/w_manage.h"
+#include "common/stationfixture.h"
+#include "frame/state/appstate.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/pagedquery.h"
+#include "platform/util.h"
+#include "printing/pdftools.h"
+#include "printing/reportprint.h"
+#include "printing/w_prints.h"
+#include "report/reportlayout.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+const QString kNoRight = QStringLiteral(
+    "很抱歉，您没有权限执行本操作，如需要执行本操作，请使用[管理员]登录，到“用户设置”里开放相应权限即可！");
+const QString kAsk = QStringLiteral("该操作将会删除选中病人的信息，请仔细审核确认无误！您确实要继续吗？");
+
+void writeText(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A saved report of one page: a caption, a record field with its value and a body.
+void saveReport(const QString &folder, const QString &templ, const QByteArray &marker)
+{
+    writeText(folder + templ + QStringLiteral("_report.ini"),
+              "[label]\r\nCount=1\r\nNAME1=REPORT-" + marker + "\r\nLEFT1=100\r\nTOP1=20\r\n"
+              "[field]\r\nCount=1\r\nNAME1=ID\r\nLEFT1=60\r\nTOP1=80\r\nWIDTH1=300\r\nfieldvalue1=FIELD-" + marker + "\r\n"
+              "[text]\r\nCount=1\r\nLEFT1=60\r\nTOP1=200\r\nWIDTH1=600\r\nHEIGHT1=300\r\n"
+              "[ico]\r\nvisible=False\r\n[hint]\r\nvisible=False\r\n");
+    writeText(folder + templ + QStringLiteral("diagnose0.rtf"), "{\\rtf1\\ansi BODY-" + marker + "\\par}");
+}
+
+QByteArray unzip(const QString &file, const QString &member)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, member});
+    if (!p.waitForFinished(30000))
+        return {};
+    return p.readAllStandardOutput();
+}
+
+bool anyWindowShown()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            return true;
+    return false;
+}
+} // namespace
+
+class TestCaseActions : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StationFixture> st;
+    QTemporaryDir out;
+
+    void insert(int id, const QString &date, const QString &name)
+    {
+        QSqlQuery q(g_db_connection());
+        q.prepare(QStringLiteral("insert into zhu (标识号, 报告日期, 姓名, 打印, 费用) values (?, ?, ?, '否', ?)"));
+        q.addBindValue(id);
+        q.addBindValue(date);
+        q.addBindValue(name);
+        q.addBindValue(id * 10.5);
+        QVERIFY(q.exec());
+    }
+    int count(const QString &where, const QSqlDatabase &db = g_db_connection())
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("select count(*) from zhu where ") + where) || !q.next())
+            return -1;
+        return q.value(0).toInt();
+    }
+    QString examFolder(int id) { return st->path(QStringLiteral("2015-3/%1/").arg(id)); }
+    w_manage *browser()
+    {
+        w_manage *m = w_manage::instance();
+        m->cb_px->setCurrentIndex(m->cb_px->findText(QStringLiteral("标识号")));
+        m->exbt_showall->click();
+        return m;
+    }
+    bool select(w_manage *m, int id)
+    {
+        PagedQueryModel *model = m->query();
+        const int col = model->fieldIndex(QStringLiteral("标识号"));
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->rowValues(r).value(col).toInt() == id) {
+                m->dgd_currday->setCurrentIndex(model->index(r, 0));
+                return true;
+            }
+        return false;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(out.isValid());
+        // The station's printer writes PDFs: one file of its own per printout under print/.
+        qputenv("ES_PRINT_PDF", QFile::encodeName(out.filePath(QStringLiteral("first.pdf"))));
+        QCOMPARE(reportPrinter()->outputFormat(), QPrinter::PdfFormat);
+        qunsetenv("ES_PRINT_PDF");
+        registerFontSubstitutions();
+    }
+    void init()
+    {
+        st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+        QVERIFY(db_open());
+        DialogSeam::reset();
+        QVERIFY(ini_write(QStringLiteral("tm"), QStringLiteral("value"), QStringLiteral("-1"), st->setIni()));
+        for (int id = 1; id <= 3; ++id)
+            insert(id, QStringLiteral("2015-03-0%1 10:00:00").arg(id), QStringLiteral("病人%1").arg(id));
+        AppState &s = appState();
+        s.g_cur_exam_id = QStringLiteral("900");
+        s.g_open_exam_id.clear();
+        s.g_opened_report = false;
+        s.g_right_delete = true;
+        s.g_report_time_is_print_time = false;
+    }
+    void cleanup()
+    {
+        if (w_manage *m = w_manage::loaded())
+            delete m;
+        delete w_prints::instance();
+        cases::caseHooks() = cases::CaseHooks();
+        db_close();
+        resetAppState();
+        st.reset();
+    }
+
+    void deletionGuards_data()
+    {
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<QString>("curId");
+        QTest::addColumn<QString>("openId");
+        QTest::addColumn<bool>("openedShown");
+        QTest::addColumn<QString>("message");   // "" : asked and deleted
+        QTest::newRow("no right") << false << "900" << "" << false << kNoRight;
+        QTest::newRow("current examination while the current report is shown")
+            << true << "2" << "" << false << "不能删除当前正在输入的报告!";
+        QTest::newRow("current examination while the opened report is shown") << true << "2" << "5" << true << "";
+        QTest::newRow("opened examination while it is shown")
+            << true << "900" << "0002" << true << "不能删除,因为该条记录的报告正在修改中...";
+        QTest::newRow("opened examination while the current report is shown") << true << "900" << "2" << false << "";
+    }
+    void deletionGuards()
+    {
+        QFETCH(bool, right);
+        QFETCH(QString, curId);
+        QFETCH(QString, openId);
+        QFETCH(bool, openedShown);
+        QFETCH(QString, message);
+        AppState &s = appState();
+        s.g_right_delete = right;
+        s.g_cur_exam_id = curId;
+        s.g_open_exam_id = openId;
+        s.g_opened_report = openedShown;
+        w_manage *m = browser();
+        QVERIFY(select(m, 2));
+        m->exbt_del->click();
+        if (message.isEmpty()) {
+            QCOMPARE(DialogSeam::messages(), QStringList{kAsk});
+            QCOMPARE(count(QStringLiteral("标识号=2")), 0);
+            QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 2 人"));
+        } else {
+            QCOMPARE(DialogSeam::messages(), QStringList{message});
+            QCOMPARE(count(QStringLiteral("标识号=2")), 1);
+        }
+    }
+
+    void deletionSnapshot()
+    {
+        w_manage *m = browser();
+        QVERIFY(select(m, 2));
+        DialogSeam::queueAnswer(ID_NO);
+        m->exbt_del->click();
+        QCOMPARE(count(QStringLiteral("标识号=2")), 1);
+        QVERIFY(!QFileInfo::exists(st->path(QStringLiteral("save"))) || QDir(st->path(QStringLiteral("save"))).isEmpty());
+
+        for (int i = 0; i < 2; ++i)
+            insert(2, QStringLiteral("2015-03-02 10:00:00"), QStringLiteral("病人2"));
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString base = day + QStringLiteral("删除“标识号”为 2 的记录");
+        for (const QString &suffix : {QString(), QStringLiteral("2"), QStringLiteral("23")}) {
+            m->exbt_showall->click();
+            QVERIFY(select(m, 2));
+            const int before = count(QStringLiteral("标识号=2"));
+            m->exbt_del->click();
+            // One row deleted, the rest kept; the snapshot holds the database before it.
+            QCOMPARE(count(QStringLiteral("标识号=2")), before - 1);
+            const QString snap = st->path(QStringLiteral("save/") + base + suffix + QStringLiteral(".mdb"));
+            QVERIFY2(QFileInfo::exists(snap), qPrintable(snap));
+            QSqlDatabase copy = db_open_named(QStringLiteral("snapshot"), snap);
+            QCOMPARE(count(QStringLiteral("标识号=2"), copy), before);
+            copy = QSqlDatabase();
+            db_close_named(QStringLiteral("snapshot"));
+        }
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 2 人"));
+    }
+
+    void snapshotNames()
+    {
+        QVector<FieldInfo> f(2);
+        f[0] = {QStringLiteral("报告日期"), QStringLiteral("DATETIME"), FieldKind::Date};
+        f[1] = {QStringLiteral("姓名"), QStringLiteral("VARCHAR(50)"), FieldKind::Text};
+        const QString dir = st->path(QStringLiteral("names/"));
+        // The first column that is not a date; a value that would leave the folder is made safe.
+        QCOMPARE(caseactions::snapshotName(QDate(2015, 3, 4), f, {QVariant(), QStringLiteral("../a/b")}, dir),
+                 QStringLiteral("2015-03-04删除“姓名”为 __/a_b 的记录.mdb").replace(QLatin1Char('/'), QLatin1Char('_')));
+        QCOMPARE(caseactions::snapshotName(QDate(2015, 3, 4), f, {QVariant(), QVariant()}, dir),
+                 QStringLiteral("2015-03-04删除“姓名”为  的记录.mdb"));
+        const QString longName = caseactions::snapshotName(QDate(2015, 3, 4), f, {QVariant(), QString(400, QChar(0x5F20))}, dir);
+        QVERIFY(QFile::encodeName(longName).size() < 255);
+    }
+
+    void failedSnapshotKeepsTheRow()
+    {
+        // save/ cannot be made: the copy fails, is said, and nothing is deleted.
+        writeText(st->path(QStringLiteral("save")), "not a folder");
+        w_manage *m = browser();
+        QVERIFY(select(m, 3));
+        m->exbt_del->click();
+        QCOMPARE(DialogSeam::messages().size(), 2);
+        QVERIFY(DialogSeam::messages().at(1).startsWith(QStringLiteral("系统自动备份没有完成！")));
+        QCOMPARE(count(QStringLiteral("标识号=3")), 1);
+    }
+
+    void exportTable()
+    {
+        w_manage *m = browser();
+        m->manage_sql = QStringLiteral("select * from zhu where 标识号 >= 2");
+        m->exbt_out->click();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("检索不到备份程序")});
+        QSqlQuery q(g_db_connection());
+        QVERIFY(q.exec(QStringLiteral("select 标识号 from beifen order by 标识号")));
+        QStringList ids;
+        while (q.next())
+            ids << q.value(0).toString();
+        QCOMPARE(ids, (QStringList{"2", "3"}));
+        // zhu's columns with their declared types.
+        const auto zhu = db_table_columns(QStringLiteral("zhu"), g_db_connection());
+        const auto beifen = db_table_columns(QStringLiteral("beifen"), g_db_connection());
+        QCOMPARE(beifen.size(), zhu.size());
+        for (int i = 0; i < zhu.size(); ++i)
+            QCOMPARE(beifen[i].declaredType, zhu[i].declaredType);
+
+        // Made anew at every export; the program named in the settings is started.
+        const QString marker = st->path(QStringLiteral("exported"));
+        writeText(st->path(QStringLiteral("tools/export.sh")), "#!/bin/sh\ntouch exported\n");
+        QFile::setPermissions(st->path(QStringLiteral("tools/export.sh")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(ini_write(QStringLiteral("saveout"), QStringLiteral("value"), QStringLiteral("tools/export.sh"), st->setIni()));
+        DialogSeam::reset();
+        m->manage_sql = QStringLiteral("select * from zhu where 标识号 = 1");
+        m->exbt_out->click();
+        QVERIFY(DialogSeam::messages().isEmpty());
+        QVERIFY(q.exec(QStringLiteral("select count(*) from beifen")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QTRY_VERIFY(QFileInfo::exists(marker));
+
+        // A query that cannot make the table leaves the last one as it was.
+        m->manage_sql = QStringLiteral("select * from zhu where nosuchcolumn = 1");
+        DialogSeam::reset();
+        m->save_out();
+        QCOMPARE(DialogSeam::messages().value(0), QStringLiteral("病例簿中查询数据库错误！"));
+        QVERIFY(q.exec(QStringLiteral("select count(*) from beifen")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    void excel()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+            QSKIP("unzip is not installed");
+        w_manage *m = browser();
+        const QString file = out.filePath(QStringLiteral("cases.xlsx"));
+        DialogSeam::queueText(file);
+        m->ExBtn1->click();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("Excel数据导出成功!")});
+        const QString sheet = QString::fromUtf8(unzip(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+        QVERIFY2(!sheet.isEmpty(), "no first worksheet");
+        // Row 1 the column names, then the rows in the grid's order.
+        QVERIFY(sheet.contains(QStringLiteral("<c r=\"A1\" t=\"inlineStr\"><is><t>标识号</t></is></c>")));
+        QVERIFY(sheet.contains(QStringLiteral("<c r=\"D4\" t=\"inlineStr\"><is><t>病人3</t></is></c>")));
+        // Numbers as numbers, dates as date cells (a serial day number with a date style).
+        QVERIFY(sheet.contains(QStringLiteral("<c r=\"A2\"><v>1</v></c>")));
+        QVERIFY(sheet.contains(QStringLiteral("<c r=\"W3\"><v>21</v></c>")));
+        QRegularExpression dateCell(QStringLiteral("<c r=\"B2\" s=\"\\d+\"><v>42064\\.41666"));
+        QVERIFY2(sheet.contains(dateCell), qPrintable(sheet.left(2000)));
+        // Null leaves the cell empty.
+        QVERIFY(!sheet.contains(QStringLiteral("r=\"C2\"")));
+
+        // A cancelled dialog exports nothing; an empty query says so and writes nothing.
+        DialogSeam::reset();
+        m->ExBtn1->click();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("Excel数据未完成导出!")});
+        DialogSeam::reset();
+        m->manage_sql = QStringLiteral("select * from zhu where 标识号 = 99");
+        m->ref_data();
+        const QString none = out.filePath(QStringLiteral("none.xlsx"));
+        DialogSeam::queueText(none);
+        m->ExBtn1->click();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("没有可导出的病历，未生成Excel文件！")});
+        QVERIFY(!QFileInfo::exists(none));
+    }
+
+    void savedReportPrintsWithNoWindow()
+    {
+        if (!pdftools::available())
+            QSKIP("poppler-utils are not installed");
+        saveReport(examFolder(1), QStringLiteral("常规"), "A1");
+        const PrintOutcome done = w_prints::printSavedReport(examFolder(1), QStringLiteral("常规"), QStringLiteral("1"));
+        QVERIFY2(done.ok, qPrintable(done.error));
+        QVERIFY(!anyWindowShown());
+        const auto sizes = pdftools::pageSizes(done.pdfFile);
+        QCOMPARE(sizes.size(), 1);
+        QStringList words;
+        for (const auto &w : pdftools::words(done.pdfFile))
+            words << w.text;
+        QVERIFY2(words.contains(QStringLiteral("REPORT-A1")), qPrintable(words.join(' ')));
+        QVERIFY(words.contains(QStringLiteral("FIELD-A1")));
+        QVERIFY(words.contains(QStringLiteral("BODY-A1")));
+
+        // The next report starts from the design: nothing of the first one is printed.
+        writeText(examFolder(2) + QStringLiteral("空_report.ini"), "[ico]\r\nvisible=False\r\n[hint]\r\nvisible=False\r\n");
+        const PrintOutcome second = w_prints::printSavedReport(examFolder(2), QStringLiteral("空"), QStringLiteral("2"));
+        QVERIFY2(second.ok, qPrintable(second.error));
+        for (const auto &w : pdftools::words(second.pdfFile))
+            QVERIFY2(!w.text.contains(QStringLiteral("A1")), qPrintable(w.text));
+
+        // No layout file: nothing printed, a failure for the caller.
+        QVERIFY(!w_prints::printSavedReport(examFolder(3), QStringLiteral("常规"), QStringLiteral("3")).ok);
+    }
+
+    void singlePrint()
+    {
+        saveReport(examFolder(2), QStringLiteral("常规"), "S2");
+        w_manage *m = browser();
+        QVERIFY(select(m, 2));
+        QCOMPARE(m->ls_rpt->count(), 1);
+        m->exbt_p->click();
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY(DialogSeam::messages().at(0).startsWith(QStringLiteral("报告已打印为PDF文件：")));
+        QVERIFY(!anyWindowShown());
+        // Printing does not mark the row.
+        QCOMPARE(count(QStringLiteral("标识号=2 and 打印='否'")), 1);
+
+        DialogSeam::reset();
+        QVERIFY(select(m, 3));
+        QCOMPARE(m->ls_rpt->count(), 0);
+        m->exbt_p->click();
+        QCOMPARE(DialogSeam::messages(),
+                 QStringList{QStringLiteral("请在列表中选择要打印的病人！\r\n若该病人有多个报告请点击要打印的报告！")});
+    }
+
+    void batchPrint()
+    {
+        saveReport(examFolder(1), QStringLiteral("常规"), "B1");
+        saveReport(examFolder(3), QStringLiteral("常规"), "B3");
+        appState().g_report_time_is_print_time = true;
+        w_manage *m = browser();
+        m->exbt_pp->click();
+        QCOMPARE(DialogSeam::messages().value(0), QStringLiteral("将要批量打印的记录数共有 3 例,如果确定无误，请继续！"));
+        const QString summary = DialogSeam::messages().value(1);
+        QVERIFY2(summary.startsWith(QStringLiteral("批量打印完成：已打印 2 例，1 例没有打印：")), qPrintable(summary));
+        QVERIFY(summary.contains(QStringLiteral("2 病人2：没有保存的报告")));
+        QCOMPARE(QDir(st->path(QStringLiteral("print"))).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 2);
+        // Only the rows that printed are marked, with today as their report time.
+        QCOMPARE(count(QStringLiteral("打印='是'")), 2);
+        QCOMPARE(count(QStringLiteral("标识号=2 and 打印='否'")), 1);
+        QCOMPARE(count(QStringLiteral("报告时间 >= '") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+                       + QStringLiteral("'")),
+                 2);
+        QVERIFY(!m->manage_printing);
+
+        // No answer Yes: nothing printed.
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(ID_NO);
+        m->exbt_pp->click();
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QCOMPARE(QDir(st->path(QStringLiteral("print"))).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 2);
+    }
+
+    void buttonsWaitingForOtherWindows()
+    {
+        w_manage *m = browser();
+        m->exbt_play->click();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("请选择要播放的文件！")});
+        m->manage_clip = QStringLiteral("0.avi");
+        m->File1Path = QStringLiteral("/clips/");
+        DialogSeam::reset();
+        m->exbt_play->click();
+        m->exbt_tj->click();
+        QCOMPARE(DialogSeam::messages().size(), 2);
+
+        QString played;
+        int stats = 0;
+        cases::caseHooks().playClip = [&](const QString &f, QWidget *) { played = f; };
+        cases::caseHooks().showStatistics = [&] { ++stats; };
+        DialogSeam::reset();
+        m->exbt_play->click();
+        m->exbt_tj->click();
+        QVERIFY(DialogSeam::messages().isEmpty());
+        QCOMPARE(played, QStringLiteral("/clips/0.avi"));
+        QCOMPARE(stats, 1);
+    }
+};
+
+QTEST_MAIN(TestCaseActions)
+#include "tst_caseactions.moc"
