@@ -261,7 +261,7 @@ private Q_SLOTS:
             QLineEdit *box = p->t_field[p->rowOf(column)];
             p->activateWindow();
             box->setFocus();
-            QTest::qWaitFor([box] { return box->hasFocus(); });
+            (void)QTest::qWaitFor([box] { return box->hasFocus(); });
             return box;
         };
         focus(QStringLiteral("性别"));
@@ -297,7 +297,9 @@ private Q_SLOTS:
         QCOMPARE(day->toolTip(), QStringLiteral("2015-3-31"));
 
         // A day that does not exist is refused and the frame stays.
+        focus(QStringLiteral("住院号"));
         focus(QStringLiteral("报告时间"));
+        QVERIFY(!p->fmrq->isHidden());
         p->Combo1->setEditText(QStringLiteral("abc"));
         p->Command2->click();
         QCOMPARE(DialogSeam::messages().value(0), QStringLiteral("请正确选择日期！"));
