@@ -690,7 +690,7 @@ void w_manage::exbt_p_Click()
 void w_manage::exbt_pp_Click()
 {
     const int rows = m_model ? m_model->rowCount() : 0;
-    if (rows == 0)
+    if (rows == 0 || manage_printing)
         return;
     if (msgbox(QStringLiteral("将要批量打印的记录数共有 %1 例,如果确定无误，请继续！").arg(rows), MB_YESNO, MB_QUESTION,
                QStringLiteral("注意:"), this) != ID_YES)
@@ -706,8 +706,13 @@ void w_manage::exbt_pp_Click()
     const bool printTime = appState().g_report_time_is_print_time;
     int printed = 0;
     QStringList failed, pdfs;
+    // Between two reports the windows repaint, but take no input: nothing of the browser may
+    // change under the batch (a second batch, a deletion). Closing it ends the batch there.
+    const QPointer<w_manage> self(this);
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!self)
+            break;
         const QString id = cases::canonicalExamId(rs.text(kExamId));
         const QString folder = cases::findExamFolder(dateOf(rs.value(kSaveDate)), id, dataRoot(), rs.text(kName));
         const QStringList reports = savedReportNames(folder);
@@ -729,6 +734,8 @@ void w_manage::exbt_pp_Click()
             rs.setValue(QStringLiteral("报告时间"), QDate::currentDate());
     }
     const bool marked = rs.updateBatch();
+    if (!self)
+        return;
     manage_printing = false;
     ref_data();
 

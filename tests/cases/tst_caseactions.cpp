@@ -351,6 +351,22 @@ private Q_SLOTS:
         for (const auto &w : pdftools::words(second.pdfFile))
             QVERIFY2(!w.text.contains(QStringLiteral("A1")), qPrintable(w.text));
 
+        // A first body longer than its box goes on on a second page, nothing of it cut.
+        QByteArray lines;
+        for (int i = 0; i < 40; ++i)
+            lines += "LINE" + QByteArray::number(i) + "\\par ";
+        saveReport(examFolder(2), QStringLiteral("长"), "L2");
+        writeText(examFolder(2) + QStringLiteral("长diagnose0.rtf"), "{\\rtf1\\ansi " + lines + "}");
+        const PrintOutcome two = w_prints::printSavedReport(examFolder(2), QStringLiteral("长"), QStringLiteral("2"));
+        QVERIFY2(two.ok, qPrintable(two.error));
+        QCOMPARE(pdftools::pageSizes(two.pdfFile).size(), 2);
+        QStringList printedLines;
+        for (const auto &w : pdftools::words(two.pdfFile))
+            if (w.text.startsWith(QStringLiteral("LINE")))
+                printedLines << w.text;
+        QCOMPARE(printedLines.size(), 40);
+        QCOMPARE(printedLines.last(), QStringLiteral("LINE39"));
+
         // No layout file: nothing printed, a failure for the caller.
         QVERIFY(!w_prints::printSavedReport(examFolder(3), QStringLiteral("常规"), QStringLiteral("3")).ok);
     }
