@@ -116,6 +116,9 @@ FieldQueryPanel::FieldQueryPanel(const Config &config, QWidget *parent)
     pic_box = new QScrollArea(this);
     pic_box->setObjectName(QStringLiteral("pic_box"));
     pic_box->setWidgetResizable(false);
+    // The rows fill the width: the vertical bar always takes its room, no horizontal one.
+    pic_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pic_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     pic_box->viewport()->installEventFilter(this);
     pic_dsgn = new QWidget;
     pic_dsgn->setObjectName(QStringLiteral("pic_dsgn"));
@@ -274,7 +277,10 @@ void FieldQueryPanel::layoutRows()
 {
     const int rows = int(c_field.size());
     const int height = qMax(kCheckTop + kRowPitch * rows + 4, pic_box->viewport()->height());
-    pic_dsgn->resize(kBoxLeft + kBoxWidth + 2, height);
+    const int width = qMax(kBoxLeft + 40, pic_box->viewport()->width());
+    pic_dsgn->resize(width, height);
+    for (QLineEdit *box : std::as_const(t_field))
+        box->resize(width - kBoxLeft - 3, box->height());
     ls_list->raise();
     fmrq->raise();
 }
@@ -305,6 +311,8 @@ bool FieldQueryPanel::eventFilter(QObject *watched, QEvent *event)
             setBoxColor(box, Qt::white);
     } else if ((watched == pic_dsgn || watched == pic_box->viewport()) && event->type() == QEvent::MouseButtonPress) {
         hidePopups();
+    } else if (watched == pic_box->viewport() && event->type() == QEvent::Resize) {
+        layoutRows();
     }
     return QWidget::eventFilter(watched, event);
 }
