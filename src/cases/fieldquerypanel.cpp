@@ -372,7 +372,8 @@ void FieldQueryPanel::showDateFrame(QLineEdit *box)
     int top = box->y() + box->height() + 1;
     if (pic_dsgn->height() - top < kFrameHeight)
         top = box->y() - kFrameHeight;
-    fmrq->move(qMax(0, box->x() - 32), qMax(0, top));
+    // Kept inside the rows' width, so that its "OK" is never cut off.
+    fmrq->move(qBound(0, box->x() - 32, qMax(0, pic_dsgn->width() - kFrameWidth)), qMax(0, top));
     // The frame always opens on today.
     const QDate today = QDate::currentDate();
     for (QComboBox *c : {Combo1, Combo4})
