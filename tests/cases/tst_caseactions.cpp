@@ -398,6 +398,9 @@ private Q_SLOTS:
         saveReport(examFolder(3), QStringLiteral("常规"), "B3");
         appState().g_report_time_is_print_time = true;
         w_manage *m = browser();
+        // The query as the field query panel writes it.
+        m->manage_sql = QStringLiteral("select * from [zhu] where [标识号] >= 1");
+        m->ref_data();
         m->exbt_pp->click();
         QCOMPARE(DialogSeam::messages().value(0), QStringLiteral("将要批量打印的记录数共有 3 例,如果确定无误，请继续！"));
         const QString summary = DialogSeam::messages().value(1);
