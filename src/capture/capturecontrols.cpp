@@ -52,12 +52,12 @@ CamControl::CamControl(QWidget *parent)
 
 int CamControl::VCompCounts() const
 {
-    return int(VideoSource::availableEncoders().size());
+    return int(VideoSource::recordingEncoders().size());
 }
 
 int CamControl::CurVComp() const
 {
-    return source() ? int(VideoSource::availableEncoders().indexOf(source()->encoder())) : -1;
+    return source() ? int(VideoSource::recordingEncoders().indexOf(source()->encoder())) : -1;
 }
 
 void CamControl::setCurVComp(int index)
@@ -67,7 +67,7 @@ void CamControl::setCurVComp(int index)
 
 QString CamControl::GetVCompName(int index) const
 {
-    return VideoSource::availableEncoders().value(index);
+    return VideoSource::recordingEncoders().value(index);
 }
 
 bool CamControl::ChooseVideoCompressor(int index)

@@ -7,6 +7,7 @@
 #include "capture/w_videowdm.h"
 #include "frame/state/appstate.h"
 #include "images/imagestore.h"
+#include "images/w_currday.h"
 #include "images/w_imglist.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -219,7 +220,11 @@ void CaptureWindow::setPrecaptureGrid(ThumbnailGrid *grid)
 
 ThumbnailGrid *CaptureWindow::precaptureGrid()
 {
-    return s_precaptureGrid;
+    if (s_precaptureGrid)
+        return s_precaptureGrid;
+    const w_currday *area = w_currday::existing();
+    const QString running = appState().g_yc_path;
+    return area && !running.isEmpty() && area->grid->folder() == running ? area->grid : nullptr;
 }
 
 bool CaptureWindow::isActiveBackend() const
@@ -756,6 +761,31 @@ bool CaptureWindow::cap_image()
         s.g_open_captured = QStringLiteral("是");
     else
         s.g_cur_captured = QStringLiteral("是");
+    return true;
+}
+
+bool CaptureWindow::storeClipFrame(const QImage &frame, const QRect &crop)
+{
+    AppState &s = appState();
+    QImage still = composeSpecialCapture(frame, crop, s.g_cap_shape == QLatin1String("round"), s.g_cap_negative);
+    const QSize target = zoomTargetSize(still.size());
+    if (!target.isEmpty())
+        still = resampleToSize(still, target);
+    if (still.isNull())
+        return false;
+    ThumbnailGrid *grid = w_imglist::instance()->grid;
+    const ImageStore store = ImageStore::active();
+    const QString name = store.storeCapture(still, grid->isEmpty());
+    if (name.isEmpty()) {
+        msgbox(QStringLiteral("得不到图片，请检查原因！"), MB_OK, MB_INFORMATION);
+        return false;
+    }
+    grid->appendThumb(still, name, true);
+    // The report follows only while the current one is shown; a grab sets no captured flag.
+    if (!s.g_opened_report) {
+        autoFillSlot(grid->count() - 1, QPixmap::fromImage(still), name, false);
+        s.g_report_modified = true;
+    }
     return true;
 }
 

@@ -53,9 +53,15 @@ public:
     void fit_native_video_size();
     VideoSource *video() const { return m_video; }
 
-    // The pre-capture area registers its thumbnail grid here while it exists.
+    // The pre-capture area registers its thumbnail grid here while it exists; without one the
+    // pre-capture window's grid counts while it shows the running item.
     static void setPrecaptureGrid(ThumbnailGrid *grid);
     static ThumbnailGrid *precaptureGrid();
+
+    // A frame grabbed from a clip: cut to crop (with the scheme's oval and negative), resampled
+    // to the zoom size, stored as the next still of the examination shown, listed and, in the
+    // current report, put into its slot. False when nothing was stored (said).
+    static bool storeClipFrame(const QImage &frame, const QRect &crop);
 
     // ---- Controls -----------------------------------------------------------------------------
     CamControl *Cam = nullptr;
@@ -124,7 +130,7 @@ private:
     void closeSchemeEditor();
     // Stores into the pre-capture item; false when nothing was written.
     bool storePrecapture(const QImage &still);
-    void autoFillSlot(int index, const QPixmap &picture, const QString &fileName, bool standardRule);
+    static void autoFillSlot(int index, const QPixmap &picture, const QString &fileName, bool standardRule);
 
     QString m_word;
     QWidget *m_selected = nullptr;            // pic_vs, sp_size or none

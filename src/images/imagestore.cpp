@@ -132,7 +132,7 @@ void giveStillPermissions(const QString &path)
 
 QString ImageStore::importFile(const QString &source) const
 {
-    if (!exists())
+    if (!exists() || writeFaultInjected(path(nextImportName())))
         return QString();
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))

@@ -1,4 +1,5 @@
 #include "images/w_imglist.h"
+#include "images/w_currday.h"
 
 #include "capture/capturewindow.h"
 #include "frame/state/appstate.h"
@@ -405,7 +406,7 @@ void w_imglist::exbt_daoruimg_Click()
 
 void w_imglist::exbt_ycapimg_Click()
 {
-    // Opens or folds the pre-capture area, once it exists.
+    w_currday::instance(window())->openFromImageList(window());
 }
 
 void w_imglist::exbt_changyang_Click()

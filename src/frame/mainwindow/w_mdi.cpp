@@ -5,6 +5,8 @@
 #include "frame/backup/w_syssave.h"
 #include "frame/input/stationinput.h"
 #include "capture/capturewindow.h"
+#include "capture/w_capvideo.h"
+#include "frame/mainwindow/clipwiring.h"
 #include "capture/capturewiring.h"
 #include "capture/twainscan.h"
 #include "capture/w_vqkset.h"
@@ -351,6 +353,7 @@ bool W_MDI::MDIForm_Load()
         iface = QStringLiteral("wdm");
     s.g_video_interface = iface;
     capture::connectStationWindows();
+    clipwiring::connectStationWindows();
     s.g_capture_window = createCaptureWindow(iface);
 
     // 4
@@ -796,6 +799,10 @@ void W_MDI::cmd_luzhi_Click()
     // The preview rectangle takes the live picture's place before a recording starts.
     if (CaptureWindow *cw = appState().g_capture_window; cw && cw->Cam && cw->pic_vs)
         cw->pic_vs->setGeometry(cw->Cam->geometry());
+    w_capvideo *recorder = w_capvideo::instance(this);
+    recorder->cpssfirst();
+    recorder->show();
+    recorder->raise();
 }
 
 void W_MDI::cmd_cam_Click()

@@ -116,6 +116,9 @@ public:
     QAction *menu_gset = nullptr;
     QAction *menu_about = nullptr;
 
+    // 录像: the live picture's rectangle kept, the compressor chosen, the recorder shown.
+    void cmd_luzhi_Click();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -135,7 +138,6 @@ private:
     void op_now_Click();
     void op_open_Click();
     void cmd_cj_Click();
-    void cmd_luzhi_Click();
     void cmd_cam_Click();
     void cmd_camsel_Click();
     void cmd_shuma_Click();

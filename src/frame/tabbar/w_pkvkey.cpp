@@ -6,6 +6,7 @@
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/state/appstate.h"
 #include "frame/tabbar/clicklabel.h"
+#include "images/w_currday.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"
@@ -436,4 +437,6 @@ void w_pkvkey::img_help_Click()
 
 void w_pkvkey::lb_yc_Click()
 {
+    if (w_currday *area = w_currday::existing())
+        area->toggleMinimised();
 }

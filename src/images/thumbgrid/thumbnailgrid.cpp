@@ -187,7 +187,7 @@ void ThumbnailGrid::CreateThumbs(const QString &path)
 
     // A missing folder lists nothing: the grid must never go on showing another
     // examination's stills.
-    const QStringList stills = ImageStore(m_folder).stills();
+    const QStringList stills = lister ? lister(m_folder) : ImageStore(m_folder).stills();
     for (int j = 0; j < stills.size(); ++j) {
         // A still appended meanwhile left its thumbnail: reuse it rather than stack another.
         if (j >= img_image.size())

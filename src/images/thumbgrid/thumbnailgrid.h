@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QVector>
+#include <functional>
 
 class QLabel;
 class QScrollBar;
@@ -29,9 +30,11 @@ public:
     QVector<QLabel *> img_image;                // thumbnail 0 always exists
     QPointer<QLabel> countLabel;                // optional: shows the number of thumbnails
 
-    // Rebuilds the grid from the stills "<n>.bmp" of path in numeric order. A missing folder
-    // gives an empty grid. The selection is cleared.
+    // Rebuilds the grid from the stills "<n>.bmp" of path in numeric order (or what lister
+    // lists, when set). A missing folder gives an empty grid. The selection is cleared.
     void CreateThumbs(const QString &path);
+    // The file names of a folder that CreateThumbs shows, in order.
+    std::function<QStringList(const QString &folder)> lister;
     // Empties the grid (one thumbnail without picture and name) and lays it out.
     void clear_image();
     // Lays the thumbnails out in as many columns as fit; does not reload pictures.

@@ -1,5 +1,7 @@
 #include "platform/video/videosource.h"
 
+#include "platform/video/gstframe.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <gst/video/video.h>
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -183,7 +186,7 @@ bool VideoSource::open(const Options &options)
     g_object_set(sizeCaps, "caps", caps, nullptr);
     gst_caps_unref(caps);
 
-    GstCaps *out = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA", nullptr);
+    GstCaps *out = gstvideo::bgraCaps();
     g_object_set(outCaps, "caps", out, nullptr);
     gst_caps_unref(out);
     g_object_set(sink, "max-buffers", 1u, "drop", TRUE, "sync", FALSE, nullptr);
@@ -280,20 +283,9 @@ void VideoSource::onSample(void *p)
     GstVideoInfo info;
     if (!buffer || !caps || !gst_video_info_from_caps(&info, caps))
         return;
-    GstMapInfo map;
-    if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
-        return;
-    const int w = GST_VIDEO_INFO_WIDTH(&info);
-    const int h = GST_VIDEO_INFO_HEIGHT(&info);
-    const int stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
-    QImage frame;
-    if (map.size >= gsize(stride) * gsize(h))
-        frame = QImage(map.data, w, h, stride, QImage::Format_ARGB32).copy();
-    gst_buffer_unmap(buffer, &map);
+    const QImage frame = gstvideo::sampleToImage(sample);
     if (frame.isNull())
         return;
-    // The source has no alpha: every pixel is opaque.
-    frame.reinterpretAsFormat(QImage::Format_RGB32);
 
     QMutexLocker lock(&m_mutex);
     m_fpsN = GST_VIDEO_INFO_FPS_N(&info);
@@ -347,9 +339,59 @@ QStringList VideoSource::availableEncoders()
     return out;
 }
 
+QStringList VideoSource::recordingEncoders()
+{
+    // The registry does not change during a run: asked once.
+    static const QStringList all = [] {
+        QStringList out = availableEncoders();
+        if (!hasFactory("avimux") || !hasFactory("appsrc"))
+            return out;
+        GstElementFactory *mux = gst_element_factory_find("avimux");
+        GstCaps *accepted = nullptr;
+        for (const GList *t = gst_element_factory_get_static_pad_templates(mux); t; t = t->next) {
+            auto *tmpl = static_cast<GstStaticPadTemplate *>(t->data);
+            if (tmpl->direction == GST_PAD_SINK && g_str_has_prefix(tmpl->name_template, "video"))
+                accepted = gst_static_pad_template_get_caps(tmpl);
+        }
+        gst_object_unref(mux);
+        if (!accepted)
+            return out;
+        GList *encoders = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_VIDEO_ENCODER, GST_RANK_MARGINAL);
+        GList *fitting = gst_element_factory_list_filter(encoders, accepted, GST_PAD_SRC, FALSE);
+        QStringList more;
+        for (GList *l = fitting; l; l = l->next) {
+            auto *f = static_cast<GstElementFactory *>(l->data);
+            // Hardware encoders depend on a device that a station may not have.
+            const char *klass = gst_element_factory_get_metadata(f, GST_ELEMENT_METADATA_KLASS);
+            if (klass && strstr(klass, "Hardware"))
+                continue;
+            const QString name = QString::fromUtf8(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(f)));
+            if (!out.contains(name) && !more.contains(name))
+                more << name;
+        }
+        gst_plugin_feature_list_free(fitting);
+        gst_plugin_feature_list_free(encoders);
+        gst_caps_unref(accepted);
+        more.sort();
+        return out + more;
+    }();
+    return all;
+}
+
+QString VideoSource::encoderDescription(const QString &name)
+{
+    initGStreamer();
+    GstElementFactory *f = gst_element_factory_find(name.toLatin1().constData());
+    if (!f)
+        return name;
+    const QString longName = QString::fromUtf8(gst_element_factory_get_metadata(f, GST_ELEMENT_METADATA_LONGNAME));
+    gst_object_unref(f);
+    return longName.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(longName, name);
+}
+
 QString VideoSource::encoder() const
 {
-    const QStringList installed = availableEncoders();
+    const QStringList installed = recordingEncoders();
     if (installed.contains(m_encoder))
         return m_encoder;
     return installed.value(0);

@@ -57,6 +57,11 @@ public:
 
     // Encoders for recordings that are installed, in order of preference.
     static QStringList availableEncoders();
+    // Every encoder a recording can use: the preferred ones above, then each further video
+    // encoder of GStreamer's registry whose output an AVI file takes (by element name).
+    static QStringList recordingEncoders();
+    // The registry's long name of an encoder with its element name, for a choice list.
+    static QString encoderDescription(const QString &name);
     void setEncoder(const QString &name) { m_encoder = name; }
     QString encoder() const;
     // Records the live frames into path (an AVI file). The file appears under its name only

@@ -1,0 +1,59 @@
+#include "capture/cliprecorder.h"
+
+#include "frame/state/appstate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+
+namespace cliprecorder {
+
+QString clipFolder()
+{
+    const AppState &s = appState();
+    const QString exam = s.g_opened_report ? s.g_open_exam_dir : s.g_cur_exam_dir;
+    if (exam.isEmpty())
+        return QString();
+    return (exam.endsWith(QLatin1Char('/')) ? exam : exam + QLatin1Char('/')) + QStringLiteral("avi/");
+}
+
+QStringList clips(const QString &folder)
+{
+    return folder.isEmpty() ? QStringList()
+                            : QDir(folder).entryList({QStringLiteral("*.avi")}, QDir::Files, QDir::Name);
+}
+
+QString nextClipName(const QString &folder)
+{
+    const QStringList present = clips(folder);
+    int k = int(present.size()) + 1;
+    for (const QString &name : present) {
+        bool ok = false;
+        const int n = QFileInfo(name).completeBaseName().toInt(&ok);
+        if (ok && n >= k)
+            k = n + 1;
+    }
+    const QDir dir(folder);
+    // The recording is written under a hidden name first: that one must be free too.
+    auto taken = [&](int n) {
+        const QString name = QString::number(n) + QStringLiteral(".avi");
+        return dir.exists(name) || dir.exists(QLatin1Char('.') + name + QStringLiteral(".part"));
+    };
+    while (taken(k))
+        ++k;
+    return QString::number(k) + QStringLiteral(".avi");
+}
+
+bool limitReached(qint64 seconds, const QString &minutes)
+{
+    bool ok = false;
+    const double m = minutes.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(m))
+        return true;
+    const double limit = std::nearbyint(m) * 60.0;
+    if (limit > 2147483647.0 || limit < -2147483648.0)
+        return true;
+    return double(seconds) > limit;
+}
+
+} // namespace cliprecorder

@@ -1,0 +1,20 @@
+#pragma once
+// The widget-free rules of the clip recorder: which folder the clips of the examination shown
+// live in, the name of the next clip, and when the minute limit ends a recording.
+#include <QString>
+#include <QStringList>
+
+namespace cliprecorder {
+
+// <examination folder>avi/ of the examination shown (the opened one while its report is shown).
+QString clipFolder();
+// The clips "*.avi" of a folder, sorted by name.
+QStringList clips(const QString &folder);
+// "<k>.avi" for the next recording: above both the number of clips and the highest numbered
+// clip, and never the name of a file (or of a recording under way) that exists.
+QString nextClipName(const QString &folder);
+// True when a recording that has run seconds ticks has passed the limit typed as minutes; a
+// limit that is no number (or too large to count) counts as reached.
+bool limitReached(qint64 seconds, const QString &minutes);
+
+} // namespace cliprecorder

@@ -1,0 +1,418 @@
+#include "capture/w_capvideo.h"
+
+#include "capture/capturecontrols.h"
+#include "capture/capturewindow.h"
+#include "capture/cliprecorder.h"
+#include "frame/state/appstate.h"
+#include "images/w_film.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/video/videosource.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<w_capvideo> s_instance;
+
+// The capture control when the back-end of this run has one.
+CamControl *cam()
+{
+    const AppState &s = appState();
+    if (s.g_video_interface != QLatin1String("sdk") && s.g_video_interface != QLatin1String("wdm"))
+        return nullptr;
+    return s.g_capture_window ? s.g_capture_window->Cam : nullptr;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+void info(const QString &text, QWidget *parent)
+{
+    msgbox(text, MB_OK, MB_INFORMATION, QString(), parent);
+}
+
+// A copy written aside and renamed into place: the target is either the old file or the clip.
+bool copyClip(const QString &from, const QString &to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QTemporaryFile tmp(QFileInfo(to).absolutePath() + QStringLiteral("/.copy-XXXXXX"));
+    tmp.setAutoRemove(false);
+    if (!tmp.open())
+        return false;
+    bool ok = true;
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        ok = tmp.write(chunk) == chunk.size();
+    }
+    ok = ok && tmp.flush();
+    const QString tempPath = tmp.fileName();
+    tmp.close();
+    QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (ok)
+        ok = std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(to).constData()) == 0;
+    if (!ok)
+        QFile::remove(tempPath);
+    return ok;
+}
+
+} // namespace
+
+// ---- Compressor dialog --------------------------------------------------------------------------
+
+dlgChooseCompressor::dlgChooseCompressor(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("dlgChooseCompressor"));
+    setWindowTitle(QStringLiteral("选择视频压缩算法"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *v = new QVBoxLayout(this);
+    list = new QListWidget(this);
+    list->setObjectName(QStringLiteral("list"));
+    v->addWidget(list);
+    auto *row = new QHBoxLayout;
+    OKButton = button(this, "OKButton", QStringLiteral("确定"));
+    CancelButton = button(this, "CancelButton", QStringLiteral("取消"));
+    row->addStretch();
+    row->addWidget(OKButton);
+    row->addWidget(CancelButton);
+    v->addLayout(row);
+    connect(OKButton, &QPushButton::clicked, this, &dlgChooseCompressor::OKButton_Click);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::close);
+    resize(380, 260);
+}
+
+void dlgChooseCompressor::Initialize()
+{
+    list->clear();
+    CamControl *c = cam();
+    if (!c)
+        return;
+    const int n = c->VCompCounts();
+    for (int i = 0; i < n; ++i)
+        list->addItem(VideoSource::encoderDescription(c->GetVCompName(i)));
+    if (c->CurVComp() >= 0 && c->CurVComp() < n)
+        list->setCurrentRow(c->CurVComp());
+}
+
+void dlgChooseCompressor::OKButton_Click()
+{
+    const QListWidgetItem *it = list->currentItem();
+    const int idx = it && it->isSelected() ? list->row(it) : -1;
+    if (CamControl *c = cam())
+        c->ChooseVideoCompressor(idx);
+    ini_write(QStringLiteral("录制设置"), QStringLiteral("压缩方式"), QString::number(idx), setIniPath());
+    close();
+}
+
+// ---- Recorder ------------------------------------------------------------------------------------
+
+w_capvideo *w_capvideo::existing()
+{
+    return s_instance;
+}
+
+w_capvideo *w_capvideo::instance(QWidget *owner)
+{
+    if (!s_instance)
+        s_instance = new w_capvideo(owner);
+    else if (owner && s_instance->parentWidget() != owner)
+        s_instance->setParent(owner, s_instance->windowFlags());
+    return s_instance;
+}
+
+w_capvideo::w_capvideo(QWidget *owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("w_capvideo"));
+    setWindowTitle(QStringLiteral("录像机"));
+
+    cmd_start = button(this, "cmd_start", QStringLiteral("录  制"));
+    Command5 = button(this, "Command5", QStringLiteral("停止录制"));
+    Command1 = button(this, "Command1", QStringLiteral("播  放"));
+    Command4 = button(this, "Command4", QStringLiteral("删  除"));
+    Command8 = button(this, "Command8", QStringLiteral("全  删"));
+    Command6 = button(this, "Command6", QStringLiteral("另存"));
+    Command3 = button(this, "Command3", QStringLiteral("压缩方式"));
+    Command7 = button(this, "Command7", QStringLiteral("关  闭"));
+    Command3->installEventFilter(this);
+
+    File1 = new QListWidget(this);
+    File1->setObjectName(QStringLiteral("File1"));
+    File1->setStyleSheet(QStringLiteral("QListWidget#File1 { background: #c0c0c0; color: #00c000; }"));
+    QFont songti(QStringLiteral("宋体"));
+    songti.setPointSize(12);
+    File1->setFont(songti);
+
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(true);
+    Combo1->addItems({QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("20"),
+                      QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("50"), QStringLiteral("60"),
+                      QStringLiteral("90"), QStringLiteral("120"), QStringLiteral("240"), QStringLiteral("360"),
+                      QStringLiteral("720")});
+    Combo1->setCurrentText(QStringLiteral("60"));
+    Combo1->setStyleSheet(QStringLiteral("QComboBox#Combo1 { color: red; }"));
+    auto *minutes = new QLabel(QStringLiteral("分钟"), this);
+
+    lb_tishi = new QLabel(this);
+    lb_tishi->setObjectName(QStringLiteral("lb_tishi"));
+    lb_tishi->setStyleSheet(QStringLiteral("QLabel#lb_tishi { color: red; font-weight: bold; }"));
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(File1, 0, 0, 6, 1);
+    grid->addWidget(cmd_start, 0, 1);
+    grid->addWidget(Command5, 0, 2);
+    grid->addWidget(Command1, 1, 1);
+    grid->addWidget(Command4, 1, 2);
+    grid->addWidget(Command8, 2, 1);
+    grid->addWidget(Command6, 2, 2);
+    grid->addWidget(Command3, 3, 1);
+    grid->addWidget(Command7, 3, 2);
+    auto *limit = new QHBoxLayout;
+    limit->addWidget(Combo1);
+    limit->addWidget(minutes);
+    grid->addLayout(limit, 4, 1, 1, 2);
+    grid->addWidget(lb_tishi, 5, 1, 1, 2);
+    setFixedSize(420, 220);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+
+    connect(cmd_start, &QPushButton::clicked, this, [this] { cmd_luzhi(); });
+    connect(Command5, &QPushButton::clicked, this, &w_capvideo::stoplu);
+    connect(Command1, &QPushButton::clicked, this, &w_capvideo::Command1_Click);
+    connect(Command4, &QPushButton::clicked, this, &w_capvideo::Command4_Click);
+    connect(Command8, &QPushButton::clicked, this, &w_capvideo::clear_video);
+    connect(Command6, &QPushButton::clicked, this, &w_capvideo::Command6_Click);
+    connect(Command3, &QPushButton::clicked, this, &w_capvideo::Command3_Click);
+    connect(Command7, &QPushButton::clicked, this, &QWidget::close);
+    connect(File1, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) { m_selected = it->text(); });
+    connect(Timer1, &QTimer::timeout, this, &w_capvideo::Timer1_Timer);
+}
+
+void w_capvideo::video_refresh()
+{
+    const QString folder = cliprecorder::clipFolder();
+    if (!folder.isEmpty())
+        QDir().mkdir(folder);
+    // Another examination's folder: a name chosen in the old one means nothing here.
+    if (folder != m_folder)
+        m_selected.clear();
+    m_folder = folder;
+    File1->clear();
+    File1->addItems(cliprecorder::clips(folder));
+    if (!m_selected.isEmpty()) {
+        const auto found = File1->findItems(m_selected, Qt::MatchExactly);
+        if (found.isEmpty())
+            m_selected.clear();
+        else
+            File1->setCurrentItem(found.first());
+    }
+}
+
+bool w_capvideo::cmd_luzhi()
+{
+    AppState &s = appState();
+    // One recording at a time: a second start would leave the first one unfinished.
+    if (s.g_recording_flag)
+        return false;
+    video_refresh();
+    CaptureWindow *cw = s.g_capture_window;
+    QString why;
+    if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
+        why = QStringLiteral("录像文件夹 %1 无法建立。").arg(QDir::toNativeSeparators(m_folder));
+    else if (!cw || !cw->video())
+        why = QStringLiteral("没有可用的视频设备。");
+    const QString path = m_folder + cliprecorder::nextClipName(m_folder);
+    if (why.isEmpty()) {
+        cw->luzhi(path);
+        if (!cw->video()->isRecording())
+            why = cw->video()->lastError();
+    }
+    if (!why.isEmpty()) {
+        msgbox(QStringLiteral("录像无法开始：%1").arg(why), MB_OK, MB_EXCLAMATION, QString(), this);
+        return false;
+    }
+    s.g_recording_flag = true;
+    m_recording = path;
+    lb_tishi->setText(QStringLiteral("正在录制...."));
+    m_seconds = 1;
+    Timer1->start();
+    return true;
+}
+
+bool w_capvideo::endRecording()
+{
+    AppState &s = appState();
+    if (!s.g_recording_flag)
+        return false;
+    s.g_recording_flag = false;
+    const QString clip = m_recording;
+    m_recording.clear();
+    if (CaptureWindow *cw = s.g_capture_window)
+        cw->stopcap();
+    Timer1->stop();
+    video_refresh();
+    lb_tishi->setText(QStringLiteral("已经停止"));
+    if (!clip.isEmpty() && !QFileInfo::exists(clip)) {
+        const QString why = s.g_capture_window && s.g_capture_window->video() ? s.g_capture_window->video()->lastError() : QString();
+        msgbox(QStringLiteral("录像未能保存：%1").arg(why), MB_OK, MB_EXCLAMATION, QString(), this);
+    }
+    return true;
+}
+
+void w_capvideo::stoplu()
+{
+    // Nothing recorded: nothing changes.
+    if (endRecording())
+        appState().g_report_modified = true;
+}
+
+void w_capvideo::Timer1_Timer()
+{
+    ++m_seconds;
+    if (appState().g_recording_flag && cliprecorder::limitReached(m_seconds, Combo1->currentText()))
+        endRecording();
+}
+
+void w_capvideo::clear_video()
+{
+    // The clip under way belongs to the folder that is emptied: it ends first.
+    if (appState().g_recording_flag && cliprecorder::clipFolder() == m_folder)
+        endRecording();
+    const QString folder = m_folder.isEmpty() ? cliprecorder::clipFolder() : m_folder;
+    for (const QString &clip : cliprecorder::clips(folder))
+        QFile::remove(folder + clip);
+    video_refresh();
+    m_selected.clear();
+}
+
+void w_capvideo::Command1_Click()
+{
+    video_refresh();
+    if (m_selected.isEmpty()) {
+        info(QStringLiteral("请选择要播放的文件！"), this);
+        return;
+    }
+    w_film::play(m_folder, m_selected, true, parentWidget());
+}
+
+void w_capvideo::Command4_Click()
+{
+    if (m_selected.isEmpty()) {
+        info(QStringLiteral("请选择要删除的文件！"), this);
+        return;
+    }
+    QFile::remove(m_folder + m_selected);
+    video_refresh();
+    m_selected.clear();
+}
+
+void w_capvideo::Command6_Click()
+{
+    if (m_selected.isEmpty()) {
+        info(QStringLiteral("请选择要另存的文件！"), this);
+        return;
+    }
+    const QString source = m_folder + m_selected;
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    QString target = dlgSaveFile(QString(), desktop, QStringLiteral("*.avi (*.avi)"), this);
+    if (target.isEmpty())
+        return;
+    if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
+        return;
+    if (!copyClip(source, target))
+        msgbox(QStringLiteral("录像无法另存到 %1").arg(QDir::toNativeSeparators(target)), MB_OK, MB_EXCLAMATION, QString(), this);
+}
+
+bool w_capvideo::has_divx_compressor()
+{
+    return find_divx_compressor() >= 0;
+}
+
+int w_capvideo::find_divx_compressor()
+{
+    // The preferred encoders (MPEG-4 part 2 first, the DivX format) stand first in the list.
+    CamControl *c = cam();
+    const QStringList preferred = VideoSource::availableEncoders();
+    if (!c || preferred.isEmpty())
+        return -1;
+    for (int i = 0; i < c->VCompCounts(); ++i)
+        if (preferred.contains(c->GetVCompName(i)))
+            return i;
+    return -1;
+}
+
+void w_capvideo::getcpss(const QString &cpssname)
+{
+    bool ok = false;
+    const int index = cpssname.trimmed().toInt(&ok);
+    if (CamControl *c = cam(); c && ok)
+        c->ChooseVideoCompressor(index);
+}
+
+void w_capvideo::cpssfirst()
+{
+    if (has_divx_compressor()) {
+        const QString v = ini_read(QStringLiteral("录制设置"), QStringLiteral("压缩方式"), setIniPath());
+        getcpss(v != QLatin1String("-1") ? v : QString::number(find_divx_compressor()));
+    }
+    video_refresh();
+}
+
+void w_capvideo::Command3_Click()
+{
+    if (!compressorDialog)
+        compressorDialog = new dlgChooseCompressor(this);
+    compressorDialog->Initialize();
+    compressorDialog->show();
+    compressorDialog->raise();
+}
+
+void w_capvideo::Command3_RightClick()
+{
+    ini_write(QStringLiteral("录制设置"), QStringLiteral("压缩方式"), QStringLiteral("-1"), setIniPath());
+}
+
+bool w_capvideo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Command3 && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        Command3_RightClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void w_capvideo::closeEvent(QCloseEvent *event)
+{
+    endRecording();
+    Timer1->stop();
+    if (CaptureWindow *cw = appState().g_capture_window) {
+        cw->s_read_videoini();
+        cw->set_over();
+    }
+    event->accept();
+}

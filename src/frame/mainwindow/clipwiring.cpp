@@ -1,0 +1,61 @@
+#include "frame/mainwindow/clipwiring.h"
+
+#include "capture/w_capvideo.h"
+#include "frame/backup/quit.h"
+#include "frame/input/stationinput.h"
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/state/appstate.h"
+#include "frame/tabbar/clicklabel.h"
+#include "frame/tabbar/w_pkvkey.h"
+#include "images/w_currday.h"
+#include "records/patientpanel.h"
+
+namespace clipwiring {
+
+void connectStationWindows()
+{
+    // F5: a recording stops; otherwise the recorder opens as by 录像 and records.
+    inputHooks().recorderToggle = [] {
+        if (appState().g_recording_flag) {
+            if (w_capvideo *rec = w_capvideo::existing())
+                rec->stoplu();
+            return;
+        }
+        W_MDI *mdi = W_MDI::existing();
+        if (mdi)
+            mdi->cmd_luzhi_Click();
+        w_capvideo::instance(mdi)->cmd_luzhi();
+    };
+
+    backup::quitHooks().stopPrecapture = [] {
+        if (w_currday *area = w_currday::existing(); area && area->isVisible())
+            area->stop_yc();
+    };
+
+    precaptureHooks().indicator = [](bool shown, const QString &caption, const QColor &colour) {
+        w_pkvkey *tabs = w_pkvkey::existing();
+        if (!tabs || !tabs->lb_yc)
+            return;
+        ClickLabel *lb = tabs->lb_yc;
+        if (shown) {
+            lb->setText(caption);
+            lb->adjustSize();
+        }
+        QPalette p = lb->palette();
+        p.setColor(QPalette::WindowText, colour);
+        lb->setPalette(p);
+        lb->setVisible(shown);
+        if (shown)
+            lb->raise();
+    };
+
+    PanelHooks &panel = panelHooks();
+    panel.enterPrecaptureCheck = [](const QString &column, const QString &value) {
+        return w_currday::enterImport(column, value);
+    };
+    panel.newExamPrecaptureImport = [](const QString &column, const QString &value) {
+        w_currday::newExamImport(column, value);
+    };
+}
+
+} // namespace clipwiring

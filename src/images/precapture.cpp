@@ -1,0 +1,193 @@
+#include "images/precapture.h"
+
+#include "frame/state/appstate.h"
+#include "images/imagestore.h"
+#include "platform/savefile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace precapture {
+
+namespace {
+
+bool insideRoot(const QString &path)
+{
+    const QString base = QDir::cleanPath(root());
+    const QString clean = QDir::cleanPath(path);
+    return clean.startsWith(base + QLatin1Char('/')) && clean.count(QLatin1Char('/')) >= base.count(QLatin1Char('/')) + 1;
+}
+
+bool plainPart(const QString &part)
+{
+    if (part.isEmpty() || part.contains(QLatin1String("..")) || part.contains(QLatin1Char('/'))
+        || part.contains(QLatin1Char('\\')))
+        return false;
+    return std::none_of(part.begin(), part.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+QByteArray fileHash(const QString &path, bool *ok)
+{
+    QFile f(path);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    *ok = f.open(QIODevice::ReadOnly) && h.addData(&f);
+    return h.result();
+}
+
+int leadingNumber(const QString &name)
+{
+    int i = 0;
+    while (i < name.size() && name[i].isDigit())
+        ++i;
+    bool ok = false;
+    const int n = name.left(i).toInt(&ok);
+    return ok ? n : INT_MAX;
+}
+
+} // namespace
+
+QString root()
+{
+    return appPath(QStringLiteral("yucai/"));
+}
+
+QString itemName(const QString &field, const QString &value, QString *why)
+{
+    if (!plainPart(field) || !plainPart(value)) {
+        if (why)
+            *why = QStringLiteral("“%1”不能作为暂存条目的名称（不能含有 / \\ .. 或控制字符）。").arg(value);
+        return QString();
+    }
+    return field + QLatin1Char('=') + value;
+}
+
+bool validItem(const QString &item)
+{
+    const int eq = int(item.indexOf(QLatin1Char('=')));
+    return eq > 0 && !itemName(item.left(eq), item.mid(eq + 1)).isEmpty();
+}
+
+QString markerPath(const QString &item)
+{
+    const QString p = root() + item;
+    return validItem(item) && insideRoot(p) ? p : QString();
+}
+
+QString itemFolder(const QString &item)
+{
+    const QString p = root() + item + QStringLiteral("F/");
+    return validItem(item) && insideRoot(p) ? p : QString();
+}
+
+bool exists(const QString &item)
+{
+    const QString m = markerPath(item);
+    return !m.isEmpty() && QFileInfo(m).isFile();
+}
+
+QStringList items()
+{
+    QStringList out = QDir(root()).entryList(QDir::Files, QDir::Name);
+    out.erase(std::remove_if(out.begin(), out.end(), [](const QString &n) { return !validItem(n); }), out.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QStringList heldStills(const QString &folder)
+{
+    QStringList out;
+    for (const QString &n : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        if (n.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) || n.endsWith(QLatin1String("jpg"), Qt::CaseInsensitive))
+            out << n;
+    }
+    std::stable_sort(out.begin(), out.end(), [](const QString &a, const QString &b) {
+        const int na = leadingNumber(a), nb = leadingNumber(b);
+        return na != nb ? na < nb : a < b;
+    });
+    return out;
+}
+
+bool addItem(const QString &item)
+{
+    const QString marker = markerPath(item);
+    const QString folder = itemFolder(item);
+    if (marker.isEmpty() || !QDir().mkpath(folder))
+        return false;
+    // The marker's content is never read; a short RTF document as the station always wrote.
+    return writeFileAside(marker, QByteArrayLiteral("{\\rtf1\\ansi\\deff0\n\\par }\n"));
+}
+
+void removeItem(const QString &item)
+{
+    const QString folder = itemFolder(item);
+    if (folder.isEmpty())
+        return;
+    QDir dir(folder);
+    for (const QString &n : dir.entryList({QStringLiteral("*.bmp")}, QDir::Files))
+        dir.remove(n);
+    // A folder that still holds other files stays, without its marker.
+    QDir().rmdir(folder);
+    QFile::remove(markerPath(item));
+}
+
+ImportResult importItem(const QString &item, const QString &targetDir)
+{
+    ImportResult r;
+    const QString folder = itemFolder(item);
+    if (folder.isEmpty()) {
+        r.error = QStringLiteral("暂存条目“%1”的名称无效。").arg(item);
+        return r;
+    }
+    const ImageStore store(targetDir);
+    if (!store.exists() && !QDir().mkpath(store.dir())) {
+        r.error = QStringLiteral("图像文件夹 %1 无法创建。").arg(QDir::toNativeSeparators(store.dir()));
+        return r;
+    }
+    for (const QString &held : heldStills(folder)) {
+        const QString source = folder + held;
+        const QString name = store.importFile(source);
+        bool okSource = false, okCopy = false;
+        const bool whole = !name.isEmpty() && fileHash(source, &okSource) == fileHash(store.path(name), &okCopy)
+                           && okSource && okCopy;
+        if (!whole) {
+            if (!name.isEmpty())
+                QFile::remove(store.path(name));
+            // Nothing half done: the copies made so far go again, the item stays as it was.
+            for (const QString &made : std::as_const(r.names))
+                QFile::remove(store.path(made));
+            r.names.clear();
+            r.error = QStringLiteral("暂存图像 %1 无法复制到 %2，暂存条目“%3”保持不变。")
+                          .arg(held, QDir::toNativeSeparators(store.dir()), item);
+            return r;
+        }
+        r.names << name;
+    }
+    removeItem(item);
+    r.ok = true;
+    return r;
+}
+
+QString nextValue(const QString &value)
+{
+    bool ok = false;
+    const double v = value.trimmed().toDouble(&ok);
+    if (!ok || v < -2147483648.0 || v > 2147483646.0)
+        return QString();
+    const int n = int(std::lround(v));
+    return n == 0 ? QString() : QString::number(n + 1);
+}
+
+QString cutTrailingBlanks(const QString &value)
+{
+    QString v = value;
+    for (int i = 0; i < 3 && v.endsWith(QLatin1Char(' ')); ++i)
+        v.chop(1);
+    return v;
+}
+
+} // namespace precapture

@@ -1,0 +1,231 @@
+// The clip recorder and the clip player on GStreamer's test source: F5 starts and stops a
+// recording into the next free clip, the clip plays back to its end and a grabbed frame
+// becomes the next still; the recorder's refusals and its list across examinations.
+#include "capture/capturewindow.h"
+#include "capture/capturewiring.h"
+#include "capture/cliprecorder.h"
+#include "capture/w_capvideo.h"
+#include "common/stationfixture.h"
+#include "frame/input/stationinput.h"
+#include "frame/mainwindow/clipwiring.h"
+#include "frame/state/appstate.h"
+#include "images/thumbgrid/thumbnailgrid.h"
+#include "images/w_film.h"
+#include "images/w_imglist.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/video/videoplayer.h"
+#include "platform/video/videosource.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+}
+
+void clickItem(QListWidget *list, const QString &text)
+{
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    QVERIFY(!found.isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+}
+
+} // namespace
+
+class TestRecorder : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StationFixture> m_station;
+    QString m_exam;
+    CaptureWindow *m_cw = nullptr;
+
+    void loadCaptureWindow()
+    {
+        ini_write(QStringLiteral("视频设备"), QStringLiteral("value"), QStringLiteral("test"), setIniPath());
+        appState().g_video_interface = QStringLiteral("wdm");
+        m_cw = createCaptureWindow(QStringLiteral("wdm"));
+        appState().g_capture_window = m_cw;
+        m_cw->resize(800, 600);
+        m_cw->form_load();
+        QVERIFY(m_cw->video()->waitForFrame(5000));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_station = std::make_unique<StationFixture>(false);
+        QVERIFY(m_station->isValid());
+        m_exam = m_station->path(QStringLiteral("2026-12/1/"));
+        QVERIFY(QDir().mkpath(m_exam + QStringLiteral("image")));
+        appState().g_cur_exam_dir = m_exam;
+        appState().g_cur_image_dir = m_exam + QStringLiteral("image/");
+        w_imglist::instance()->CreateThumbs(appState().g_cur_image_dir);
+        capture::connectStationWindows();
+        clipwiring::connectStationWindows();
+    }
+    void cleanup()
+    {
+        if (w_film *f = w_film::existing())
+            delete f;
+        delete w_capvideo::existing();
+        delete m_cw;
+        m_cw = nullptr;
+        m_station.reset();
+    }
+
+    void nextClipName_data()
+    {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("empty") << QStringList() << "1.avi";
+        QTest::newRow("1 to 3") << QStringList{"1.avi", "2.avi", "3.avi"} << "4.avi";
+        QTest::newRow("gap below the highest") << QStringList{"1.avi", "3.avi"} << "4.avi";
+        QTest::newRow("recording under way") << QStringList{"1.avi", ".2.avi.part"} << "3.avi";
+        QTest::newRow("other names") << QStringList{"a.avi"} << "2.avi";
+    }
+    void nextClipName()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, next);
+        const QString folder = m_exam + QStringLiteral("avi/");
+        for (const QString &n : present)
+            touch(folder + n);
+        QCOMPARE(cliprecorder::nextClipName(folder), next);
+    }
+
+    void minuteLimit_data()
+    {
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<bool>("reached");
+        QTest::newRow("1 at 60") << "1" << 60 << false;
+        QTest::newRow("1 at 61") << "1" << 61 << true;
+        QTest::newRow("60 at 3600") << "60" << 3600 << false;
+        QTest::newRow("60 at 3601") << "60" << 3601 << true;
+        QTest::newRow("letters") << "ab" << 1 << true;
+        QTest::newRow("empty") << "" << 1 << true;
+        QTest::newRow("too large") << "1e12" << 1 << true;
+    }
+    void minuteLimit()
+    {
+        QFETCH(QString, minutes);
+        QFETCH(int, seconds);
+        QFETCH(bool, reached);
+        QCOMPARE(cliprecorder::limitReached(seconds, minutes), reached);
+    }
+
+    void recordPlayAndGrab()
+    {
+        if (VideoSource::recordingEncoders().isEmpty())
+            QSKIP("no encoder for AVI recordings is installed");
+        loadCaptureWindow();
+        const QString avi = m_exam + QStringLiteral("avi/");
+        touch(avi + QStringLiteral("2.avi"));   // a clip left after 1.avi was deleted
+
+        // F5 opens the recorder and records.
+        inputHooks().recorderToggle();
+        w_capvideo *rec = w_capvideo::existing();
+        QVERIFY(rec);
+        QVERIFY(appState().g_recording_flag);
+        QCOMPARE(rec->recordingClip(), avi + QStringLiteral("3.avi"));
+        QCOMPARE(rec->lb_tishi->text(), QStringLiteral("正在录制...."));
+        const QString partial = avi + QStringLiteral(".3.avi.part");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(partial).size() > 0, 10000);
+        const qint64 first = QFileInfo(partial).size();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(partial).size() > first, 10000);
+        // 录制 while recording does nothing.
+        QVERIFY(!rec->cmd_luzhi());
+        QCOMPARE(rec->recordingClip(), avi + QStringLiteral("3.avi"));
+
+        // F5 again stops; the clip is whole under its name.
+        appState().g_report_modified = false;
+        inputHooks().recorderToggle();
+        QVERIFY(!appState().g_recording_flag);
+        QVERIFY(appState().g_report_modified);
+        QCOMPARE(rec->lb_tishi->text(), QStringLiteral("已经停止"));
+        QCOMPARE(QDir(avi).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"2.avi", "3.avi"}));
+
+        // Played in the clip player to its end; the frame shown becomes the next still.
+        rec->show();
+        clickItem(rec->File1, QStringLiteral("3.avi"));
+        QCOMPARE(rec->selectedClip(), QStringLiteral("3.avi"));
+        ini_write(QStringLiteral("特殊采集"), QStringLiteral("left-f"), QStringLiteral("10"), setIniPath());
+        ini_write(QStringLiteral("特殊采集"), QStringLiteral("top-f"), QStringLiteral("20"), setIniPath());
+        ini_write(QStringLiteral("特殊采集"), QStringLiteral("height-f"), QStringLiteral("80"), setIniPath());
+        ini_write(QStringLiteral("特殊采集"), QStringLiteral("width-f"), QStringLiteral("100"), setIniPath());
+        rec->Command1_Click();
+        w_film *film = w_film::existing();
+        QVERIFY(film);
+        QVERIFY(film->C_Inter->isVisible());
+        QCOMPARE(film->cropRegion(), QRect(10, 20, 100, 80));
+        QSignalSpy ended(film->player, &VideoPlayer::finished);
+        QVERIFY(ended.wait(15000));
+        QCOMPARE(film->player->frameSize(), m_cw->video()->nativeSize());
+        QVERIFY(film->cap_image());
+        const QString still = appState().g_cur_image_dir + QStringLiteral("0.bmp");
+        QCOMPARE(QImage(still).size(), QSize(100, 80));
+        QCOMPARE(w_imglist::instance()->grid->fileName(0), QStringLiteral("0.bmp"));
+    }
+
+    void refusalsAndTheListAcrossExaminations()
+    {
+        w_capvideo *rec = w_capvideo::instance();
+        // No capture device: the start says so and nothing records.
+        DialogSeam::reset();
+        QVERIFY(!rec->cmd_luzhi());
+        QVERIFY(!appState().g_recording_flag);
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY(DialogSeam::messages().first().startsWith(QStringLiteral("录像无法开始")));
+        // A stop with nothing recorded changes nothing.
+        appState().g_report_modified = false;
+        rec->stoplu();
+        QVERIFY(!appState().g_report_modified);
+        QVERIFY(rec->lb_tishi->text().isEmpty());
+
+        touch(m_exam + QStringLiteral("avi/1.avi"));
+        rec->video_refresh();
+        rec->show();
+        clickItem(rec->File1, QStringLiteral("1.avi"));
+        QCOMPARE(rec->selectedClip(), QStringLiteral("1.avi"));
+        // Another examination shown: the choice made in the first one is gone.
+        const QString other = m_station->path(QStringLiteral("2026-12/2/"));
+        QDir().mkpath(other);
+        appState().g_open_exam_dir = other;
+        appState().g_opened_report = true;
+        rec->video_refresh();
+        QVERIFY(rec->selectedClip().isEmpty());
+        DialogSeam::reset();
+        rec->Command4_Click();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("请选择要删除的文件！")});
+        QVERIFY(QFileInfo::exists(m_exam + QStringLiteral("avi/1.avi")));
+        QVERIFY(QFileInfo(other + QStringLiteral("avi")).isDir());
+    }
+
+    void compressorChoice()
+    {
+        if (VideoSource::recordingEncoders().isEmpty())
+            QSKIP("no encoder for AVI recordings is installed");
+        loadCaptureWindow();
+        w_capvideo *rec = w_capvideo::instance();
+        rec->Command3_Click();
+        dlgChooseCompressor *dlg = rec->compressorDialog;
+        QVERIFY(dlg);
+        QCOMPARE(dlg->list->count(), VideoSource::recordingEncoders().size());
+        dlg->list->clearSelection();
+        dlg->OKButton_Click();
+        QCOMPARE(ini_read(QStringLiteral("录制设置"), QStringLiteral("压缩方式"), setIniPath()), QStringLiteral("-1"));
+        // Automatic: the first preferred encoder.
+        rec->cpssfirst();
+        QCOMPARE(m_cw->video()->encoder(), VideoSource::recordingEncoders().first());
+    }
+};
+
+QTEST_MAIN(TestRecorder)
+#include "tst_recorder.moc"
