@@ -1,6 +1,7 @@
 #pragma once
 // Controls of the capture window: the hidden picture boxes of the still pipeline, the crop
 // shape of the special capture, and the live-picture control with its compressor members.
+#include "images/sizing/cropshape.h"
 #include "platform/video/videosource.h"
 #include "platform/video/videoview.h"
 
@@ -23,22 +24,6 @@ protected:
 private:
     QImage m_picture;
     bool m_autoSize;
-};
-
-// The special-capture crop region drawn as a green outline 3 pixels wide.
-class CropShape : public QWidget {
-    Q_OBJECT
-public:
-    enum Shape { Rectangle = 0, Oval = 2 };
-    explicit CropShape(QWidget *parent = nullptr);
-    Shape shape() const { return m_shape; }
-    void setShape(Shape s) { m_shape = s; update(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    Shape m_shape = Rectangle;
 };
 
 // The live picture (Cam). Besides showing the frames it offers the compressor choice of

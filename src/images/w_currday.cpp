@@ -437,15 +437,13 @@ void w_currday::m_del_Click()
     change_size();
 }
 
-bool w_currday::importToShown(const QString &item, bool *imported)
+bool w_currday::importToShown(const QString &item)
 {
-    *imported = false;
     const precapture::ImportResult r = precapture::importItem(item, ImageStore::activeImageDir());
     if (!r.ok) {
         msgbox(r.error, MB_OK, MB_EXCLAMATION, QString(), s_instance);
         return false;
     }
-    *imported = true;
     w_imglist::instance()->CreateThumbs(ImageStore::activeImageDir());
     return true;
 }
@@ -465,8 +463,7 @@ void w_currday::exbt_ycin_Click()
     if (flag && !ask(QStringLiteral("当前报告已经导入过一次图片，仍然要继续导入吗！"), this))
         return;
     stop_yc();
-    bool imported = false;
-    if (!importToShown(item, &imported))
+    if (!importToShown(item))
         return;
     flag = true;
     if (!opened) {
@@ -498,21 +495,27 @@ void w_currday::afterOutsideImport(const QString &item)
     }
 }
 
-bool w_currday::enterImport(const QString &column, const QString &value)
+// The item that a field's value names, when it exists and the operator wants it imported.
+static QString offeredItem(const QString &column, const QString &value, bool nameInQuestion)
 {
     // A value that cannot name an item names none: nothing is asked.
     const QString item = precapture::itemName(column, value);
     if (item.isEmpty() || !precapture::exists(item))
-        return true;
-    if (!ask(QStringLiteral("有已经采集好的图片，需要导入吗！")))
+        return QString();
+    const QString question = QStringLiteral("有已经采集好的图片，需要导入吗！");
+    return ask(nameInQuestion ? item + question : question) ? item : QString();
+}
+
+bool w_currday::enterImport(const QString &column, const QString &value)
+{
+    const QString item = offeredItem(column, value, false);
+    if (item.isEmpty())
         return true;
     AppState &s = appState();
     bool &flag = s.g_opened_report ? s.g_yc_imported_open : s.g_yc_imported_cur;
     if (flag && !ask(QStringLiteral("该报告已经导入过一次图片，仍然要继续导入吗！")))
         return false;
-    bool imported = false;
-    importToShown(item, &imported);
-    if (imported) {
+    if (importToShown(item)) {
         flag = true;
         if (s_instance && s_instance->isVisible())
             s_instance->afterOutsideImport(item);
@@ -522,14 +525,8 @@ bool w_currday::enterImport(const QString &column, const QString &value)
 
 void w_currday::newExamImport(const QString &column, const QString &value)
 {
-    const QString item = precapture::itemName(column, value);
-    if (item.isEmpty() || !precapture::exists(item))
-        return;
-    if (!ask(item + QStringLiteral("有已经采集好的图片，需要导入吗！")))
-        return;
-    bool imported = false;
-    importToShown(item, &imported);
-    if (!imported)
+    const QString item = offeredItem(column, value, true);
+    if (item.isEmpty() || !importToShown(item))
         return;
     if (s_instance && s_instance->isVisible())
         s_instance->afterOutsideImport(item);

@@ -100,7 +100,7 @@ private:
     void indicator(bool shown, const QColor &colour = QColor());
     void applyPosition();
     // The import shared by every entry; false when nothing was imported (said).
-    static bool importToShown(const QString &item, bool *imported);
+    static bool importToShown(const QString &item);
     // After an import from outside: the list, and the running pre-capture, follow.
     void afterOutsideImport(const QString &item);
 

@@ -1,6 +1,7 @@
 #include "images/w_film.h"
 
 #include "frame/state/appstate.h"
+#include "images/sizing/cropshape.h"
 #include "images/sizing/sizingframe.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -52,24 +53,6 @@ void ClipView::paintEvent(QPaintEvent *)
         p.drawImage(rect(), frame);
 }
 
-FilmCropShape::FilmCropShape(QWidget *parent)
-    : QWidget(parent)
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-}
-
-void FilmCropShape::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setPen(QPen(QColor(0, 255, 0), 3));
-    p.setBrush(Qt::NoBrush);
-    const QRect r = rect().adjusted(1, 1, -2, -2);
-    if (oval)
-        p.drawEllipse(r);
-    else
-        p.drawRect(r);
-}
-
 // ---- Window -------------------------------------------------------------------------------------
 
 w_film *w_film::existing()
@@ -102,7 +85,7 @@ w_film::w_film(QWidget *owner)
     pic_videosize->setObjectName(QStringLiteral("pic_videosize"));
     pic_videosize->setAutoFillBackground(true);
     pic_videosize->hide();
-    sp_size = new FilmCropShape(pic_videosize);
+    sp_size = new CropShape(pic_videosize);
     sp_size->setObjectName(QStringLiteral("sp_size"));
     sizing = new SizingFrame(pic_videosize, this);
     sizing->init_size_handles(10, Qt::yellow);
@@ -188,8 +171,7 @@ void w_film::C_pause_Click()
         pic_videosize->raise();
     C_Inter->setEnabled(!C_Inter->isEnabled());
     player->pause();
-    sp_size->oval = appState().g_cap_shape == QLatin1String("round");
-    sp_size->update();
+    sp_size->setShape(appState().g_cap_shape == QLatin1String("round") ? CropShape::Oval : CropShape::Rectangle);
 }
 
 void w_film::cropChanged()

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class CropShape;
 class QCheckBox;
 class QListWidget;
 class QPushButton;
@@ -40,17 +41,6 @@ private:
     VideoPlayer *m_player;
 };
 
-// The crop region drawn as a green outline 3 pixels wide, a rectangle or an oval.
-class FilmCropShape : public QWidget {
-    Q_OBJECT
-public:
-    explicit FilmCropShape(QWidget *parent = nullptr);
-    bool oval = false;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
 class w_film : public QWidget {
     Q_OBJECT
 public:
@@ -70,7 +60,7 @@ public:
     QPushButton *C_pause = nullptr;       // 截取设置
     QPushButton *C_Inter = nullptr;       // 采集
     QWidget *pic_videosize = nullptr;     // crop canvas with the frozen frame
-    FilmCropShape *sp_size = nullptr;
+    CropShape *sp_size = nullptr;
     SizingFrame *sizing = nullptr;
 
     QString folder() const { return m_folder; }

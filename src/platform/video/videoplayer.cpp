@@ -4,7 +4,6 @@
 #include "platform/video/videosource.h"
 
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QTimer>
 #include <QUrl>
 
@@ -36,6 +35,7 @@ struct VideoPlayerCallbacks {
 VideoPlayer::VideoPlayer(QObject *parent)
     : QObject(parent)
     , m_busTimer(new QTimer(this))
+    , m_mailbox(std::make_unique<gstvideo::FrameMailbox>())
 {
     VideoSource::initGStreamer();
     m_busTimer->setInterval(40);
@@ -101,8 +101,7 @@ void VideoPlayer::closePipeline()
         gst_element_set_state(p, GST_STATE_NULL);
         gst_object_unref(p);
     }
-    QMutexLocker lock(&m_mutex);
-    m_pending = QImage();
+    m_mailbox->clear();
 }
 
 bool VideoPlayer::play()
@@ -177,21 +176,13 @@ void VideoPlayer::onSample(void *sample)
     const QImage frame = gstvideo::sampleToImage(static_cast<GstSample *>(sample));
     if (frame.isNull())
         return;
-    QMutexLocker lock(&m_mutex);
-    m_pending = frame;
-    if (!m_posted.exchange(true))
+    if (m_mailbox->put(frame))
         QMetaObject::invokeMethod(this, &VideoPlayer::deliverFrame, Qt::QueuedConnection);
 }
 
 void VideoPlayer::deliverFrame()
 {
-    QImage frame;
-    {
-        QMutexLocker lock(&m_mutex);
-        frame = m_pending;
-        m_pending = QImage();
-        m_posted = false;
-    }
+    const QImage frame = m_mailbox->take();
     if (frame.isNull())
         return;
     const QSize before = m_frame.size();

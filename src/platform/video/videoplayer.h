@@ -3,13 +3,15 @@
 // the player as QImages, like the live source does. The frame last delivered is the frame on
 // screen: a paused or ended clip keeps showing it, and a frame grab reads it.
 #include <QImage>
-#include <QMutex>
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <atomic>
+#include <memory>
 
 class QTimer;
+namespace gstvideo {
+class FrameMailbox;
+}
 
 class VideoPlayer : public QObject {
     Q_OBJECT
@@ -53,9 +55,7 @@ private:
     State m_state = Stopped;
     bool m_ended = false;
     QImage m_frame;
-    QMutex m_mutex;
-    QImage m_pending;
-    std::atomic<bool> m_posted{false};
+    std::unique_ptr<gstvideo::FrameMailbox> m_mailbox;
 
     friend struct VideoPlayerCallbacks;
 };

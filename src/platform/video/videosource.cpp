@@ -79,6 +79,7 @@ struct VideoSourceCallbacks {
 VideoSource::VideoSource(QObject *parent)
     : QObject(parent)
     , m_busTimer(new QTimer(this))
+    , m_mailbox(std::make_unique<gstvideo::FrameMailbox>())
 {
     initGStreamer();
     // Nobody else reads the pipeline's bus: without this its messages would pile up.
@@ -258,8 +259,7 @@ void VideoSource::close()
     m_pipeline = nullptr;
     // A grab after the stream ended must not hand out its last frame as the present one.
     m_latest = QImage();
-    QMutexLocker lock(&m_mutex);
-    m_pending = QImage();
+    m_mailbox->clear();
 }
 
 bool VideoSource::waitForFrame(int timeoutMs)
@@ -303,20 +303,14 @@ void VideoSource::onSample(void *p)
             }
         }
     }
-    m_pending = frame;
-    if (!m_posted.exchange(true))
+    lock.unlock();
+    if (m_mailbox->put(frame))
         QMetaObject::invokeMethod(this, &VideoSource::deliverFrame, Qt::QueuedConnection);
 }
 
 void VideoSource::deliverFrame()
 {
-    QImage frame;
-    {
-        QMutexLocker lock(&m_mutex);
-        frame = m_pending;
-        m_pending = QImage();
-        m_posted = false;
-    }
+    const QImage frame = m_mailbox->take();
     if (frame.isNull())
         return;
     m_latest = frame;

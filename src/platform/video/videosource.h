@@ -10,9 +10,12 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <atomic>
+#include <memory>
 
 class QTimer;
+namespace gstvideo {
+class FrameMailbox;
+}
 
 class VideoSource : public QObject {
     Q_OBJECT
@@ -91,9 +94,8 @@ private:
 
     // Hand-over from the streaming thread.
     QMutex m_mutex;
-    QImage m_pending;
     int m_fpsN = 0, m_fpsD = 1;        // frame rate the stream announces
-    std::atomic<bool> m_posted{false};
+    std::unique_ptr<gstvideo::FrameMailbox> m_mailbox;
 
     // Recording: the streaming thread pushes frames into m_recSrc under m_mutex.
     QString m_encoder;
