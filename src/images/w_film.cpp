@@ -109,6 +109,8 @@ w_film *w_film::play(const QString &folder, const QString &fileName, bool grabAl
 {
     if (!s_instance)
         s_instance = new w_film(owner);
+    else if (owner && s_instance->parentWidget() != owner)
+        s_instance->setParent(owner, s_instance->windowFlags());
     w_film *w = s_instance;
     w->C_Inter->setVisible(grabAllowed);
     w->C_pause->setVisible(grabAllowed);

@@ -5,6 +5,7 @@
 #include "capture/capturewiring.h"
 #include "capture/cliprecorder.h"
 #include "capture/w_capvideo.h"
+#include "cases/casehooks.h"
 #include "common/stationfixture.h"
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/clipwiring.h"
@@ -172,6 +173,13 @@ private Q_SLOTS:
         const QString still = appState().g_cur_image_dir + QStringLiteral("0.bmp");
         QCOMPARE(QImage(still).size(), QSize(100, 80));
         QCOMPARE(w_imglist::instance()->grid->fileName(0), QStringLiteral("0.bmp"));
+
+        // The case browser's 播放: the same clip plays, with nothing to grab.
+        cases::caseHooks().playClip(avi + QStringLiteral("3.avi"), nullptr);
+        QVERIFY(!film->C_Inter->isVisible());
+        QVERIFY(!film->C_pause->isVisible());
+        QCOMPARE(film->player->fileName(), avi + QStringLiteral("3.avi"));
+        QVERIFY(film->player->state() == VideoPlayer::Playing);
     }
 
     void refusalsAndTheListAcrossExaminations()

@@ -1,6 +1,7 @@
 #include "frame/mainwindow/clipwiring.h"
 
 #include "capture/w_capvideo.h"
+#include "cases/casehooks.h"
 #include "frame/backup/quit.h"
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/w_mdi.h"
@@ -8,7 +9,10 @@
 #include "frame/tabbar/clicklabel.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "images/w_currday.h"
+#include "images/w_film.h"
 #include "records/patientpanel.h"
+
+#include <QFileInfo>
 
 namespace clipwiring {
 
@@ -47,6 +51,13 @@ void connectStationWindows()
         lb->setVisible(shown);
         if (shown)
             lb->raise();
+    };
+
+    // The case browser's 播放: a stored examination's clip plays, but nothing is grabbed from it.
+    cases::caseHooks().playClip = [](const QString &clipFile, QWidget *owner) {
+        const QFileInfo clip(clipFile);
+        QWidget *mdi = W_MDI::existing();
+        w_film::play(clip.absolutePath(), clip.fileName(), false, mdi ? mdi : owner);
     };
 
     PanelHooks &panel = panelHooks();
