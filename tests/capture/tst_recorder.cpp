@@ -11,6 +11,8 @@
 #include "frame/mainwindow/clipwiring.h"
 #include "frame/state/appstate.h"
 #include "images/thumbgrid/thumbnailgrid.h"
+#include "images/precapture.h"
+#include "images/w_currday.h"
 #include "images/w_film.h"
 #include "images/w_imglist.h"
 #include "platform/dialogs.h"
@@ -18,7 +20,9 @@
 #include "platform/video/videoplayer.h"
 #include "platform/video/videosource.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
@@ -180,6 +184,26 @@ private Q_SLOTS:
         QVERIFY(!film->C_pause->isVisible());
         QCOMPARE(film->player->fileName(), avi + QStringLiteral("3.avi"));
         QVERIFY(film->player->state() == VideoPlayer::Playing);
+    }
+
+    void captureIntoPrecaptureItem()
+    {
+        loadCaptureWindow();
+        w_currday *area = w_currday::instance();
+        area->formint();
+        area->cb_name->addItem(QStringLiteral("检查号"));
+        area->cb_name->setCurrentText(QStringLiteral("检查号"));
+        area->txt_value->setText(QStringLiteral("8802"));
+        area->exbt_pp_Click();
+        QVERIFY(appState().g_yc_active);
+        area->exbt_cap_Click();
+        area->exbt_cap_Click();
+        const QString folder = precapture::itemFolder(QStringLiteral("检查号=8802"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"0t.bmp", "1t.bmp"}));
+        QCOMPARE(area->grid->fileName(1), QStringLiteral("1t.bmp"));
+        // The examination's own stills are untouched.
+        QCOMPARE(QDir(appState().g_cur_image_dir).entryList(QDir::Files), QStringList());
+        delete area;
     }
 
     void refusalsAndTheListAcrossExaminations()
