@@ -14,6 +14,7 @@ PKGS=(
   libxlsxwriter-dev libxtst-dev libx11-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei qt6-translations-l10n
   sqlite3 xvfb xauth xdotool socat unrtf poppler-utils unzip libzxing-dev python3
+  xdg-utils
 )
 
 missing=()
