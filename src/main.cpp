@@ -1,5 +1,5 @@
 #include "frame/startup/w_qidong.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/util.h"
 

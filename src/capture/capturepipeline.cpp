@@ -2,7 +2,7 @@
 
 #include "capture/capturescheme.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/ini.h"
 #include "platform/util.h"
 

@@ -5,10 +5,10 @@
 #include "capture/capturescheme.h"
 #include "capture/w_videosdk.h"
 #include "capture/w_videowdm.h"
-#include "frame/state/appstate.h"
-#include "images/imagestore.h"
 #include "images/w_currday.h"
 #include "images/w_imglist.h"
+#include "model/appstate.h"
+#include "model/imagestore.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
@@ -97,6 +97,17 @@ CaptureWindow::CaptureWindow(const QString &word, QWidget *parent)
     , m_word(word)
 {
     setWindowTitle(QStringLiteral("视频显示"));
+    imageListHooks().importFiles = [] {
+        if (CaptureWindow *capture = appState().g_capture_window)
+            capture->scan_im();
+    };
+    imageListHooks().captureStill = [](const QImage &picture) -> std::optional<bool> {
+        CaptureWindow *capture = appState().g_capture_window;
+        if (!capture)
+            return std::nullopt;
+        capture->pic_cap->setPicture(picture);
+        return capture->scan_image();
+    };
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x40, 0x40, 0x40));

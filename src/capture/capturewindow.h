@@ -3,7 +3,7 @@
 // do with the video device, behind one set of operations and control names. Two back-ends
 // derive from it (w_videowdm, w_videosdk); they differ only in the device layer. The main
 // window keeps the one instance in appState().g_capture_window and calls it by these names.
-#include "frame/geometry/crect.h"
+#include "widgets/crect.h"
 
 #include <QPointer>
 #include <QRect>

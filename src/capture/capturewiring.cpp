@@ -7,7 +7,7 @@
 #include "capture/w_videosdk.h"
 #include "capture/capturepipeline.h"
 #include "capture/w_capvideo.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "images/w_currday.h"
 #include "images/w_film.h"
 #include "images/w_imglist.h"
@@ -21,7 +21,7 @@ void connectStationWindows()
         if (auto *sdk = qobject_cast<w_videosdk *>(cw))
             dlgConfig::showFor(sdk->card(), sdk->window());
     });
-    ImgListHooks &list = imgListHooks();
+    ImageListHooks &list = imageListHooks();
     list.specialCapture = [](QWidget *owner) { w_videoset::toggle(owner); };
     // Owned by the image list, so it stays above it.
     list.deviceImages = [](QWidget *owner) { w_usbimg::showFor(owner); };

@@ -1,6 +1,6 @@
 #include "capture/cliprecorder.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 
 #include <QDir>
 #include <QFileInfo>

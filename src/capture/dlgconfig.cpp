@@ -1,7 +1,7 @@
 #include "capture/dlgconfig.h"
 
 #include "capture/capturecard.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 

@@ -3,7 +3,7 @@
 #include "capture/capturecontrols.h"
 #include "capture/capturewindow.h"
 #include "capture/cliprecorder.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "images/w_film.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"

@@ -2,7 +2,7 @@
 
 #include "capture/capturecontrols.h"
 #include "capture/capturewindow.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 

@@ -2,7 +2,7 @@
 
 #include "capture/capturecontrols.h"
 #include "capture/dlgconfigwdm.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/ini.h"
 #include "platform/video/videosource.h"
 

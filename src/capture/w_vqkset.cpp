@@ -1,7 +1,7 @@
 #include "capture/w_vqkset.h"
 
 #include "capture/visca.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/ini.h"
 #include "platform/serial/portdevice.h"
 

@@ -1,6 +1,6 @@
 #include "cases/caseactions.h"
 
-#include "cases/casequery.h"
+#include "model/casequery.h"
 #include "printing/reportprint.h"
 
 #include <QDir>

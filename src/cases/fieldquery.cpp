@@ -1,6 +1,6 @@
 #include "cases/fieldquery.h"
 
-#include "cases/casequery.h"
+#include "model/casequery.h"
 #include "platform/util.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "cases/fieldquerypanel.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 

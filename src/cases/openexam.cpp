@@ -1,15 +1,14 @@
 #include "cases/openexam.h"
 
-#include "cases/casequery.h"
-#include "frame/mainwindow/w_mdi.h"
-#include "frame/state/appstate.h"
-#include "frame/tabbar/clicklabel.h"
-#include "frame/tabbar/w_pkvkey.h"
+#include "model/appstate.h"
+#include "model/casequery.h"
+#include "model/reportlayout.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "records/w_fieldopen.h"
-#include "report/reportlayout.h"
 #include "report/w_rpt.h"
+#include "widgets/clicklabel.h"
+#include "widgets/shell.h"
 
 #include <QPushButton>
 #include <QComboBox>
@@ -75,7 +74,7 @@ bool openedShown()
 {
     if (!w_rpt::byTag(QStringLiteral("rpt_open")) || appState().g_open_exam_dir.isEmpty())
         return false;
-    if (w_pkvkey *bar = w_pkvkey::existing())
+    if (TabShell *bar = TabShell::existing())
         return !bar->tclose->isHidden();
     return appState().g_opened_report;
 }
@@ -140,7 +139,7 @@ bool settleOpenedEdits()
     // The save works on the report shown: bring the opened one to the front first.
     AppState &s = appState();
     if (!s.g_opened_report) {
-        if (W_MDI *mdi = W_MDI::existing())
+        if (MainShell *mdi = MainShell::existing())
             mdi->op_open->setChecked(true);
         else
             reportdocs::loadNewDoc(QStringLiteral("rpt_open"));
@@ -181,7 +180,7 @@ bool openExamination(const reportdocs::StoredRow &row, const QString &templ, con
         if (reportdocs::docHooks().videoRefresh)
             reportdocs::docHooks().videoRefresh();
     }
-    if (W_MDI *mdi = W_MDI::existing(); mdi && mdi->xp_qiehuan)
+    if (MainShell *mdi = MainShell::existing(); mdi && mdi->xp_qiehuan)
         mdi->xp_qiehuan->setText(QStringLiteral("显示影像"));
     startWatch();
     return true;

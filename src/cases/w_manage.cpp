@@ -2,12 +2,12 @@
 
 #include "cases/caseactions.h"
 #include "cases/casehooks.h"
-#include "cases/casequery.h"
 #include "cases/fieldquerypanel.h"
 #include "cases/gridstyle.h"
 #include "cases/openexam.h"
-#include "frame/state/appstate.h"
-#include "frame/tabbar/w_pkvkey.h"
+#include "model/appstate.h"
+#include "model/casequery.h"
+#include "model/reportlayout.h"
 #include "platform/db.h"
 #include "platform/dbcopy.h"
 #include "platform/dialogs.h"
@@ -15,7 +15,7 @@
 #include "platform/pagedquery.h"
 #include "platform/util.h"
 #include "printing/w_prints.h"
-#include "report/reportlayout.h"
+#include "widgets/shell.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -74,7 +74,7 @@ T *named(T *w, const char *name)
 w_manage *w_manage::instance()
 {
     if (!s_instance) {
-        s_instance = new w_manage(w_pkvkey::existing());
+        s_instance = new w_manage(TabShell::existing() ? TabShell::existing()->shellWidget() : nullptr);
         s_instance->Form_Load();
     }
     return s_instance;

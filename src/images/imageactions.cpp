@@ -1,7 +1,7 @@
 #include "images/imageactions.h"
 
-#include "images/imagestore.h"
 #include "images/imagetools.h"
+#include "model/imagestore.h"
 #include "platform/dialogs.h"
 
 namespace ImageActions {

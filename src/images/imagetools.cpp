@@ -1,6 +1,6 @@
 #include "images/imagetools.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/ini.h"
 
 #include <QFileInfo>

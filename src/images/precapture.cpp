@@ -1,7 +1,7 @@
 #include "images/precapture.h"
 
-#include "frame/state/appstate.h"
-#include "images/imagestore.h"
+#include "model/appstate.h"
+#include "model/imagestore.h"
 #include "platform/savefile.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "images/stilldrop.h"
 
-#include "frame/state/appstate.h"
-#include "images/imagestore.h"
+#include "model/appstate.h"
+#include "model/imagestore.h"
 
 #include <QLabel>
 #include <QMimeData>

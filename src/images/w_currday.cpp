@@ -1,7 +1,7 @@
 #include "images/w_currday.h"
 
-#include "frame/state/appstate.h"
-#include "images/imagestore.h"
+#include "model/appstate.h"
+#include "model/imagestore.h"
 #include "images/precapture.h"
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/w_imglist.h"

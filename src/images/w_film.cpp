@@ -1,6 +1,6 @@
 #include "images/w_film.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "images/sizing/cropshape.h"
 #include "images/sizing/sizingframe.h"
 #include "platform/dialogs.h"

@@ -1,18 +1,16 @@
 #include "images/w_imglist.h"
 #include "images/w_currday.h"
 
-#include "capture/capturewindow.h"
-#include "frame/state/appstate.h"
 #include "images/editor/w_imghint.h"
 #include "images/imageactions.h"
-#include "images/imagestore.h"
 #include "images/imagetools.h"
-#include "images/stilldrop.h"
 #include "images/sizing/w_imgsize_set.h"
+#include "images/stilldrop.h"
 #include "images/viewer/w_zoom.h"
+#include "model/appstate.h"
+#include "model/imagestore.h"
 #include "platform/ini.h"
 #include "platform/util.h"
-#include "report/w_rpt.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -60,9 +58,9 @@ QPointer<w_imglist> s_instance;
 
 } // namespace
 
-ImgListHooks &imgListHooks()
+ImageListHooks &imageListHooks()
 {
-    static ImgListHooks hooks;
+    static ImageListHooks hooks;
     return hooks;
 }
 
@@ -339,7 +337,7 @@ void w_imglist::m_delete_Click()
     const QString name = stillTag(t);
     t->clear();
     if (!name.isEmpty()) {
-        clearSlotsShowing(appState().g_active_report.data(), name);
+        clearSlotsShowing(imageListHooks().activeReport ? imageListHooks().activeReport() : nullptr, name);
         ImageStore::active().softDelete(name);
     }
     CreateThumbs(ImageStore::activeImageDir());
@@ -370,8 +368,8 @@ void w_imglist::m_export_Click()
 
 void w_imglist::m_special_Click()
 {
-    if (imgListHooks().specialCapture)
-        imgListHooks().specialCapture(window());
+    if (imageListHooks().specialCapture)
+        imageListHooks().specialCapture(window());
 }
 
 void w_imglist::m_imgsize_Click()
@@ -400,8 +398,8 @@ void w_imglist::m_autoadd_Click()
 void w_imglist::exbt_daoruimg_Click()
 {
     // The capture window's file import; without a capture window nothing happens.
-    if (CaptureWindow *capture = appState().g_capture_window)
-        capture->scan_im();
+    if (imageListHooks().importFiles)
+        imageListHooks().importFiles();
 }
 
 void w_imglist::exbt_ycapimg_Click()
@@ -425,6 +423,6 @@ void w_imglist::exbt_bb_Click()
 
 void w_imglist::exbt_sbimg_Click()
 {
-    if (imgListHooks().deviceImages)
-        imgListHooks().deviceImages(this);
+    if (imageListHooks().deviceImages)
+        imageListHooks().deviceImages(this);
 }

@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
+
+class QImage;
 
 class QAction;
 class QLabel;
@@ -16,12 +19,18 @@ class QScrollBar;
 class QTimer;
 class w_imgsize_set;
 
-// Windows of the capture subsystem that the image list opens; the capture side sets them.
-struct ImgListHooks {
+// Windows above the image list that its buttons reach; an unset entry does nothing. The
+// report windows and the capture window set theirs when they are made.
+struct ImageListHooks {
+    std::function<QWidget *()> activeReport;   // the report shown, whose slots may show a still
+    std::function<void()> importFiles;         // the capture window's file import
+    // The capture window stores a picture as a new still, as a capture does: whether it
+    // stored it, or nothing without a capture window (the image store then takes it).
+    std::function<std::optional<bool>(const QImage &)> captureStill;
     std::function<void(QWidget *owner)> specialCapture;   // 特殊方式采图: the scheme editor
     std::function<void(QWidget *owner)> deviceImages;     // USB设备图像: the device-folder import
 };
-ImgListHooks &imgListHooks();
+ImageListHooks &imageListHooks();
 
 class w_imglist : public QWidget {
     Q_OBJECT

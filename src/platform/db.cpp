@@ -4,7 +4,6 @@
 #include "platform/dialogs.h"
 #include "platform/dbinternal.h"
 #include "platform/jetsql.h"
-#include "frame/state/appstate.h"
 
 #include <QAbstractTableModel>
 #include <QBitArray>
@@ -952,9 +951,23 @@ bool openSqlite(const QString &connectionName, const QString &path, QString *err
 
 } // namespace
 
+namespace {
+std::function<QString()> &databaseFolder()
+{
+    static std::function<QString()> folder;
+    return folder;
+}
+} // namespace
+
+void db_set_folder(std::function<QString()> folder)
+{
+    databaseFolder() = std::move(folder);
+}
+
 bool db_open(QString *error)
 {
-    return openSqlite(QLatin1String(kSharedConnection), appState().g_app_dir + QStringLiteral("kv.mdb"), error);
+    const QString folder = databaseFolder() ? databaseFolder()() : QString();
+    return openSqlite(QLatin1String(kSharedConnection), folder + QStringLiteral("kv.mdb"), error);
 }
 
 QSqlDatabase g_db_connection()

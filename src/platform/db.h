@@ -77,7 +77,11 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// The shared connection to <g_app_dir>kv.mdb. Fails (returns false, error in *error) when the
+// The folder that holds kv.mdb (ends with "/"). The database layer knows nothing of the
+// application state: the state registers this when it is first reached.
+void db_set_folder(std::function<QString()> folder);
+
+// The shared connection to <folder>kv.mdb. Fails (returns false, error in *error) when the
 // file is missing or cannot be opened; never creates the database.
 bool db_open(QString *error = nullptr);
 QSqlDatabase g_db_connection();

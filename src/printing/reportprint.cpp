@@ -1,15 +1,15 @@
 #include "printing/reportprint.h"
 #include "platform/savefile.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
+#include "model/code39.h"
+#include "model/reportlayout.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/util.h"
-#include "printing/code39.h"
 #include "printing/pagerender.h"
 #include "records/patientpanel.h"
-#include "report/reportlayout.h"
 #include "report/w_rpt.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "printing/w_prints.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/util.h"
-#include "report/reportlayout.h"
+#include "model/reportlayout.h"
 #include "report/w_rpt.h"
 
 #include <QFileInfo>

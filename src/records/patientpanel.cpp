@@ -1,13 +1,12 @@
 #include "records/patientpanel.h"
 
-#include "frame/mainwindow/w_mdi.h"
-#include "frame/state/appstate.h"
-#include "frame/tabbar/w_pkvkey.h"
+#include "model/appstate.h"
 #include "platform/gbk.h"
 #include "platform/ini.h"
 #include "records/reportside.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
+#include "widgets/shell.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -75,15 +74,15 @@ PanelHooks &panelHooks()
     static PanelHooks hooks = [] {
         PanelHooks h;
         h.showCurrentReport = [] {
-            if (w_pkvkey *bar = w_pkvkey::existing())
+            if (TabShell *bar = TabShell::existing())
                 bar->dangqianbg();
         };
         h.saveShown = [] {
-            if (W_MDI *mdi = W_MDI::existing())
+            if (MainShell *mdi = MainShell::existing())
                 mdi->save_bg();
         };
         h.newExam = [] {
-            if (W_MDI *mdi = W_MDI::existing())
+            if (MainShell *mdi = MainShell::existing())
                 mdi->new_bg();
         };
         return h;

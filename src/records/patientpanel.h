@@ -3,8 +3,8 @@
 // time (a caption with the column name and an editable combo box), every change mirrored into
 // the shown report's record field of the same column, pick lists from the column's phrase
 // list, Enter walking from field to field. Closing only hides the window.
+#include "model/examrecord.h"
 #include "platform/db.h"
-#include "records/examrecord.h"
 
 #include <QComboBox>
 #include <QStringList>

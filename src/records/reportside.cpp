@@ -25,7 +25,11 @@ private:
 } // namespace
 
 // The active report window's side (beside the report window's own header).
-std::unique_ptr<ReportSide> activeReportWindowSide();
+std::function<std::unique_ptr<ReportSide>()> &windowSide()
+{
+    static std::function<std::unique_ptr<ReportSide>()> source;
+    return source;
+}
 
 QVector<NamedText> ReportSide::bodies() const
 {
@@ -61,7 +65,12 @@ std::unique_ptr<ReportSide> activeReportSide()
 {
     if (g_override)
         return std::make_unique<BorrowedSide>(g_override);
-    return activeReportWindowSide();
+    return windowSide() ? windowSide()() : nullptr;
+}
+
+void setReportWindowSide(std::function<std::unique_ptr<ReportSide>()> source)
+{
+    windowSide() = std::move(source);
 }
 
 void setReportSideOverride(ReportSide *side)

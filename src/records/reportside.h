@@ -2,10 +2,11 @@
 // The record fields and bodies of a report window as the patient panels see them: record
 // field j is a caption "<column>：" with a one-line value box, body k a rich text box whose
 // tool tip names the column it fills.
-#include "records/examrecord.h"
+#include "model/examrecord.h"
 
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 namespace records {
@@ -31,6 +32,10 @@ public:
 
 // The report window shown now (g_active_report), or nothing.
 std::unique_ptr<ReportSide> activeReportSide();
+
+// The report windows (a higher layer) hand in how to see the active one; they do so when
+// the first of them is made.
+void setReportWindowSide(std::function<std::unique_ptr<ReportSide>()> source);
 
 // Stands in for the active report window (tests); nullptr returns to the real one.
 void setReportSideOverride(ReportSide *side);

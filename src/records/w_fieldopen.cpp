@@ -1,10 +1,10 @@
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 
-#include "frame/mainwindow/w_mdi.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "records/reportside.h"
+#include "widgets/shell.h"
 
 QPointer<w_fieldopen> w_fieldopen::s_instance;
 
@@ -21,7 +21,7 @@ w_fieldopen *w_fieldopen::loaded()
 }
 
 w_fieldopen::w_fieldopen()
-    : PatientPanel(false, W_MDI::existing())
+    : PatientPanel(false, MainShell::existing() ? MainShell::existing()->shellWidget() : nullptr)
 {
     setObjectName(QStringLiteral("w_fieldopen"));
     setWindowTitle(QStringLiteral("病人信息---已存的"));

@@ -1,5 +1,5 @@
 #pragma once
-#include "records/examrecord.h"
+#include "model/examrecord.h"
 // The patient panel of the opened, stored examination ("病人信息---已存的"): empty boxes that
 // case management fills by caption; its save updates the stored row in place.
 #include "records/patientpanel.h"

@@ -1,11 +1,11 @@
 #include "records/w_fieldwrite.h"
 
-#include "frame/mainwindow/w_mdi.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
+#include "model/numbering.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
-#include "records/numbering.h"
 #include "records/reportside.h"
+#include "widgets/shell.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -46,7 +46,7 @@ w_fieldwrite *w_fieldwrite::loaded()
 }
 
 w_fieldwrite::w_fieldwrite()
-    : PatientPanel(true, W_MDI::existing())
+    : PatientPanel(true, MainShell::existing() ? MainShell::existing()->shellWidget() : nullptr)
 {
     setObjectName(QStringLiteral("w_fieldwrite"));
     setWindowTitle(QStringLiteral("病人信息---当前"));

@@ -1,5 +1,5 @@
 #pragma once
-#include "records/examrecord.h"
+#include "model/examrecord.h"
 // The patient panel of the current examination ("病人信息---当前"): its fields start with the
 // values of a new examination (date, number, default), and its save writes the examination's
 // row of zhu.

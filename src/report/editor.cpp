@@ -1,11 +1,11 @@
 #include "report/editor.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
+#include "model/reportlayout.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "records/patientpanel.h"
 #include "records/w_fieldwrite.h"
-#include "report/reportlayout.h"
 #include "report/w_rpt.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "report/examnumber.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/db.h"
 #include "platform/ini.h"
-#include "report/reportlayout.h"
+#include "model/reportlayout.h"
 
 #include <QDir>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "report/examsave.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/ini.h"
 #include "platform/savefile.h"
 

@@ -17,8 +17,8 @@
 // replaced by the next save); killed after 2, the next start finds the journal and makes
 // steps 3 to 6 again (each can be made twice with the same result) and says so, with the
 // examination's number. No widgets here.
-#include "records/examrecord.h"
-#include "records/numbering.h"
+#include "model/examrecord.h"
+#include "model/numbering.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,23 +1,22 @@
 #include "report/reportdocs.h"
 
-#include "frame/mainwindow/w_mdi.h"
-#include "frame/state/appstate.h"
-#include "frame/tabbar/clicklabel.h"
-#include "frame/tabbar/w_pkvkey.h"
+#include "model/appstate.h"
+#include "model/reportlayout.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/util.h"
-#include "records/examrecord.h"
-#include "records/numbering.h"
+#include "model/examrecord.h"
+#include "model/numbering.h"
 #include "records/patientpanel.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 #include "report/examnumber.h"
 #include "report/examsave.h"
-#include "report/reportlayout.h"
 #include "report/w_rpt.h"
+#include "widgets/clicklabel.h"
+#include "widgets/shell.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -66,12 +65,12 @@ void connectPanels()
 {
     PanelHooks &h = panelHooks();
     if (!h.saveShown)
-        h.saveShown = [] { W_MDI::instance()->save_bg(); };
+        h.saveShown = [] { saveBg(); };
     if (!h.newExam)
-        h.newExam = [] { W_MDI::instance()->new_bg(); };
+        h.newExam = [] { newBg(); };
     if (!h.showCurrentReport)
         h.showCurrentReport = [] {
-            if (w_pkvkey *bar = w_pkvkey::existing())
+            if (TabShell *bar = TabShell::existing())
                 bar->dangqianbg();
         };
 }
@@ -355,7 +354,7 @@ void reportMade(w_rpt *report)
 
 w_rpt *loadNewDoc(const QString &tag)
 {
-    if (W_MDI *mdi = W_MDI::existing()) {
+    if (MainShell *mdi = MainShell::existing()) {
         mdi->LoadNewDoc(tag);
         return w_rpt::byTag(tag);
     }
@@ -371,7 +370,7 @@ w_rpt *loadNewDoc(const QString &tag)
 
 void selRpt(const QString &name)
 {
-    if (W_MDI *mdi = W_MDI::existing())
+    if (MainShell *mdi = MainShell::existing())
         mdi->sel_rpt(name);
 }
 
@@ -383,7 +382,7 @@ void newBg()
     // A new examination is always the current one: while a stored examination is shown, the
     // current report comes to the front first, so the stored one is never cleared.
     if (s.g_opened_report) {
-        if (W_MDI *mdi = W_MDI::existing())
+        if (MainShell *mdi = MainShell::existing())
             mdi->op_now->setChecked(true);
         s.g_opened_report = false;
         loadNewDoc(QStringLiteral("rpt_cur"));
@@ -480,7 +479,7 @@ void printBg()
 void closeOpen()
 {
     AppState &s = appState();
-    W_MDI *mdi = W_MDI::existing();
+    MainShell *mdi = MainShell::existing();
     if (mdi) {
         QComboBox *list = mdi->cb_rptlist;
         if (list->currentIndex() != s.g_cur_template_index && s.g_cur_template_index >= 0
@@ -508,7 +507,7 @@ void closeOpen()
 
 void searchRpt()
 {
-    W_MDI *mdi = W_MDI::existing();
+    MainShell *mdi = MainShell::existing();
     if (!mdi)
         return;
     AppState &s = appState();
@@ -537,7 +536,7 @@ void searchRpt()
 void templateSwitch()
 {
     AppState &s = appState();
-    W_MDI *mdi = W_MDI::existing();
+    MainShell *mdi = MainShell::existing();
     if (s.g_template_combo_lock || !mdi)
         return;
     const int index = mdi->cb_rptlist->currentIndex();
@@ -632,7 +631,7 @@ QDate storedRowDate(const StoredRow &row, const QString &column)
 bool openStoredExam(const StoredRow &row, const QString &templ)
 {
     AppState &s = appState();
-    W_MDI *mdi = W_MDI::existing();
+    MainShell *mdi = MainShell::existing();
     clearParkedBodies(parkingFolder(true));
 
     const QDate date = rowDate(row, QStringLiteral("报告日期"));
@@ -652,8 +651,8 @@ bool openStoredExam(const StoredRow &row, const QString &templ)
     s.g_open_template = name;
     s.g_opened_report = true;
 
-    if (w_pkvkey *bar = w_pkvkey::existing()) {
-        bar->lbtab[2]->setText(w_pkvkey::openedCaption(rowText(row, QStringLiteral("姓名"))));
+    if (TabShell *bar = TabShell::existing()) {
+        bar->lbtab[2]->setText(TabShell::openedCaption(rowText(row, QStringLiteral("姓名"))));
         bar->showtab();
     }
     selRpt(s.g_open_template);
@@ -668,7 +667,7 @@ bool openStoredExam(const StoredRow &row, const QString &templ)
     }
     if (mdi) {
         if (mdi->op_open->isChecked()) {
-            if (w_pkvkey *bar = w_pkvkey::existing())
+            if (TabShell *bar = TabShell::existing())
                 bar->tab_sel(2);
         } else {
             mdi->op_open->setChecked(true);

@@ -39,8 +39,8 @@ struct DocHooks {
     std::function<void(const QPixmap &, const QString &stillPath)> zoomPicture;
 };
 DocHooks &docHooks();
-// Fills every unset hook with the station's window (image list, printing). The first
-// current report does this at start.
+// Fills every unset hook with the station's image list. The first current report does this
+// at start; the main window fills the printing hooks.
 void connectStationWindows();
 
 // True when the image list holds no still: a single thumbnail without a picture (or none).

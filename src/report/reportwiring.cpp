@@ -1,12 +1,14 @@
-// The report operations reach the image list and the printing through their hooks; this
-// connects every hook left unset to the station's own windows.
+// The report operations reach the image list through their hooks; this connects every hook
+// left unset to the station's own image list. Printing sits above the report windows: the
+// main window connects printReport and networkReport.
 #include "images/stilldrop.h"
-#include "images/imagestore.h"
+#include "model/imagestore.h"
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/viewer/w_zoom.h"
 #include "images/w_imglist.h"
-#include "printing/reportprint.h"
+#include "model/appstate.h"
 #include "report/reportdocs.h"
+#include "report/w_rpt.h"
 
 #include <QLabel>
 
@@ -32,15 +34,13 @@ void connectStationWindows()
         h.clearImages = [] { w_imglist::instance()->clear_image(); };
     if (!h.createThumbs)
         h.createThumbs = [](const QString &folder) { w_imglist::instance()->CreateThumbs(folder); };
-    if (!h.printReport)
-        h.printReport = [](w_rpt *report) { prints(report); };
-    if (!h.networkReport)
-        h.networkReport = [](w_rpt *report) { report_net(report); };
     if (!h.zoomPicture)
         h.zoomPicture = [](const QPixmap &picture, const QString &stillPath) {
             const QImage still = stillPath.isEmpty() ? QImage() : loadStill(stillPath);
             w_zoom::open(still.isNull() ? picture.toImage() : still, nullptr);
         };
+    if (!imageListHooks().activeReport)
+        imageListHooks().activeReport = []() -> QWidget * { return appState().g_active_report.data(); };
 }
 
 } // namespace reportdocs

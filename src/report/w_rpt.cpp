@@ -1,8 +1,8 @@
 #include "report/w_rpt.h"
 
-#include "frame/mainwindow/w_mdi.h"
-#include "frame/state/appstate.h"
 #include "images/thumbgrid/thumbnailgrid.h"
+#include "model/appstate.h"
+#include "model/slotrow.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -13,7 +13,8 @@
 #include "records/patientpanel.h"
 #include "report/editor.h"
 #include "report/examnumber.h"
-#include "report/slotrow.h"
+#include "report/reportside_rpt.h"
+#include "widgets/shell.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -178,6 +179,9 @@ w_rpt::w_rpt(const QString &tag, QWidget *parent)
 {
     setObjectName(QStringLiteral("w_rpt"));
     setProperty(kTagProp, tag);
+    // The patient panels read the record fields of the active report window.
+    static const bool sideInstalled = (records::installReportWindowSide(), true);
+    Q_UNUSED(sideInstalled);
     windows().insert(tag, this);
     editor = new ReportEditor(this);
     buildDesign();
@@ -1089,7 +1093,7 @@ void w_rpt::s_new()
     s.g_cur_image_dir = s.g_cur_exam_dir + QStringLiteral("image/");
 
     QString templ;
-    if (W_MDI *mdi = W_MDI::existing(); mdi && mdi->cb_rptlist)
+    if (MainShell *mdi = MainShell::existing(); mdi && mdi->cb_rptlist)
         templ = mdi->cb_rptlist->currentText();
     else
         templ = s.g_cur_template;

@@ -7,7 +7,7 @@
 // Elements of the page are control arrays indexed from 0. Member 0 of each array always
 // exists (hidden when the layout has no such element); a build creates the others.
 // Per-member values the layout carries live in dynamic properties (see ctlTag below).
-#include "report/reportlayout.h"
+#include "model/reportlayout.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "templates/frmbgl.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
@@ -10,7 +10,7 @@
 #include "templates/frmbook.h"
 #include "templates/mozhuan.h"
 #include "templates/oldtemplates.h"
-#include "templates/templatestore.h"
+#include "model/templatestore.h"
 #include "templates/templatetree.h"
 
 #include <QAbstractItemDelegate>

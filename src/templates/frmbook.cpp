@@ -1,6 +1,7 @@
 #include "templates/frmbook.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
+#include "model/templatestore.h"
 #include "platform/db.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
@@ -11,7 +12,6 @@
 #include "templates/frmbgl.h"
 #include "templates/frmbook_sel.h"
 #include "templates/mnutxt.h"
-#include "templates/templatestore.h"
 #include "templates/templatetree.h"
 #include "templates/w_hxjs.h"
 #include "templates/w_zifu.h"

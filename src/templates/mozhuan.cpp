@@ -1,6 +1,6 @@
 #include "templates/mozhuan.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "templates/frmbgl.h"
 #include "templates/frmbook.h"

@@ -2,7 +2,7 @@
 
 #include "platform/gbk.h"
 #include "platform/savefile.h"
-#include "templates/templatestore.h"
+#include "model/templatestore.h"
 
 #include <QDir>
 #include <QFile>

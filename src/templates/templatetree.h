@@ -1,7 +1,7 @@
 #pragma once
 // The tree of a template class shown in a QTreeWidget (the pane's and the manager's tree).
 // An item's tag is kept in its data under TagRole.
-#include "templates/templatestore.h"
+#include "model/templatestore.h"
 
 #include <Qt>
 

@@ -5,7 +5,7 @@
 #include "capture/capturewindow.h"
 #include "common/bench.h"
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/w_imglist.h"
 #include "platform/ini.h"

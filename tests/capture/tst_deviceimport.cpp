@@ -7,7 +7,7 @@
 #include "capture/twainscan.h"
 #include "capture/w_usbimg.h"
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "images/w_imglist.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"

@@ -6,7 +6,7 @@
 #include "capture/dlgconfig.h"
 #include "capture/w_videosdk.h"
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/video/devicecontrol.h"

@@ -9,7 +9,7 @@
 #include "common/stationfixture.h"
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/clipwiring.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/precapture.h"
 #include "images/w_currday.h"

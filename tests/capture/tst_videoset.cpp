@@ -7,7 +7,7 @@
 #include "capture/capturewiring.h"
 #include "capture/w_videoset.h"
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "images/w_imglist.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"

@@ -3,7 +3,7 @@
 #include "capture/visca.h"
 #include "capture/w_vqkset.h"
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/ini.h"
 #include "platform/serial/portdevice.h"
 

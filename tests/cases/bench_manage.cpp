@@ -4,7 +4,7 @@
 #include "cases/w_manage.h"
 #include "common/bench.h"
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/db.h"
 #include "platform/pagedquery.h"
 

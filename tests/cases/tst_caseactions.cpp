@@ -6,7 +6,7 @@
 #include "cases/casehooks.h"
 #include "cases/w_manage.h"
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -15,7 +15,7 @@
 #include "printing/pdftools.h"
 #include "printing/reportprint.h"
 #include "printing/w_prints.h"
-#include "report/reportlayout.h"
+#include "model/reportlayout.h"
 
 #include <QApplication>
 #include <QComboBox>

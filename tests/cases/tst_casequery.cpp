@@ -1,9 +1,9 @@
 // View ranges, day ranges, sort and count run on a seeded station database, and the search for
 // an examination's folder.
-#include "cases/casequery.h"
 #include "common/stationfixture.h"
+#include "model/casequery.h"
+#include "model/reportlayout.h"
 #include "platform/db.h"
-#include "report/reportlayout.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,9 +7,8 @@
 #include "common/stationfixture.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
-#include "frame/state/appstate.h"
-#include "frame/tabbar/clicklabel.h"
 #include "frame/tabbar/w_pkvkey.h"
+#include "model/appstate.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -19,6 +18,7 @@
 #include "records/w_fieldwrite.h"
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
+#include "widgets/clicklabel.h"
 
 #include <QComboBox>
 #include <QDir>

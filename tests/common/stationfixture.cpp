@@ -1,7 +1,7 @@
 #include "common/stationfixture.h"
 
 #include "frame/input/stationinput.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/serialline.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"

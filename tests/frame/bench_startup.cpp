@@ -5,7 +5,7 @@
 #include "common/stationfixture.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -6,7 +6,7 @@
 #include "frame/backup/w_syssave.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/db.h"
 #include "platform/dbcopy.h"
 #include "platform/dialogs.h"

@@ -1,5 +1,5 @@
-#include "frame/geometry/crect.h"
-#include "frame/geometry/linecontrol.h"
+#include "widgets/crect.h"
+#include "widgets/linecontrol.h"
 
 #include <QtTest>
 #include <QWidget>

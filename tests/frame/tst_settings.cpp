@@ -7,7 +7,7 @@
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/settings/w_looks.h"
 #include "frame/startup/w_qidong.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"

@@ -2,18 +2,18 @@
 // the staged database restore, steps that end the start, and the options of set.ini.
 #include "capture/capturewindow.h"
 #include "common/stationfixture.h"
+#include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
-#include "frame/state/appstate.h"
-#include "frame/tabbar/clicklabel.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "images/w_imglist.h"
+#include "model/appstate.h"
 #include "platform/db.h"
-#include "frame/mainwindow/dockhost.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"
 #include "report/w_rpt.h"
+#include "widgets/clicklabel.h"
 
 #include <QMdiArea>
 #include <QDate>

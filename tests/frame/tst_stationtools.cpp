@@ -4,7 +4,7 @@
 #include "frame/about/frmabout.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "frame/tools/w_tools.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"

@@ -6,12 +6,12 @@
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
-#include "frame/state/appstate.h"
-#include "frame/tabbar/clicklabel.h"
 #include "frame/tabbar/w_pkvkey.h"
+#include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "report/w_rpt.h"
+#include "widgets/clicklabel.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // Numbering, re-encoding, soft delete and restore, export and the image-library inbox.
-#include "frame/state/appstate.h"
-#include "images/imagestore.h"
+#include "model/appstate.h"
+#include "model/imagestore.h"
 #include "platform/dialogs.h"
 
 #include <QDir>

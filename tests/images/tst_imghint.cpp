@@ -2,10 +2,10 @@
 // the phrase library, negative and undo, the closing question, the measuring tools and the
 // ruler window.
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "images/editor/w_biaochi.h"
 #include "images/editor/w_imghint.h"
-#include "images/imagestore.h"
+#include "model/imagestore.h"
 #include "images/viewer/stillcanvas.h"
 #include "images/w_imglist.h"
 #include "platform/dialogs.h"

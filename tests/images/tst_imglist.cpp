@@ -1,10 +1,10 @@
 // The image list window: load options, menus, the store operations on the selected still,
 // the image-tool hand-over and its poll, and the drop of a still on a report slot.
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
 #include "images/imagetools.h"
 #include "images/stilldrop.h"
 #include "images/w_imglist.h"
+#include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 

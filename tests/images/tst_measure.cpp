@@ -1,7 +1,7 @@
 // The measuring arithmetic (angle, distance, path, outline area, result texts), the named
 // rulers in rular.ini and the viewer's lens and full-screen geometry, by tables.
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "images/editor/measure.h"
 #include "images/editor/rulers.h"
 #include "images/viewer/zoomgeometry.h"

@@ -2,7 +2,7 @@
 // held stills in capture order to free numbers byte for byte and removes the item only when
 // every copy arrived, the window's add, import and status, and the Enter-key import.
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "images/precapture.h"
 #include "images/w_currday.h"
 #include "images/w_imglist.h"

@@ -1,9 +1,9 @@
 // The sizing frame, driven through the thumbnail-size dialog by mouse paths.
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
 #include "images/sizing/sizingframe.h"
 #include "images/sizing/w_imgsize_set.h"
 #include "images/w_imglist.h"
+#include "model/appstate.h"
 #include "platform/ini.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 // The thumbnail grid: which stills it lists, in what order, and how rebuilds and layout behave.
-#include "frame/state/appstate.h"
 #include "images/stilldrop.h"
 #include "images/thumbgrid/thumbnailgrid.h"
+#include "model/appstate.h"
 
 #include <QLabel>
 #include <QScrollBar>

@@ -1,7 +1,7 @@
 // The zoom viewer: its size modes and stored place, the lens (offscreen grabs compared with the
 // picture's pixels), the full-screen view, and the openers (image list, report slot).
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "images/viewer/stillcanvas.h"
 #include "images/viewer/w_zoom.h"
 #include "images/viewer/zoomgeometry.h"

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QUuid>
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 

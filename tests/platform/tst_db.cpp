@@ -1,6 +1,6 @@
 // The shared connection, the shared query and the in-memory recordset with its batch update.
 #include "db_seed.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 

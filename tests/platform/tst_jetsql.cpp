@@ -1,6 +1,6 @@
 // The Jet statements the station builds, translated and run on a real SQLite file.
 #include "db_seed.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 

@@ -1,7 +1,7 @@
 // The paged grid model: count by count(*), rows read a page at a time and only a few pages
 // held; and the column list of a table read from the schema alone.
 #include "db_seed.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/pagedquery.h"

@@ -3,13 +3,13 @@
 #include "common/bench.h"
 #include "common/stationfixture.h"
 #include "common/stillpictures.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/db.h"
 #include "platform/ini.h"
 #include "platform/util.h"
 #include "printing/reportprint.h"
 #include "records/w_fieldwrite.h"
-#include "report/reportlayout.h"
+#include "model/reportlayout.h"
 #include "report/w_rpt.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The Code 39 pattern table, the symbol layout, the report barcode text and the drawn barcode
 // read back by a real decoder.
+#include "model/code39.h"
 #include "platform/dialogs.h"
-#include "printing/code39.h"
 #include "printing/pdftools.h"
 
 #include <QPainter>

@@ -3,19 +3,19 @@
 // the date of printing, the network report and the save-as picture, and the time one page takes.
 #include "common/stationfixture.h"
 #include "common/stillpictures.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
+#include "model/code39.h"
+#include "model/reportlayout.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/savefile.h"
 #include "platform/util.h"
-#include "printing/code39.h"
 #include "printing/pdftools.h"
 #include "printing/reportprint.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
-#include "report/reportlayout.h"
 #include "report/w_rpt.h"
 
 #include <QImageReader>

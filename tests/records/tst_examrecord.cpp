@@ -1,11 +1,11 @@
 // The record row of an examination and the numbering of its fields.
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
+#include "model/examrecord.h"
+#include "model/numbering.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
-#include "records/examrecord.h"
-#include "records/numbering.h"
 
 #include <QSqlQuery>
 #include <QtTest>

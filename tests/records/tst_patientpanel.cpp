@@ -1,12 +1,12 @@
 // The two patient panels: construction from zhu, first values, numbering at save, the
 // mirror with the report's record fields, Enter, pick lists and the window's place.
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
+#include "model/numbering.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 #include "platform/ini.h"
-#include "records/numbering.h"
 #include "records/reportside.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"

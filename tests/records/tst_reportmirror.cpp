@@ -1,7 +1,7 @@
 // The current patient panel and a real report window: every edit reaches the other side, a
 // report body named like a column takes that column's value at the save.
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/db.h"
 #include "platform/rtf/richtextbox.h"
 #include "records/w_fieldwrite.h"

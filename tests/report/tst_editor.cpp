@@ -2,13 +2,13 @@
 // focused box, Enter chains by tab number, bodies growing once, and the settings
 // double-clicks of one-line boxes and record fields.
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
+#include "model/reportlayout.h"
 #include "platform/db.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "records/w_fieldwrite.h"
 #include "report/editor.h"
-#include "report/reportlayout.h"
 #include "report/w_rpt.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // The layout file reader and writer, without a screen.
+#include "model/reportlayout.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 #include "platform/ini.h"
-#include "report/reportlayout.h"
 
 #include <QDir>
 #include <QFile>

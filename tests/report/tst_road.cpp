@@ -4,9 +4,9 @@
 #include "common/stationfixture.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
-#include "frame/state/appstate.h"
-#include "frame/tabbar/clicklabel.h"
 #include "frame/tabbar/w_pkvkey.h"
+#include "model/appstate.h"
+#include "model/reportlayout.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -14,8 +14,8 @@
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 #include "report/reportdocs.h"
-#include "report/reportlayout.h"
 #include "report/w_rpt.h"
+#include "widgets/clicklabel.h"
 
 #include <QLineEdit>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 // Slot-row layouts of standard templates and the page view placement, as tables.
-#include "report/slotrow.h"
+#include "model/slotrow.h"
 
 #include <QtTest>
 

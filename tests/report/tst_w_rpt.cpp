@@ -1,14 +1,15 @@
 // The report window: building the page from the installed templates, saving and reopening,
 // new examinations, slot rows and the page view.
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
+#include "model/reportlayout.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/util.h"
-#include "report/reportlayout.h"
+#include "model/reportlayout.h"
 #include "records/w_fieldwrite.h"
 #include "report/w_rpt.h"
 

@@ -2,7 +2,7 @@
 // saves leave in the class index and the part files; its questions; new classes; reading the
 // report's bodies; help; closing.
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
@@ -11,7 +11,7 @@
 #include "report/w_rpt.h"
 #include "templates/frmbgl.h"
 #include "templates/frmbook.h"
-#include "templates/templatestore.h"
+#include "model/templatestore.h"
 #include "templates/templatetree.h"
 
 #include <QLineEdit>

@@ -2,7 +2,8 @@
 // the report body clicked last; the class chooser, the fallback to the default class and the
 // options in set.ini.
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
+#include "model/templatestore.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -10,7 +11,6 @@
 #include "report/w_rpt.h"
 #include "templates/composition.h"
 #include "templates/frmbook.h"
-#include "templates/templatestore.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

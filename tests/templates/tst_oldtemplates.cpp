@@ -1,14 +1,14 @@
 // The converter of the old template folders: which classes a diagnose_tpt/ folder gives, with
 // which index bytes and parts, the marker, and the report of copies that failed.
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 #include "templates/frmbgl.h"
 #include "templates/frmbook.h"
 #include "templates/mozhuan.h"
 #include "templates/oldtemplates.h"
-#include "templates/templatestore.h"
+#include "model/templatestore.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -1,7 +1,7 @@
 // The symbol palette and the signature picker of the report: what the table makes of the
 // buttons, where a symbol lands, and what the picker puts on the report and into layouts.
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"

@@ -1,8 +1,8 @@
 // The template store: class index lines read into records and trees, written back byte for
 // byte, refused names and labels, the default class, stamps and part paths.
+#include "model/templatestore.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
-#include "templates/templatestore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The writing aids around the template pane: the selector's composition and options, the
 // cardiac calculator's arithmetic and lines, and the report text menu's commands.
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -14,7 +14,7 @@
 #include "templates/frmbook.h"
 #include "templates/frmbook_sel.h"
 #include "templates/mnutxt.h"
-#include "templates/templatestore.h"
+#include "model/templatestore.h"
 #include "templates/w_hxjs.h"
 
 #include <QCheckBox>

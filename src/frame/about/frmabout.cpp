@@ -1,6 +1,6 @@
 #include "frame/about/frmabout.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/util.h"
 

@@ -3,7 +3,7 @@
 #include "frame/backup/backups.h"
 #include "frame/backup/quit.h"
 #include "frame/input/stationinput.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/dbcopy.h"
 #include "platform/dialogs.h"
 #include "platform/util.h"

@@ -2,7 +2,7 @@
 
 #include "frame/input/footswitch.h"
 #include "frame/mainwindow/w_mdi.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "platform/dialogs.h"
 #include "platform/globalkeys.h"

@@ -1,6 +1,6 @@
 #include "frame/mainwindow/extprogram.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 
 #include <QFileInfo>
 #include <QProcess>

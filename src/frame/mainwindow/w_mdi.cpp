@@ -13,22 +13,23 @@
 #include "frame/about/frmabout.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/extprogram.h"
-#include "frame/state/appstate.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "frame/settings/w_looks.h"
 #include "frame/tools/w_tools.h"
-#include "images/imagestore.h"
+#include "model/imagestore.h"
 #include "images/w_imglist.h"
+#include "model/appstate.h"
+#include "model/reportlayout.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"
+#include "printing/reportprint.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 #include "report/examnumber.h"
 #include "report/examsave.h"
 #include "report/reportdocs.h"
-#include "report/reportlayout.h"
 #include "report/w_rpt.h"
 #include "templates/frmbook.h"
 
@@ -150,6 +151,13 @@ W_MDI::W_MDI()
     dock = new DockHost(this);
     dock->setObjectName(QStringLiteral("dock"));
     connect(dock, &DockHost::panelResized, this, &W_MDI::dock_PanelResize);
+
+    // The report operations print through the printing layer above them.
+    reportdocs::DocHooks &h = reportdocs::docHooks();
+    if (!h.printReport)
+        h.printReport = [](w_rpt *report) { prints(report); };
+    if (!h.networkReport)
+        h.networkReport = [](w_rpt *report) { report_net(report); };
 }
 
 W_MDI::~W_MDI()

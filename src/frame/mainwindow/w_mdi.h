@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "widgets/shell.h"
+
 class DockHost;
 class QAction;
 class QComboBox;
@@ -19,7 +21,7 @@ class QPushButton;
 class QTimer;
 class QToolBar;
 
-class W_MDI : public QMainWindow {
+class W_MDI : public QMainWindow, public MainShell {
     Q_OBJECT
 public:
     // The one main window, made on first use.
@@ -36,16 +38,16 @@ public:
     QString loadFailure() const { return m_loadFailure; }
 
     // Views.
-    void fbookshow();
+    void fbookshow() override;
     void showvideo();
     void showrpt();
     void showopenrpt();
 
     // Current and opened report.
-    void LoadNewDoc(const QString &tag);
-    void sel_rpt(const QString &name);
-    void new_bg();
-    void save_bg();
+    void LoadNewDoc(const QString &tag) override;
+    void sel_rpt(const QString &name) override;
+    void new_bg() override;
+    void save_bg() override;
     void print_bg();
     void closeopen();
     void search_rpt();
@@ -70,22 +72,21 @@ public:
     // The active capture window, reached only through these calls; each does nothing while
     // the station has no capture window.
     bool captureVisible() const;
-    void setCaptureVisible(bool visible);
+    void setCaptureVisible(bool visible) override;
+    QWidget *shellWidget() const override { return const_cast<W_MDI *>(this); }
     void captureCapImage();
     void captureReadVideoIni();
 
     QMdiArea *mdiArea() const { return m_mdi; }
     DockHost *dock = nullptr;
 
-    // Controls, named as the station has always named them.
+    // Controls, named as the station has always named them (op_now, op_open, cb_rptlist and
+    // xp_qiehuan are in MainShell).
     QWidget *pic_uplook = nullptr;
     QLabel *lb_kvname = nullptr;
     QWidget *pic_downlook = nullptr;
     QLineEdit *txt_km = nullptr;
     QGroupBox *Frame1 = nullptr;
-    QPushButton *op_now = nullptr;
-    QPushButton *op_open = nullptr;
-    QComboBox *cb_rptlist = nullptr;
     QLabel *Label1 = nullptr;
     QPushButton *xp_binginfo = nullptr;
     QPushButton *cmd_kuai = nullptr;
@@ -97,7 +98,6 @@ public:
     QPushButton *cmd_cam = nullptr;
     QPushButton *cmd_cj = nullptr;
     QPushButton *cmd_luzhi = nullptr;
-    QPushButton *xp_qiehuan = nullptr;
     QWidget *pic_left = nullptr;
     QTimer *Timer1 = nullptr;
     QTimer *timer_bg = nullptr;

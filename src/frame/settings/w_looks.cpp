@@ -5,7 +5,7 @@
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/settings/lookskeys.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"

@@ -1,6 +1,6 @@
 #include "frame/startup/startup.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/db.h"
 #include "platform/ini.h"
 

@@ -2,10 +2,10 @@
 
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/startup.h"
-#include "frame/state/appstate.h"
-#include "frame/tabbar/clicklabel.h"
 #include "frame/tabbar/w_pkvkey.h"
+#include "model/appstate.h"
 #include "platform/dialogs.h"
+#include "widgets/clicklabel.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,13 +4,13 @@
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/extprogram.h"
 #include "frame/mainwindow/w_mdi.h"
-#include "frame/state/appstate.h"
-#include "frame/tabbar/clicklabel.h"
+#include "model/appstate.h"
 #include "images/w_currday.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"
 #include "templates/frmbook.h"
+#include "widgets/clicklabel.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -296,11 +296,6 @@ void w_pkvkey::layoutToWidth(int widthPx)
         return;
     resize(widthPx, height());
     Picture1->move(widthPx - Picture1->width() - tw(50), Picture1->y());
-}
-
-QString w_pkvkey::openedCaption(const QString &name)
-{
-    return name.isEmpty() ? QStringLiteral("打开的报告") : name + QStringLiteral("的报告");
 }
 
 void w_pkvkey::markReportTab(int tab, bool on)

@@ -8,11 +8,13 @@
 #include <QVector>
 #include <QWidget>
 
+#include "widgets/shell.h"
+
 class ClickLabel;
 class QLabel;
 class QPushButton;
 
-class w_pkvkey : public QWidget {
+class w_pkvkey : public QWidget, public TabShell {
     Q_OBJECT
 public:
     // The one tab bar, made on first use and owned by the main window.
@@ -20,14 +22,13 @@ public:
     static w_pkvkey *existing();
 
     // Marks tab index (0 video, 1 current report, 2 opened report); switches no view.
-    void tab_sel(int index);
-    void showtab();
-    void hidetab();
-    void dangqianbg();
+    void tab_sel(int index) override;
+    void showtab() override;
+    void hidetab() override;
+    void dangqianbg() override;
+    QWidget *shellWidget() const override { return const_cast<w_pkvkey *>(this); }
     void wblgl();
 
-    // The caption of the opened-report tab for a patient's name.
-    static QString openedCaption(const QString &name);
     // Fits the bar to a width in pixels and keeps the right-hand group at its right end.
     void layoutToWidth(int widthPx);
     void setBackColor(qint64 colour);
@@ -35,8 +36,6 @@ public:
 
     QWidget *pictab = nullptr;
     QVector<ClickLabel *> imtab;
-    QVector<ClickLabel *> lbtab;
-    ClickLabel *tclose = nullptr;
     QLabel *imt1 = nullptr;
     QLabel *imt2 = nullptr;
     QPushButton *pkv_new = nullptr;

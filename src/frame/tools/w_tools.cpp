@@ -1,7 +1,7 @@
 #include "frame/tools/w_tools.h"
 
 #include "frame/mainwindow/extprogram.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"

@@ -1,6 +1,6 @@
 #include "images/editor/rulers.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/ini.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "images/editor/w_biaochi.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "images/editor/rulers.h"
 #include "platform/dialogs.h"
 

@@ -1,11 +1,9 @@
 #include "images/editor/w_imghint.h"
 
-#include "capture/capturecontrols.h"
-#include "capture/capturewindow.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "images/editor/rulers.h"
 #include "images/editor/w_biaochi.h"
-#include "images/imagestore.h"
+#include "model/imagestore.h"
 #include "images/sizing/sizingframe.h"
 #include "images/stilldrop.h"
 #include "images/viewer/stillcanvas.h"
@@ -766,9 +764,9 @@ bool w_imghint::overwrite(const QImage &result)
 
 bool w_imghint::saveAsNew(const QImage &result)
 {
-    if (CaptureWindow *capture = appState().g_capture_window) {
-        capture->pic_cap->setPicture(result);
-        return capture->scan_image();
+    if (imageListHooks().captureStill) {
+        if (const std::optional<bool> stored = imageListHooks().captureStill(result))
+            return *stored;
     }
     // No capture window in this run: the still goes the same way into the image store.
     ThumbnailGrid *grid = w_imglist::instance()->grid;

@@ -4,7 +4,7 @@
 // drawn in inverting colours follows the mouse, and on the left release the control takes the
 // new rectangle and the handles come back around it. Each host window decides the canvas, the
 // editable controls, whether moves count, the handle size and what follows a release.
-#include "frame/geometry/crect.h"
+#include "widgets/crect.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "images/sizing/w_imgsize_set.h"
 
-#include "frame/state/appstate.h"
-#include "images/imagestore.h"
 #include "images/sizing/sizingframe.h"
 #include "images/w_imglist.h"
+#include "model/appstate.h"
+#include "model/imagestore.h"
 #include "platform/ini.h"
 
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "images/thumbgrid/thumbnailgrid.h"
 
-#include "frame/state/appstate.h"
-#include "images/imagestore.h"
 #include "images/stilldrop.h"
+#include "model/appstate.h"
+#include "model/imagestore.h"
 #include "platform/ini.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "images/viewer/w_zoom.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "images/viewer/stillcanvas.h"
 #include "images/viewer/zoomgeometry.h"
 #include "platform/ini.h"

@@ -1,4 +1,4 @@
-#include "report/slotrow.h"
+#include "model/slotrow.h"
 
 #include <algorithm>
 

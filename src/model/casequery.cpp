@@ -1,7 +1,7 @@
-#include "cases/casequery.h"
+#include "model/casequery.h"
 
+#include "model/reportlayout.h"
 #include "platform/db.h"
-#include "report/reportlayout.h"
 
 #include <QDir>
 #include <QFileInfo>

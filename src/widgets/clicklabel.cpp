@@ -1,4 +1,4 @@
-#include "frame/tabbar/clicklabel.h"
+#include "widgets/clicklabel.h"
 
 #include <QMouseEvent>
 

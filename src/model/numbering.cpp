@@ -1,6 +1,6 @@
-#include "records/numbering.h"
+#include "model/numbering.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/ini.h"
 #include "platform/util.h"
 

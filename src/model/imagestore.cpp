@@ -1,7 +1,7 @@
-#include "images/imagestore.h"
+#include "model/imagestore.h"
 #include "platform/savefile.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/dialogs.h"
 
 #include <QDir>

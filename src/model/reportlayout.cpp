@@ -1,4 +1,4 @@
-#include "report/reportlayout.h"
+#include "model/reportlayout.h"
 #include "platform/savefile.h"
 
 #include "platform/gbk.h"

@@ -1,4 +1,4 @@
-#include "records/examrecord.h"
+#include "model/examrecord.h"
 
 #include "platform/util.h"
 

@@ -1,4 +1,4 @@
-#include "frame/geometry/linecontrol.h"
+#include "widgets/linecontrol.h"
 
 #include <QPainter>
 #include <QtMath>

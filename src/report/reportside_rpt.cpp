@@ -1,6 +1,8 @@
+#include "report/reportside_rpt.h"
+
 #include "records/reportside.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/rtf/richtextbox.h"
 #include "report/w_rpt.h"
 
@@ -33,12 +35,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<ReportSide> activeReportWindowSide()
+void installReportWindowSide()
 {
-    w_rpt *report = appState().g_active_report.data();
-    if (!report)
-        return nullptr;
-    return std::make_unique<ReportWindowSide>(report);
+    setReportWindowSide([]() -> std::unique_ptr<ReportSide> {
+        w_rpt *report = appState().g_active_report.data();
+        if (!report)
+            return nullptr;
+        return std::make_unique<ReportWindowSide>(report);
+    });
 }
 
 } // namespace records

@@ -1,4 +1,4 @@
-#include "templates/templatestore.h"
+#include "model/templatestore.h"
 #include "platform/savefile.h"
 
 #include "platform/dialogs.h"

@@ -1,6 +1,6 @@
-#include "frame/geometry/crect.h"
+#include "widgets/crect.h"
 
-#include "frame/geometry/linecontrol.h"
+#include "widgets/linecontrol.h"
 
 #include <QWidget>
 #include <cmath>

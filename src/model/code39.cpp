@@ -1,4 +1,4 @@
-#include "printing/code39.h"
+#include "model/code39.h"
 
 #include "platform/dialogs.h"
 

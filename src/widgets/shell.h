@@ -1,0 +1,54 @@
+#pragma once
+// The main window and its tab bar as the windows below the frame reach them. The frame's
+// W_MDI and w_pkvkey derive from these and register themselves while they exist, so a lower
+// layer uses their controls and operations without including the frame. Without a main
+// window (a test of one window) existing() is null and the step does nothing.
+#include <QString>
+#include <QVector>
+
+class ClickLabel;
+class QComboBox;
+class QPushButton;
+class QWidget;
+
+class MainShell {
+public:
+    static MainShell *existing();
+
+    virtual QWidget *shellWidget() const = 0;
+    virtual void LoadNewDoc(const QString &tag) = 0;
+    virtual void sel_rpt(const QString &name) = 0;
+    virtual void new_bg() = 0;
+    virtual void save_bg() = 0;
+    virtual void fbookshow() = 0;
+    virtual void setCaptureVisible(bool visible) = 0;
+
+    QPushButton *op_now = nullptr;       // shows the current report
+    QPushButton *op_open = nullptr;      // shows the opened report
+    QComboBox *cb_rptlist = nullptr;     // the template list
+    QPushButton *xp_qiehuan = nullptr;   // switches between video and report
+
+protected:
+    MainShell();
+    virtual ~MainShell();
+};
+
+class TabShell {
+public:
+    static TabShell *existing();
+    // The caption of the opened-report tab for a patient name.
+    static QString openedCaption(const QString &name);
+
+    virtual QWidget *shellWidget() const = 0;
+    virtual void tab_sel(int index) = 0;
+    virtual void showtab() = 0;
+    virtual void hidetab() = 0;
+    virtual void dangqianbg() = 0;
+
+    QVector<ClickLabel *> lbtab;         // tab captions: video, current report, opened report
+    ClickLabel *tclose = nullptr;        // closes the opened report; hidden while none is open
+
+protected:
+    TabShell();
+    virtual ~TabShell();
+};
