@@ -1,6 +1,7 @@
 #include "frame/startup/w_qidong.h"
 #include "model/appstate.h"
 #include "platform/dialogs.h"
+#include "platform/log.h"
 #include "platform/util.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     registerFontSubstitutions();
     loadQtTranslations();
     appState().g_app_dir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    stationlog::start(appState().g_app_dir);
 
     auto *splash = new w_qidong;
     if (!splash->Form_Load())

@@ -27,7 +27,6 @@ namespace {
 // writes the saved layout, so an edit older than that file is saved.
 class EditWatch : public QObject {
 public:
-    QDateTime lastEdit;
 
     void watch(QWidget *root)
     {
@@ -62,7 +61,7 @@ protected:
     }
 
 private:
-    void edited() { lastEdit = QDateTime::currentDateTime(); }
+    void edited() { appState().g_open_report_modified = true; }
     void hook(QLineEdit *e) { connect(e, &QLineEdit::textChanged, this, &EditWatch::edited, Qt::UniqueConnection); }
     void hook(QTextEdit *e) { connect(e, &QTextEdit::textChanged, this, &EditWatch::edited, Qt::UniqueConnection); }
     void hook(QComboBox *e) { connect(e, &QComboBox::editTextChanged, this, &EditWatch::edited, Qt::UniqueConnection); }
@@ -83,6 +82,7 @@ void startWatch()
 {
     delete s_watch;
     s_watch = new EditWatch;
+    appState().g_open_report_modified = false;
     if (w_rpt *open = w_rpt::byTag(QStringLiteral("rpt_open"))) {
         s_watch->setParent(open);
         s_watch->watch(open);
@@ -120,11 +120,7 @@ bool openedHasUnsavedEdits()
         return false;
     if (slotsDifferFromSaved())
         return true;
-    if (!s_watch || !s_watch->lastEdit.isValid())
-        return false;
-    const AppState &s = appState();
-    const QFileInfo saved(savedLayoutPath(s.g_open_exam_dir, s.g_open_template));
-    return !saved.exists() || saved.lastModified() < s_watch->lastEdit;
+    return appState().g_open_report_modified;
 }
 
 bool settleOpenedEdits()

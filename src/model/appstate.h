@@ -29,6 +29,9 @@ struct AppState {
     bool g_opened_report = false;
     bool g_cur_report_saved = false;
     bool g_report_modified = false;
+    // The opened (stored) examination was edited since it was opened or last saved. A flag, never
+    // file times: a clock set back or a share whose clock runs ahead must not drop edits.
+    bool g_open_report_modified = false;
     bool g_fields_loading = false;
     QString g_cur_printed = QStringLiteral("否"), g_cur_captured = QStringLiteral("否");
     QString g_open_printed = QStringLiteral("否"), g_open_captured = QStringLiteral("否");

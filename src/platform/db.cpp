@@ -1,6 +1,8 @@
 // The station database over SQLite: connections, the shared query, the in-memory recordset
 // with its batch update, and the consistent file copy.
 #include "platform/db.h"
+
+#include "platform/log.h"
 #include "platform/dialogs.h"
 #include "platform/dbinternal.h"
 #include "platform/jetsql.h"
@@ -85,8 +87,10 @@ bool execSql(sqlite3 *db, const QString &sql, QString *error)
     char *msg = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
+        const QString why = msg ? QString::fromUtf8(msg) : lastSqliteError(db);
+        qCWarning(lcDb).noquote() << "statement failed:" << sql.left(200) << "--" << why;
         if (error)
-            *error = msg ? QString::fromUtf8(msg) : lastSqliteError(db);
+            *error = why;
         sqlite3_free(msg);
         return false;
     }
@@ -511,7 +515,10 @@ bool Recordset::open(const QString &jetSql, const QSqlDatabase &db)
 {
     d->source = jetSql;
     d->connectionName = db.connectionName();
-    return d->load(jetSql, db);
+    if (d->load(jetSql, db))
+        return true;
+    qCWarning(lcDb).noquote() << "query failed:" << jetSql << "--" << d->error;
+    return false;
 }
 
 bool Recordset::openColumns(const QString &table, const QSqlDatabase &db)
@@ -939,6 +946,7 @@ bool openSqlite(const QString &connectionName, const QString &path, QString *err
                 jetsql::registerFunctions(h);
         }
         if (!ok) {
+            qCWarning(lcDb).noquote() << "database cannot be opened:" << path << "--" << why;
             if (error)
                 *error = why;
             db.close();

@@ -1,5 +1,7 @@
 #include "platform/dialogs.h"
 
+#include "platform/log.h"
+
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QCoreApplication>
@@ -93,6 +95,9 @@ QStringList messages()
 int msgbox(const QString &text, int buttons, int icon, const QString &title, QWidget *parent)
 {
     const OpenGuard open;
+    // What the operator is warned about is kept, so it can be traced afterwards.
+    if (icon == MB_CRITICAL || icon == MB_EXCLAMATION)
+        qCWarning(lcDialogs).noquote() << title << text;
     if (seam().scripted) {
         record(QStringLiteral("msgbox"), text, title, buttons, icon);
         return seam().answers.isEmpty() ? firstButton(buttons) : seam().answers.dequeue();

@@ -1,5 +1,7 @@
 #include "platform/savefile.h"
 
+#include "platform/log.h"
+
 #include <QImage>
 #include <QSaveFile>
 
@@ -21,7 +23,8 @@ bool writeFaultInjected(const QString &path)
     return writeFault() && writeFault()(path);
 }
 
-bool writeFileAside(const QString &path, const QByteArray &data, QString *error)
+namespace {
+bool writeFileAsideOnce(const QString &path, const QByteArray &data, QString *error)
 {
     if (writeFaultInjected(path)) {
         if (error) *error = QStringLiteral("No space left on device");
@@ -44,7 +47,7 @@ bool writeFileAside(const QString &path, const QByteArray &data, QString *error)
     return true;
 }
 
-bool writeImageAside(const QImage &image, const QString &path, const char *format, int quality)
+bool writeImageAsideOnce(const QImage &image, const QString &path, const char *format, int quality)
 {
     if (writeFaultInjected(path))
         return false;
@@ -56,4 +59,24 @@ bool writeImageAside(const QImage &image, const QString &path, const char *forma
         return false;
     }
     return f.commit();
+}
+} // namespace
+
+bool writeFileAside(const QString &path, const QByteArray &data, QString *error)
+{
+    QString why;
+    if (writeFileAsideOnce(path, data, &why))
+        return true;
+    qCWarning(lcFiles).noquote() << "write failed:" << path << why;
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool writeImageAside(const QImage &image, const QString &path, const char *format, int quality)
+{
+    if (writeImageAsideOnce(image, path, format, quality))
+        return true;
+    qCWarning(lcFiles).noquote() << "picture write failed:" << path << format;
+    return false;
 }

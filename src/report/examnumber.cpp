@@ -30,15 +30,17 @@ bool savedReportIn(const QString &monthDir, const QString &number)
 }
 
 // Numbers of zhu from n on (the query's own connection: the shared recordset stays as it is).
-QSet<qint64> rowNumbersFrom(qint64 n)
+// Nothing when the table cannot be read: an unreadable table is "don't know", never "no rows",
+// or a saved examination's number would be handed out again and its folder emptied.
+std::optional<QSet<qint64>> rowNumbersFrom(qint64 n)
 {
     QSet<qint64> out;
     QSqlDatabase db = g_db_connection();
     if (!db.isOpen())
-        return out;
+        return std::nullopt;
     Recordset rs;
     if (!rs.open(QStringLiteral("select 标识号 from zhu where 标识号>=") + QString::number(n), db))
-        return out;
+        return std::nullopt;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
         out.insert(rs.value(0).toLongLong());
     return out;
@@ -46,36 +48,43 @@ QSet<qint64> rowNumbersFrom(qint64 n)
 
 } // namespace
 
-bool numberTaken(const QString &monthDir, const QString &number)
+std::optional<bool> numberTaken(const QString &monthDir, const QString &number)
 {
     const auto n = numberOf(number);
     if (!n)
         return false;
     if (savedReportIn(monthDir, number))
         return true;
-    return rowNumbersFrom(*n).contains(*n);
+    const auto rows = rowNumbersFrom(*n);
+    if (!rows)
+        return std::nullopt;
+    return rows->contains(*n);
 }
 
-QString nextFreeNumber(const QString &monthDir, const QString &from)
+std::optional<QString> nextFreeNumber(const QString &monthDir, const QString &from)
 {
     const auto start = numberOf(from);
     if (!start || *start > kMaxNumber)
         return QString();
-    const QSet<qint64> rows = rowNumbersFrom(*start);
-    if (!rows.contains(*start) && !savedReportIn(monthDir, from))
+    const auto rows = rowNumbersFrom(*start);
+    if (!rows)
+        return std::nullopt;
+    if (!rows->contains(*start) && !savedReportIn(monthDir, from))
         return from;
     qint64 n = *start + 1;
-    while (n <= kMaxNumber && (rows.contains(n) || savedReportIn(monthDir, QString::number(n))))
+    while (n <= kMaxNumber && (rows->contains(n) || savedReportIn(monthDir, QString::number(n))))
         ++n;
     return n <= kMaxNumber ? QString::number(n) : QString();
 }
 
-QString numberAfterLastSaved(const QString &monthDir)
+std::optional<QString> numberAfterLastSaved(const QString &monthDir)
 {
     qint64 next = 1;
     QSqlDatabase db = g_db_connection();
     Recordset rs;
-    if (db.isOpen() && rs.open(QStringLiteral("select max(标识号) as m from zhu"), db) && rs.recordCount() > 0) {
+    if (!db.isOpen() || !rs.open(QStringLiteral("select max(标识号) as m from zhu"), db))
+        return std::nullopt;
+    if (rs.recordCount() > 0) {
         rs.moveFirst();
         const QVariant m = rs.value(0);
         if (!m.isNull())
@@ -84,13 +93,18 @@ QString numberAfterLastSaved(const QString &monthDir)
     return nextFreeNumber(monthDir, QString::number(std::max<qint64>(next, 1)));
 }
 
-Choice chooseNumber(const QString &monthDir, const QString &stored)
+namespace {
+
+const QString kUnreadable = QStringLiteral("无法读取数据库中已保存的检查（kv.mdb 被占用或已损坏？），"
+                                           "不能确定哪些检查标识号已经使用：新检查没有开始，已保存的检查没有改动。");
+
+Choice chooseFrom(const QString &monthDir, const QString &stored)
 {
     Choice c;
     const auto n = numberOf(stored);
     const QString tail = QStringLiteral("，新检查使用标识号 %1（已保存的最大标识号之后）。");
     if (!n || *n > kMaxNumber || *n < -kMaxNumber - 1) {
-        c.number = numberAfterLastSaved(monthDir);
+        c.number = *numberAfterLastSaved(monthDir);
         c.write = true;
         const QString what = n ? QStringLiteral("超出标识号的范围（最大 %1）").arg(kMaxNumber)
                                : QStringLiteral("不是数字");
@@ -99,13 +113,13 @@ Choice chooseNumber(const QString &monthDir, const QString &stored)
     }
     if (*n == -1) {
         // A missing counter on a station that has saved examinations was lost, not new.
-        c.number = numberAfterLastSaved(monthDir);
+        c.number = *numberAfterLastSaved(monthDir);
         c.write = true;
         if (c.number != QLatin1String("1"))
             c.notice = QStringLiteral("set.ini 中没有 [标识号] 当前") + tail.arg(c.number);
         return c;
     }
-    c.number = nextFreeNumber(monthDir, stored);
+    c.number = *nextFreeNumber(monthDir, stored);
     if (c.number != stored) {
         c.write = true;
         c.notice = QStringLiteral("标识号为 %1 的检查已经保存过，新检查使用标识号 %2。").arg(stored, c.number);
@@ -113,10 +127,26 @@ Choice chooseNumber(const QString &monthDir, const QString &stored)
     return c;
 }
 
+} // namespace
+
+Choice chooseNumber(const QString &monthDir, const QString &stored)
+{
+    // Every lookup below needs the table; one that fails here fails there too, so ask once.
+    if (!numberAfterLastSaved(monthDir)) {
+        Choice c;
+        c.unknown = true;
+        c.notice = kUnreadable;
+        return c;
+    }
+    return chooseFrom(monthDir, stored);
+}
+
 Choice settleCounter(const QString &monthDir)
 {
     const QString file = setIniPath();
     Choice c = chooseNumber(monthDir, ini_read(kSection, kKey, file));
+    if (c.unknown)
+        return c;
     if (c.number.isEmpty()) {
         c.notice = QStringLiteral("没有可用的检查标识号（最大 %1）。").arg(kMaxNumber);
         return c;

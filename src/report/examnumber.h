@@ -7,23 +7,29 @@
 // the saved one. No widgets here.
 #include <QString>
 
+#include <optional>
+
 namespace examnumber {
 
 // 标识号 is a long integer column.
 constexpr qint64 kMaxNumber = 2147483647;
 
 // True when a saved examination holds the number: a row of zhu, or a saved report in
-// <monthDir><number>/. A text that is no number holds nothing.
-bool numberTaken(const QString &monthDir, const QString &number);
+// <monthDir><number>/. A text that is no number holds nothing. Nothing when the table
+// cannot be read (a locked or closed database): the caller must not guess.
+std::optional<bool> numberTaken(const QString &monthDir, const QString &number);
 // The first number from `from` on that no saved examination holds: `from` itself (its text
-// unchanged, "0042" stays) when free. Empty when `from` is no number or none is left.
-QString nextFreeNumber(const QString &monthDir, const QString &from);
-// The number after the highest one of zhu (1 on an empty table), moved on past saved reports.
-QString numberAfterLastSaved(const QString &monthDir);
+// unchanged, "0042" stays) when free. Empty when `from` is no number or none is left;
+// nothing when the table cannot be read.
+std::optional<QString> nextFreeNumber(const QString &monthDir, const QString &from);
+// The number after the highest one of zhu (1 on an empty table), moved on past saved reports;
+// nothing when the table cannot be read.
+std::optional<QString> numberAfterLastSaved(const QString &monthDir);
 
 // The number a new examination takes, given the counter's stored text ("-1" when missing).
 struct Choice {
-    QString number;       // empty when no number is left
+    QString number;       // empty when no number is left or none can be chosen
+    bool unknown = false; // the table could not be read: no number can be chosen safely
     bool write = false;   // the counter must be written with number
     QString notice;       // what the operator is told; empty when the counter was sound
     QString writeProblem; // set.ini cannot take the counter (settleCounter only)

@@ -87,9 +87,22 @@ bool claimFreeNumber()
 {
     AppState &s = appState();
     const QString month = s.g_month_dir;
-    if (!examnumber::numberTaken(month, s.g_cur_exam_id))
+    const QString unreadable = QStringLiteral("无法读取数据库中已保存的检查（kv.mdb 被占用或已损坏？），"
+                                              "不能确定标识号 %1 是否已经使用，报告没有保存。请稍后再保存。")
+                                   .arg(s.g_cur_exam_id);
+    const std::optional<bool> taken = examnumber::numberTaken(month, s.g_cur_exam_id);
+    if (!taken) {
+        msgbox(unreadable, MB_OK, MB_EXCLAMATION, kNotice);
+        return false;
+    }
+    if (!*taken)
         return true;
-    const QString next = examnumber::nextFreeNumber(month, s.g_cur_exam_id);
+    const std::optional<QString> found = examnumber::nextFreeNumber(month, s.g_cur_exam_id);
+    if (!found) {
+        msgbox(unreadable, MB_OK, MB_EXCLAMATION, kNotice);
+        return false;
+    }
+    const QString next = *found;
     if (next.isEmpty()) {
         msgbox(QStringLiteral("没有可用的检查标识号，报告没有保存。"), MB_OK, MB_EXCLAMATION, kNotice);
         return false;
@@ -190,14 +203,16 @@ bool saveCurrent(w_rpt *report)
     return true;
 }
 
-// Starts the next current examination on the current report window.
-void startNext(w_rpt *report)
+// Starts the next current examination on the current report window. False when it could not
+// start: the examination shown, its stills and panel stay as they are.
+bool startNext(w_rpt *report)
 {
-    if (report)
-        report->s_new();
+    if (report && !report->s_new())
+        return false;
     call(docHooks().clearImages);
     w_fieldwrite::instance()->s_new();
     call(docHooks().videoRefresh);
+    return true;
 }
 
 void afterSave(w_rpt *report)
@@ -400,8 +415,9 @@ void newBg()
                 call(docHooks().refreshQuickSearch);
             }
         }
+        if (!startNext(report))
+            return;
         clearParkedBodies(parkingFolder(false));
-        startNext(report);
     } else {
         if (!s.g_report_modified && imageListEmpty()) {
             msgbox(QStringLiteral("您好，当前报告就是一个新报告，不需要重复新建！"), MB_OK, MB_NOICON);
@@ -414,11 +430,11 @@ void newBg()
             // A failed save keeps the examination: the next step would empty its folder.
             if (!saveCurrent(report))
                 return;
-            clearParkedBodies(parkingFolder(false));
-            startNext(report);
+            if (startNext(report))
+                clearParkedBodies(parkingFolder(false));
             call(docHooks().refreshQuickSearch);
-        } else {
-            discardCurrentExam();
+        } else if (!discardCurrentExam()) {
+            return;
         }
     }
     call(docHooks().videoRefresh);
@@ -437,6 +453,7 @@ bool saveBg()
         }
         if (!reportSave(saveExam(report, w_fieldopen::instance()->recordInput(), false), report))
             return false;
+        s.g_open_report_modified = false;
         afterSave(report);
         return true;
     }
@@ -490,6 +507,7 @@ void closeOpen()
         }
     }
     s.g_opened_report = false;
+    s.g_open_report_modified = false;
     if (mdi) {
         if (mdi->op_now->isChecked())
             loadNewDoc(QStringLiteral("rpt_cur"));
@@ -603,17 +621,19 @@ bool saveCurrentExam()
     return true;
 }
 
-void discardCurrentExam()
+bool discardCurrentExam()
 {
     w_rpt *report = currentReport();
+    // No new number, nothing discarded: the operator has been told why.
+    if (report && !report->s_new())
+        return false;
     clearParkedBodies(parkingFolder(false));
     call(docHooks().videoRefresh);
     call(docHooks().clearVideo);
-    if (report)
-        report->s_new();
     w_fieldwrite::instance()->s_new();
     call(docHooks().clearImages);
     call(docHooks().videoRefresh);
+    return true;
 }
 
 // ---- Opening a stored examination ---------------------------------------------------------------

@@ -81,7 +81,7 @@ bool saveCurrentExam();
 // Drops the current examination as the No of a new report's question does: its parked
 // bodies, clips and stills go, its folder is emptied and it starts afresh, so that nothing
 // of it reaches the examination that takes its number next.
-void discardCurrentExam();
+bool discardCurrentExam();
 
 // ---- Opening a stored examination -------------------------------------------------------------
 // A row of zhu as (column, value) pairs. templ names the saved report of the examination

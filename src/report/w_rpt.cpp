@@ -1060,22 +1060,27 @@ void w_rpt::loadPage(const PageSource &src)
 
 // ---- New examination ------------------------------------------------------------------------
 
-void w_rpt::s_new()
+bool w_rpt::s_new()
 {
     AppState &s = appState();
-    s.g_cur_report_saved = false;
-
     const QDate today = QDate::currentDate();
     const QString month = monthFolder(today, s.g_app_dir);
     QDir().mkpath(month);
-    s.g_month_dir = month;
 
     // A number that was saved already is never emptied: the new examination takes the
-    // next number that holds no saved examination.
+    // next number that holds no saved examination. When none can be chosen (none left, or
+    // the table cannot be read) nothing starts and nothing is emptied: the examination
+    // shown stays as it is.
     const examnumber::Choice counter = examnumber::settleCounter(month);
+    if (counter.number.isEmpty()) {
+        msgbox(counter.notice, MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"), this);
+        return false;
+    }
     if (!counter.notice.isEmpty())
         msgbox(counter.notice, MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"), this);
-    const QString number = counter.number.isEmpty() ? s.g_cur_exam_id : counter.number;
+    s.g_cur_report_saved = false;
+    s.g_month_dir = month;
+    const QString number = counter.number;
     s.g_cur_exam_id = number;
 
     const QString folder = month + number;
@@ -1107,6 +1112,7 @@ void w_rpt::s_new()
     fmyj->hide();
     fmrq->hide();
     s.g_report_modified = false;
+    return true;
 }
 
 // ---- Saving ------------------------------------------------------------------------------------

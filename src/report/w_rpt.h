@@ -65,7 +65,9 @@ public:
     };
     void loadPage(const PageSource &source);
     // Starts the current report of a new examination: number, folder, clean page.
-    void s_new();
+    // Starts a new examination; false (the operator told, nothing emptied) when no number
+    // can be chosen safely.
+    bool s_new();
     // Writes the bodies and the layout of the report shown into its examination folder.
     // False when a file could not be written (the operator has been told).
     bool s_save();

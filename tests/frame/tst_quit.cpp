@@ -202,16 +202,33 @@ private Q_SLOTS:
         QCOMPARE(ended, 0);
     }
 
-    // Unsaved edits of the opened examination are asked about; Cancel closes nothing.
+    // Unsaved edits of the opened examination are asked about; Cancel closes nothing. File
+    // times decide nothing: a saved layout stamped later than the edit (a share whose clock
+    // runs ahead, a clock set back) still leaves the edit unsaved.
+    void openedEditsAreAskedAbout_data()
+    {
+        QTest::addColumn<int>("layoutAhead");
+        QTest::newRow("clocks agree") << 0;
+        QTest::newRow("layout stamped an hour ahead") << 3600;
+    }
     void openedEditsAreAskedAbout()
     {
+        QFETCH(int, layoutAhead);
         body(current(), kFindings)->setText(QStringLiteral("存"));
         mdi->save_bg();
         const QString stored = appState().g_cur_exam_id;
         mdi->new_bg();
         QVERIFY(cases::openExamination(storedRow(stored), QString()));
         w_rpt *open = w_rpt::byTag(QStringLiteral("rpt_open"));
+        QVERIFY(!cases::openedHasUnsavedEdits());
         body(open, kFindings)->setText(QStringLiteral("改了没存"));
+        if (layoutAhead) {
+            for (const QFileInfo &fi : QDir(appState().g_open_exam_dir).entryInfoList({QStringLiteral("*.ini")}, QDir::Files)) {
+                QFile f(fi.filePath());
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(layoutAhead), QFileDevice::FileModificationTime));
+            }
+        }
 
         quit({ID_CANCEL});
         QCOMPARE(DialogSeam::messages(), QStringList{kSaveChanged});

@@ -196,7 +196,7 @@ private Q_SLOTS:
                          qPrintable(label + said.join(QLatin1Char('|'))));
             QVERIFY2(!QFile::exists(examsave::journalPath()), qPrintable(label));
             // The new examination's number holds no saved examination.
-            QVERIFY2(!examnumber::numberTaken(monthDir(), appState().g_cur_exam_id), qPrintable(label));
+            QVERIFY2(examnumber::numberTaken(monthDir(), appState().g_cur_exam_id) == false, qPrintable(label));
             QVERIFY2(rowText(appState().g_cur_exam_id, kName) == QStringLiteral("<no row>"), qPrintable(label));
         }
         QVERIFY2(completedAt > 3, "the save never ran to its end");
@@ -270,9 +270,9 @@ private Q_SLOTS:
 
         // The next new examination, and the one after a restart, take a free number too.
         reportdocs::newBg();
-        QVERIFY(!examnumber::numberTaken(monthDir(), appState().g_cur_exam_id));
+        QVERIFY(examnumber::numberTaken(monthDir(), appState().g_cur_exam_id) == false);
         QVERIFY(restart());
-        QVERIFY(!examnumber::numberTaken(monthDir(), appState().g_cur_exam_id));
+        QVERIFY(examnumber::numberTaken(monthDir(), appState().g_cur_exam_id) == false);
         verifyFirstKept();
     }
 
@@ -297,6 +297,66 @@ private Q_SLOTS:
         QVERIFY(still.read(3) == QByteArray("\xFF\xD8\xFF"));
         QVERIFY(QDir(appState().g_cur_exam_dir).entryList({QStringLiteral("*.saving")}, QDir::Files).isEmpty());
         QCOMPARE(ImageStore(images).nextCaptureName(false), QStringLiteral("1.bmp"));
+    }
+
+    // A database that cannot be read while a new examination takes its number (locked by
+    // another program, or closed) is "don't know", never "no examination saved": 新建 stops
+    // with a message, the examination shown stays, and no saved examination's folder is
+    // emptied. Here examination 2 was saved by another station: a row, and stills only.
+    void unreadableDatabaseStopsNew_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("closed connection") << false;
+        QTest::newRow("locked by another program") << true;
+    }
+    void unreadableDatabaseStopsNew()
+    {
+        QFETCH(bool, locked);
+        saveFirstExamination();
+        QSqlQuery q(g_db_connection());
+        QVERIFY(q.exec(QStringLiteral("insert into zhu (标识号, 姓名) values (2, '别人')")));
+        const QString other = monthDir() + QStringLiteral("2/image/");
+        QVERIFY(QDir().mkpath(other));
+        QFile still(other + QStringLiteral("0.bmp"));
+        QVERIFY(still.open(QIODevice::WriteOnly));
+        still.write("picture");
+        still.close();
+
+        const QString lockName = QStringLiteral("another program");
+        {
+            if (locked) {
+                QSqlDatabase lockDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
+                lockDb.setDatabaseName(st->dbPath());
+                QVERIFY(lockDb.open());
+                QSqlQuery lock(lockDb);
+                QVERIFY(lock.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+                QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+                QVERIFY(lock.exec(QStringLiteral("update zhu set 姓名=姓名 where 标识号=2")));
+            } else {
+                db_close();
+            }
+            DialogSeam::reset();
+            reportdocs::newBg();
+            QVERIFY2(DialogSeam::messages().join(QLatin1Char('|')).contains(QStringLiteral("无法读取数据库")),
+                     qPrintable(DialogSeam::messages().join(QLatin1Char('|'))));
+            QVERIFY(QFile::exists(other + QStringLiteral("0.bmp")));
+            QCOMPARE(appState().g_cur_exam_id, QStringLiteral("1"));
+            QVERIFY(appState().g_cur_report_saved);
+            QCOMPARE(current()->c_text[0]->Text(), QStringLiteral("A"));
+            if (locked) {
+                QSqlDatabase lockDb = QSqlDatabase::database(lockName);
+                QSqlQuery(lockDb).exec(QStringLiteral("ROLLBACK"));
+                lockDb.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(lockName);
+        if (!locked)
+            QVERIFY(db_open());
+        // Once the database answers again the new examination skips the other station's number.
+        reportdocs::newBg();
+        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("3"));
+        QVERIFY(QFile::exists(other + QStringLiteral("0.bmp")));
+        verifyFirstKept();
     }
 
     // The last line of defence: a row that appeared under the current number while it was

@@ -344,18 +344,18 @@ bool W_MDI::MDIForm_Load()
     AppState &s = appState();
     m_loadFailure.clear();
 
-    // 1
+    // Step "reset": nothing saved in this run yet; fields are being loaded.
     s.g_saved_record_count = 0;
     s.g_fields_loading = true;
     s.g_network_report_on = false;
 
-    // 2: the program's folder unless the caller already pointed the station elsewhere.
+    // Step "station folder": the program's folder unless the caller already pointed the station elsewhere.
     if (s.g_app_dir.isEmpty())
         s.g_app_dir = QCoreApplication::applicationDirPath();
     if (!s.g_app_dir.endsWith(QLatin1Char('/')))
         s.g_app_dir += QLatin1Char('/');
 
-    // 3: the capture back-end; "sdk" and "wdm" choose a capture window, any other text none.
+    // Step "capture back-end": "sdk" and "wdm" choose a capture window, any other text none.
     QString iface = setIni("视频接口类型", "value");
     if (iface == QLatin1String("-1"))
         iface = QStringLiteral("wdm");
@@ -364,13 +364,13 @@ bool W_MDI::MDIForm_Load()
     clipwiring::connectStationWindows();
     s.g_capture_window = createCaptureWindow(iface);
 
-    // 4
+    // Step "database".
     s.g_data_root = s.g_app_dir;
     QString dbError;
     if (!db_open(&dbError))
         return failStart(QStringLiteral("数据库 kv.mdb 无法打开（%1）").arg(dbError));
 
-    // 5 – 8
+    // Step "folders": copies, settings and this month's examinations.
     const QDate today = QDate::currentDate();
     const QString month = QStringLiteral("%1-%2").arg(today.year()).arg(today.month());
     for (const QString &rel : {QStringLiteral("save"), QStringLiteral("set_info/bg_info"), month}) {
@@ -389,7 +389,7 @@ bool W_MDI::MDIForm_Load()
                MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
     }
 
-    // 9: the stored text is kept as it stands, so "0042" stays "0042". A number that a saved
+    // Step "examination number": the stored text is kept as it stands, so "0042" stays "0042". A number that a saved
     // examination holds is never taken again, and a counter that cannot be read or written
     // is said now, before the first save would need it.
     const examnumber::Choice counter = examnumber::settleCounter(s.g_month_dir);
@@ -400,7 +400,7 @@ bool W_MDI::MDIForm_Load()
     if (!said.isEmpty())
         msgbox(said, MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
 
-    // 10
+    // Step "examination folder".
     const QString examDir = s.g_month_dir + s.g_cur_exam_id;
     if (!makeFolder(examDir))
         return failStart(QStringLiteral("文件夹 %1 无法创建").arg(QDir::toNativeSeparators(examDir)));
@@ -408,10 +408,10 @@ bool W_MDI::MDIForm_Load()
     s.g_cur_image_dir = s.g_cur_exam_dir + QStringLiteral("image/");
 
     // From here on a step that fails is skipped.
-    makeFolder(appPath(QStringLiteral("report")));          // 11: the network-report folder
-    makeFolder(appPath(QStringLiteral("line/qm")));         // 12
-    makeFolder(appPath(QStringLiteral("save365")));         // 13
-    if (QDir(s.g_cur_image_dir).exists()) {                 // 14: stills left by an earlier run
+    makeFolder(appPath(QStringLiteral("report")));          // the network-report folder
+    makeFolder(appPath(QStringLiteral("line/qm")));         
+    makeFolder(appPath(QStringLiteral("save365")));         
+    if (QDir(s.g_cur_image_dir).exists()) {                 // stills left by an earlier run
         // A capture or re-encode that a kill cut short is finished or its leftovers removed
         // before the list counts the folder; files staged by a save that never reached its
         // journal are removed too (the journal finished every save that did).
@@ -423,20 +423,20 @@ bool W_MDI::MDIForm_Load()
     }
     else
         makeFolder(s.g_cur_image_dir);
-    makeFolder(s.g_cur_exam_dir + QStringLiteral("avi"));   // 15
+    makeFolder(s.g_cur_exam_dir + QStringLiteral("avi"));
 
-    s.g_cur_report_saved = false;                           // 16
+    s.g_cur_report_saved = false; 
     s.g_report_modified = false;
 
     // The current patient panel is loaded with the station, hidden: the report's record fields
     // write into it from the first keystroke, and loading it later would reset the examination's
     // captured and printed flags.
     w_fieldwrite::instance();
-    LoadNewDoc(QStringLiteral("rpt_cur"));                  // 17
+    LoadNewDoc(QStringLiteral("rpt_cur"));   // the current report window
 
-    setButtonBarOnTop(setIni("looks", "lk_anniu").startsWith(QLatin1Char('F')));   // 18
+    setButtonBarOnTop(setIni("looks", "lk_anniu").startsWith(QLatin1Char('F')));   // the button bar
 
-    // 19: docked panels.
+    // Step "docked panels".
     const bool panelsLeft = setIni("looks", "lk_moimg").startsWith(QLatin1Char('F'));
     bool widthOk = false;
     int panelWidth = setIni("面板宽度", "value").trimmed().toInt(&widthOk);
@@ -447,7 +447,7 @@ bool W_MDI::MDIForm_Load()
     dock->setWidthTwips(QStringLiteral("frmBook"), panelWidth);
     dock->arrange();
 
-    search_rpt();                                           // 20
+    search_rpt();                                           // the template list
     if (CaptureWindow *cw = s.g_capture_window) {
         // Children fill the area and show no caption bar of their own (nothing to restore,
         // move or close there); the tab bar names the view.
@@ -458,35 +458,35 @@ bool W_MDI::MDIForm_Load()
         m_mdi->setActiveSubWindow(sub);
     }
 
-    dock->hidePanel(QStringLiteral("frmBook"));             // 21
+    dock->hidePanel(QStringLiteral("frmBook"));             // Step "panels shown"
     if (setIni("kuaisubl", "value") != QLatin1String("yes"))
         dock->hidePanel(QStringLiteral("w_kuaisu"));
     show_title();
     load_interface_color();
 
-    w_pkvkey *bar = w_pkvkey::instance();                   // 22
+    w_pkvkey *bar = w_pkvkey::instance();                   // Step "tab bar"
     bar->show();
     fitTopStripUnderTabBar();
 
-    cmd_shuma->setVisible(s.g_edition_code == QLatin1String("vqk")      // 23
+    cmd_shuma->setVisible(s.g_edition_code == QLatin1String("vqk")      // the remote-control button
                           || s.g_edition_code == QLatin1String("mrte"));
 
-    // 24
+    // Step "settings applied": system keys, colours, hints, scanner, network report.
     if (setIni("syskey", "value").startsWith(QLatin1Char('t')))
         lock_system_keys(true);
     bar->setBackColor(qint64(vbVal(s.g_interface_color)));
     s.g_field_hints_on = setIni("tishi", "value") == QLatin1String("-1");
 
-    const bool twain = setIni("tw", "value") != QLatin1String("-1");    // 25
+    const bool twain = setIni("tw", "value") != QLatin1String("-1");
     cmd_cam->setVisible(twain);
     cmd_camsel->setVisible(twain);
-    s.g_network_report_on = setIni("b_report", "value") != QLatin1String("-1");   // 26
-    cmd_netlu->setVisible(setIni("netlu", "value") != QLatin1String("-1"));        // 27
-    s.g_report_time_is_print_time = setIni("ptime", "value") != QLatin1String("-1"); // 28
+    s.g_network_report_on = setIni("b_report", "value") != QLatin1String("-1");
+    cmd_netlu->setVisible(setIni("netlu", "value") != QLatin1String("-1"));
+    s.g_report_time_is_print_time = setIni("ptime", "value") != QLatin1String("-1");
 
-    s.g_manage_open = false;                                // 30
-    comset();                                               // 31
-    StationInput::instance()->installKeyboardHook();        // 32
+    s.g_manage_open = false;
+    comset();                                               // the camera remote's port
+    StationInput::instance()->installKeyboardHook();        // global hot keys and the foot switch
     s.g_fields_loading = false;
     return true;
 }

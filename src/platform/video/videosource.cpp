@@ -1,5 +1,6 @@
 #include "platform/video/videosource.h"
 
+#include "platform/log.h"
 #include "platform/video/gstframe.h"
 
 #include <QCoreApplication>
@@ -98,6 +99,7 @@ void VideoSource::drainBus()
             gst_message_parse_error(msg, &err, nullptr);
             if (err) {
                 m_error = QString::fromUtf8(err->message);
+                qCWarning(lcVideo).noquote() << "video device error:" << m_error;
                 g_error_free(err);
             }
         }
@@ -139,6 +141,14 @@ QString VideoSource::deviceFromSetting(const QString &stored)
 }
 
 bool VideoSource::open(const Options &options)
+{
+    if (openPipeline(options))
+        return true;
+    qCWarning(lcVideo).noquote() << "video source cannot start:" << options.device << "--" << m_error;
+    return false;
+}
+
+bool VideoSource::openPipeline(const Options &options)
 {
     close();
     m_options = options;
@@ -392,6 +402,14 @@ QString VideoSource::encoder() const
 }
 
 bool VideoSource::startRecording(const QString &path)
+{
+    if (startRecordingTo(path))
+        return true;
+    qCWarning(lcVideo).noquote() << "recording cannot start:" << path << "--" << m_error;
+    return false;
+}
+
+bool VideoSource::startRecordingTo(const QString &path)
 {
     if (!m_pipeline || isRecording() || path.isEmpty())
         return false;

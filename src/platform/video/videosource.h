@@ -79,6 +79,8 @@ Q_SIGNALS:
     void nativeSizeChanged(const QSize &size);
 
 private:
+    bool openPipeline(const Options &options);
+    bool startRecordingTo(const QString &path);
     // Called from the streaming thread.
     void onSample(void *sample);
     void deliverFrame();

@@ -1,0 +1,71 @@
+// The station log: what fails is written to today's file in the station folder, and the files
+// of days past the kept number go.
+#include "platform/dialogs.h"
+#include "platform/log.h"
+#include "platform/savefile.h"
+
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestLog : public QObject {
+    Q_OBJECT
+
+    static QString read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+private Q_SLOTS:
+    void failuresReachTodaysFileAndOldDaysGo()
+    {
+        QTemporaryDir station;
+        QVERIFY(QDir().mkpath(station.filePath(QStringLiteral("log"))));
+        const QString old = station.filePath(QStringLiteral("log/station-%1.log"))
+                                .arg(QDate::currentDate().addDays(-40).toString(Qt::ISODate));
+        const QString recent = station.filePath(QStringLiteral("log/station-%1.log"))
+                                   .arg(QDate::currentDate().addDays(-3).toString(Qt::ISODate));
+        for (const QString &f : {old, recent}) {
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
+        QVERIFY(stationlog::start(station.path(), 30));
+        QVERIFY(!QFile::exists(old));
+        QVERIFY(QFile::exists(recent));
+
+        // A write that fails, and a warning the operator is shown.
+        setWriteFaultForTesting([](const QString &) { return true; });
+        QString why;
+        QVERIFY(!writeFileAside(station.filePath(QStringLiteral("a.ini")), "x", &why));
+        setWriteFaultForTesting({});
+        DialogSeam::setScripted(true);
+        msgbox(QStringLiteral("报告没有保存"), MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
+        DialogSeam::reset();
+
+        const QString file = stationlog::currentFile();
+        QVERIFY(file.endsWith(QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".log")));
+        stationlog::stop();
+        const QString text = read(file);
+        QVERIFY2(text.contains(QStringLiteral("station.files")) && text.contains(QStringLiteral("a.ini")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("station.dialogs")) && text.contains(QStringLiteral("报告没有保存")), qPrintable(text));
+        QVERIFY(stationlog::currentFile().isEmpty());
+    }
+
+    // A folder that cannot be written leaves the station running without a file.
+    void unwritableFolder()
+    {
+        QTemporaryDir station;
+        QFile blocker(station.filePath(QStringLiteral("log")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));   // a file where the folder should be
+        blocker.close();
+        QVERIFY(!stationlog::start(station.path()));
+        qCWarning(lcDb) << "still works";
+        stationlog::stop();
+    }
+};
+
+QTEST_MAIN(TestLog)
+#include "tst_log.moc"
