@@ -5,6 +5,7 @@
 #include "cases/fieldquerypanel.h"
 #include "cases/gridstyle.h"
 #include "cases/openexam.h"
+#include "images/stillstrip.h"
 #include "model/appstate.h"
 #include "model/casequery.h"
 #include "model/reportlayout.h"
@@ -258,18 +259,7 @@ void w_manage::buildControls()
     File1->setGeometry(4, 122, 150, 62);
     connect(File1, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) { manage_clip = it->text(); });
     exbt_play = button(fm_2, "exbt_play", QStringLiteral("播放"), QRect(158, 158, 50, 26));
-    picFrame = named(new QFrame(fm_2), "picFrame");
-    picFrame->setGeometry(214, 2, 608 - 220, 184);
-    picFrame->setFrameShape(QFrame::StyledPanel);
-    picSlide = named(new QWidget(picFrame), "picSlide");
-    picSlide->setGeometry(0, 0, picFrame->width() - 23, 184);
-    vsbSlide = named(new QScrollBar(Qt::Vertical, picFrame), "vsbSlide");
-    vsbSlide->setGeometry(picFrame->width() - 23, 0, 20, 184);
-    filHidden = named(new QListWidget(this), "filHidden");
-    filHidden->hide();
-    lst_sort = named(new QListWidget(this), "lst_sort");
-    lst_sort->hide();
-    Timer1 = named(new QTimer(this), "Timer1");
+    buildThumbStrip();
 
     gridStyle->exbt_bgset->raise();
     pic_bgys->raise();
@@ -296,6 +286,7 @@ void w_manage::Form_Load()
 {
     m_loading = true;
     s_loadwinpos();
+    s_loadthumbsize();
     gridStyle->style().s_loadgridstyle(dgd_currday);
     manage_sql = cases::manageSql();
     s_showfields();
@@ -771,17 +762,6 @@ void w_manage::exbt_tj_Click()
     cases::caseHooks().showStatistics();
 }
 
-// ---- Later work: the thumbnail strip ---------------------------------------------------------------
-
-void w_manage::menu_dispose() {}
-void w_manage::menu_xbfx() {}
-void w_manage::menu_del() {}
-void w_manage::menu_imageout() {}
-void w_manage::menu_zoom() {}
-void w_manage::clear_image() {}
-void w_manage::CreateThumbs(const QString &folder) { Q_UNUSED(folder) }
-void w_manage::change_size() {}
-
 // ---- Window events ---------------------------------------------------------------------------------
 
 void w_manage::exbt_uses_Click()
@@ -821,8 +801,6 @@ void w_manage::resizeEvent(QResizeEvent *event)
         dgd_currday->resize(w - fm_cx->width() - 30, dgd_currday->height());
         fm_2->resize(dgd_currday->width() + 20, fm_2->height());
         picFrame->resize(fm_2->width() - 10 - picFrame->x(), picFrame->height());
-        vsbSlide->move(picFrame->width() - 23, vsbSlide->y());
-        picSlide->resize(picFrame->width() - 23, picSlide->height());
     }
 }
 

@@ -24,6 +24,7 @@ class QRadioButton;
 class QScrollBar;
 class QTableView;
 class QTimer;
+class StillStrip;
 class PagedQueryModel;
 
 class w_manage : public QWidget {
@@ -57,8 +58,7 @@ public:
     // 病历导出: the rows of the query into the export table beifen, then the export program
     // ([saveout] value of set.ini, saveout.exe by default) is started; a missing program is said.
     void save_out();
-    // The thumbnail strip and its image actions: controls placed, the operations belong to
-    // later work and do nothing yet.
+    // The thumbnail strip of the current row and the image actions on its selected still.
     void menu_dispose();
     void menu_xbfx();
     void menu_del();
@@ -122,12 +122,9 @@ public:
     QListWidget *File1 = nullptr;        // *.avi of the row's avi/ folder
     QString File1Path;                   // the folder File1 lists
     QPushButton *exbt_play = nullptr;    // "播放"
-    QFrame *picFrame = nullptr;          // thumbnail strip
+    StillStrip *picFrame = nullptr;      // thumbnail strip, with its sheet, scroll bar and poll
     QWidget *picSlide = nullptr;
-    QVector<QLabel *> img_image;
     QScrollBar *vsbSlide = nullptr;
-    QListWidget *filHidden = nullptr;
-    QListWidget *lst_sort = nullptr;
     QTimer *Timer1 = nullptr;
 
 protected:
@@ -139,6 +136,8 @@ protected:
 private:
     explicit w_manage(QWidget *owner);
     void buildControls();
+    void buildThumbStrip();
+    void s_loadthumbsize();
     void Form_Load();
 
     void s_viewrange();

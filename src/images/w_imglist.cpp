@@ -71,6 +71,11 @@ w_imglist *w_imglist::instance()
     return s_instance;
 }
 
+w_imglist *w_imglist::loaded()
+{
+    return s_instance;
+}
+
 w_imglist::w_imglist(QWidget *parent)
     : QWidget(parent)
     , grid(new ThumbnailGrid(this))

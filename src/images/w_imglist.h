@@ -36,6 +36,8 @@ class w_imglist : public QWidget {
     Q_OBJECT
 public:
     static w_imglist *instance();
+    // The list when it exists, else null (nothing is made).
+    static w_imglist *loaded();
     explicit w_imglist(QWidget *parent = nullptr);
     ~w_imglist() override;
 

@@ -149,7 +149,7 @@ void ThumbnailGrid::clearSelection()
 
 void ThumbnailGrid::showSelection(int index)
 {
-    if (index < 0 || index >= img_image.size())
+    if (!m_markSelection || index < 0 || index >= img_image.size())
         return;
     shpSel->setGeometry(img_image[index]->geometry());
     shpSel->show();

@@ -65,6 +65,8 @@ public:
     void setBackColor(const QColor &color);
     // When on, a left drag of a thumbnail that shows a picture carries the still's MIME data.
     void setDragEnabled(bool on) { m_dragEnabled = on; }
+    // When off, a pressed thumbnail gets no selection frame (a grid that only shows stills).
+    void setSelectionMarked(bool on) { m_markSelection = on; }
 
     int selectedIndex() const { return m_selected; }
     void clearSelection();
@@ -92,6 +94,7 @@ private:
     QString m_pendingPath;
     int m_selected = -1;
     bool m_dragEnabled = false;
+    bool m_markSelection = true;
     int m_pressIndex = -1;
     QPoint m_pressPos;
 };
