@@ -13,6 +13,7 @@
 #include "frame/about/frmabout.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/extprogram.h"
+#include "frame/mainwindow/kuaisudock.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "frame/settings/w_looks.h"
 #include "frame/tools/w_tools.h"
@@ -445,6 +446,7 @@ bool W_MDI::MDIForm_Load()
     dock->add(QStringLiteral("w_imglist"), w_imglist::instance(), panelsLeft, panelWidth);
     dock->add(QStringLiteral("frmbook"), frmBook::instance(), panelsLeft, panelWidth);
     dock->setWidthTwips(QStringLiteral("frmBook"), panelWidth);
+    dockQuickSearch(dock, 3700);
     dock->arrange();
 
     search_rpt();                                           // the template list

@@ -1,5 +1,6 @@
 #include "frame/tabbar/w_pkvkey.h"
 
+#include "cases/w_kuaisu.h"
 #include "cases/w_manage.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/extprogram.h"
@@ -401,6 +402,8 @@ void w_pkvkey::exbt_exit_Click()
     const bool paneShown = mdi->dock->isShown(QStringLiteral("w_kuaisu"));
     ini_write(QStringLiteral("kuaisubl"), QStringLiteral("value"),
               paneShown ? QStringLiteral("yes") : QStringLiteral("no"), setIniPath());
+    if (w_kuaisu *pane = w_kuaisu::loaded())
+        pane->write_seepx();
     mdi->quit_kv();
 }
 

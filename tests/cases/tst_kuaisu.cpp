@@ -1,0 +1,317 @@
+// The quick-search pane on a started station: its lists in examination order, filters, the
+// exact search with hostile values, stepping, the refresh after a save, the barcode of a
+// printed report read back and scanned, and the batch print that marks what printed.
+#include "cases/quicksearch.h"
+#include "cases/w_kuaisu.h"
+#include "common/stationfixture.h"
+#include "frame/mainwindow/dockhost.h"
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/startup/w_qidong.h"
+#include "model/appstate.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/pagedquery.h"
+#include "platform/rtf/richtextbox.h"
+#include "model/code39.h"
+#include "printing/pdftools.h"
+#include "printing/reportprint.h"
+#include "records/w_fieldwrite.h"
+#include "report/reportdocs.h"
+#include "report/w_rpt.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+using reportdocs::docHooks;
+
+class TestKuaisu : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StationFixture> st;
+    W_MDI *mdi = nullptr;
+    QTemporaryDir out;
+
+    w_rpt *current() const { return w_rpt::byTag(QStringLiteral("rpt_cur")); }
+    w_kuaisu *pane() const { return w_kuaisu::loaded(); }
+
+    // Saves the current examination under a name; returns its number. startNext: new_bg after.
+    QString saveExam(const QString &name, bool startNext = true)
+    {
+        w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), name);
+        current()->c_text[0]->setText(name + QStringLiteral("的所见"));
+        const QString id = appState().g_cur_exam_id;
+        mdi->save_bg();
+        if (startNext)
+            mdi->new_bg();
+        DialogSeam::reset();
+        return id;
+    }
+    bool exec(const QString &sql)
+    {
+        QSqlQuery q(g_db_connection());
+        return q.exec(sql);
+    }
+    QStringList listedIds() const
+    {
+        QStringList ids;
+        PagedQueryModel *m = pane()->query();
+        const int col = m->fieldIndex(QStringLiteral("标识号"));
+        for (int r = 0; r < m->rowCount(); ++r)
+            ids << m->rowValues(r).value(col).toString();
+        return ids;
+    }
+    void pressEnter(QLineEdit *box, const QString &text)
+    {
+        box->setText(text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(out.isValid());
+        qputenv("ES_PRINT_PDF", QFile::encodeName(out.filePath(QStringLiteral("r.pdf"))));
+    }
+    void init()
+    {
+        st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+        docHooks() = reportdocs::DocHooks();
+        docHooks().createThumbs = [](const QString &) {};
+        docHooks().clearImages = [] {};
+        docHooks().printReport = [](w_rpt *) {};
+        docHooks().networkReport = [](w_rpt *) {};
+        cases::quickSearchHooks() = cases::QuickSearchHooks();
+        QVERIFY((new w_qidong)->Form_Load());
+        mdi = W_MDI::existing();
+        QVERIFY(mdi);
+        QVERIFY(pane());
+        DialogSeam::reset();
+    }
+    void cleanup()
+    {
+        W_MDI::unload();
+        QTest::qWait(0);
+        docHooks() = reportdocs::DocHooks();
+        cases::quickSearchHooks() = cases::QuickSearchHooks();
+        st.reset();
+    }
+
+    void queryPieces_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("sql");
+        const QString head = QStringLiteral("select * from zhu where ");
+        QTest::newRow("integer") << "标识号" << " 125 " << head + "[标识号] = 125";
+        QTest::newRow("integer, injected") << "标识号" << "1 or 1=1" << QString();
+        QTest::newRow("integer, decimal") << "标识号" << "12.5" << QString();
+        QTest::newRow("text") << "姓名" << "王五" << head + "[姓名] = '王五'";
+        QTest::newRow("text, quote") << "姓名" << "x' or '1'='1" << head + "[姓名] = 'x'' or ''1''=''1'";
+        QTest::newRow("real is text") << "费用" << "12" << head + "[费用] = '12'";
+        QTest::newRow("unknown column") << "姓名 or 1=1 --" << "x" << QString();
+    }
+    void queryPieces()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(QString, sql);
+        QCOMPARE(cases::quickValueSql(column, value, db_table_columns(QStringLiteral("zhu"), g_db_connection())), sql);
+    }
+
+    void scansAndSteps_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<qint64>("scanned");   // -1: nothing
+        QTest::addColumn<qint64>("stepped");   // -1: nothing
+        QTest::newRow("barcode") << "2512125" << true << qint64(125) << qint64(2512124);
+        QTest::newRow("short") << "2512" << false << qint64(-1) << qint64(2513);
+        QTest::newRow("letters") << "2512abc" << true << qint64(-1) << qint64(2511);
+        QTest::newRow("leading number") << "7kg" << false << qint64(-1) << qint64(8);
+        QTest::newRow("zero") << "0" << true << qint64(-1) << qint64(-1);
+        QTest::newRow("empty") << "" << false << qint64(-1) << qint64(-1);
+        QTest::newRow("decimal") << "12.9" << false << qint64(-1) << qint64(13);
+    }
+    void scansAndSteps()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, up);
+        QFETCH(qint64, scanned);
+        QFETCH(qint64, stepped);
+        QCOMPARE(cases::scannedExamNumber(text).value_or(-1), scanned);
+        QCOMPARE(cases::steppedValue(text, up).value_or(-1), stepped);
+    }
+
+    void listsSearchesAndSteps()
+    {
+        AppState &s = appState();
+        const QString a = saveExam(QStringLiteral("李四"));
+        const QString b = saveExam(QStringLiteral("王五"));
+        const QString c = saveExam(QStringLiteral("赵六"));
+        w_kuaisu *k = pane();
+        // Loaded at start on 全部, refreshed by every save, in ascending number.
+        QCOMPARE(k->cb_mrbl->currentText(), QStringLiteral("全部"));
+        QCOMPARE(k->lb_ren->text(), QStringLiteral("共有 3 例"));
+        QCOMPARE(listedIds(), (QStringList{a, b, c}));
+        QCOMPARE(k->dgd_currday->currentIndex().row(), 0);
+        QCOMPARE(k->Kuai_id, a);
+        QCOMPARE(k->ls_rpt->count(), 1);
+        QCOMPARE(k->cb_name->currentText(), QStringLiteral("姓名"));
+        QCOMPARE(k->cb_name->findText(QStringLiteral("标识号")), -1);
+
+        // Fixed filters.
+        QVERIFY(exec(QStringLiteral("update zhu set 打印='是' where 标识号=") + b));
+        k->ExBtn3->click();
+        QCOMPARE(listedIds(), (QStringList{a, c}));
+        k->ExBtn5->click();
+        QCOMPARE(listedIds().size(), 3);
+
+        // Hostile values change nothing: no row matches, nothing opens, nothing is lost.
+        for (const QString &v : {QStringLiteral("x' or '1'='1"), QStringLiteral("1 or 1=1"), QStringLiteral("'; drop table zhu; --")}) {
+            DialogSeam::reset();
+            pressEnter(k->txt_value, v);
+            QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("未找到相关病历，请检查查询条件！")});
+            QCOMPARE(k->lb_ren->text(), QStringLiteral("共有 0 例"));
+            QVERIFY(!s.g_opened_report);
+        }
+        QVERIFY(exec(QStringLiteral("select count(*) from zhu")));
+
+        // The exact search opens its first match.
+        DialogSeam::reset();
+        pressEnter(k->txt_value, QStringLiteral("王五"));
+        QVERIFY(DialogSeam::messages().isEmpty());
+        QVERIFY(s.g_opened_report);
+        QCOMPARE(s.g_open_exam_id, b);
+
+        // Stepping through a list of three opens each neighbour; at the ends nothing moves.
+        k->ExBtn5->click();
+        k->cmd_down->click();
+        QCOMPARE(s.g_open_exam_id, b);
+        k->cmd_down->click();
+        QCOMPARE(s.g_open_exam_id, c);
+        k->cmd_up->click();
+        k->cmd_up->click();
+        QCOMPARE(s.g_open_exam_id, a);
+
+        // The field choice is kept at once.
+        k->cb_name->setCurrentIndex(k->cb_name->findText(QStringLiteral("性别")));
+        QCOMPARE(ini_read(QStringLiteral("s_qt"), QStringLiteral("value"), setIniPath()), QStringLiteral("性别"));
+
+        // refkuai keeps the row position; the new row is listed.
+        k->dgd_currday->setCurrentIndex(k->query()->index(1, 0));
+        mdi->closeopen();
+        saveExam(QStringLiteral("钱七"));
+        QCOMPARE(k->lb_ren->text(), QStringLiteral("共有 4 例"));
+        QCOMPARE(k->dgd_currday->currentIndex().row(), 1);
+
+        // The current examination is not opened a second time.
+        const QString cur = saveExam(QStringLiteral("孙八"), false);
+        DialogSeam::reset();
+        k->cb_name->setCurrentIndex(k->cb_name->findText(QStringLiteral("姓名")));
+        pressEnter(k->txt_value, QStringLiteral("孙八"));
+        QCOMPARE(k->Kuai_id, cur);
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("该报告为当前报告，已经是编辑状态！")});
+        QVERIFY(!s.g_opened_report);
+    }
+
+    void barcodeOfAPrintedReportOpensIt()
+    {
+        if (!pdftools::available())
+            QSKIP("poppler-utils are not installed");
+        if (!pdftools::haveDecoder())
+            QSKIP("zxing-cpp is not installed");
+        w_kuaisu *k = pane();
+        k->setBarcodeShown(true);
+        QVERIFY(barcodeOptionOn());
+        saveExam(QStringLiteral("李四"));
+        const QString id = saveExam(QStringLiteral("王五"), false);
+        const QString pdf = out.filePath(QStringLiteral("r.pdf"));
+        QFile::remove(pdf);
+        reportPrinter()->setResolution(300);
+        prints(current());
+        QVERIFY(QFileInfo::exists(pdf));
+        const QString scanned = pdftools::decodeCode39(pdftools::raster(pdf, 1, 300, 40));
+        QCOMPARE(scanned, reportBarcodeText(QDate::currentDate(), id));
+        mdi->new_bg();
+        DialogSeam::reset();
+
+        // Nonsense opens nothing; the printed code opens its examination.
+        k->bt_tm->click();
+        pressEnter(k->txt_tm, QStringLiteral("25"));
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("未找到相关病历，请检查查询条件！")});
+        QVERIFY(!appState().g_opened_report);
+        pressEnter(k->txt_tm, scanned);
+        QCOMPARE(k->lb_ren->text(), QStringLiteral("共有 1 例"));
+        QVERIFY(appState().g_opened_report);
+        QCOMPARE(appState().g_open_exam_id, id);
+
+        // The switch off: no barcode on the next printout.
+        k->setBarcodeShown(false);
+        QVERIFY(!barcodeOptionOn());
+    }
+
+    void batchPrintMarksWhatPrinted()
+    {
+        const QString a = saveExam(QStringLiteral("李四"));
+        const QString b = saveExam(QStringLiteral("王五"));
+        const QString c = saveExam(QStringLiteral("赵六"));
+        // b's saved report is gone; c's print fails.
+        QVERIFY(exec(QStringLiteral("update zhu set 打印='否'")));
+        QStringList printed;
+        cases::quickSearchHooks().printSavedReport = [&](const QString &dir, const QString &templ, const QString &id,
+                                                         QString *error) {
+            if (id == c) {
+                *error = QStringLiteral("打印机错误");
+                return false;
+            }
+            printed << id;
+            return QFileInfo::exists(dir + templ + QStringLiteral("_report.ini"));
+        };
+        w_kuaisu *k = pane();
+        k->ExBtn5->click();
+        // Remove b's saved layout through its folder as the pane finds it.
+        k->dgd_currday->setCurrentIndex(k->query()->index(1, 0));
+        QVERIFY(QFile::remove(k->Kuai_id_path + k->ls_rpt->item(0)->text() + QStringLiteral("_report.ini")));
+        DialogSeam::queueAnswer(ID_NO);
+        k->ExBtn2->click();
+        QVERIFY(printed.isEmpty());
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(ID_YES);
+        k->ExBtn2->click();
+        QCOMPARE(printed, QStringList{a});
+        QCOMPARE(DialogSeam::messages().size(), 2);
+        QVERIFY(DialogSeam::messages()[1].contains(c));
+        QVERIFY(!appState().g_opened_report);
+        Recordset rs;
+        QVERIFY(rs.open(QStringLiteral("select 标识号, 打印 from zhu order by 标识号"), g_db_connection()));
+        QStringList marks;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            marks << rs.text(QStringLiteral("打印"));
+        QCOMPARE(marks, (QStringList{QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("否")}));
+    }
+
+    void shownAndHiddenByTheButton()
+    {
+        const bool shown = mdi->dock->isShown(QStringLiteral("w_kuaisu"));
+        QVERIFY(!shown);   // [kuaisubl] is not "yes" in a new station
+        mdi->cmd_kuai->click();
+        QVERIFY(mdi->dock->isShown(QStringLiteral("w_kuaisu")));
+        // A report field's value goes into the value box while the pane is shown.
+        pane()->cb_name->setCurrentIndex(pane()->cb_name->findText(QStringLiteral("姓名")));
+        pane()->takeFieldValue(QStringLiteral("姓名"), QStringLiteral("李四"));
+        QCOMPARE(pane()->txt_value->text(), QStringLiteral("李四"));
+        mdi->cmd_kuai->click();
+        QVERIFY(!mdi->dock->isShown(QStringLiteral("w_kuaisu")));
+    }
+};
+
+QTEST_MAIN(TestKuaisu)
+#include "tst_kuaisu.moc"
