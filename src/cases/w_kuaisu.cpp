@@ -1,17 +1,18 @@
 #include "cases/w_kuaisu.h"
 
-#include "model/casequery.h"
+#include "cases/batchprint.h"
 #include "cases/gridstyle.h"
 #include "cases/openexam.h"
 #include "cases/quicksearch.h"
 #include "model/appstate.h"
+#include "model/casequery.h"
+#include "model/reportlayout.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/pagedquery.h"
 #include "platform/util.h"
 #include "printing/reportprint.h"
-#include "model/reportlayout.h"
 #include "report/w_rpt.h"
 
 #include <QComboBox>
@@ -26,18 +27,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableView>
 
 QPointer<w_kuaisu> w_kuaisu::s_instance;
 
-namespace cases {
-QuickSearchHooks &quickSearchHooks()
-{
-    static QuickSearchHooks hooks;
-    return hooks;
-}
-} // namespace cases
 
 namespace {
 const QString kExamId = QStringLiteral("标识号");
@@ -518,67 +511,12 @@ void w_kuaisu::ExBtn2_Click()
 {
     if (!m_model || m_model->rowCount() == 0)
         return;
-    const int rows = m_model->rowCount();
-    if (msgbox(QStringLiteral("将要批量打印的记录数共有 ") + QString::number(rows)
+    if (msgbox(QStringLiteral("将要批量打印的记录数共有 ") + QString::number(m_model->rowCount())
                    + QStringLiteral(" 例,如果确定无误，请继续！"),
                MB_YESNO, MB_QUESTION, QStringLiteral("注意:"), this)
         != ID_YES)
         return;
-    AppState &s = appState();
-    const bool wasOpened = s.g_opened_report;
-    s.g_opened_report = true;
-    const QVector<FieldInfo> fields = m_model->fields();
-    QStringList failed;
-    int printed = 0;
-    for (int r = 0; r < rows; ++r) {
-        QCoreApplication::processEvents();
-        if (!m_model || r >= m_model->rowCount())
-            break;
-        reportdocs::StoredRow row;
-        const QVector<QVariant> values = m_model->rowValues(r);
-        for (int i = 0; i < fields.size() && i < values.size(); ++i)
-            row.append({fields[i].name, values[i]});
-        const RowFacts f = factsOf(row);
-        if (f.id.isEmpty() || !f.date.isValid())
-            continue;
-        const QString dir = cases::findExamFolder(f.date, f.id, dataRoot(), f.patient);
-        const QStringList saved = savedReportNames(dir);
-        // A row without a saved report prints nothing and stays unprinted.
-        if (saved.isEmpty() || !QFileInfo::exists(savedLayoutPath(dir, saved.first())))
-            continue;
-        Kuai_rptname = saved.first();
-        s.g_sel_exam_id = f.id;
-        s.g_sel_exam_dir = dir;
-        s.g_sel_exam_image_dir = dir + QStringLiteral("image/");
-        s.g_sel_template = Kuai_rptname;
-        QString error;
-        const auto &print = cases::quickSearchHooks().printSavedReport;
-        const bool ok = print ? print(dir, Kuai_rptname, f.id, &error) : false;
-        if (!print)
-            error = QStringLiteral("存储报告打印程序不可用");
-        if (!ok) {
-            failed << f.id + QStringLiteral("（") + f.patient + QStringLiteral("）：") + error;
-            continue;
-        }
-        ++printed;
-        // Only a report that printed is marked printed.
-        QSqlQuery q(g_db_connection());
-        QString sql = QStringLiteral("update zhu set 打印=?");
-        if (s.g_report_time_is_print_time)
-            sql += QStringLiteral(", 报告时间=?");
-        sql += QStringLiteral(" where 标识号=?");
-        q.prepare(sql);
-        q.addBindValue(QStringLiteral("是"));
-        if (s.g_report_time_is_print_time)
-            q.addBindValue(jetDateText(QDateTime(QDate::currentDate(), QTime(0, 0))));
-        q.addBindValue(f.id.toLongLong());
-        if (!q.exec())
-            failed << f.id + QStringLiteral("（") + f.patient + QStringLiteral("）：打印标记未能写入");
-    }
-    s.g_opened_report = wasOpened;
-    if (!failed.isEmpty())
-        msgbox(QStringLiteral("批量打印完成 %1 例，以下病历未能打印：\r\n").arg(printed) + failed.join(QStringLiteral("\r\n")),
-               MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"), this);
+    cases::printBatch(m_query, this);
     refkuai();
 }
 

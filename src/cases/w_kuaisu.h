@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <functional>
 
 #include "report/reportdocs.h"
 
@@ -21,17 +20,6 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTableView;
-
-namespace cases {
-// What the pane needs of windows that are not there yet; an unset hook makes its step say so.
-struct QuickSearchHooks {
-    // Prints the saved report <examDir><templ>_report.ini of examination examId (the barcode
-    // carries the number). False, with the reason in *error, when nothing was printed.
-    std::function<bool(const QString &examDir, const QString &templ, const QString &examId, QString *error)>
-        printSavedReport;
-};
-QuickSearchHooks &quickSearchHooks();
-} // namespace cases
 
 class w_kuaisu : public QWidget {
     Q_OBJECT
@@ -65,7 +53,7 @@ public:
     PagedQueryModel *query() const { return m_model; }
 
     // ---- Public variables of the current row ----------------------------------------------------
-    QString Kuai_datapath, Kuai_id, Kuai_id_path, Kuai_img_path, Kuai_rptname;
+    QString Kuai_datapath, Kuai_id, Kuai_id_path, Kuai_img_path;
 
     // ---- Controls -------------------------------------------------------------------------------
     QGroupBox *fm1 = nullptr;            // "精确查询"

@@ -1,5 +1,6 @@
 #include "cases/w_manage.h"
 
+#include "cases/batchprint.h"
 #include "cases/caseactions.h"
 #include "cases/casehooks.h"
 #include "cases/fieldquerypanel.h"
@@ -278,6 +279,7 @@ void w_manage::buildControls()
     connect(exbt_pp, &QPushButton::clicked, this, &w_manage::exbt_pp_Click);
     connect(exbt_play, &QPushButton::clicked, this, &w_manage::exbt_play_Click);
     connect(exbt_tj, &QPushButton::clicked, this, &w_manage::exbt_tj_Click);
+    connect(exbt_pbiao, &QPushButton::clicked, this, &w_manage::exbt_pbiao_Click);
 }
 
 // ---- Loading -------------------------------------------------------------------------------------
@@ -687,57 +689,15 @@ void w_manage::exbt_pp_Click()
                QStringLiteral("注意:"), this) != ID_YES)
         return;
 
-    // The rows of the query in the grid's order; only rows whose report printed are marked.
-    Recordset rs;
-    if (!rs.open(sortedQuery(), g_db_connection())) {
-        msgbox(QStringLiteral("病例簿中查询数据库错误！"), MB_OK, MB_INFORMATION, QString(), this);
-        return;
-    }
+    // Rows are not re-read one by one while the batch moves through them.
     manage_printing = true;
-    const bool printTime = appState().g_report_time_is_print_time;
-    int printed = 0;
-    QStringList failed, pdfs;
-    // Between two reports the windows repaint, but take no input: nothing of the browser may
-    // change under the batch (a second batch, a deletion). Closing it ends the batch there.
+    // A browser closed during the batch is gone: nothing of it is touched afterwards.
     const QPointer<w_manage> self(this);
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (!self)
-            break;
-        const QString id = cases::canonicalExamId(rs.text(kExamId));
-        const QString folder = cases::findExamFolder(dateOf(rs.value(kSaveDate)), id, dataRoot(), rs.text(kName));
-        const QStringList reports = savedReportNames(folder);
-        const QString who = rs.text(kName).isEmpty() ? id : id + QLatin1Char(' ') + rs.text(kName);
-        if (reports.isEmpty()) {
-            failed << who + QStringLiteral("：没有保存的报告");
-            continue;
-        }
-        const PrintOutcome done = w_prints::printSavedReport(folder, reports.first(), id);
-        if (!done.ok) {
-            failed << who + QStringLiteral("：") + done.error;
-            continue;
-        }
-        ++printed;
-        if (!done.pdfFile.isEmpty())
-            pdfs << done.pdfFile;
-        rs.setValue(QStringLiteral("打印"), QStringLiteral("是"));
-        if (printTime)
-            rs.setValue(QStringLiteral("报告时间"), QDate::currentDate());
-    }
-    const bool marked = rs.updateBatch();
+    cases::printBatch(sortedQuery(), this);
     if (!self)
         return;
     manage_printing = false;
     ref_data();
-
-    QString summary = QStringLiteral("批量打印完成：已打印 %1 例").arg(printed);
-    if (!failed.isEmpty())
-        summary += QStringLiteral("，%1 例没有打印：\n").arg(failed.size()) + failed.join(QLatin1Char('\n'));
-    if (!marked)
-        summary += QStringLiteral("\n已打印的病历没有能标记为已打印：") + rs.lastError();
-    if (!pdfs.isEmpty())
-        summary += QStringLiteral("\n报告已打印为PDF文件，在：") + QDir::toNativeSeparators(QFileInfo(pdfs.first()).absolutePath());
-    msgbox(summary, MB_OK, failed.isEmpty() && marked ? MB_INFORMATION : MB_EXCLAMATION, QString(), this);
 }
 
 void w_manage::exbt_play_Click()

@@ -88,7 +88,6 @@ private Q_SLOTS:
         docHooks().clearImages = [] {};
         docHooks().printReport = [](w_rpt *) {};
         docHooks().networkReport = [](w_rpt *) {};
-        cases::quickSearchHooks() = cases::QuickSearchHooks();
         QVERIFY((new w_qidong)->Form_Load());
         mdi = W_MDI::existing();
         QVERIFY(mdi);
@@ -100,7 +99,6 @@ private Q_SLOTS:
         W_MDI::unload();
         QTest::qWait(0);
         docHooks() = reportdocs::DocHooks();
-        cases::quickSearchHooks() = cases::QuickSearchHooks();
         st.reset();
     }
 
@@ -260,42 +258,36 @@ private Q_SLOTS:
 
     void batchPrintMarksWhatPrinted()
     {
+        if (!pdftools::available())
+            QSKIP("poppler-utils are not installed");
         const QString a = saveExam(QStringLiteral("李四"));
         const QString b = saveExam(QStringLiteral("王五"));
         const QString c = saveExam(QStringLiteral("赵六"));
-        // b's saved report is gone; c's print fails.
         QVERIFY(exec(QStringLiteral("update zhu set 打印='否'")));
-        QStringList printed;
-        cases::quickSearchHooks().printSavedReport = [&](const QString &dir, const QString &templ, const QString &id,
-                                                         QString *error) {
-            if (id == c) {
-                *error = QStringLiteral("打印机错误");
-                return false;
-            }
-            printed << id;
-            return QFileInfo::exists(dir + templ + QStringLiteral("_report.ini"));
-        };
         w_kuaisu *k = pane();
         k->ExBtn5->click();
-        // Remove b's saved layout through its folder as the pane finds it.
+        // b's saved report is gone: it prints nothing and stays unprinted.
         k->dgd_currday->setCurrentIndex(k->query()->index(1, 0));
+        QCOMPARE(k->Kuai_id, b);
         QVERIFY(QFile::remove(k->Kuai_id_path + k->ls_rpt->item(0)->text() + QStringLiteral("_report.ini")));
         DialogSeam::queueAnswer(ID_NO);
         k->ExBtn2->click();
-        QVERIFY(printed.isEmpty());
+        QCOMPARE(DialogSeam::messages().size(), 1);
         DialogSeam::reset();
         DialogSeam::queueAnswer(ID_YES);
         k->ExBtn2->click();
-        QCOMPARE(printed, QStringList{a});
         QCOMPARE(DialogSeam::messages().size(), 2);
-        QVERIFY(DialogSeam::messages()[1].contains(c));
+        QVERIFY2(DialogSeam::messages()[1].contains(QStringLiteral("已打印 2 例")), qPrintable(DialogSeam::messages()[1]));
+        QVERIFY(DialogSeam::messages()[1].contains(b));
         QVERIFY(!appState().g_opened_report);
         Recordset rs;
         QVERIFY(rs.open(QStringLiteral("select 标识号, 打印 from zhu order by 标识号"), g_db_connection()));
         QStringList marks;
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
             marks << rs.text(QStringLiteral("打印"));
-        QCOMPARE(marks, (QStringList{QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("否")}));
+        QCOMPARE(marks, (QStringList{QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("是")}));
+        Q_UNUSED(a)
+        Q_UNUSED(c)
     }
 
     void shownAndHiddenByTheButton()
