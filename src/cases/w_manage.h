@@ -162,6 +162,7 @@ private:
     void exbt_showall_Click();
     void exbt_uses_Click();
     void exbt_exit_Click();
+    void exbt_pbiao_Click();
 
     PagedQueryModel *m_model = nullptr;
     bool m_loading = false;

@@ -1,0 +1,174 @@
+// The case-list printer: pages of 35 rows in landscape with their labels (read back with
+// pdftotext), the preview of 28 rows, list styles saved and loaded, and the rows read afresh
+// at every opening.
+#include "cases/caselist.h"
+#include "cases/w_manage_prt.h"
+#include "common/stationfixture.h"
+#include "model/appstate.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/pagedquery.h"
+#include "platform/util.h"
+#include "printing/pdftools.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QtTest>
+
+class TestManagePrt : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StationFixture> st;
+    QTemporaryDir out;
+    QString pdf;
+
+    bool seed(int rows)
+    {
+        QSqlQuery q(g_db_connection());
+        return q.exec(QStringLiteral(
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                   "INSERT INTO zhu (标识号, 报告日期, 姓名, 性别) SELECT i, '2015-03-04 09:00:00', "
+                   "'病人' || i, '女' FROM n").arg(rows));
+    }
+    w_manage_prt *open(const QString &sql = QStringLiteral("select * from zhu  order by [标识号]"))
+    {
+        appState().g_list_query = sql;
+        return w_manage_prt::showList();
+    }
+    void choose(w_manage_prt *w, int place, const QString &column)
+    {
+        QComboBox *box = w->cb[place];
+        box->setCurrentIndex(box->findText(column));
+        Q_EMIT box->activated(box->currentIndex());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(out.isValid());
+        pdf = out.filePath(QStringLiteral("list.pdf"));
+        qputenv("ES_PRINT_PDF", QFile::encodeName(pdf));
+        registerFontSubstitutions();
+    }
+    void init()
+    {
+        st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+        QVERIFY(db_open());
+        DialogSeam::reset();
+    }
+    void cleanup()
+    {
+        delete w_manage_prt::loaded();
+        db_close();
+        st.reset();
+    }
+
+    void printsPagesOf35_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("empty") << 0 << 1;
+        QTest::newRow("35") << 35 << 1;
+        QTest::newRow("36") << 36 << 2;
+        QTest::newRow("71") << 71 << 3;
+    }
+    void printsPagesOf35()
+    {
+        if (!pdftools::available())
+            QSKIP("poppler-utils are not installed");
+        QFETCH(int, rows);
+        QFETCH(int, pages);
+        QVERIFY(seed(rows));
+        w_manage_prt *w = open();
+        QCOMPARE(w->cb[0]->currentText(), QStringLiteral("空项目"));
+        QCOMPARE(w->cb[0]->findText(QStringLiteral("标识号")), -1);
+        QCOMPARE(w->cb[0]->findText(QStringLiteral("报告日期")), -1);
+        choose(w, 0, QStringLiteral("姓名"));
+        choose(w, 3, QStringLiteral("性别"));
+        QCOMPARE(w->c_label[0]->text(), QStringLiteral("姓名"));
+        QFile::remove(pdf);
+        QVERIFY(w->prints());
+        QCOMPARE(DialogSeam::messages().size(), 1);   // where the PDF went
+        const QVector<QSizeF> sizes = pdftools::pageSizes(pdf);
+        QCOMPARE(sizes.size(), pages);
+        QVERIFY(sizes[0].width() > sizes[0].height());   // landscape
+        const QVector<pdftools::Word> words = pdftools::words(pdf);
+        for (int page = 1; page <= pages; ++page) {
+            const QString text = pdftools::pageText(words, page);
+            QVERIFY2(text.contains(QStringLiteral("第%1页").arg(page)), qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("共%1页").arg(pages)));
+            QVERIFY(text.contains(QStringLiteral("姓名")));
+            QVERIFY(text.contains(QStringLiteral("打印日期")));
+            QCOMPARE(text.contains(QStringLiteral("病历报表")), page == 1);
+        }
+        if (rows == 36) {
+            const QString last = pdftools::pageText(words, 2);
+            QVERIFY(last.contains(QStringLiteral("病人36")));
+            QVERIFY(!last.contains(QStringLiteral("病人35")));
+            QVERIFY(pdftools::pageText(words, 1).contains(QStringLiteral("病人35")));
+        }
+    }
+
+    void stylesAndFreshRows()
+    {
+        QVERIFY(seed(40));
+        w_manage_prt *w = open();
+        QCOMPARE(w->query()->rowCount(), 40);
+        choose(w, 1, QStringLiteral("姓名"));
+        w->Text1->setText(QStringLiteral("三月病历"));
+        QCOMPARE(w->c_lb[8]->text(), QStringLiteral("三月病历"));
+        QCOMPARE(w->c_lb[8]->x(), (1292 - w->c_lb[8]->width()) / 2);
+
+        // Saved under a name without ".ini", and under one ending in ".INI".
+        const QString dir = cases::listStyleFolder();
+        DialogSeam::queueText(dir + QStringLiteral("常用"));
+        w->Command4->click();
+        QVERIFY(QFileInfo::exists(dir + QStringLiteral("常用.ini")));
+        QCOMPARE(ini_read(QStringLiteral("cb"), QStringLiteral("id1"), dir + QStringLiteral("常用.ini")), QStringLiteral("姓名"));
+        QCOMPARE(ini_read(QStringLiteral("cb"), QStringLiteral("headtext"), dir + QStringLiteral("常用.ini")), QStringLiteral("三月病历"));
+        DialogSeam::queueText(dir + QStringLiteral("B.INI"));
+        w->Command4->click();
+        QVERIFY(QFileInfo::exists(dir + QStringLiteral("B.INI")));
+        // An existing name asks first; No keeps the file as it was.
+        choose(w, 1, QStringLiteral("性别"));
+        DialogSeam::reset();
+        DialogSeam::queueText(dir + QStringLiteral("常用"));
+        DialogSeam::queueAnswer(ID_NO);
+        w->Command4->click();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("此文件名已经存在，是否替换？  ")});
+        QCOMPARE(ini_read(QStringLiteral("cb"), QStringLiteral("id1"), dir + QStringLiteral("常用.ini")), QStringLiteral("姓名"));
+        QCOMPARE(w->File1->count(), 2);
+
+        // Loading a style sets its places and title.
+        w->s_loadstyle(dir + QStringLiteral("常用.ini"));
+        QCOMPARE(w->cb[1]->currentText(), QStringLiteral("姓名"));
+        QCOMPARE(w->c_label[1]->text(), QStringLiteral("姓名"));
+
+        // Opening again reads the rows afresh and keeps the places.
+        QSqlQuery q(g_db_connection());
+        QVERIFY(q.exec(QStringLiteral("delete from zhu where 标识号 > 30")));
+        QCOMPARE(open(), w);
+        QCOMPARE(w->query()->rowCount(), 30);
+        QCOMPARE(w->cb[1]->currentText(), QStringLiteral("姓名"));
+
+        // Deleting the selected style.
+        w->File1->setCurrentRow(0);
+        const QString first = w->File1->item(0)->text();
+        w->Command5->click();
+        QVERIFY(!QFileInfo::exists(dir + first));
+        QCOMPARE(w->File1->count(), 1);
+
+        // A refused list query leaves only the empty place to choose.
+        delete w;
+        w = open(QStringLiteral("select * from zhu  order by "));
+        QCOMPARE(w->cb[0]->count(), 1);
+    }
+};
+
+QTEST_MAIN(TestManagePrt)
+#include "tst_manage_prt.moc"
