@@ -4,6 +4,7 @@
 #include "model/casequery.h"
 #include "model/reportlayout.h"
 #include "platform/db.h"
+#include "platform/pagedquery.h"
 #include "platform/dialogs.h"
 #include "records/w_fieldopen.h"
 #include "report/w_rpt.h"
@@ -142,6 +143,18 @@ bool settleOpenedEdits()
         s.g_opened_report = true;
     }
     return reportdocs::saveBg();
+}
+
+reportdocs::StoredRow storedRowAt(const PagedQueryModel *model, int row)
+{
+    reportdocs::StoredRow out;
+    if (!model || row < 0 || row >= model->rowCount())
+        return out;
+    const QVector<QVariant> values = model->rowValues(row);
+    const QVector<FieldInfo> fields = model->fields();
+    for (int i = 0; i < fields.size() && i < values.size(); ++i)
+        out.append({fields[i].name, values[i]});
+    return out;
 }
 
 bool openExamination(const reportdocs::StoredRow &row, const QString &templ, const QString &examDir)

@@ -7,7 +7,12 @@
 
 #include <QString>
 
+class PagedQueryModel;
+
 namespace cases {
+
+// Row row of a grid's query as (column, value) pairs; empty outside the result.
+reportdocs::StoredRow storedRowAt(const PagedQueryModel *model, int row);
 
 // Opens templ (a saved report of the examination; empty: the first saved one) of a row of zhu
 // whose files lie in examDir (a folder found by findExamFolder; empty: the folder the row

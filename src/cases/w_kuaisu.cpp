@@ -317,15 +317,8 @@ void w_kuaisu::write_seepx()
 
 reportdocs::StoredRow w_kuaisu::currentRow() const
 {
-    reportdocs::StoredRow row;
     const QModelIndex cur = dgd_currday->currentIndex();
-    if (!m_model || !cur.isValid())
-        return row;
-    const QVector<QVariant> values = m_model->rowValues(cur.row());
-    const QVector<FieldInfo> fields = m_model->fields();
-    for (int i = 0; i < fields.size() && i < values.size(); ++i)
-        row.append({fields[i].name, values[i]});
-    return row;
+    return cur.isValid() ? cases::storedRowAt(m_model, cur.row()) : reportdocs::StoredRow();
 }
 
 void w_kuaisu::s_casepath()

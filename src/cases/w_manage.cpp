@@ -449,15 +449,8 @@ void w_manage::tm_search(qint64 bshid)
 
 reportdocs::StoredRow w_manage::currentRow() const
 {
-    reportdocs::StoredRow row;
     const QModelIndex cur = dgd_currday->currentIndex();
-    if (!m_model || !cur.isValid())
-        return row;
-    const QVector<QVariant> values = m_model->rowValues(cur.row());
-    const QVector<FieldInfo> fields = m_model->fields();
-    for (int i = 0; i < fields.size() && i < values.size(); ++i)
-        row.append({fields[i].name, values[i]});
-    return row;
+    return cur.isValid() ? cases::storedRowAt(m_model, cur.row()) : reportdocs::StoredRow();
 }
 
 void w_manage::s_casepath()
