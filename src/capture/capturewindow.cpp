@@ -686,13 +686,14 @@ bool CaptureWindow::storePrecapture(const QImage &still)
     return true;
 }
 
-void CaptureWindow::autoFillSlot(int index, const QPixmap &picture, const QString &fileName, bool standardRule)
+void CaptureWindow::autoFillSlot(int index, const QImage &picture, const QString &fileName, bool standardRule)
 {
     w_rpt *rpt = appState().g_active_report;
     if (!appState().g_auto_add_images || !rpt)
         return;
+    // The full still becomes a pixmap only for a slot that takes it.
     auto fill = [&](QLabel *slot) {
-        slot->setPixmap(picture);
+        slot->setPixmap(QPixmap::fromImage(picture));
         setCtlTag(slot, fileName);
     };
     auto empty = [](const QLabel *slot) { return slot->pixmap().isNull(); };
@@ -757,7 +758,7 @@ bool CaptureWindow::cap_image()
         if (name.isEmpty())
             return notStored();
         grid->appendThumbPicture(thumb, name, s.g_edition_code != QLatin1String("hx"));
-        autoFillSlot(grid->count() - 1, QPixmap::fromImage(still), name, true);
+        autoFillSlot(grid->count() - 1, still, name, true);
         Q_EMIT stillStored(store.dir(), name);
 
         // From here on nothing stops the capture.
@@ -794,7 +795,7 @@ bool CaptureWindow::storeClipFrame(const QImage &frame, const QRect &crop)
     grid->appendThumb(still, name, true);
     // The report follows only while the current one is shown; a grab sets no captured flag.
     if (!s.g_opened_report) {
-        autoFillSlot(grid->count() - 1, QPixmap::fromImage(still), name, false);
+        autoFillSlot(grid->count() - 1, still, name, false);
         s.g_report_modified = true;
     }
     return true;
@@ -815,7 +816,7 @@ bool CaptureWindow::scan_image()
     grid->appendThumb(picture, name, false);
     Q_EMIT stillStored(store.dir(), name);
     if (!opened) {
-        autoFillSlot(grid->count() - 1, QPixmap::fromImage(picture), name, false);
+        autoFillSlot(grid->count() - 1, picture, name, false);
         s.g_report_modified = true;
     }
     return true;

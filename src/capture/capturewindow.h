@@ -130,7 +130,7 @@ private:
     void closeSchemeEditor();
     // Stores into the pre-capture item; false when nothing was written.
     bool storePrecapture(const QImage &still);
-    static void autoFillSlot(int index, const QPixmap &picture, const QString &fileName, bool standardRule);
+    static void autoFillSlot(int index, const QImage &picture, const QString &fileName, bool standardRule);
 
     QString m_word;
     QWidget *m_selected = nullptr;            // pic_vs, sp_size or none

@@ -271,9 +271,10 @@ bool w_capvideo::endRecording()
     s.g_recording_flag = false;
     const QString clip = m_recording;
     m_recording.clear();
+    // The timer stops first: events go on while the clip is being finished.
+    Timer1->stop();
     if (CaptureWindow *cw = s.g_capture_window)
         cw->stopcap();
-    Timer1->stop();
     video_refresh();
     lb_tishi->setText(QStringLiteral("已经停止"));
     if (!clip.isEmpty() && !QFileInfo::exists(clip)) {

@@ -396,7 +396,8 @@ private Q_SLOTS:
         const QString clips = m_station->path(QStringLiteral("2026-12/1/avi/"));
         QVERIFY(QDir().mkpath(clips));
         m_cw->luzhi(clips + QStringLiteral("1.avi"));
-        QTest::qWait(600);
+        QVERIFY(m_cw->video()->isRecording());
+        QTRY_VERIFY_WITH_TIMEOUT(m_cw->video()->recordedFrames() >= 10, 20000);
         m_cw->stopcap();
         QCOMPARE(files(clips), QStringList{QStringLiteral("1.avi")});
         QVERIFY(QFileInfo(clips + QStringLiteral("1.avi")).size() > 1000);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <gst/app/gstappsink.h>
@@ -154,15 +155,29 @@ private Q_SLOTS:
         const QString clip = dir.path() + QStringLiteral("/1.avi");
         QVERIFY2(src.startRecording(clip), qPrintable(src.lastError()));
         QVERIFY(src.isRecording());
-        QTest::qWait(2000);
+        QTRY_VERIFY_WITH_TIMEOUT(src.recordedFrames() >= 50, 20000);
         // Nothing under the clip's name before the recording is complete.
         QVERIFY(!QFileInfo::exists(clip));
+        // While the end of the stream is awaited the window goes on: timers and frames run,
+        // and a second recording cannot start on top of the finishing one.
+        QTimer tick;
+        int ticks = 0;
+        bool refused = false;
+        connect(&tick, &QTimer::timeout, this, [&] {
+            if (++ticks == 1)
+                refused = !src.startRecording(dir.path() + QStringLiteral("/2.avi"));
+        });
+        tick.start(0);
         QVERIFY2(src.stopRecording(), qPrintable(src.lastError()));
+        tick.stop();
+        QVERIFY(ticks > 0);
+        QVERIFY(refused);
         QVERIFY(!src.isRecording());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("1.avi")});
         QSize size;
+        // Every frame handed to the recording is in the complete file.
         const int frames = decodedFrames(clip, &size);
-        QVERIFY2(frames >= 40 && frames <= 60, qPrintable(QString::number(frames)));
+        QCOMPARE(frames, src.recordedFrames());
         QCOMPARE(size, QSize(320, 240));
     }
 };

@@ -309,7 +309,8 @@ void VideoSource::onSample(void *p)
                 GstBuffer *copy = gst_buffer_copy(buffer);
                 GST_BUFFER_PTS(copy) = pts - m_recBase;
                 GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
-                gst_app_src_push_buffer(GST_APP_SRC(static_cast<GstElement *>(m_recSrc)), copy);
+                if (gst_app_src_push_buffer(GST_APP_SRC(static_cast<GstElement *>(m_recSrc)), copy) == GST_FLOW_OK)
+                    ++m_recFrames;
             }
         }
     }
@@ -411,7 +412,7 @@ bool VideoSource::startRecording(const QString &path)
 
 bool VideoSource::startRecordingTo(const QString &path)
 {
-    if (!m_pipeline || isRecording() || path.isEmpty())
+    if (!m_pipeline || isRecording() || m_recStopping || path.isEmpty())
         return false;
     const QString enc = encoder();
     if (enc.isEmpty() || m_nativeSize.isEmpty()) {
@@ -474,8 +475,15 @@ bool VideoSource::startRecordingTo(const QString &path)
     m_recPipeline = pipeline;
     QMutexLocker lock(&m_mutex);
     m_recBase = ~quint64(0);
+    m_recFrames = 0;
     m_recSrc = src;
     return true;
+}
+
+int VideoSource::recordedFrames() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_recFrames;
 }
 
 bool VideoSource::stopRecording()
@@ -490,11 +498,21 @@ bool VideoSource::stopRecording()
     }
     GstElement *pipeline = static_cast<GstElement *>(m_recPipeline);
     m_recPipeline = nullptr;
+    // Kept apart: a recording started while this one is finishing gets names of its own.
+    const QString partial = m_recPartial, target = m_recTarget;
     gst_app_src_end_of_stream(GST_APP_SRC(src));
-    // The muxer writes the index at the end of the stream: wait for it.
+    // The muxer writes the index at the end of the stream: wait for it, while the window
+    // goes on painting and the live picture on running (user input waits, so that nothing
+    // can be asked of the recording meanwhile).
+    m_recStopping = true;
     GstBus *bus = gst_element_get_bus(pipeline);
-    GstMessage *msg = gst_bus_timed_pop_filtered(bus, 10 * GST_SECOND,
-                                                 GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    GstMessage *msg = nullptr;
+    QDeadlineTimer deadline(10000);
+    do {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        msg = gst_bus_timed_pop_filtered(bus, 10 * GST_MSECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    } while (!msg && !deadline.hasExpired());
+    m_recStopping = false;
     const bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
     if (msg)
         gst_message_unref(msg);
@@ -502,13 +520,13 @@ bool VideoSource::stopRecording()
     stopAndDrop(pipeline);
     if (!ok) {
         m_error = QStringLiteral("the recording could not be completed");
-        QFile::remove(m_recPartial);
+        QFile::remove(partial);
         return false;
     }
     // rename() replaces an existing file in one step.
-    if (std::rename(QFile::encodeName(m_recPartial).constData(), QFile::encodeName(m_recTarget).constData()) != 0) {
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
         m_error = QStringLiteral("the recording could not be put in place");
-        QFile::remove(m_recPartial);
+        QFile::remove(partial);
         return false;
     }
     return true;

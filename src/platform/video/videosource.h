@@ -71,8 +71,11 @@ public:
     // when the recording is stopped and complete.
     bool startRecording(const QString &path);
     // Ends the recording and waits until the file is complete; false when it could not be.
+    // Events other than user input run meanwhile, so the window does not freeze.
     bool stopRecording();
     bool isRecording() const { return m_recPipeline != nullptr; }
+    // Frames handed to the recording so far (those of the last one once it stopped).
+    int recordedFrames() const;
 
 Q_SIGNALS:
     void frameArrived(const QImage &frame);
@@ -95,7 +98,7 @@ private:
     QImage m_latest;
 
     // Hand-over from the streaming thread.
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     int m_fpsN = 0, m_fpsD = 1;        // frame rate the stream announces
     std::unique_ptr<gstvideo::FrameMailbox> m_mailbox;
 
@@ -104,6 +107,8 @@ private:
     void *m_recPipeline = nullptr;     // GstElement*
     void *m_recSrc = nullptr;          // GstElement* (appsrc), guarded by m_mutex
     quint64 m_recBase = ~quint64(0);   // first timestamp of the recording
+    int m_recFrames = 0;               // frames pushed into the recording, guarded by m_mutex
+    bool m_recStopping = false;        // a stopRecording waits for the end of the stream
     QString m_recPartial, m_recTarget;
 
     friend struct VideoSourceCallbacks;
