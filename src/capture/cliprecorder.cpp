@@ -1,6 +1,7 @@
 #include "capture/cliprecorder.h"
 
 #include "model/appstate.h"
+#include "model/examination.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,8 +11,7 @@ namespace cliprecorder {
 
 QString clipFolder()
 {
-    const AppState &s = appState();
-    const QString exam = s.g_opened_report ? s.g_open_exam_dir : s.g_cur_exam_dir;
+    const QString exam = shownExamination().dir;
     if (exam.isEmpty())
         return QString();
     return (exam.endsWith(QLatin1Char('/')) ? exam : exam + QLatin1Char('/')) + QStringLiteral("avi/");

@@ -1,6 +1,7 @@
 #include "images/w_currday.h"
 
 #include "model/appstate.h"
+#include "model/examination.h"
 #include "model/imagestore.h"
 #include "images/precapture.h"
 #include "images/thumbgrid/thumbnailgrid.h"
@@ -512,7 +513,7 @@ bool w_currday::enterImport(const QString &column, const QString &value)
     if (item.isEmpty())
         return true;
     AppState &s = appState();
-    bool &flag = s.g_opened_report ? s.g_yc_imported_open : s.g_yc_imported_cur;
+    bool &flag = shownExamination(s).precaptureImported;
     if (flag && !ask(QStringLiteral("该报告已经导入过一次图片，仍然要继续导入吗！")))
         return false;
     if (importToShown(item)) {

@@ -2,6 +2,7 @@
 #include "platform/savefile.h"
 
 #include "model/appstate.h"
+#include "model/examination.h"
 #include "platform/dialogs.h"
 
 #include <QDir>
@@ -42,8 +43,7 @@ ImageStore::ImageStore(const QString &imageDir)
 
 QString ImageStore::activeImageDir()
 {
-    const AppState &s = appState();
-    return withSlash(s.g_opened_report ? s.g_open_image_dir : s.g_cur_image_dir);
+    return withSlash(shownExamination().imageDir);
 }
 
 bool ImageStore::exists() const

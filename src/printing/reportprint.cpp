@@ -2,6 +2,7 @@
 #include "platform/savefile.h"
 
 #include "model/appstate.h"
+#include "model/examination.h"
 #include "model/code39.h"
 #include "model/reportlayout.h"
 #include "platform/dialogs.h"
@@ -216,8 +217,7 @@ void drawLogoAndAnnotation(PageSurface &s, const w_rpt *w)
 
 QString shownExamId()
 {
-    const AppState &s = appState();
-    return s.g_opened_report ? s.g_open_exam_id : s.g_cur_exam_id;
+    return shownExamination().id;
 }
 
 void drawBarcode(QPainter &painter, const PagePrint &how)

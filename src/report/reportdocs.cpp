@@ -1,6 +1,7 @@
 #include "report/reportdocs.h"
 
 #include "model/appstate.h"
+#include "model/examination.h"
 #include "model/reportlayout.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -474,14 +475,12 @@ bool saveBg()
 void printBg()
 {
     AppState &s = appState();
-    if (s.g_opened_report)
-        s.g_open_printed = QStringLiteral("是");
-    else
-        s.g_cur_printed = QStringLiteral("是");
     // Which examination is printed is fixed before printing: a print-time date set by the
     // printout must not move the question elsewhere.
-    const bool stored = s.g_opened_report || s.g_cur_report_saved;
-    const QString examId = s.g_opened_report ? s.g_open_exam_id : s.g_cur_exam_id;
+    const Examination exam = shownExamination(s);
+    exam.printed = QStringLiteral("是");
+    const bool stored = exam.saved();
+    const QString examId = exam.id;
     if (docHooks().printReport && s.g_active_report)
         docHooks().printReport(s.g_active_report.data());
     // A saved examination's row records the printout at once: no later save may come.

@@ -2,6 +2,7 @@
 
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "model/appstate.h"
+#include "model/examination.h"
 #include "model/slotrow.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -1327,7 +1328,7 @@ void w_rpt::c_image_RightClick(int index)
         QVector<QLabel *> lines;
         SlotRowPage page = slotRowPage(this, &lines);
         // The single slot goes back to the place the template of the report shown gives it.
-        const QString templ = s.g_opened_report ? s.g_open_template : s.g_cur_template;
+        const QString templ = shownExamination(s).templ;
         const QString file = s.g_app_dir + QStringLiteral("rpt_template/") + templ + QStringLiteral(".ini");
         TemplateSlot single;
         auto number = [&](const char *key) {

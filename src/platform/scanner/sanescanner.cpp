@@ -6,6 +6,8 @@
 #include <QMutexLocker>
 
 #include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <sane/sane.h>
 
@@ -21,6 +23,24 @@ QMutex &saneLock()
 QString statusText(SANE_Status s)
 {
     return QString::fromLocal8Bit(sane_strstatus(s));
+}
+
+// Some backends leave a reader thread running for a moment after a cancelled scan is closed;
+// sane_exit would unload the backend under it and the station would crash. The backends
+// loaded so far stay in memory for the rest of the run (a re-initialisation loads the same
+// ones again).
+int pinOne(struct dl_phdr_info *info, size_t, void *)
+{
+    const char *name = info->dlpi_name;
+    if (name && std::strstr(name, "/sane/libsane-"))
+        dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+void exitSane()
+{
+    dl_iterate_phdr(pinOne, nullptr);
+    sane_exit();
 }
 
 } // namespace
@@ -50,7 +70,7 @@ QVector<ScannerDevice> scannerDevices(QString *error)
                         QString::fromLocal8Bit(d->model), QString::fromLocal8Bit(d->type)});
         }
     }
-    sane_exit();
+    exitSane();
     return out;
 }
 
@@ -216,7 +236,7 @@ void ScanJob::run(const QString &requested)
             }
         }
         if (started)
-            sane_exit();
+            exitSane();
     }
     const bool ok = error.isEmpty();
     QMetaObject::invokeMethod(
