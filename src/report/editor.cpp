@@ -6,6 +6,7 @@
 #include "platform/rtf/richtextbox.h"
 #include "records/patientpanel.h"
 #include "records/w_fieldwrite.h"
+#include "report/pickaids.h"
 #include "report/w_rpt.h"
 
 #include <QApplication>
@@ -98,6 +99,11 @@ bool ReportEditor::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         return key == Qt::Key_Return || key == Qt::Key_Enter;
     };
+    // Down arrow in a box whose pick list is shown: into the list.
+    auto intoList = [&] {
+        return type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && m_r->aids
+            && m_r->aids->enterList();
+    };
 
     if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
         if (const int i = int(m_r->c_dan.indexOf(edit)); i >= 0) {
@@ -114,6 +120,8 @@ bool ReportEditor::eventFilter(QObject *watched, QEvent *event)
                     c_dan_KeyPress(i);
                     return true;
                 }
+                if (intoList())
+                    return true;
                 break;
             default: break;
             }
@@ -131,6 +139,8 @@ bool ReportEditor::eventFilter(QObject *watched, QEvent *event)
                     t_field_KeyPress(j);
                     return true;
                 }
+                if (intoList())
+                    return true;
                 break;
             default: break;
             }
@@ -146,6 +156,11 @@ bool ReportEditor::eventFilter(QObject *watched, QEvent *event)
             case QEvent::MouseButtonDblClick: c_field_DblClick(i); return true;
             default: break;
             }
+        } else if (const int k = int(m_r->c_label.indexOf(label)); k >= 0 && m_r->aids) {
+            if (type == QEvent::MouseButtonPress)
+                m_r->aids->c_label_MouseDown(k, mouse()->button() == Qt::LeftButton);
+            else if (type == QEvent::MouseButtonDblClick)
+                m_r->aids->c_label_DblClick(k);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -249,8 +264,8 @@ void ReportEditor::c_dan_GotFocus(int i)
     placeHint(box);
     closeAids(true);
     m_r->aid_target = box;
-    if (editorHooks().danAid)
-        editorHooks().danAid(m_r, i);
+    if (m_r->aids)
+        m_r->aids->danAid(i);
 }
 
 void ReportEditor::c_dan_LostFocus(int)
@@ -275,6 +290,11 @@ void ReportEditor::c_dan_DblClick(int i)
         return;
     s.g_fieldlist_mode = QStringLiteral("dan");
     s.g_fieldlist_index = i;
+    // The dialog's default goes into this box.
+    s.g_fieldlist_target = box;
+    // Only the current report gets here, and its layout in use is its template (the opened
+    // report, shown in between, may have moved g_layout_path to a saved report).
+    const QString layout = s.g_app_dir + QStringLiteral("rpt_template/") + s.g_cur_template + QStringLiteral(".ini");
     const QString folder = s.g_app_dir + QStringLiteral("set_info/bg_info/dan_list/");
     QString id = ctlTag(box);
     if (!id.isEmpty() && !QFileInfo::exists(phraseListPath(s.g_app_dir, id))) {
@@ -285,13 +305,10 @@ void ReportEditor::c_dan_DblClick(int i)
         // The id belongs to the layout in use (for the current report: its template).
         id = newPhraseListId(folder);
         setCtlTag(box, id);
-        // Only the current report gets here, and its layout in use is its template (the
-        // opened report, shown in between, may have moved g_layout_path to a saved report).
-        const QString layout = s.g_app_dir + QStringLiteral("rpt_template/") + s.g_cur_template + QStringLiteral(".ini");
         ini_write(QStringLiteral("dan"), QStringLiteral("tag") + QString::number(i + 1), id, layout);
     }
     if (editorHooks().fieldList)
-        editorHooks().fieldList(id, phraseListPath(s.g_app_dir, id), 2);
+        editorHooks().fieldList(id, phraseListPath(s.g_app_dir, id), 2, layout);
 }
 
 // ---- Record fields -----------------------------------------------------------------------------
@@ -338,7 +355,7 @@ void ReportEditor::c_field_DblClick(int i)
     if (!doctorColumns().contains(c)) {
         if (editorHooks().fieldList)
             editorHooks().fieldList(c, s.g_app_dir + QStringLiteral("set_info/bg_info/field_list/") + c
-                                           + QStringLiteral(".flt"), 1);
+                                           + QStringLiteral(".flt"), 1, s.g_layout_path);
         return;
     }
     QString department;
@@ -375,8 +392,8 @@ void ReportEditor::t_field_GotFocus(int i)
     setBase(box, QColor(0, 255, 255));
     closeAids(true);
     m_r->aid_target = box;
-    if (editorHooks().fieldAid)
-        editorHooks().fieldAid(m_r, i);
+    if (m_r->aids)
+        m_r->aids->fieldAid(i);
 }
 
 void ReportEditor::t_field_LostFocus(int i)

@@ -16,14 +16,11 @@ class w_rpt;
 
 // Windows of other parts of the station that the editor opens. Each is optional.
 struct EditorHooks {
-    // The one-line box i got the focus: its pick list is loaded and shown.
-    std::function<void(w_rpt *, int)> danAid;
-    // The record field i got the focus: its due-date calculator, date picker or pick list.
-    std::function<void(w_rpt *, int)> fieldAid;
     // The settings dialog of a record field (selctr 1) or a one-line box (selctr 2): caption
-    // or list id, phrase-list file. For a one-line box the dialog hides its caption label and
-    // is titled "文本框内容设置".
-    std::function<void(const QString &caption, const QString &listPath, int selctr)> fieldList;
+    // or list id, phrase-list file, the layout file that keeps a one-line box's default. For
+    // a one-line box the dialog hides its caption label and is titled "文本框内容设置".
+    std::function<void(const QString &caption, const QString &listPath, int selctr, const QString &layoutPath)>
+        fieldList;
     // The doctor-list dialog for a doctor column and the department column found on the page
     // (empty when the page has none).
     std::function<void(const QString &doctorColumn, const QString &departmentColumn)> doctorList;

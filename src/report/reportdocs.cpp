@@ -550,6 +550,28 @@ void searchRpt()
         list->setCurrentIndex(wanted < 0 ? 0 : wanted);
 }
 
+void reloadTemplatesIntoCurrent()
+{
+    AppState &s = appState();
+    if (!s.g_opened_report) {
+        searchRpt();
+        return;
+    }
+    // The switch acts on the report shown; for its length the current report counts as shown.
+    // The image list holds the opened examination's stills then, so none are filled in.
+    const QPointer<w_rpt> active = s.g_active_report;
+    const QString layout = s.g_layout_path;
+    const bool autoAdd = s.g_auto_add_images;
+    s.g_opened_report = false;
+    s.g_active_report = currentReport();
+    s.g_auto_add_images = false;
+    searchRpt();
+    s.g_opened_report = true;
+    s.g_active_report = active;
+    s.g_layout_path = layout;
+    s.g_auto_add_images = autoAdd;
+}
+
 void templateSwitch()
 {
     AppState &s = appState();

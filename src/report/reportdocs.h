@@ -74,6 +74,9 @@ void closeOpen();
 void searchRpt();
 // The template list's selection changed (by the operator or by code).
 void templateSwitch();
+// Refills the template list and lays the current report out again from its template, its
+// named bodies kept, whichever report is shown: the opened report is left as it is.
+void reloadTemplatesIntoCurrent();
 // Saves the current examination whichever report is shown: record, layout and bodies, the
 // counter at its first save, then the panes that list it. False when a part failed (the
 // operator has been told); the examination must then not be discarded.

@@ -13,6 +13,7 @@
 #include "platform/util.h"
 #include "records/patientpanel.h"
 #include "report/editor.h"
+#include "report/pickaids.h"
 #include "report/examnumber.h"
 #include "report/reportside_rpt.h"
 #include "widgets/shell.h"
@@ -186,6 +187,7 @@ w_rpt::w_rpt(const QString &tag, QWidget *parent)
     windows().insert(tag, this);
     editor = new ReportEditor(this);
     buildDesign();
+    aids = new PickAids(this);
     form_load();
 }
 
@@ -194,6 +196,8 @@ w_rpt::~w_rpt()
     // The members are gone before the widget hides its children; the editor must not see that.
     delete editor;
     editor = nullptr;
+    delete aids;
+    aids = nullptr;
     if (windows().value(m_tag) == this)
         windows().remove(m_tag);
 }
@@ -252,6 +256,7 @@ void w_rpt::buildDesign()
     lab->setFont(base105);
     lab->hide();
     c_label = {lab};
+    editor->watch(lab);
 
     auto *dan = new QLineEdit(pic_dsgn);
     dan->setObjectName(QStringLiteral("c_dan"));
@@ -377,15 +382,22 @@ void w_rpt::buildDesign()
     fmyj = new QGroupBox(QStringLiteral("末次月经:"), pic_dsgn);
     fmyj->setObjectName(QStringLiteral("fmyj"));
     aidPalette(fmyj, aidBack);
+    // The year of the last period: ten years back to two ahead of this one, or typed.
     Combo1 = new QComboBox(fmyj);
     Combo1->setObjectName(QStringLiteral("Combo1"));
-    Combo1->addItems(numbers(2007, 2015));
+    Combo1->setEditable(true);
+    Combo1->setCompleter(nullptr);
+    const int thisYear = QDate::currentDate().year();
+    Combo1->addItems(numbers(thisYear - 10, thisYear + 2));
     Combo2 = new QComboBox(fmyj);
     Combo2->setObjectName(QStringLiteral("Combo2"));
     Combo2->addItems(numbers(1, 12));
     Combo3 = new QComboBox(fmyj);
     Combo3->setObjectName(QStringLiteral("Combo3"));
     Combo3->addItems(numbers(1, 31));
+    // Nothing is chosen until the operator chooses; the choice is kept for the next use.
+    for (QComboBox *c : {Combo1, Combo2, Combo3})
+        c->setCurrentIndex(-1);
     Label2 = new QLabel(QStringLiteral("按月份加9或减3，日子+7计算"), fmyj);
     Label2->setObjectName(QStringLiteral("Label2"));
     Command1 = new QPushButton(QStringLiteral("计算"), fmyj);
@@ -667,7 +679,7 @@ QLabel *w_rpt::newLabel(QVector<QLabel *> &array, QWidget *parent)
     l->setProperty(kColorProp, m0->property(kColorProp));
     l->hide();
     array.append(l);
-    if (&array == &c_field)
+    if (&array == &c_field || &array == &c_label)
         editor->watch(l);
     return l;
 }

@@ -26,6 +26,7 @@ class QScrollBar;
 class QTimer;
 class RichTextBox;
 class ReportEditor;
+class PickAids;
 
 // Tag text and help-context number (Enter order) of a control, as the layout stores them.
 QString ctlTag(const QObject *control);
@@ -139,6 +140,8 @@ public:
     bool bodies_grown = false;
     // How the page's boxes, bodies and captions take the operator's input.
     ReportEditor *editor = nullptr;
+    // The pick list, the date aids and the check-mark labels.
+    PickAids *aids = nullptr;
 
 signals:
     // A slot was double-clicked (the zoom viewer opens on its picture).

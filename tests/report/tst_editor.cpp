@@ -45,7 +45,7 @@ private Q_SLOTS:
         s.g_field_hints_on = true;
         opened.clear();
         editorHooks() = EditorHooks();
-        editorHooks().fieldList = [this](const QString &c, const QString &path, int sel) {
+        editorHooks().fieldList = [this](const QString &c, const QString &path, int sel, const QString &) {
             opened << QStringLiteral("list %1 %2 %3").arg(c, path.mid(st->dir().size())).arg(sel);
         };
         editorHooks().doctorList = [this](const QString &doctor, const QString &department) {

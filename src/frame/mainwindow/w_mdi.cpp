@@ -1,4 +1,5 @@
 #include "frame/mainwindow/w_mdi.h"
+#include "frame/mainwindow/aidwiring.h"
 
 #include "capture/capturecontrols.h"
 #include "frame/backup/quit.h"
@@ -149,6 +150,7 @@ W_MDI::W_MDI()
     resize(tw(15120), tw(6255));
     buildControls();
     buildMenu();
+    connectWritingAids(this);
     dock = new DockHost(this);
     dock->setObjectName(QStringLiteral("dock"));
     connect(dock, &DockHost::panelResized, this, &W_MDI::dock_PanelResize);

@@ -1,0 +1,101 @@
+#include "records/phraselist.h"
+
+#include "model/appstate.h"
+#include "platform/dialogs.h"
+#include "platform/gbk.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace records {
+
+namespace {
+
+QString bgInfo(const QString &relative)
+{
+    return appPath(QStringLiteral("set_info/bg_info/") + relative);
+}
+
+} // namespace
+
+QString fieldListPath(const QString &column)
+{
+    return bgInfo(QStringLiteral("field_list/") + column + QStringLiteral(".flt"));
+}
+
+QString danListPath(const QString &id)
+{
+    return bgInfo(QStringLiteral("dan_list/") + id + QStringLiteral(".flt"));
+}
+
+QString doctorListPath(const QString &department)
+{
+    return bgInfo(QStringLiteral("field_list/yslist/") + department + QStringLiteral(".flt"));
+}
+
+QString oldListPath(const QString &name)
+{
+    return appPath(QStringLiteral("set_info/") + name + QStringLiteral(".flt"));
+}
+
+void makeListFolders(bool doctors)
+{
+    QStringList folders{QString(), QStringLiteral("dan_list"), QStringLiteral("field_list")};
+    if (doctors)
+        folders << QStringLiteral("field_list/yslist");
+    for (const QString &f : folders) {
+        const QString path = bgInfo(f);
+        if (!QFileInfo(path).isDir())
+            QDir().mkdir(path);
+    }
+}
+
+bool listNameUsable(const QString &name)
+{
+    if (name.trimmed().isEmpty() || name.contains(QLatin1String("..")) || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\')))
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return gbkCanEncode(name);
+}
+
+QString listNameRefusal(const QString &name)
+{
+    return QStringLiteral("“%1”不能用作内容文件的名称（不能含有路径符号、“..”、控制字符或无法保存的字符），内容没有保存。")
+        .arg(name);
+}
+
+QString readPhraseText(const QString &path)
+{
+    QString text;
+    for (const QString &line : readGbkLines(path)) {
+        if (text.isEmpty())
+            text = line;
+        else
+            text += QStringLiteral("\r\n") + line;
+    }
+    return text;
+}
+
+QStringList readPhraseLines(const QString &path)
+{
+    return readGbkLines(path);
+}
+
+bool writePhraseList(const QString &path, const QString &text)
+{
+    // The box may hold bare line feeds; the file keeps CR LF between lines.
+    QString crlf = text;
+    crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    if (writeGbkFile(path, crlf))
+        return true;
+    msgbox(QStringLiteral("内容没有保存：无法写入 %1").arg(QDir::toNativeSeparators(path)), MB_OK, MB_EXCLAMATION,
+           QStringLiteral("注意:"));
+    return false;
+}
+
+} // namespace records

@@ -1,0 +1,42 @@
+#pragma once
+// The input aids under the focused box of a report page: the pick list of phrases, the
+// due-date calculator of 预产期 and the date picker of date columns, and the check marks of
+// bracketed labels. Every aid writes into the window's aid_target, as if typed there.
+#include <QObject>
+#include <QString>
+
+class QWidget;
+class w_rpt;
+
+class PickAids : public QObject {
+    Q_OBJECT
+public:
+    explicit PickAids(w_rpt *report);
+
+    // Fills the pick list from path, or adds the older list set_info/<name>.flt when path is
+    // missing; sizes it by its items.
+    void load_phrase_list(const QString &path, const QString &name);
+    // After the focus steps of one-line box i / record field i.
+    void danAid(int i);
+    void fieldAid(int i);
+    // Down arrow in a box while its list is shown: the list takes the focus, first item chosen.
+    bool enterList();
+
+    void ls_list_DblClick();
+    void ls_list_Enter();
+    void ls_list_RightClick();
+    void Command1_Click();    // 计算
+    void Command2_Click();    // OK
+    void c_label_MouseDown(int i, bool leftButton);
+    void c_label_DblClick(int i);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showListAt(QWidget *box);
+    void writeTarget(const QString &text);
+    void setLabelCaption(int i, const QString &caption);
+
+    w_rpt *m_r;
+};
