@@ -1,6 +1,7 @@
 #include "model/numbering.h"
 
 #include "model/appstate.h"
+#include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"
 
@@ -27,6 +28,19 @@ bool isDateNumbering(const QString &v)
 QString countText(double v)
 {
     return QString::number(v, 'g', 15);
+}
+
+// Writes value under key, or removes the key when value is empty.
+bool writeOrRemove(const QString &section, const QString &key, const QString &value, const QString &file)
+{
+    if (!value.isEmpty())
+        return ini_write(section, key, value, file);
+    if (ini_read(section, key, file) == kNotSet)
+        return true;
+    if (ini_delete(section, key, file))
+        return true;
+    msgbox(QStringLiteral("写出错！"));
+    return false;
 }
 
 } // namespace
@@ -101,6 +115,63 @@ void advanceNumbering(const QString &column)
 {
     if (const auto w = numberingAdvance(column))
         ini_write(w->section, w->key, w->value, w->file);
+}
+
+FieldSettings readFieldSettings(const QString &column)
+{
+    FieldSettings s;
+    s.defaultText = defaultValue(column);
+    const QString v = readNumbering(column);
+    if (v == kNotSet)
+        return s;
+    if (isDateNumbering(v)) {
+        s.dateNumbering = true;
+        return s;
+    }
+    s.start = v;
+    if (const QString q = readNumbering(column + QLatin1Char('q')); q != kNotSet)
+        s.prefix = q;
+    return s;
+}
+
+std::optional<QString> startValue(const QString &typed)
+{
+    if (typed.isEmpty())
+        return std::nullopt;
+    const QString x = countText(vbVal(typed));
+    if (x == QLatin1String("0"))
+        return std::nullopt;
+    return x;
+}
+
+QString firstDayNumber(const QDate &today)
+{
+    return today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("001");
+}
+
+bool writeFieldSettings(const QString &column, const FieldSettings &s, DayStart day, const QDate &today)
+{
+    const QString file = numberingFile();
+    bool ok = writeOrRemove(kDefaultSection, column + QStringLiteral("："), s.defaultText, defaultFile());
+    if (s.dateNumbering) {
+        bool startDay = day == DayStart::Always;
+        if (day == DayStart::IfNewOrStale) {
+            // Restarting the day's count on every save would give the day's numbers again.
+            startDay = !isDateNumbering(readNumbering(column)) || readNumbering(column + QLatin1Char('d')) != dayText(today);
+        }
+        ok = ini_write(kNumberSection, column, kDateNumbering, file) && ok;
+        if (startDay) {
+            ok = ini_write(kNumberSection, column + QLatin1Char('d'), dayText(today), file) && ok;
+            ok = ini_write(kNumberSection, column + QLatin1Char('i'), QStringLiteral("1"), file) && ok;
+        }
+        return ok;
+    }
+    if (const auto x = startValue(s.start)) {
+        ok = ini_write(kNumberSection, column, *x, file) && ok;
+        ok = writeOrRemove(kNumberSection, column + QLatin1Char('q'), s.prefix, file) && ok;
+        return ok;
+    }
+    return ini_write(kNumberSection, column, kNotSet, file) && ok;
 }
 
 } // namespace records

@@ -1,7 +1,7 @@
 #pragma once
 // What the field settings dialog (w_fieldlist) and the field dictionary (w_fieldzd) share:
 // the item's name line, the three tab buttons and their pages (项目内容, 自动递增, 默认显示).
-#include "records/fieldsettings.h"
+#include "model/numbering.h"
 
 #include <QVector>
 #include <QWidget>

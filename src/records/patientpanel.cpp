@@ -3,6 +3,7 @@
 #include "model/appstate.h"
 #include "platform/gbk.h"
 #include "platform/ini.h"
+#include "records/phraselist.h"
 #include "records/reportside.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
@@ -343,7 +344,7 @@ void PatientPanel::load_field_phrases(const QString &column)
 {
     if (m_lastBox < 0 || m_lastBox >= t_field.size())
         return;
-    const QString path = appPath(QStringLiteral("set_info/bg_info/field_list/") + column + QStringLiteral(".flt"));
+    const QString path = records::fieldListPath(column);
     if (!QFile::exists(path))
         return;
     QComboBox *box = t_field[m_lastBox];

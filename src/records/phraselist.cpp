@@ -38,6 +38,19 @@ QString oldListPath(const QString &name)
     return appPath(QStringLiteral("set_info/") + name + QStringLiteral(".flt"));
 }
 
+bool isDoctorColumn(const QString &column)
+{
+    static const QStringList names = {QStringLiteral("送诊医师"), QStringLiteral("送诊医生"), QStringLiteral("送检医师"),
+                                      QStringLiteral("送检医生")};
+    return names.contains(column);
+}
+
+bool isDepartmentColumn(const QString &column)
+{
+    static const QStringList names = {QStringLiteral("科别"), QStringLiteral("送诊科室"), QStringLiteral("病区")};
+    return names.contains(column);
+}
+
 void makeListFolders(bool doctors)
 {
     QStringList folders{QString(), QStringLiteral("dan_list"), QStringLiteral("field_list")};

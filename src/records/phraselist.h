@@ -12,6 +12,11 @@ QString danListPath(const QString &id);
 QString doctorListPath(const QString &department);
 QString oldListPath(const QString &name);
 
+// The doctor columns (送诊医师, 送诊医生, 送检医师, 送检医生), whose lists are kept by department,
+// and the department columns (病区, 送诊科室, 科别) that name those departments.
+bool isDoctorColumn(const QString &column);
+bool isDepartmentColumn(const QString &column);
+
 // Makes set_info/bg_info/ with dan_list/ and field_list/ (and field_list/yslist/ for the
 // doctor lists) when missing.
 void makeListFolders(bool doctors = false);

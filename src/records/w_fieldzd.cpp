@@ -20,17 +20,6 @@
 
 QPointer<w_fieldzd> w_fieldzd::s_instance;
 
-namespace {
-
-const QStringList &doctorColumns()
-{
-    static const QStringList names = {QStringLiteral("送诊医师"), QStringLiteral("送诊医生"),
-                                      QStringLiteral("送检医师"), QStringLiteral("送检医生")};
-    return names;
-}
-
-} // namespace
-
 w_fieldzd *w_fieldzd::toggle(QWidget *owner)
 {
     if (s_instance && s_instance->isVisible()) {
@@ -94,11 +83,11 @@ void w_fieldzd::chooseColumn(bool withDoctors)
     setListText(records::readPhraseText(records::fieldListPath(c)));
     setBoxSettings(records::readFieldSettings(c));
     m_loading = false;
-    if (!withDoctors || !doctorColumns().contains(c))
+    if (!withDoctors || !records::isDoctorColumn(c))
         return;
     QString department = QStringLiteral("L");
     for (const FieldInfo &f : db_table_columns(QStringLiteral("zhu"), g_db_connection())) {
-        if (f.name == QStringLiteral("病区") || f.name == QStringLiteral("送诊科室") || f.name == QStringLiteral("科别")) {
+        if (records::isDepartmentColumn(f.name)) {
             department = f.name;
             break;
         }

@@ -5,6 +5,7 @@
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "records/patientpanel.h"
+#include "records/phraselist.h"
 #include "records/w_fieldwrite.h"
 #include "report/pickaids.h"
 #include "report/w_rpt.h"
@@ -23,19 +24,6 @@
 #include <QRandomGenerator>
 
 namespace {
-
-const QStringList &doctorColumns()
-{
-    static const QStringList names = {QStringLiteral("送诊医师"), QStringLiteral("送诊医生"),
-                                      QStringLiteral("送检医师"), QStringLiteral("送检医生")};
-    return names;
-}
-
-const QStringList &departmentCaptions()
-{
-    static const QStringList names = {QStringLiteral("科别："), QStringLiteral("送诊科室："), QStringLiteral("病区：")};
-    return names;
-}
 
 void setBase(QLineEdit *box, const QColor &c)
 {
@@ -352,7 +340,7 @@ void ReportEditor::c_field_DblClick(int i)
     s.g_fieldlist_mode = QStringLiteral("text");
     s.g_fieldlist_index = i;
     s.g_fieldlist_target = m_r->t_field.value(i);
-    if (!doctorColumns().contains(c)) {
+    if (!records::isDoctorColumn(c)) {
         if (editorHooks().fieldList)
             editorHooks().fieldList(c, s.g_app_dir + QStringLiteral("set_info/bg_info/field_list/") + c
                                            + QStringLiteral(".flt"), 1, s.g_layout_path);
@@ -360,9 +348,10 @@ void ReportEditor::c_field_DblClick(int i)
     }
     QString department;
     for (QLabel *cap : m_r->c_field) {
-        if (departmentCaptions().contains(cap->text())) {
-            department = cap->text();
-            department.chop(1);
+        QString column = cap->text();
+        column.chop(1);
+        if (records::isDepartmentColumn(column)) {
+            department = column;
             break;
         }
     }

@@ -25,19 +25,6 @@
 
 namespace {
 
-const QStringList &doctorColumns()
-{
-    static const QStringList names = {QStringLiteral("送诊医师"), QStringLiteral("送诊医生"),
-                                      QStringLiteral("送检医师"), QStringLiteral("送检医生")};
-    return names;
-}
-
-const QStringList &departmentCaptions()
-{
-    static const QStringList names = {QStringLiteral("科别："), QStringLiteral("送诊科室："), QStringLiteral("病区：")};
-    return names;
-}
-
 bool isDateColumn(const QString &column)
 {
     for (const FieldInfo &f : db_table_columns(QStringLiteral("zhu"), g_db_connection()))
@@ -130,10 +117,12 @@ void PickAids::fieldAid(int i)
     if (!records::listNameUsable(c))
         return;
     load_phrase_list(records::fieldListPath(c), c);
-    if (doctorColumns().contains(c)) {
+    if (records::isDoctorColumn(c)) {
         // The doctors of the department typed on the page, when it has a list of its own.
         for (int j = 0; j < m_r->c_field.size(); ++j) {
-            if (!departmentCaptions().contains(m_r->c_field[j]->text()))
+            QString caption = m_r->c_field[j]->text();
+            caption.chop(1);
+            if (!records::isDepartmentColumn(caption))
                 continue;
             const QString d = m_r->t_field.value(j) ? m_r->t_field[j]->text() : QString();
             if (!d.isEmpty() && records::listNameUsable(d))
