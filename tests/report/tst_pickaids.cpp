@@ -8,6 +8,7 @@
 #include "platform/gbk.h"
 #include "platform/ini.h"
 #include "records/phraselist.h"
+#include "records/w_fieldlist.h"
 #include "records/w_fieldwrite.h"
 #include "report/aidrules.h"
 #include "report/editor.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -302,6 +304,40 @@ private Q_SLOTS:
             QTest::mousePress(title, Qt::LeftButton);
             QCOMPARE(title->text(), before);
         }
+    }
+
+    // The settings of a one-line box: its list and the default kept in the layout in use,
+    // shown in the box at once; an empty default leaves a single blank, read back as nothing.
+    void oneLineBoxSettings()
+    {
+        editorHooks().fieldList = [](const QString &caption, const QString &listPath, int selctr, const QString &layout) {
+            w_fieldlist::open(nullptr)->init(caption, listPath, selctr, layout);
+        };
+        const QString layout = st->path(QStringLiteral("rpt_template/内镜报告.ini"));
+        r->editor->c_dan_DblClick(1);
+        w_fieldlist *d = w_fieldlist::current();
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("文本框内容设置"));
+        QVERIFY(d->frame1->isHidden() && d->op_1[1]->isHidden());
+        d->txt_moren->setText(QStringLiteral("abc"));
+        d->txtlist->setPlainText(QStringLiteral("甲\n乙"));
+        QVERIFY(d->exbt_ok_Click());
+        QCOMPARE(r->c_dan[1]->text(), QStringLiteral("abc"));
+        QCOMPARE(ini_read(QStringLiteral("dan"), QStringLiteral("name2"), layout), QStringLiteral("abc"));
+        QString text;
+        QVERIFY(readGbkFile(layout, &text));
+        QVERIFY(text.contains(QStringLiteral("=abc \r\n")));
+        QCOMPARE(records::readPhraseText(records::danListPath(ctlTag(r->c_dan[1]))), QStringLiteral("甲\r\n乙"));
+
+        r->editor->c_dan_DblClick(1);
+        d = w_fieldlist::current();
+        QCOMPARE(d->txt_moren->text(), QStringLiteral("abc"));
+        d->txt_moren->clear();
+        QVERIFY(d->exbt_ok_Click());
+        QCOMPARE(ini_read(QStringLiteral("dan"), QStringLiteral("name2"), layout), QString());
+        QCOMPARE(r->c_dan[1]->text(), QStringLiteral("abc"));
+        editorHooks().fieldList = nullptr;
+        delete w_fieldlist::current();
     }
 };
 
