@@ -8,12 +8,7 @@
 #include "platform/gbk.h"
 #include "platform/ini.h"
 #include "platform/savefile.h"
-<<<<<<< HEAD
-#include "records/fieldsettings.h"
 #include "model/numbering.h"
-=======
-#include "model/numbering.h"
->>>>>>> 7507728 (Writing aids: one list of doctor and department columns, the settings windows' numbering beside the numbering it sets, README says how the designer is named)
 #include "records/patientpanel.h"
 #include "records/phraselist.h"
 #include "records/w_fieldlist.h"
