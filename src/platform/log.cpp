@@ -1,5 +1,7 @@
 #include "platform/log.h"
 
+#include "platform/clock.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -74,7 +76,7 @@ void handler(QtMsgType type, const QMessageLogContext &context, const QString &t
     {
         QMutexLocker guard(&s.lock);
         if (!s.folder.isEmpty()) {
-            const QDateTime now = QDateTime::currentDateTime();
+            const QDateTime now = stationNow();
             openFor(s, now.date());
             if (s.file.isOpen()) {
                 const QString line = QStringLiteral("%1 %2 %3: %4\n")
@@ -102,7 +104,7 @@ bool start(const QString &stationFolder, int keepDays)
     if (!QDir().mkpath(folder))
         return false;
     // Old days go: the log must not grow with the years a station runs.
-    const QDate oldest = QDate::currentDate().addDays(-keepDays);
+    const QDate oldest = stationToday().addDays(-keepDays);
     const QDir dir(folder);
     for (const QString &name : dir.entryList({QStringLiteral("station-*.log")}, QDir::Files)) {
         const QDate day = QDate::fromString(name.mid(8, 10), Qt::ISODate);
@@ -112,7 +114,7 @@ bool start(const QString &stationFolder, int keepDays)
     QMutexLocker guard(&s.lock);
     s.file.close();
     s.folder = folder;
-    openFor(s, QDate::currentDate());
+    openFor(s, stationToday());
     if (!s.installed) {
         s.previous = qInstallMessageHandler(handler);
         s.installed = true;

@@ -24,6 +24,34 @@ bool writeFaultInjected(const QString &path)
 }
 
 namespace {
+std::function<bool(const QString &)> &commitFault()
+{
+    static std::function<bool(const QString &)> f;
+    return f;
+}
+
+// Puts the file written aside in place, unless a test makes that step fail.
+bool commitAside(QSaveFile &f, const QString &path, QString *error)
+{
+    if (commitFault() && commitFault()(path)) {
+        f.cancelWriting();
+        if (error) *error = QStringLiteral("rename failed");
+        return false;
+    }
+    if (!f.commit()) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+void setCommitFaultForTesting(std::function<bool(const QString &path)> fails)
+{
+    commitFault() = std::move(fails);
+}
+
+namespace {
 bool writeFileAsideOnce(const QString &path, const QByteArray &data, QString *error)
 {
     if (writeFaultInjected(path)) {
@@ -40,11 +68,7 @@ bool writeFileAsideOnce(const QString &path, const QByteArray &data, QString *er
         f.cancelWriting();
         return false;
     }
-    if (!f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    return true;
+    return commitAside(f, path, error);
 }
 
 bool writeImageAsideOnce(const QImage &image, const QString &path, const char *format, int quality)
@@ -58,7 +82,7 @@ bool writeImageAsideOnce(const QImage &image, const QString &path, const char *f
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    return commitAside(f, path, nullptr);
 }
 } // namespace
 

@@ -14,5 +14,8 @@ bool writeImageAside(const QImage &image, const QString &path, const char *forma
 // Tests stand in for a full disk or a folder that refuses writes: the filter sees the target
 // of every write made here and returns true to make it fail. An empty filter ends it.
 void setWriteFaultForTesting(std::function<bool(const QString &path)> fails);
+// The last step failing: the new content is written aside in full, then the filter is asked
+// (it may look at the target meanwhile) and true makes the rename into place fail.
+void setCommitFaultForTesting(std::function<bool(const QString &path)> fails);
 // True when the filter makes writes to path fail.
 bool writeFaultInjected(const QString &path);

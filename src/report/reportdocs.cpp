@@ -3,6 +3,7 @@
 #include "model/appstate.h"
 #include "model/examination.h"
 #include "model/reportlayout.h"
+#include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -486,7 +487,7 @@ void printBg()
     // A saved examination's row records the printout at once: no later save may come.
     if (stored) {
         const records::SaveOutcome out =
-            records::markRecordPrinted(examId, s.g_report_time_is_print_time, QDate::currentDate());
+            records::markRecordPrinted(examId, s.g_report_time_is_print_time, stationToday());
         if (!out.ok && !out.error.isEmpty())
             msgbox(QStringLiteral("打印标记没有保存到数据库：\n") + out.error, MB_OK, MB_EXCLAMATION, kNotice);
     }

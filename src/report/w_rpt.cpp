@@ -4,6 +4,7 @@
 #include "model/appstate.h"
 #include "model/examination.h"
 #include "model/slotrow.h"
+#include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -1076,8 +1077,7 @@ void w_rpt::loadPage(const PageSource &src)
 bool w_rpt::s_new()
 {
     AppState &s = appState();
-    const QDate today = QDate::currentDate();
-    const QString month = monthFolder(today, s.g_app_dir);
+    const QString month = monthFolder(stationToday(), s.g_app_dir);
     QDir().mkpath(month);
 
     // A number that was saved already is never emptied: the new examination takes the

@@ -1,5 +1,6 @@
 // The station log: what fails is written to today's file in the station folder, and the files
 // of days past the kept number go.
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/log.h"
 #include "platform/savefile.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 class TestLog : public QObject {
     Q_OBJECT
@@ -52,6 +54,26 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("station.files")) && text.contains(QStringLiteral("a.ini")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("station.dialogs")) && text.contains(QStringLiteral("报告没有保存")), qPrintable(text));
         QVERIFY(stationlog::currentFile().isEmpty());
+    }
+
+    // A line's day is the station clock's: after midnight the next line opens the new day's file.
+    void aNewDayStartsANewFile()
+    {
+        QTemporaryDir station;
+        const auto now = std::make_shared<QDateTime>(QDate(2027, 2, 28), QTime(23, 59));
+        setClockForTesting([now] { return *now; });
+        QVERIFY(stationlog::start(station.path(), 30));
+        qCWarning(lcDb) << "before midnight";
+        *now = QDateTime(QDate(2027, 3, 1), QTime(0, 1));
+        qCWarning(lcDb) << "after midnight";
+        const QString file = stationlog::currentFile();
+        stationlog::stop();
+        setClockForTesting({});
+        QVERIFY2(file.endsWith(QStringLiteral("station-2027-03-01.log")), qPrintable(file));
+        const QString before = read(station.filePath(QStringLiteral("log/station-2027-02-28.log")));
+        QVERIFY2(before.contains(QStringLiteral("before midnight")) && !before.contains(QStringLiteral("after midnight")),
+                 qPrintable(before));
+        QVERIFY(read(file).contains(QStringLiteral("after midnight")));
     }
 
     // A folder that cannot be written leaves the station running without a file.

@@ -1,10 +1,12 @@
 // A saved examination is never overwritten: a save killed after any of its writes, a station
 // started with a damaged or unwritable set.ini, and a first save that finds its number taken
 // all leave the saved examination as it was, and the next save takes a free number.
+#include "cases/openexam.h"
 #include "common/stationfixture.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
 #include "model/appstate.h"
+#include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -29,6 +31,7 @@
 namespace {
 const QString kName = QStringLiteral("姓名");
 const QString kFindings = QStringLiteral("检查所见");
+const QString kLockName = QStringLiteral("another program");
 
 QString counterText() { return ini_read(QStringLiteral("标识号"), QStringLiteral("当前"), setIniPath()); }
 
@@ -44,7 +47,7 @@ QString rowText(const QString &id, const QString &column)
     return rs.text(column);
 }
 
-QString monthDir() { return monthFolder(QDate::currentDate(), appState().g_app_dir); }
+QString monthDir() { return monthFolder(stationToday(), appState().g_app_dir); }
 
 // What reopening the examination shows: its row, its first body and the name on its layout.
 struct Seen {
@@ -52,12 +55,15 @@ struct Seen {
     bool saved() const { return row != QLatin1String("<no row>"); }
 };
 
-Seen seen(const QString &id)
+// month: the examination's month folder; empty: the clock's month.
+Seen seen(const QString &id, QString month = QString())
 {
     Seen s;
     s.row = rowText(id, kName);
     s.rowFindings = rowText(id, kFindings);
-    const QString folder = monthDir() + id + QLatin1Char('/');
+    if (month.isEmpty())
+        month = monthDir();
+    const QString folder = month + id + QLatin1Char('/');
     const QString templ = appState().g_cur_template;
     RichTextBox box;
     if (box.LoadFile(bodyFilePath(folder, templ, 0)))
@@ -115,14 +121,43 @@ class TestSaveSafety : public QObject {
         QCOMPARE(one.layoutName, QStringLiteral("甲"));
         QCOMPARE(counterText(), QStringLiteral("2"));
     }
-    void verifyFirstKept()
+    void verifyFirstKept(const QString &month = QString())
     {
-        const Seen one = seen(QStringLiteral("1"));
+        const Seen one = seen(QStringLiteral("1"), month);
         QCOMPARE(one.row, QStringLiteral("甲"));
         QCOMPARE(one.rowFindings, QStringLiteral("A"));
         QCOMPARE(one.body, QStringLiteral("A"));
         QCOMPARE(one.layoutName, QStringLiteral("甲"));
     }
+
+    // Another program holds kv.mdb locked (every query waits out the busy timeout and fails),
+    // or the station's connection is closed.
+    bool makeUnreadable(bool locked)
+    {
+        if (!locked) {
+            db_close();
+            return true;
+        }
+        QSqlDatabase lockDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kLockName);
+        lockDb.setDatabaseName(st->dbPath());
+        QSqlQuery lock(lockDb);
+        return lockDb.open() && lock.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"))
+            && lock.exec(QStringLiteral("BEGIN EXCLUSIVE"))
+            && lock.exec(QStringLiteral("update zhu set 姓名=姓名 where 标识号=1"));
+    }
+    bool makeReadable(bool locked)
+    {
+        if (!locked)
+            return db_open();
+        {
+            QSqlDatabase lockDb = QSqlDatabase::database(kLockName);
+            QSqlQuery(lockDb).exec(QStringLiteral("ROLLBACK"));
+            lockDb.close();
+        }
+        QSqlDatabase::removeDatabase(kLockName);
+        return true;
+    }
+    QString said() const { return DialogSeam::messages().join(QLatin1Char('|')); }
 
 private Q_SLOTS:
     void init()
@@ -137,6 +172,7 @@ private Q_SLOTS:
     {
         examsave::setStopAfterForTesting(0);
         setWriteFaultForTesting({});
+        setClockForTesting({});
         W_MDI::unload();
         QTest::qWait(0);
         st.reset();
@@ -322,36 +358,16 @@ private Q_SLOTS:
         still.write("picture");
         still.close();
 
-        const QString lockName = QStringLiteral("another program");
-        {
-            if (locked) {
-                QSqlDatabase lockDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
-                lockDb.setDatabaseName(st->dbPath());
-                QVERIFY(lockDb.open());
-                QSqlQuery lock(lockDb);
-                QVERIFY(lock.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
-                QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-                QVERIFY(lock.exec(QStringLiteral("update zhu set 姓名=姓名 where 标识号=2")));
-            } else {
-                db_close();
-            }
-            DialogSeam::reset();
-            reportdocs::newBg();
-            QVERIFY2(DialogSeam::messages().join(QLatin1Char('|')).contains(QStringLiteral("无法读取数据库")),
-                     qPrintable(DialogSeam::messages().join(QLatin1Char('|'))));
-            QVERIFY(QFile::exists(other + QStringLiteral("0.bmp")));
-            QCOMPARE(appState().g_cur_exam_id, QStringLiteral("1"));
-            QVERIFY(appState().g_cur_report_saved);
-            QCOMPARE(current()->c_text[0]->Text(), QStringLiteral("A"));
-            if (locked) {
-                QSqlDatabase lockDb = QSqlDatabase::database(lockName);
-                QSqlQuery(lockDb).exec(QStringLiteral("ROLLBACK"));
-                lockDb.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(lockName);
-        if (!locked)
-            QVERIFY(db_open());
+        QVERIFY(makeUnreadable(locked));
+        DialogSeam::reset();
+        reportdocs::newBg();
+        QVERIFY2(DialogSeam::messages().join(QLatin1Char('|')).contains(QStringLiteral("无法读取数据库")),
+                 qPrintable(DialogSeam::messages().join(QLatin1Char('|'))));
+        QVERIFY(QFile::exists(other + QStringLiteral("0.bmp")));
+        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("1"));
+        QVERIFY(appState().g_cur_report_saved);
+        QCOMPARE(current()->c_text[0]->Text(), QStringLiteral("A"));
+        QVERIFY(makeReadable(locked));
         // Once the database answers again the new examination skips the other station's number.
         reportdocs::newBg();
         QCOMPARE(appState().g_cur_exam_id, QStringLiteral("3"));
@@ -380,6 +396,174 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(monthDir() + QStringLiteral("2/image/0.bmp")));
         QCOMPARE(counterText(), QStringLiteral("3"));
         QVERIFY(DialogSeam::messages().join(QLatin1Char('|')).contains(QStringLiteral("本检查改用标识号 2 保存")));
+    }
+    // A save while the database cannot be written (locked by another program, or closed), of
+    // the next patient and of a stored examination opened again (opened while the database
+    // was already gone): the operator is told, examination 1 stays as saved, nothing is left
+    // half written, and the typed text and the modified state stay so that the save succeeds
+    // once the database answers.
+    void unreadableDatabaseDuringSave_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("closed, next patient") << false << false;
+        QTest::newRow("closed, opened examination") << false << true;
+        QTest::newRow("locked, next patient") << true << false;
+        QTest::newRow("locked, opened examination") << true << true;
+    }
+    void unreadableDatabaseDuringSave()
+    {
+        QFETCH(bool, locked);
+        QFETCH(bool, opened);
+        saveFirstExamination();
+        QFile still(appState().g_cur_image_dir + QStringLiteral("0.bmp"));
+        QVERIFY(still.open(QIODevice::WriteOnly));
+        still.write("picture");
+        still.close();
+        reportdocs::newBg();
+        const QString id = opened ? QStringLiteral("1") : QStringLiteral("2");
+        reportdocs::StoredRow row;
+        if (opened) {
+            Recordset rs;
+            QVERIFY(rs.open(QStringLiteral("select * from zhu where 标识号=1"), g_db_connection()));
+            for (const FieldInfo &f : rs.fields())
+                row.append({f.name, rs.value(f.name)});
+        } else {
+            type(QStringLiteral("乙"), QStringLiteral("B"));
+        }
+
+        QVERIFY(makeUnreadable(locked));
+        DialogSeam::reset();
+        w_rpt *report = current();
+        if (opened) {
+            QVERIFY(cases::openExamination(row, QString()));
+            report = w_rpt::byTag(QStringLiteral("rpt_open"));
+            QVERIFY(report);
+            QCOMPARE(report->c_text[0]->Text(), QStringLiteral("A"));
+            QVERIFY(QFile::exists(appState().g_open_image_dir + QStringLiteral("0.bmp")));
+            report->c_text[0]->setText(QStringLiteral("B"));
+            QVERIFY(appState().g_open_report_modified);
+        }
+        QVERIFY(!reportdocs::saveBg());
+        QVERIFY2(!said().isEmpty(), "the failed save was not said");
+        QCOMPARE(report->c_text[0]->Text(), QStringLiteral("B"));
+        QVERIFY(opened ? appState().g_open_report_modified : appState().g_report_modified);
+        QVERIFY(!QFile::exists(examsave::journalPath()));
+        QVERIFY(QDir(monthDir() + id).entryList({QStringLiteral("*.saving")}, QDir::Files).isEmpty());
+        QVERIFY(makeReadable(locked));
+        verifyFirstKept();
+        if (!opened)
+            QCOMPARE(seen(id).row, QStringLiteral("<no row>"));
+
+        DialogSeam::reset();
+        QVERIFY2(reportdocs::saveBg(), qPrintable(said()));
+        QCOMPARE(seen(id).body, QStringLiteral("B"));
+        QCOMPARE(seen(id).rowFindings, QStringLiteral("B"));
+        QVERIFY(!(opened ? appState().g_open_report_modified : appState().g_report_modified));
+        QCOMPARE(counterText(), opened ? QStringLiteral("2") : QStringLiteral("3"));
+    }
+
+    // A write of one file of a save that fails (a full disk, a folder that refuses writes):
+    // the operator is told, the file keeps its saved content whole, and the save succeeds
+    // once the disk takes it; the counter still never gives a saved number again.
+    void failedWriteOfOneFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("firstSave");
+        QTest::newRow("layout") << "layout" << false;
+        QTest::newRow("body") << "body" << false;
+        QTest::newRow("journal") << "journal" << false;
+        QTest::newRow("layout of a first save") << "layout" << true;
+    }
+    void failedWriteOfOneFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, firstSave);
+        saveFirstExamination();
+        if (firstSave)
+            reportdocs::newBg();
+        const QString id = appState().g_cur_exam_id;
+        const QString folder = monthDir() + id + QLatin1Char('/');
+        const QString templ = appState().g_cur_template;
+        const QString target = file == QLatin1String("layout") ? savedLayoutPath(folder, templ)
+            : file == QLatin1String("body")                    ? bodyFilePath(folder, templ, 0)
+                                                               : examsave::journalPath();
+        auto bytes = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes(target);
+        type(QStringLiteral("乙"), QStringLiteral("B"));
+        DialogSeam::reset();
+        // The staged copy beside the target and the rename onto it both fail.
+        setWriteFaultForTesting([target](const QString &path) {
+            return path == target || path == examsave::stagedPath(target);
+        });
+        QVERIFY(!reportdocs::saveBg());
+        setWriteFaultForTesting({});
+        QVERIFY2(said().contains(QStringLiteral("写出错！")), qPrintable(said()));
+        QCOMPARE(bytes(target), before);
+        QVERIFY(appState().g_report_modified);
+        QCOMPARE(current()->c_text[0]->Text(), QStringLiteral("B"));
+        if (firstSave)
+            verifyFirstKept();
+
+        DialogSeam::reset();
+        QVERIFY2(reportdocs::saveBg(), qPrintable(said()));
+        const Seen now = seen(id);
+        QCOMPARE(now.row, QStringLiteral("乙"));
+        QCOMPARE(now.body, QStringLiteral("B"));
+        QCOMPARE(now.layoutName, QStringLiteral("乙"));
+        QVERIFY(!QFile::exists(examsave::journalPath()));
+        QCOMPARE(counterText(), firstSave ? QStringLiteral("3") : QStringLiteral("2"));
+        reportdocs::newBg();
+        QVERIFY(examnumber::numberTaken(monthDir(), appState().g_cur_exam_id) == false);
+        QVERIFY2(!said().contains(QStringLiteral("已经保存过")), qPrintable(said()));
+    }
+
+    // New examinations follow the station clock: one started after midnight at the turn of a
+    // month goes into the new month's folder and takes the next number; with the clock set
+    // back it goes into the earlier month under a number of its own, never into the folder
+    // of a saved examination.
+    void newExaminationFollowsTheClock_data()
+    {
+        QTest::addColumn<QDateTime>("first");
+        QTest::addColumn<QDateTime>("next");
+        QTest::newRow("turn of the month") << QDateTime(QDate(2027, 1, 31), QTime(23, 59))
+                                           << QDateTime(QDate(2027, 2, 1), QTime(0, 1));
+        QTest::newRow("turn of the year") << QDateTime(QDate(2026, 12, 31), QTime(23, 59))
+                                          << QDateTime(QDate(2027, 1, 1), QTime(0, 1));
+        QTest::newRow("clock set back") << QDateTime(QDate(2027, 3, 1), QTime(8, 0))
+                                        << QDateTime(QDate(2027, 2, 27), QTime(8, 0));
+    }
+    void newExaminationFollowsTheClock()
+    {
+        QFETCH(QDateTime, first);
+        QFETCH(QDateTime, next);
+        const auto now = std::make_shared<QDateTime>(first);
+        setClockForTesting([now] { return *now; });
+        QVERIFY(restart());
+        const QString firstMonth = monthFolder(first.date(), appState().g_app_dir);
+        QCOMPARE(appState().g_month_dir, firstMonth);
+        saveFirstExamination();
+        QVERIFY(QFile::exists(savedLayoutPath(firstMonth + QStringLiteral("1/"), appState().g_cur_template)));
+
+        *now = next;
+        reportdocs::newBg();
+        const QString nextMonth = monthFolder(next.date(), appState().g_app_dir);
+        QCOMPARE(appState().g_month_dir, nextMonth);
+        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("2"));
+        QCOMPARE(appState().g_cur_exam_dir, nextMonth + QStringLiteral("2/"));
+        type(QStringLiteral("乙"), QStringLiteral("B"));
+        QVERIFY(reportdocs::saveBg());
+        QCOMPARE(seen(QStringLiteral("2"), nextMonth).body, QStringLiteral("B"));
+        QCOMPARE(counterText(), QStringLiteral("3"));
+        verifyFirstKept(firstMonth);
+        // A restart on the same day carries on with the counter.
+        QVERIFY(restart());
+        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("3"));
+        QCOMPARE(appState().g_month_dir, nextMonth);
+        verifyFirstKept(firstMonth);
     }
 };
 

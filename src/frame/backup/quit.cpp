@@ -8,6 +8,7 @@
 #include "widgets/clicklabel.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "model/imagestore.h"
+#include "platform/clock.h"
 #include "platform/dbcopy.h"
 #include "platform/dialogs.h"
 #include "platform/util.h"
@@ -48,7 +49,7 @@ QuitHooks &quitHooks()
 
 QDate today()
 {
-    return quitHooks().today ? quitHooks().today() : QDate::currentDate();
+    return quitHooks().today ? quitHooks().today() : stationToday();
 }
 
 void endProcess()

@@ -22,6 +22,7 @@
 #include "images/w_imglist.h"
 #include "model/appstate.h"
 #include "model/reportlayout.h"
+#include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -374,7 +375,7 @@ bool W_MDI::MDIForm_Load()
         return failStart(QStringLiteral("数据库 kv.mdb 无法打开（%1）").arg(dbError));
 
     // Step "folders": copies, settings and this month's examinations.
-    const QDate today = QDate::currentDate();
+    const QDate today = stationToday();
     const QString month = QStringLiteral("%1-%2").arg(today.year()).arg(today.month());
     for (const QString &rel : {QStringLiteral("save"), QStringLiteral("set_info/bg_info"), month}) {
         if (!makeFolder(appPath(rel)))
