@@ -14,6 +14,7 @@
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/extprogram.h"
 #include "frame/mainwindow/kuaisudock.h"
+#include "frame/mainwindow/registrationwiring.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "frame/settings/w_looks.h"
 #include "frame/tools/w_tools.h"
@@ -21,6 +22,7 @@
 #include "images/w_imglist.h"
 #include "model/appstate.h"
 #include "model/reportlayout.h"
+#include "patients/w_yu.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -363,6 +365,7 @@ bool W_MDI::MDIForm_Load()
     s.g_video_interface = iface;
     capture::connectStationWindows();
     clipwiring::connectStationWindows();
+    frame::connectRegistrationWindows(this);
     s.g_capture_window = createCaptureWindow(iface);
 
     // Step "database".
@@ -483,7 +486,7 @@ bool W_MDI::MDIForm_Load()
     cmd_cam->setVisible(twain);
     cmd_camsel->setVisible(twain);
     s.g_network_report_on = setIni("b_report", "value") != QLatin1String("-1");
-    cmd_netlu->setVisible(setIni("netlu", "value") != QLatin1String("-1"));
+    frame::setNetRegistration(this, setIni("netlu", "value") != QLatin1String("-1"));
     s.g_report_time_is_print_time = setIni("ptime", "value") != QLatin1String("-1");
 
     s.g_manage_open = false;
@@ -833,6 +836,7 @@ void W_MDI::cmd_shuma_Click()
 
 void W_MDI::cmd_netlu_Click()
 {
+    w_yu::toggle(this);
 }
 
 void W_MDI::cmd_kuai_Click()
