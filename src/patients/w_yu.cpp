@@ -7,6 +7,8 @@
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"
+#include "templates/formparts.h"
+#include "templates/windowplace.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -22,12 +24,6 @@ namespace {
 const QString kPlaceSection = QStringLiteral("预约窗口位置");
 const QString kQueryError = QStringLiteral("查询数据库错误！");
 
-template <typename T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 } // namespace
 
 void w_yu::toggle(QWidget *owner)
@@ -246,35 +242,15 @@ void w_yu::exbt_in_Click()
 
 void w_yu::s_loadwinpos()
 {
-    const QString file = setIniPath();
-    QPoint at = pos();
-    bool moved = false;
-    for (const char *key : {"left", "top"}) {
-        const QString v = ini_read(kPlaceSection, QLatin1String(key), file).trimmed();
-        if (v == QLatin1String("-1"))
-            continue;
-        bool ok = false;
-        const double twips = v.toDouble(&ok);
-        if (!ok)
-            continue;   // a stored place that is no number is left alone
-        const int px = qMax(0, twipsToPx(twips));
-        if (qstrcmp(key, "left") == 0)
-            at.setX(px);
-        else
-            at.setY(px);
-        moved = true;
-    }
-    if (moved)
-        move(at);
+    restoreWindowPlace(this, kPlaceSection);
 }
 
 void w_yu::s_savewinpos()
 {
+    // A minimised or maximised list keeps the place stored before.
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
-    const QString file = setIniPath();
-    ini_write(kPlaceSection, QStringLiteral("left"), QString::number(pxToTwips(x())), file);
-    ini_write(kPlaceSection, QStringLiteral("top"), QString::number(pxToTwips(y())), file);
+    storeWindowPlace(this, kPlaceSection);
 }
 
 void w_yu::mousePressEvent(QMouseEvent *event)

@@ -4,6 +4,7 @@
 #include "patients/panelimport.h"
 #include "platform/dialogs.h"
 #include "platform/util.h"
+#include "templates/formparts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,12 +25,6 @@ namespace {
 const QString kQueryError = QStringLiteral("查询数据库错误！");
 const QString kUnreachable = QStringLiteral("请检查:预约登记站是否开机并完全共享了相关的文件目录.");
 
-template <typename T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text, QRect r)
 {

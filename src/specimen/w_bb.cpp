@@ -1,5 +1,6 @@
 #include "specimen/w_bb.h"
 
+#include "cases/browserplace.h"
 #include "cases/casequery.h"
 #include "cases/gridstyle.h"
 #include "frame/state/appstate.h"
@@ -12,6 +13,7 @@
 #include "platform/ini.h"
 #include "platform/pagedquery.h"
 #include "platform/util.h"
+#include "templates/formparts.h"
 #include "specimen/bbstation.h"
 #include "specimen/w_netpath.h"
 
@@ -33,12 +35,6 @@ const QString kSaveDate = QStringLiteral("报告日期");
 const QString kExamId = QStringLiteral("标识号");
 const QString kQueryError = QStringLiteral("病例簿中查询数据库错误！");
 
-template <typename T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QDate dateOf(const QVariant &v)
 {
@@ -253,42 +249,12 @@ void w_bb::s_showfields()
 
 void w_bb::s_loadwinpos()
 {
-    const QString file = setIniPath();
-    QPoint at = pos();
-    QSize size = this->size();
-    const char *keys[4] = {"left", "top", "height", "width"};
-    for (const char *key : keys) {
-        const QString v = ini_read(kPlaceSection, QLatin1String(key), file).trimmed();
-        if (v == QLatin1String("-1"))
-            continue;
-        bool ok = false;
-        const double twips = v.toDouble(&ok);
-        if (!ok)
-            break;
-        const int px = twipsToPx(twips);
-        const QString k = QLatin1String(key);
-        if (k == QLatin1String("left"))
-            at.setX(px);
-        else if (k == QLatin1String("top"))
-            at.setY(px);
-        else if (k == QLatin1String("height"))
-            size.setHeight(px);
-        else
-            size.setWidth(px);
-    }
-    move(at);
-    resize(size);
+    cases::loadBrowserPlace(this, kPlaceSection);
 }
 
 void w_bb::s_savewinpos()
 {
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
-    const QString file = setIniPath();
-    ini_write(kPlaceSection, QStringLiteral("left"), QString::number(pxToTwips(x())), file);
-    ini_write(kPlaceSection, QStringLiteral("top"), QString::number(pxToTwips(y())), file);
-    ini_write(kPlaceSection, QStringLiteral("height"), QString::number(pxToTwips(height())), file);
-    ini_write(kPlaceSection, QStringLiteral("width"), QString::number(pxToTwips(width())), file);
+    cases::saveBrowserPlace(this, kPlaceSection);
 }
 
 // ---- Queries -----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/pagedquery.h"
 #include "platform/util.h"
+#include "templates/formparts.h"
 #include "statistics/w_tongji_prt.h"
 
 #include <QAreaSeries>
@@ -30,12 +31,6 @@
 QPointer<w_tongji> w_tongji::s_instance;
 
 namespace {
-template <typename T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 const QString kCount = QStringLiteral("病人数");
 } // namespace

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QAction>
 #include <QTest>
 #include <memory>
 
@@ -298,6 +299,12 @@ private Q_SLOTS:
         auto *w = W_MDI::existing()->findChild<QWidget *>(control);
         QVERIFY(w);
         QCOMPARE(w->isVisible(), shown);
+        // The option menu's appointments follow the network registration.
+        if (control == QLatin1String("cmd_netlu")) {
+            auto *yuyue = W_MDI::existing()->findChild<QAction *>(QStringLiteral("menu_yuyue"));
+            QVERIFY(yuyue);
+            QCOMPARE(yuyue->isVisible(), shown);
+        }
     }
 
     void interfaceColour_data()
