@@ -1,5 +1,6 @@
 #include "patients/w_yu.h"
 
+#include "cases/fieldquerypanel.h"
 #include "frame/state/appstate.h"
 #include "patients/panelimport.h"
 #include "patients/registration.h"
@@ -158,6 +159,22 @@ void w_yu::Form_Load()
         if (!patients::ensureRegisteredTable(QSqlDatabase::database(m_connection, false), &error))
             msgbox(kQueryError, MB_OK, MB_INFORMATION, QString(), this);
     }
+    // The query panel over the columns of yuyue, on the list's own connection.
+    FieldQueryPanel::Config query;
+    query.table = patients::kRegisteredTable;
+    query.connection = QSqlDatabase::database(m_connection, false);
+    query.excluded = {QStringLiteral("标识号")};
+    query.firstYear = 2007;
+    query.message = kQueryError;
+    queryPanel = new FieldQueryPanel(query, pic_query);
+    queryPanel->setGeometry(pic_query->rect());
+    queryPanel->show();
+    connect(queryPanel, &FieldQueryPanel::searchRequested, this, [this](const QString &sql) {
+        yu_sql = sql;
+        yu_binds.clear();
+        s_query(yu_sql);
+    });
+
     yu_sql = patients::registeredSql();
     yu_binds.clear();
     const cases::BoundClause today = patients::dayView(true, QDate::currentDate());
@@ -194,7 +211,7 @@ bool w_yu::s_currday(const QString &sql, const QVariantList &binds)
 
 void w_yu::s_showfields()
 {
-    // The query panel over the columns of this result joins here once it is built.
+    queryPanel->s_showfields();
 }
 
 void w_yu::bindGrid()
@@ -255,5 +272,8 @@ void w_yu::s_savewinpos()
 
 void w_yu::mousePressEvent(QMouseEvent *event)
 {
+    // A click beside the panel closes its date frame and pick list.
+    if (queryPanel)
+        queryPanel->hidePopups();
     QWidget::mousePressEvent(event);
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <memory>
 
+class FieldQueryPanel;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -41,6 +42,7 @@ public:
     QLabel *lb_ren = nullptr;
     QFrame *fm_cx = nullptr;
     QWidget *pic_query = nullptr;         // where the query panel stands
+    FieldQueryPanel *queryPanel = nullptr;
     QPushButton *eb_today = nullptr;      // 今天
     QPushButton *eb_zuotian = nullptr;    // 昨天
     QPushButton *eb_ref = nullptr;        // 刷新

@@ -2,6 +2,7 @@
 
 #include "cases/browserplace.h"
 #include "cases/casequery.h"
+#include "cases/fieldquerypanel.h"
 #include "cases/gridstyle.h"
 #include "frame/state/appstate.h"
 #include "images/imagestore.h"
@@ -151,6 +152,7 @@ void w_bb::buildControls()
     fm_cx = named(new QFrame(fm_1), "fm_cx");
     fm_cx->setGeometry(3, 33, fm_1->width() - 6, fm_1->height() - 36);
     fm_cx->setFrameShape(QFrame::StyledPanel);
+    fm_cx->installEventFilter(this);
     exbt_showall = named(new QPushButton(QStringLiteral("显示全部"), fm_cx), "exbt_showall");
     exbt_showall->setGeometry(fm_cx->width() - 90, fm_cx->height() - 34, 82, 28);
 
@@ -204,6 +206,24 @@ bool w_bb::Form_Load()
     picFrame->readThumbSize();
     gridStyle->style().s_loadgridstyle(dgd_currday);
     bb_sql = cases::manageSql();
+    // The query panel searches the station's zhu over the library's own connection.
+    FieldQueryPanel::Config query;
+    query.table = QStringLiteral("zhu");
+    query.connection = QSqlDatabase::database(m_connection, false);
+    query.excluded = {kSaveDate, kExamId};
+    query.sortCombo = cb_px;
+    query.sortNever = {kSaveDate, kExamId};
+    query.firstYear = 2007;
+    query.message = kQueryError;
+    queryPanel = new FieldQueryPanel(query, fm_cx);
+    queryPanel->setGeometry(3, 3, fm_cx->width() - 6, fm_cx->height() - 6);
+    queryPanel->addButton(exbt_showall);
+    queryPanel->show();
+    connect(queryPanel, &FieldQueryPanel::searchRequested, this, [this](const QString &sql) {
+        bb_sql = sql;
+        ref_data();
+        rowHandling();
+    });
     s_showfields();
     {
         const QSignalBlocker b1(cb_px), b2(cb_mrbl);
@@ -239,11 +259,9 @@ bool w_bb::s_dbconnect()
 
 void w_bb::s_showfields()
 {
+    // The rows of the query panel and the sort entries, in column order.
     const QSignalBlocker block(cb_px);
-    cb_px->clear();
-    for (const FieldInfo &f : db_table_columns(QStringLiteral("zhu"), QSqlDatabase::database(m_connection, false)))
-        if (f.name != kSaveDate && f.name != kExamId)
-            cb_px->addItem(f.name);
+    queryPanel->s_showfields();
     cb_px->setCurrentIndex(-1);
 }
 
@@ -479,5 +497,14 @@ void w_bb::resizeEvent(QResizeEvent *event)
 void w_bb::mousePressEvent(QMouseEvent *event)
 {
     gridStyle->hideAll();
+    if (queryPanel)
+        queryPanel->hidePopups();
     QWidget::mousePressEvent(event);
+}
+
+bool w_bb::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == fm_cx && event->type() == QEvent::MouseButtonPress && queryPanel)
+        queryPanel->hidePopups();
+    return QWidget::eventFilter(watched, event);
 }

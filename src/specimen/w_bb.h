@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+class FieldQueryPanel;
 class GridStylePanel;
 class PagedQueryModel;
 class QComboBox;
@@ -54,6 +55,7 @@ public:
     QFrame *fm_1 = nullptr;
     QPushButton *exbt_sj = nullptr;     // 网络路径
     QFrame *fm_cx = nullptr;
+    FieldQueryPanel *queryPanel = nullptr;  // made at load, over the station's connection
     QPushButton *exbt_showall = nullptr;  // 显示全部
     QFrame *fm_3 = nullptr;
     QPushButton *exbt_cx = nullptr;     // 导入标本图像
@@ -65,6 +67,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit w_bb(QWidget *owner);

@@ -1,6 +1,7 @@
 // The start of the station on a throw-away station folder: examination number and folders,
 // the staged database restore, steps that end the start, and the options of set.ini.
 #include "capture/capturewindow.h"
+#include "cases/casehooks.h"
 #include "common/stationfixture.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
@@ -256,6 +257,14 @@ private Q_SLOTS:
         QCOMPARE(markerOf(st->dbPath()), QStringLiteral("old"));
         QCOMPARE(DialogSeam::messages().size(), 1);
         QVERIFY(DialogSeam::messages().at(0).contains(QStringLiteral("kv.mdb")));
+    }
+
+    // The image list's 大体标本图像 and the case browser's 统计 reach their windows.
+    void registrationWindowsConnected()
+    {
+        QVERIFY(start());
+        QVERIFY(imgListHooks().specimenLibrary);
+        QVERIFY(cases::caseHooks().showStatistics);
     }
 
     void nothingStagedTouchesNothing()

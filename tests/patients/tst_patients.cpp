@@ -1,6 +1,7 @@
 // Registered patients and appointments: the import rules into either patient panel, the
 // registered-patient table made empty when missing and listed by whole days, and the
 // appointment window's conditions, states and read-only station.
+#include "cases/fieldquerypanel.h"
 #include "common/stationfixture.h"
 #include "frame/state/appstate.h"
 #include "patients/panelimport.h"
@@ -212,6 +213,27 @@ private Q_SLOTS:
         w_yu::toggle(nullptr);
         QVERIFY(DialogSeam::messages().contains(QStringLiteral("查询数据库错误！")));
         QVERIFY(w_yu::loaded());
+    }
+
+    // The query panel searches the whole of yuyue; 刷新 runs the search again.
+    void queryPanelSearch()
+    {
+        QVERIFY(ensureRegisteredTable(g_db_connection()));
+        QVERIFY(exec(QStringLiteral("insert into yuyue (姓名, 报告日期) values ('张三', '2015-03-08'), ('李四', '%1')").arg(day(0))));
+        w_yu::toggle(nullptr);
+        w_yu *w = w_yu::loaded();
+        FieldQueryPanel *p = w->queryPanel;
+        QCOMPARE(p->rowOf(QStringLiteral("标识号")), -1);
+        QVERIFY(p->rowOf(QStringLiteral("报告日期")) >= 0);
+        const int row = p->rowOf(QStringLiteral("姓名"));
+        p->c_field[row]->setChecked(true);
+        p->t_field[row]->setText(QStringLiteral("张三"));
+        p->exbt_find->click();
+        QCOMPARE(w->recordset()->recordCount(), 1);
+        QCOMPARE(w->recordset()->text(QStringLiteral("姓名")), QStringLiteral("张三"));
+        QVERIFY(exec(QStringLiteral("insert into yuyue (姓名) values ('张三')")));
+        w->eb_ref->click();
+        QCOMPARE(w->recordset()->recordCount(), 2);
     }
 
     // 今天 and 昨天 are whole days, also for a date stored alone; 刷新 after them lists all.

@@ -1,6 +1,7 @@
 // The specimen library: the station's database is only ever read, a record's stills are copied
 // byte for byte under the next free numbers of the examination shown, and the station folder
 // dialog accepts only a folder holding an SQLite kv.mdb.
+#include "cases/fieldquerypanel.h"
 #include "common/stationfixture.h"
 #include "frame/state/appstate.h"
 #include "images/w_imglist.h"
@@ -12,6 +13,7 @@
 #include "specimen/w_bb.h"
 #include "specimen/w_netpath.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -148,6 +150,26 @@ private Q_SLOTS:
         QVERIFY(!rs.open(QStringLiteral("delete from zhu"), QSqlDatabase::database(QStringLiteral("es_bb"), false)));
         w->close();
         QCOMPARE(snapshot(remote.path()), before);
+    }
+
+    // The query panel searches the station's zhu and the strip follows the record found.
+    void queryPanelSearch()
+    {
+        ini_write(QStringLiteral("bb_netpath"), QStringLiteral("value"), remote.path(), st->setIni());
+        w_bb *w = w_bb::showWindow();
+        FieldQueryPanel *p = w->queryPanel;
+        QCOMPARE(p->rowOf(QStringLiteral("报告日期")), -1);
+        QCOMPARE(w->cb_px->findText(QStringLiteral("标识号")), -1);
+        const int row = p->rowOf(QStringLiteral("姓名"));
+        p->c_field[row]->setChecked(true);
+        p->t_field[row]->setText(QStringLiteral("没有此人"));
+        p->exbt_find->click();
+        QCOMPARE(w->query()->rowCount(), 0);
+        QVERIFY(w->picFrame->isEmpty());
+        p->t_field[row]->setText(QStringLiteral("标本甲"));
+        p->exbt_find->click();
+        QCOMPARE(w->query()->rowCount(), 1);
+        QCOMPARE(w->picFrame->count(), 4);
     }
 
     void importIntoOpenedLeavesCurrentUnmarked()

@@ -1,9 +1,11 @@
 #include "frame/mainwindow/registrationwiring.h"
 
+#include "cases/casehooks.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "images/w_imglist.h"
 #include "patients/w_yuyue.h"
 #include "specimen/w_bb.h"
+#include "statistics/w_tongji.h"
 
 #include <QAction>
 #include <QMenu>
@@ -22,6 +24,8 @@ void connectRegistrationWindows(W_MDI *mdi)
 {
     // Owned by the image list, so it stays above it.
     imgListHooks().specimenLibrary = [](QWidget *owner) { w_bb::showWindow(owner); };
+    // The case browser's "统计": a window of its own, without owner.
+    cases::caseHooks().showStatistics = [] { w_tongji::showWindow(); };
 
     // The registration stations' appointments: nothing else opens them.
     if (mdi->menu_tools && !appointmentsAction(mdi)) {
