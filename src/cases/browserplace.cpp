@@ -1,6 +1,6 @@
 #include "cases/browserplace.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/ini.h"
 #include "platform/util.h"
 

@@ -1,6 +1,6 @@
 #include "patients/panelimport.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 

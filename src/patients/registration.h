@@ -2,7 +2,7 @@
 // Registered patients and registration-station appointments, free of widgets: the two local
 // tables they read, the day views, the rules by which a chosen row fills a patient panel, and
 // the appointment window's list of conditions with bound values.
-#include "cases/casequery.h"
+#include "model/casequery.h"
 #include "platform/db.h"
 
 #include <QDate>

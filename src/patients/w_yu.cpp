@@ -1,7 +1,7 @@
 #include "patients/w_yu.h"
 
 #include "cases/fieldquerypanel.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "patients/panelimport.h"
 #include "patients/registration.h"
 #include "platform/db.h"

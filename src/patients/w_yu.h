@@ -3,7 +3,7 @@
 // entered into this station's database), by day or by a search, counted; "导入" or a
 // double-click copies the chosen row into the patient panel of the examination shown.
 // Reads through a connection of its own; never writes a row of yuyue.
-#include "cases/casequery.h"
+#include "model/casequery.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "patients/w_yuyue.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "patients/panelimport.h"
 #include "platform/dialogs.h"
 #include "platform/util.h"

@@ -1,7 +1,7 @@
 #include "specimen/bbstation.h"
 
-#include "cases/casequery.h"
-#include "images/imagestore.h"
+#include "model/casequery.h"
+#include "model/imagestore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "specimen/w_netpath.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "specimen/bbstation.h"

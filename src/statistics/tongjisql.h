@@ -2,7 +2,7 @@
 // The counting behind the statistics window, free of widgets: which columns may group and
 // which may be summed, the counting statement with its day range as bound values, and the
 // arithmetic of the printed pages.
-#include "cases/casequery.h"
+#include "model/casequery.h"
 #include "platform/db.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "statistics/w_tongji_prt.h"
 
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/util.h"
 #include "printing/reportprint.h"

@@ -3,7 +3,7 @@
 // appointment window's conditions, states and read-only station.
 #include "cases/fieldquerypanel.h"
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "patients/panelimport.h"
 #include "patients/registration.h"
 #include "patients/w_yu.h"

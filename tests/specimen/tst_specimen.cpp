@@ -3,7 +3,7 @@
 // dialog accepts only a folder holding an SQLite kv.mdb.
 #include "cases/fieldquerypanel.h"
 #include "common/stationfixture.h"
-#include "frame/state/appstate.h"
+#include "model/appstate.h"
 #include "images/w_imglist.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
