@@ -423,8 +423,8 @@ void w_imglist::exbt_changyang_Click()
 
 void w_imglist::exbt_bb_Click()
 {
-    if (imgListHooks().specimenLibrary)
-        imgListHooks().specimenLibrary(this);
+    if (imageListHooks().specimenLibrary)
+        imageListHooks().specimenLibrary(this);
 }
 
 void w_imglist::exbt_sbimg_Click()

@@ -263,7 +263,7 @@ private Q_SLOTS:
     void registrationWindowsConnected()
     {
         QVERIFY(start());
-        QVERIFY(imgListHooks().specimenLibrary);
+        QVERIFY(imageListHooks().specimenLibrary);
         QVERIFY(cases::caseHooks().showStatistics);
     }
 

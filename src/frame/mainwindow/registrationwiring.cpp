@@ -23,7 +23,7 @@ QAction *appointmentsAction(W_MDI *mdi)
 void connectRegistrationWindows(W_MDI *mdi)
 {
     // Owned by the image list, so it stays above it.
-    imgListHooks().specimenLibrary = [](QWidget *owner) { w_bb::showWindow(owner); };
+    imageListHooks().specimenLibrary = [](QWidget *owner) { w_bb::showWindow(owner); };
     // The case browser's "统计": a window of its own, without owner.
     cases::caseHooks().showStatistics = [] { w_tongji::showWindow(); };
 
