@@ -1,6 +1,7 @@
 #include "cases/w_manage.h"
 
 #include "cases/batchprint.h"
+#include "cases/browserplace.h"
 #include "cases/caseactions.h"
 #include "cases/casehooks.h"
 #include "cases/fieldquerypanel.h"
@@ -319,43 +320,12 @@ void w_manage::querySearched(const QString &sql)
 
 void w_manage::s_loadwinpos()
 {
-    // left and top are the place of the window's frame; height and width its inner size.
-    const QString file = setIniPath();
-    QPoint at = pos();
-    QSize size = this->size();
-    const char *keys[4] = {"left", "top", "height", "width"};
-    for (const char *key : keys) {
-        const QString v = ini_read(kPlaceSection, QLatin1String(key), file).trimmed();
-        if (v == QLatin1String("-1"))
-            continue;
-        bool ok = false;
-        const double twips = v.toDouble(&ok);
-        if (!ok)
-            break;
-        const int px = twipsToPx(twips);
-        const QString k = QLatin1String(key);
-        if (k == QLatin1String("left"))
-            at.setX(px);
-        else if (k == QLatin1String("top"))
-            at.setY(px);
-        else if (k == QLatin1String("height"))
-            size.setHeight(px);
-        else
-            size.setWidth(px);
-    }
-    move(at);
-    resize(size);
+    cases::loadBrowserPlace(this, kPlaceSection);
 }
 
 void w_manage::s_savewinpos()
 {
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
-    const QString file = setIniPath();
-    ini_write(kPlaceSection, QStringLiteral("left"), QString::number(pxToTwips(x())), file);
-    ini_write(kPlaceSection, QStringLiteral("top"), QString::number(pxToTwips(y())), file);
-    ini_write(kPlaceSection, QStringLiteral("height"), QString::number(pxToTwips(height())), file);
-    ini_write(kPlaceSection, QStringLiteral("width"), QString::number(pxToTwips(width())), file);
+    cases::saveBrowserPlace(this, kPlaceSection);
 }
 
 // ---- Queries ---------------------------------------------------------------------------------------

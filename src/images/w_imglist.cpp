@@ -423,7 +423,8 @@ void w_imglist::exbt_changyang_Click()
 
 void w_imglist::exbt_bb_Click()
 {
-    // Shows the specimen library, once it exists.
+    if (imageListHooks().specimenLibrary)
+        imageListHooks().specimenLibrary(this);
 }
 
 void w_imglist::exbt_sbimg_Click()

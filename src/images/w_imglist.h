@@ -29,6 +29,7 @@ struct ImageListHooks {
     std::function<std::optional<bool>(const QImage &)> captureStill;
     std::function<void(QWidget *owner)> specialCapture;   // 特殊方式采图: the scheme editor
     std::function<void(QWidget *owner)> deviceImages;     // USB设备图像: the device-folder import
+    std::function<void(QWidget *owner)> specimenLibrary;  // 大体标本图像: the specimen library
 };
 ImageListHooks &imageListHooks();
 

@@ -124,6 +124,21 @@ QString dayRangeClause(const QString &column, const QDate &first, const QDate &l
         + jetDate(QDateTime(last.addDays(1), QTime(0, 0))) + QLatin1Char(')');
 }
 
+BoundClause wholeDays(const QString &column, const QDate &first, const QDate &last)
+{
+    const QString name = bracketed(column);
+    if (name.isEmpty() || !first.isValid() || !last.isValid())
+        return {};
+    const QString day = QStringLiteral("yyyy-MM-dd");
+    return {name + QStringLiteral(" >= ? and ") + name + QStringLiteral(" < ?"),
+            {first.toString(day), last.addDays(1).toString(day)}};
+}
+
+QString bracketedColumn(const QString &column)
+{
+    return bracketed(column);
+}
+
 QString manageSql(const QString &where)
 {
     return QStringLiteral("select * from zhu ") + where;

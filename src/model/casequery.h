@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace cases {
 
@@ -20,6 +21,20 @@ QString viewRangeClause(int index, const QDate &today);
 // searches dates by day uses this one routine. "" when first is invalid or the name cannot be
 // bracketed.
 QString dayRangeClause(const QString &column, const QDate &first, const QDate &last);
+
+// A condition with values bound to its ? marks, in order.
+struct BoundClause {
+    QString sql;
+    QVariantList binds;
+    bool isEmpty() const { return sql.isEmpty(); }
+};
+// Whole days of a date column, first to last: "[column] >= ? and [column] < ?" bound to the
+// first day and the day after the last as "YYYY-MM-DD". Every time of the last day counts, and
+// a value stored as the date alone counts on its day. Empty for a column name that cannot be
+// bracketed or an invalid day.
+BoundClause wholeDays(const QString &column, const QDate &first, const QDate &last);
+// [column] for the Jet text; "" for a name that cannot stand bracketed ("[" or "]" in it).
+QString bracketedColumn(const QString &column);
 
 // "select * from zhu " followed by a where clause.
 QString manageSql(const QString &where = QString());

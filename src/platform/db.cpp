@@ -323,6 +323,7 @@ void RsData::cellChanged(int row, int col)
 
 struct Recordset::Impl {
     QString source;
+    QVariantList binds;         // values of the statement's ? marks, in order
     QString connectionName;
     QString error;
     bool open = false;
@@ -436,6 +437,11 @@ bool Recordset::Impl::load(const QString &jetSql, const QSqlDatabase &db)
 
     QString target, selectJet;
     if (jetsql::splitSelectInto(jetSql, &target, &selectJet)) {
+        if (!binds.isEmpty()) {
+            error = QStringLiteral("SELECT … INTO takes no parameters");
+            dd.resetModels();
+            return false;
+        }
         open = runSelectInto(h, target, selectJet, opt);
         dd.resetModels();
         return open;
@@ -444,6 +450,12 @@ bool Recordset::Impl::load(const QString &jetSql, const QSqlDatabase &db)
     opt.addRowid = true;
     jetsql::Translation tr = jetsql::translate(jetSql, opt);
     Stmt st;
+    const auto bindAll = [&]() {
+        for (int i = 0; i < binds.size(); ++i)
+            if (bindValue(st.s, i + 1, binds[i]) != SQLITE_OK)
+                return false;
+        return true;
+    };
     if (!st.prepare(h, tr.sql)) {
         if (!tr.rowidAdded) {
             error = lastSqliteError(h);
@@ -458,6 +470,11 @@ bool Recordset::Impl::load(const QString &jetSql, const QSqlDatabase &db)
             dd.resetModels();
             return false;
         }
+    }
+    if (sqlite3_bind_parameter_count(st.s) != binds.size() || !bindAll()) {
+        error = QStringLiteral("the statement's parameters do not match its values");
+        dd.resetModels();
+        return false;
     }
 
     const int columns = sqlite3_column_count(st.s);
@@ -513,7 +530,13 @@ Recordset::~Recordset() = default;
 
 bool Recordset::open(const QString &jetSql, const QSqlDatabase &db)
 {
+    return open(jetSql, db, QVariantList());
+}
+
+bool Recordset::open(const QString &jetSql, const QSqlDatabase &db, const QVariantList &binds)
+{
     d->source = jetSql;
+    d->binds = binds;
     d->connectionName = db.connectionName();
     if (d->load(jetSql, db))
         return true;
@@ -524,6 +547,7 @@ bool Recordset::open(const QString &jetSql, const QSqlDatabase &db)
 bool Recordset::openColumns(const QString &table, const QSqlDatabase &db)
 {
     d->source = QStringLiteral("select * from ") + table;
+    d->binds.clear();
     d->connectionName = db.connectionName();
     d->open = false;
     d->error.clear();
@@ -908,7 +932,7 @@ QAbstractTableModel *Recordset::createModel(QObject *parent) const
 
 namespace {
 
-bool openSqlite(const QString &connectionName, const QString &path, QString *error)
+bool openSqlite(const QString &connectionName, const QString &path, QString *error, bool readOnly = false)
 {
     if (QSqlDatabase::contains(connectionName)) {
         {
@@ -926,10 +950,12 @@ bool openSqlite(const QString &connectionName, const QString &path, QString *err
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        // mode=rw: SQLite opens an existing file only and never creates one.
+        // mode=rw: SQLite opens an existing file only and never creates one; mode=ro never
+        // writes it either (another station's database).
         db.setDatabaseName(QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded)
-                           + QStringLiteral("?mode=rw"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+                           + (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
+        db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
+                                      : QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
         ok = db.open();
         QString why;
         if (!ok) {
@@ -1025,9 +1051,9 @@ QVector<FieldInfo> db_table_columns(const QString &table, const QSqlDatabase &db
     return out;
 }
 
-QSqlDatabase db_open_named(const QString &connectionName, const QString &path, QString *error)
+QSqlDatabase db_open_named(const QString &connectionName, const QString &path, QString *error, bool readOnly)
 {
-    if (!openSqlite(connectionName, path, error))
+    if (!openSqlite(connectionName, path, error, readOnly))
         return QSqlDatabase();
     return QSqlDatabase::database(connectionName, false);
 }

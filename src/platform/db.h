@@ -36,6 +36,9 @@ public:
     // Opens on a Jet SQL text over a connection. A statement that returns no rows
     // (DELETE, DROP TABLE, SELECT … INTO) runs and leaves an open, empty recordset.
     bool open(const QString &jetSql, const QSqlDatabase &db);
+    // The same with values for the statement's ? marks, in order (a QDate or QDateTime binds
+    // its stored text form). A count of values other than the count of marks fails.
+    bool open(const QString &jetSql, const QSqlDatabase &db, const QVariantList &binds);
     // Opens on the columns of a table alone, from the schema: the field list of
     // "select * from <table>" without reading a row (however many the table holds).
     bool openColumns(const QString &table, const QSqlDatabase &db);
@@ -99,7 +102,9 @@ QVector<FieldInfo> db_table_columns(const QString &table, const QSqlDatabase &db
 extern QString g_db_command;                 // the text of the last db_query
 
 // Further connections (registered patients, another station's database).
-QSqlDatabase db_open_named(const QString &connectionName, const QString &path, QString *error = nullptr);
+// readOnly: the file is never written through this connection (another station's database).
+QSqlDatabase db_open_named(const QString &connectionName, const QString &path, QString *error = nullptr,
+                           bool readOnly = false);
 void db_close_named(const QString &connectionName);
 
 // SQL helpers.

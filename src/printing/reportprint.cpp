@@ -89,6 +89,26 @@ QString savePictureName(const PatientPanel *panel, const QDate &today, const QSt
     return defaultPictureName(today, examId);
 }
 
+bool pdfOutputWanted()
+{
+    return !qEnvironmentVariableIsEmpty("ES_PRINT_PDF") || QPrinterInfo::availablePrinters().isEmpty();
+}
+
+// Every printout gets a file of its own, so that a reprint never replaces an earlier one:
+// <stem>-<date>-<time>.pdf, with "-2", "-3"... when that name is taken.
+QString newPdfPath(const QString &stem)
+{
+    const QString env = qEnvironmentVariable("ES_PRINT_PDF");
+    if (!env.isEmpty())
+        return env;
+    const QString base = appPath(QStringLiteral("print/")) + stem + QLatin1Char('-')
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = base + QStringLiteral(".pdf");
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".part")); ++n)
+        path = base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".pdf");
+    return path;
+}
+
 } // namespace reportprint
 
 using namespace reportprint;
@@ -100,10 +120,6 @@ namespace {
 const QString kNoDriver = QStringLiteral("可能没有正确安装打印机驱动，请检查！");
 const QString kPrintError = QStringLiteral("打印出现错误！");
 
-bool pdfOutputWanted()
-{
-    return !qEnvironmentVariableIsEmpty("ES_PRINT_PDF") || QPrinterInfo::availablePrinters().isEmpty();
-}
 
 // The hidden controls of a report window that only printing uses, made on first use, and the
 // split state of the printout under way.
@@ -252,21 +268,10 @@ bool choosePaper(QPrinter *printer)
     return true;
 }
 
-// Every printout gets a file of its own, so that a reprint never replaces an earlier one:
-// <number>-<date>-<time>.pdf, with "-2", "-3"... when that name is taken.
 QString pdfTarget(const QString &examId)
 {
-    const QString env = qEnvironmentVariable("ES_PRINT_PDF");
-    if (!env.isEmpty())
-        return env;
     const QString id = safeFileName(examId);
-    const QString base = appPath(QStringLiteral("print/")) + (id.isEmpty() ? QStringLiteral("report") : id)
-                         + QLatin1Char('-')
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString path = base + QStringLiteral(".pdf");
-    for (int n = 2; QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".part")); ++n)
-        path = base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".pdf");
-    return path;
+    return newPdfPath(id.isEmpty() ? QStringLiteral("report") : id);
 }
 
 // ---- Pages --------------------------------------------------------------------------------------

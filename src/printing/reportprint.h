@@ -71,6 +71,11 @@ int firstBodyCapacity(double boxHeight, double lineHeight);
 QPair<QString, QString> split_first_page_text(const QString &text, int capacity);
 // True when the second-page text holds more than line breaks and blanks.
 bool secondPageHasText(const QString &text);
+// Without an installed printer, or when ES_PRINT_PDF names a file, printouts go to a PDF.
+bool pdfOutputWanted();
+// The PDF of a new printout: ES_PRINT_PDF when set, else a new <app>/print/<stem>-<date>-
+// <time>.pdf (never an earlier printout's name).
+QString newPdfPath(const QString &stem);
 // A file name that stays in its folder: path separators, ".." and control characters are
 // replaced by "_".
 QString safeFileName(const QString &name);

@@ -1,6 +1,7 @@
 // The start of the station on a throw-away station folder: examination number and folders,
 // the staged database restore, steps that end the start, and the options of set.ini.
 #include "capture/capturewindow.h"
+#include "cases/casehooks.h"
 #include "common/stationfixture.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QAction>
 #include <QTest>
 #include <memory>
 
@@ -257,6 +259,14 @@ private Q_SLOTS:
         QVERIFY(DialogSeam::messages().at(0).contains(QStringLiteral("kv.mdb")));
     }
 
+    // The image list's 大体标本图像 and the case browser's 统计 reach their windows.
+    void registrationWindowsConnected()
+    {
+        QVERIFY(start());
+        QVERIFY(imageListHooks().specimenLibrary);
+        QVERIFY(cases::caseHooks().showStatistics);
+    }
+
     void nothingStagedTouchesNothing()
     {
         QVERIFY(start());
@@ -298,6 +308,12 @@ private Q_SLOTS:
         auto *w = W_MDI::existing()->findChild<QWidget *>(control);
         QVERIFY(w);
         QCOMPARE(w->isVisible(), shown);
+        // The option menu's appointments follow the network registration.
+        if (control == QLatin1String("cmd_netlu")) {
+            auto *yuyue = W_MDI::existing()->findChild<QAction *>(QStringLiteral("menu_yuyue"));
+            QVERIFY(yuyue);
+            QCOMPARE(yuyue->isVisible(), shown);
+        }
     }
 
     void interfaceColour_data()

@@ -15,6 +15,7 @@
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/extprogram.h"
 #include "frame/mainwindow/kuaisudock.h"
+#include "frame/mainwindow/registrationwiring.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "frame/settings/w_looks.h"
 #include "frame/tools/w_tools.h"
@@ -22,6 +23,7 @@
 #include "images/w_imglist.h"
 #include "model/appstate.h"
 #include "model/reportlayout.h"
+#include "patients/w_yu.h"
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -366,6 +368,7 @@ bool W_MDI::MDIForm_Load()
     s.g_video_interface = iface;
     capture::connectStationWindows();
     clipwiring::connectStationWindows();
+    frame::connectRegistrationWindows(this);
     s.g_capture_window = createCaptureWindow(iface);
 
     // Step "database".
@@ -486,7 +489,7 @@ bool W_MDI::MDIForm_Load()
     cmd_cam->setVisible(twain);
     cmd_camsel->setVisible(twain);
     s.g_network_report_on = setIni("b_report", "value") != QLatin1String("-1");
-    cmd_netlu->setVisible(setIni("netlu", "value") != QLatin1String("-1"));
+    frame::setNetRegistration(this, setIni("netlu", "value") != QLatin1String("-1"));
     s.g_report_time_is_print_time = setIni("ptime", "value") != QLatin1String("-1");
 
     s.g_manage_open = false;
@@ -836,6 +839,7 @@ void W_MDI::cmd_shuma_Click()
 
 void W_MDI::cmd_netlu_Click()
 {
+    w_yu::toggle(this);
 }
 
 void W_MDI::cmd_kuai_Click()

@@ -3,6 +3,7 @@
 #include "capture/w_vqkset.h"
 #include "frame/backup/quit.h"
 #include "frame/mainwindow/dockhost.h"
+#include "frame/mainwindow/registrationwiring.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/settings/lookskeys.h"
 #include "model/appstate.h"
@@ -280,7 +281,7 @@ bool w_looks::writeBack()
     s.g_network_report_on = ck_netrp->isChecked();
     looks::writeOnOff(looks::kNetLu, ck_netlu->isChecked(), ini);
     if (mdi)
-        mdi->cmd_netlu->setVisible(ck_netlu->isChecked());
+        frame::setNetRegistration(mdi, ck_netlu->isChecked());
 
     for (int i = 0; i < 3; ++i)
         if (op_zhi[i]->isChecked()) {

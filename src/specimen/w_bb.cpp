@@ -1,0 +1,510 @@
+#include "specimen/w_bb.h"
+
+#include "cases/browserplace.h"
+#include "model/casequery.h"
+#include "cases/fieldquerypanel.h"
+#include "cases/gridstyle.h"
+#include "model/appstate.h"
+#include "model/imagestore.h"
+#include "images/thumbgrid/thumbnailgrid.h"
+#include "images/viewer/w_zoom.h"
+#include "images/w_imglist.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/pagedquery.h"
+#include "platform/util.h"
+#include "templates/formparts.h"
+#include "specimen/bbstation.h"
+#include "specimen/w_netpath.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+
+QPointer<w_bb> w_bb::s_instance;
+
+namespace {
+const QString kPlaceSection = QStringLiteral("标本管理窗口位置");
+const QString kSaveDate = QStringLiteral("报告日期");
+const QString kExamId = QStringLiteral("标识号");
+const QString kQueryError = QStringLiteral("病例簿中查询数据库错误！");
+
+
+QDate dateOf(const QVariant &v)
+{
+    if (v.isNull())
+        return QDate();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return jetParseDate(v.toString()).date();
+}
+} // namespace
+
+w_bb *w_bb::showWindow(QWidget *owner)
+{
+    if (!s_instance) {
+        auto *w = new w_bb(owner);
+        if (!w->Form_Load()) {
+            w->close();
+            return nullptr;
+        }
+        s_instance = w;
+    }
+    s_instance->show();
+    s_instance->raise();
+    s_instance->activateWindow();
+    return s_instance;
+}
+
+w_bb *w_bb::loaded()
+{
+    return s_instance;
+}
+
+w_bb::w_bb(QWidget *owner)
+    : QWidget(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("w_bb"));
+    setWindowTitle(QStringLiteral("大体标本库"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_connection = QStringLiteral("es_bb");
+    buildControls();
+}
+
+w_bb::~w_bb()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+    delete m_model;
+    m_model = nullptr;
+    dgd_currday->setModel(nullptr);
+    db_close_named(m_connection);
+}
+
+void w_bb::buildControls()
+{
+    // Designed 12585 × 8535 twips.
+    resize(twipsToPx(12585), twipsToPx(8535));
+
+    dgd_currday = named(new QTableView(this), "dgd_currday");
+    dgd_currday->setGeometry(9, 36, 560, 320);
+    dgd_currday->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dgd_currday->setSelectionMode(QAbstractItemView::SingleSelection);
+    dgd_currday->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dgd_currday->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    dgd_currday->verticalHeader()->setDefaultSectionSize(20);
+    {
+        QFont hf(QStringLiteral("黑体"));
+        hf.setPointSizeF(11.25);
+        dgd_currday->horizontalHeader()->setFont(hf);
+    }
+    GridStyle::applyFactoryLook(dgd_currday);
+
+    gridStyle = new GridStylePanel(this, dgd_currday, GridStyle::specimenLibrary(), QPoint(9, 6), QSize(64, 22),
+                                   QPoint(9, 30), QPoint(111, 51));
+
+    lb_ren = named(new QLabel(this), "lb_ren");
+    lb_ren->setGeometry(420, 6, 140, 22);
+    lb_ren->setAlignment(Qt::AlignCenter);
+    lb_ren->setFrameShape(QFrame::Box);
+    lb_ren->setAutoFillBackground(true);
+    {
+        QFont f = lb_ren->font();
+        f.setPointSizeF(12);
+        f.setBold(true);
+        lb_ren->setFont(f);
+        QPalette p = lb_ren->palette();
+        p.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
+        p.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+        lb_ren->setPalette(p);
+    }
+
+    // Lower pane: sort, view range and the thumbnail strip.
+    fm_2 = named(new QFrame(this), "fm_2");
+    fm_2->setGeometry(9, 569 - 200, 580, 200);
+    Label5 = named(new QLabel(QStringLiteral("排序方式："), fm_2), "Label5");
+    Label5->setGeometry(4, 6, 70, 18);
+    cb_px = named(new QComboBox(fm_2), "cb_px");
+    cb_px->setGeometry(74, 2, 130, 22);
+    Label2 = named(new QLabel(QStringLiteral("查看范围："), fm_2), "Label2");
+    Label2->setGeometry(220, 6, 70, 18);
+    cb_mrbl = named(new QComboBox(fm_2), "cb_mrbl");
+    cb_mrbl->setGeometry(290, 2, 110, 22);
+    cb_mrbl->addItems(cases::viewRangeItems());
+    cb_mrbl->setCurrentIndex(-1);
+    picFrame = named(new ThumbnailGrid(fm_2), "picFrame");
+    picFrame->setGeometry(4, 30, 570, 166);
+    // A viewer only: no drag into a report, no selection mark.
+    picFrame->setDragEnabled(false);
+
+    // Right: the folder button and the query frame; below them the import and the exit.
+    fm_1 = named(new QFrame(this), "fm_1");
+    fm_1->setGeometry(twipsToPx(8550), twipsToPx(45), twipsToPx(3840), twipsToPx(5775));
+    exbt_sj = named(new QPushButton(QStringLiteral("网络路径"), fm_1), "exbt_sj");
+    exbt_sj->setGeometry(3, 3, 100, 26);
+    fm_cx = named(new QFrame(fm_1), "fm_cx");
+    fm_cx->setGeometry(3, 33, fm_1->width() - 6, fm_1->height() - 36);
+    fm_cx->setFrameShape(QFrame::StyledPanel);
+    fm_cx->installEventFilter(this);
+    exbt_showall = named(new QPushButton(QStringLiteral("显示全部"), fm_cx), "exbt_showall");
+    exbt_showall->setGeometry(fm_cx->width() - 90, fm_cx->height() - 34, 82, 28);
+
+    fm_3 = named(new QFrame(this), "fm_3");
+    fm_3->setGeometry(fm_1->x(), fm_2->y(), fm_1->width(), 120);
+    exbt_cx = named(new QPushButton(QStringLiteral("导入标本图像"), fm_3), "exbt_cx");
+    exbt_cx->setGeometry(10, 14, 140, 32);
+    {
+        QPalette p = exbt_cx->palette();
+        p.setColor(QPalette::ButtonText, Qt::red);
+        exbt_cx->setPalette(p);
+    }
+    exbt_exit = named(new QPushButton(QStringLiteral("退出"), fm_3), "exbt_exit");
+    exbt_exit->setGeometry(10, 60, 140, 32);
+
+    gridStyle->exbt_bgset->raise();
+    gridStyle->pic_bgys->raise();
+    gridStyle->Pic_color->raise();
+
+    connect(cb_mrbl, &QComboBox::currentIndexChanged, this, [this] { cb_mrbl_Click(); });
+    connect(cb_px, &QComboBox::currentIndexChanged, this, [this] { cb_px_Click(); });
+    connect(exbt_showall, &QPushButton::clicked, this, &w_bb::exbt_showall_Click);
+    connect(exbt_sj, &QPushButton::clicked, this, &w_bb::exbt_sj_Click);
+    connect(exbt_cx, &QPushButton::clicked, this, &w_bb::exbt_cx_Click);
+    connect(exbt_exit, &QPushButton::clicked, this, &w_bb::exbt_exit_Click);
+    connect(picFrame, &ThumbnailGrid::thumbPressed, this, [this](int index, Qt::MouseButton button, const QPoint &at) {
+        if (button == Qt::RightButton)
+            thumbMenu(index, at);
+    });
+    connect(picFrame, &ThumbnailGrid::gridReset, this, [this] { m_thumb = -1; });
+}
+
+// ---- Loading -----------------------------------------------------------------------------------
+
+bool w_bb::Form_Load()
+{
+    m_loading = true;
+    s_loadwinpos();
+    const QString setting = ini_read(QStringLiteral("bb_netpath"), QStringLiteral("value"), setIniPath());
+    if (setting == QLatin1String("-1")) {
+        // No station yet: the folder is asked for, and the library loads once it is given.
+        w_netpath::showDialog();
+        return false;
+    }
+    bb_path = specimen::stationFolder(setting);
+    if (!s_dbconnect()) {
+        // An unreachable or unreadable station: the folder can be corrected at once.
+        w_netpath::showDialog();
+        return false;
+    }
+    picFrame->readThumbSize();
+    gridStyle->style().s_loadgridstyle(dgd_currday);
+    bb_sql = cases::manageSql();
+    // The query panel searches the station's zhu over the library's own connection.
+    FieldQueryPanel::Config query;
+    query.table = QStringLiteral("zhu");
+    query.connection = QSqlDatabase::database(m_connection, false);
+    query.excluded = {kSaveDate, kExamId};
+    query.sortCombo = cb_px;
+    query.sortNever = {kSaveDate, kExamId};
+    query.firstYear = 2007;
+    query.message = kQueryError;
+    queryPanel = new FieldQueryPanel(query, fm_cx);
+    queryPanel->setGeometry(3, 3, fm_cx->width() - 6, fm_cx->height() - 6);
+    queryPanel->addButton(exbt_showall);
+    queryPanel->show();
+    connect(queryPanel, &FieldQueryPanel::searchRequested, this, [this](const QString &sql) {
+        bb_sql = sql;
+        ref_data();
+        rowHandling();
+    });
+    s_showfields();
+    {
+        const QSignalBlocker b1(cb_px), b2(cb_mrbl);
+        gridStyle->style().s_loadview(cb_px, cb_mrbl);
+    }
+    m_loading = false;
+    cb_mrbl_Click();
+    return true;
+}
+
+bool w_bb::s_dbconnect()
+{
+    const QString path = specimen::stationDatabase(bb_path);
+    switch (specimen::checkDatabase(path)) {
+    case specimen::DbCheck::NotSqlite:
+        msgbox(specimen::notSqliteMessage(path), MB_OK, MB_CRITICAL, QString(), this);
+        return false;
+    case specimen::DbCheck::Missing:
+        msgbox(kQueryError, MB_OK, MB_INFORMATION, QString(), this);
+        return false;
+    case specimen::DbCheck::Ok:
+        break;
+    }
+    // The station's own database: read, never written.
+    QString error;
+    const QSqlDatabase db = db_open_named(m_connection, path, &error, true);
+    if (!db.isValid() || !db.isOpen()) {
+        msgbox(kQueryError, MB_OK, MB_INFORMATION, QString(), this);
+        return false;
+    }
+    return true;
+}
+
+void w_bb::s_showfields()
+{
+    // The rows of the query panel and the sort entries, in column order.
+    const QSignalBlocker block(cb_px);
+    queryPanel->s_showfields();
+    cb_px->setCurrentIndex(-1);
+}
+
+void w_bb::s_loadwinpos()
+{
+    cases::loadBrowserPlace(this, kPlaceSection);
+}
+
+void w_bb::s_savewinpos()
+{
+    cases::saveBrowserPlace(this, kPlaceSection);
+}
+
+// ---- Queries -----------------------------------------------------------------------------------
+
+bool w_bb::s_currday(const QString &sql)
+{
+    PagedQueryModel *old = m_model;
+    m_model = new PagedQueryModel(this);
+    const bool ok = m_model->setQuery(sql, QSqlDatabase::database(m_connection, false));
+    dgd_currday->setModel(m_model);
+    delete old;
+    connect(dgd_currday->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &cur) {
+                if (cur.isValid() && !m_loading)
+                    rowHandling();
+            });
+    if (!ok) {
+        msgbox(kQueryError, MB_OK, MB_INFORMATION, QString(), this);
+        return false;
+    }
+    return true;
+}
+
+void w_bb::s_query(const QString &sql)
+{
+    s_currday(sql);
+    const int rows = m_model->rowCount();
+    if (rows > 0) {
+        const QModelIndex last = m_model->index(rows - 1, 0);
+        dgd_currday->setCurrentIndex(last);
+        dgd_currday->scrollTo(last);
+    }
+    gridStyle->style().s_loadcolwidth(dgd_currday);
+    lb_ren->setText(cases::countCaption(rows));
+}
+
+void w_bb::ref_data()
+{
+    const QString column = cb_px->currentIndex() >= 0 ? cb_px->currentText() : QString();
+    s_query(cases::sortedSql(bb_sql, column));
+}
+
+void w_bb::s_viewrange()
+{
+    bb_where = cases::viewRangeClause(cb_mrbl->currentIndex(), QDate::currentDate());
+}
+
+void w_bb::cb_mrbl_Click()
+{
+    if (m_loading)
+        return;
+    s_viewrange();
+    bb_sql = cases::manageSql(bb_where);
+    ref_data();
+    rowHandling();
+}
+
+void w_bb::cb_px_Click()
+{
+    if (m_loading || cb_px->currentIndex() < 0)
+        return;
+    s_query(cases::sortedSql(bb_sql, cb_px->currentText()));
+}
+
+void w_bb::exbt_showall_Click()
+{
+    bb_sql = cases::manageSql();
+    ref_data();
+}
+
+// ---- The current record ------------------------------------------------------------------------
+
+void w_bb::s_casepath()
+{
+    const QModelIndex cur = dgd_currday->currentIndex();
+    if (!m_model || !cur.isValid())
+        return;
+    const QVector<QVariant> values = m_model->rowValues(cur.row());
+    const int dateCol = m_model->fieldIndex(kSaveDate);
+    const int idCol = m_model->fieldIndex(kExamId);
+    const QDate date = dateCol >= 0 && dateCol < values.size() ? dateOf(values[dateCol]) : QDate();
+    if (date.isValid())
+        bb_month_dir = bb_path + QString::number(date.year()) + QLatin1Char('-') + QString::number(date.month())
+                       + QLatin1Char('/');
+    if (idCol >= 0 && idCol < values.size() && !values[idCol].isNull()) {
+        const QString id = cases::canonicalExamId(values[idCol].toString());
+        if (!id.isEmpty())
+            bb_exam_id = id;
+    }
+    if (!date.isValid() || bb_exam_id.isEmpty())
+        return;
+    bb_image_dir = specimen::recordImageDir(bb_path, date, bb_exam_id);
+    bb_exam_dir = bb_image_dir.left(bb_image_dir.size() - int(qstrlen("image/")));
+}
+
+void w_bb::rowHandling()
+{
+    if (!dgd_currday->currentIndex().isValid()) {
+        bb_image_dir.clear();
+        clear_image();
+        return;
+    }
+    s_casepath();
+    clear_image();
+    CreateThumbs(bb_image_dir);
+}
+
+// ---- Thumbnails --------------------------------------------------------------------------------
+
+void w_bb::clear_image()
+{
+    picFrame->clear_image();
+}
+
+void w_bb::CreateThumbs(const QString &folder)
+{
+    picFrame->CreateThumbs(folder);
+}
+
+void w_bb::change_size()
+{
+    picFrame->change_size();
+}
+
+void w_bb::thumbMenu(int index, const QPoint &at)
+{
+    if (picFrame->fileName(index).isEmpty())
+        return;
+    m_thumb = index;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("menu_edit_bb"));
+    QAction *zoom = menu.addAction(QStringLiteral("图像放大"));
+    zoom->setObjectName(QStringLiteral("m_zoom"));
+    QAction *out = menu.addAction(QStringLiteral("图像导出"));
+    out->setObjectName(QStringLiteral("m_imgout"));
+    connect(zoom, &QAction::triggered, this, &w_bb::menu_zoom);
+    connect(out, &QAction::triggered, this, &w_bb::menu_imageout);
+    menu.exec(at);
+}
+
+void w_bb::menu_zoom()
+{
+    if (m_thumb < 0 || m_thumb >= picFrame->count())
+        return;
+    const QImage still = loadStill(picFrame->folder() + picFrame->fileName(m_thumb));
+    if (!still.isNull())
+        w_zoom::open(still, this);
+}
+
+void w_bb::menu_imageout()
+{
+    if (m_thumb < 0 || m_thumb >= picFrame->count())
+        return;
+    const QImage still = loadStill(picFrame->folder() + picFrame->fileName(m_thumb));
+    if (still.isNull())
+        return;
+    const QString path = dlgSaveFile(QString(), QString(), QStringLiteral("*.bmp (*.bmp);;*.jpg (*.jpg)"), this);
+    if (!path.isEmpty())
+        exportPicture(still, path);
+}
+
+// ---- Import ------------------------------------------------------------------------------------
+
+void w_bb::exbt_cx_Click()
+{
+    const QStringList sources = specimen::importSources(bb_image_dir);
+    if (picFrame->isEmpty() || sources.isEmpty()) {
+        msgbox(QStringLiteral("该条标本记录中没有图像！"), MB_OK, MB_NOICON, QString(), this);
+        return;
+    }
+    AppState &s = appState();
+    const bool intoOpened = s.g_opened_report;
+    const QString target = ImageStore::activeImageDir();
+    const specimen::ImportResult r = specimen::importStills(bb_image_dir, target);
+    w_imglist::instance()->CreateThumbs(target);
+    if (!intoOpened && !r.copied.isEmpty())
+        s.g_report_modified = true;
+    if (r.failed > 0)
+        msgbox(specimen::failedImportMessage(r.failed), MB_OK, MB_EXCLAMATION, QString(), this);
+}
+
+// ---- Window events -----------------------------------------------------------------------------
+
+void w_bb::exbt_sj_Click()
+{
+    w_netpath::showDialog();
+    close();
+}
+
+void w_bb::exbt_exit_Click()
+{
+    s_savewinpos();
+    close();
+}
+
+void w_bb::closeEvent(QCloseEvent *event)
+{
+    gridStyle->style().s_saveview(cb_px, cb_mrbl);
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && s_instance == this)
+        s_instance = nullptr;
+}
+
+void w_bb::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int h = height(), w = width();
+    if (h > 565) {
+        fm_2->move(fm_2->x(), h - fm_2->height());
+        dgd_currday->resize(dgd_currday->width(), h - fm_2->height() - 30 - dgd_currday->y());
+        fm_3->move(fm_3->x(), fm_2->y());
+    }
+    if (w > 825) {
+        fm_1->move(w - fm_1->width(), fm_1->y());
+        dgd_currday->resize(w - fm_1->width() - 30, dgd_currday->height());
+        fm_2->resize(dgd_currday->width() + 20, fm_2->height());
+        picFrame->resize(fm_2->width() - 10, picFrame->height());
+        fm_3->move(fm_1->x(), fm_3->y());
+    }
+}
+
+void w_bb::mousePressEvent(QMouseEvent *event)
+{
+    gridStyle->hideAll();
+    if (queryPanel)
+        queryPanel->hidePopups();
+    QWidget::mousePressEvent(event);
+}
+
+bool w_bb::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == fm_cx && event->type() == QEvent::MouseButtonPress && queryPanel)
+        queryPanel->hidePopups();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,267 @@
+// Statistics: the counting statement (day bounds bound, names bracketed), the counts and sums
+// over a seeded database, the window with its grid, total and chart, and the printout of
+// every page with its headings.
+#include "common/stationfixture.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "printing/pdftools.h"
+#include "statistics/tongjisql.h"
+#include "statistics/w_tongji.h"
+#include "statistics/w_tongji_prt.h"
+
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+
+class TestTongji : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StationFixture> st;
+    QTemporaryDir out;
+
+    bool exec(const QString &sql)
+    {
+        QSqlQuery q(g_db_connection());
+        return q.exec(sql);
+    }
+    // One examination: its department, its save time, its count of films.
+    void seed(const QString &dept, const QString &saved, const QVariant &films)
+    {
+        QSqlQuery q(g_db_connection());
+        q.prepare(QStringLiteral("insert into zhu (标识号, 报告日期, 科别, 片数) values (?, ?, ?, ?)"));
+        static int id = 1;
+        q.addBindValue(id++);
+        q.addBindValue(saved);
+        q.addBindValue(dept.isNull() ? QVariant() : QVariant(dept));
+        q.addBindValue(films);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(out.isValid());
+        qputenv("ES_PRINT_PDF", QFile::encodeName(out.filePath(QStringLiteral("stat.pdf"))));
+    }
+    void init()
+    {
+        st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+        QVERIFY(db_open());
+        // A station whose designer added an integer column.
+        QVERIFY(exec(QStringLiteral("alter table zhu add column 片数 INTEGER")));
+    }
+    void cleanup()
+    {
+        // Pointers that follow deletion: a window deletes its own pop-ups with it.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            windows << w;
+        for (const QPointer<QWidget> &w : windows)
+            if (w && (qobject_cast<w_tongji *>(w) || qobject_cast<w_tongji_prt *>(w)))
+                delete w.data();
+        db_close();
+        st.reset();
+    }
+
+    void countQuery_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("sql");
+        const QString where = QStringLiteral("FROM zhu WHERE [报告日期] >= ? and [报告日期] < ? GROUP BY ");
+        QTest::newRow("count") << QStringLiteral("科别") << QString()
+                               << QStringLiteral("select [科别] ,count(*) as 病人数 ") + where + QStringLiteral("[科别]");
+        QTest::newRow("count and sum")
+            << QStringLiteral("科别") << QStringLiteral("片数")
+            << QStringLiteral("select [科别] ,count(*) as 病人数 ,sum([片数]) as [片数合计] ") + where + QStringLiteral("[科别]");
+        QTest::newRow("no group") << QString() << QString() << QString();
+        QTest::newRow("group not a name") << QStringLiteral("a] from zhu; --") << QString() << QString();
+        QTest::newRow("content not a name") << QStringLiteral("科别") << QStringLiteral("x]") << QString();
+    }
+    void countQuery()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, content);
+        QFETCH(QString, sql);
+        const cases::BoundClause q = tongji::countQuery(group, content, QDate(2026, 3, 1), QDate(2026, 3, 31));
+        QCOMPARE(q.sql, sql);
+        if (!sql.isEmpty())
+            QCOMPARE(q.binds, (QVariantList{QStringLiteral("2026-03-01"), QStringLiteral("2026-04-01")}));
+    }
+
+    void columnsOffered()
+    {
+        const tongji::StatColumns c = tongji::statColumns(db_table_columns(QStringLiteral("zhu"), g_db_connection()));
+        QCOMPARE(c.sums, QStringList{QStringLiteral("片数")});
+        QVERIFY(c.groups.contains(QStringLiteral("科别")));
+        QVERIFY(c.groups.contains(QStringLiteral("费用")));   // a real column is no sum
+        for (const QString &n : {QStringLiteral("报告日期"), QStringLiteral("标识号")})
+            QVERIFY(!c.groups.contains(n) && !c.sums.contains(n));
+    }
+
+    // Whole days: the first day from midnight (also a date stored alone), the last day to its
+    // last second; the days around them stay out.
+    void countsWholeDays_data()
+    {
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<int>("patients");
+        QTest::addColumn<int>("films");
+        QTest::newRow("one day") << QDate(2026, 3, 2) << QDate(2026, 3, 2) << 3 << 6;
+        QTest::newRow("two days") << QDate(2026, 3, 2) << QDate(2026, 3, 3) << 4 << 10;
+        QTest::newRow("first after last") << QDate(2026, 3, 3) << QDate(2026, 3, 2) << 0 << 0;
+    }
+    void countsWholeDays()
+    {
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(int, patients);
+        QFETCH(int, films);
+        seed(QStringLiteral("内科"), QStringLiteral("2026-03-01 23:59:59"), 100);
+        seed(QStringLiteral("内科"), QStringLiteral("2026-03-02 00:00:00"), 1);
+        seed(QStringLiteral("外科"), QStringLiteral("2026-03-02"), 2);
+        seed(QStringLiteral("内科"), QStringLiteral("2026-03-02 23:59:59"), 3);
+        seed(QStringLiteral("外科"), QStringLiteral("2026-03-03 12:00:00"), 4);
+        seed(QStringLiteral("外科"), QStringLiteral("2026-03-04 00:00:00"), 100);
+        const cases::BoundClause q = tongji::countQuery(QStringLiteral("科别"), QStringLiteral("片数"), first, last);
+        Recordset rs;
+        QVERIFY2(rs.open(q.sql, g_db_connection(), q.binds), qPrintable(rs.lastError()));
+        QCOMPARE(tongji::totalPatients(rs), patients);
+        int sum = 0;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            sum += rs.value(QStringLiteral("片数合计")).toInt();
+        QCOMPARE(sum, films);
+    }
+
+    void chartRowsKeepWhatNullLeaves()
+    {
+        seed(QString(), QStringLiteral("2026-03-02 10:00:00"), QVariant());
+        seed(QStringLiteral("内科"), QStringLiteral("2026-03-02 11:00:00"), 5);
+        const cases::BoundClause q =
+            tongji::countQuery(QStringLiteral("科别"), QStringLiteral("片数"), QDate(2026, 3, 2), QDate(2026, 3, 2));
+        Recordset rs;
+        QVERIFY(rs.open(q.sql, g_db_connection(), q.binds));
+        const QVector<tongji::ChartRow> before{{QStringLiteral("旧"), 9, 9}};
+        const QVector<tongji::ChartRow> rows = tongji::chartRows(rs, before);
+        QCOMPARE(rows.size(), 2);
+        // SQLite sorts the Null group first: its label and sum stay those of the chart before.
+        QCOMPARE(rows[0].label, QStringLiteral("旧"));
+        QCOMPARE(rows[0].count, 1.0);
+        QCOMPARE(rows[0].sum, 9.0);
+        QCOMPARE(rows[1].label, QStringLiteral("内科"));
+        QCOMPARE(rows[1].sum, 5.0);
+        // No row: the chart keeps its data.
+        Recordset none;
+        QVERIFY(none.open(q.sql, g_db_connection(), {QStringLiteral("2000-01-01"), QStringLiteral("2000-01-01")}));
+        QCOMPARE(tongji::chartRows(none, rows).size(), 2);
+    }
+
+    void windowCountsAndCharts()
+    {
+        const QDate today = QDate::currentDate();
+        const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
+        seed(QStringLiteral("内科"), day + QStringLiteral(" 08:00:00"), 2);
+        seed(QStringLiteral("内科"), day + QStringLiteral(" 09:00:00"), 3);
+        seed(QStringLiteral("外科"), day + QStringLiteral(" 10:00:00"), 1);
+        seed(QStringLiteral("外科"), today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd 10:00:00")), 7);
+
+        w_tongji *w = w_tongji::showWindow();
+        // Opening: every examination with every column, a total of 0, nothing chosen.
+        QCOMPARE(w->dgd_currday->model()->rowCount(), 4);
+        QCOMPARE(w->lb_ren->text(), QStringLiteral("共有 0 人"));
+        QCOMPARE(w->cb_name->currentIndex(), -1);
+        QCOMPARE(w->cb_neirong->count(), 1);
+        QCOMPARE(w->dt_little->date(), today);
+
+        w->Command1->click();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("必须选择要统计的项目")});
+        w->Command2->click();
+        QCOMPARE(DialogSeam::messages().last(), QStringLiteral("必须在统计后才能打印"));
+        QVERIFY(!w_tongji_prt::loaded());
+
+        w->cb_name->setCurrentText(QStringLiteral("科别"));
+        w->Command1->click();
+        QCOMPARE(w->dgd_currday->model()->columnCount(), 2);
+        QCOMPARE(w->lb_ren->text(), QStringLiteral("共有 3 人"));
+        QCOMPARE(w->chartData().size(), 2);
+        for (const tongji::ChartRow &r : w->chartData())
+            QCOMPARE(r.sum, 0.0);
+
+        w->cb_neirong->setCurrentText(QStringLiteral("片数"));
+        w->Command1->click();
+        QCOMPARE(w->dgd_currday->model()->columnCount(), 3);
+        QCOMPARE(w->dgd_currday->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("片数合计"));
+        QCOMPARE(w->chartTitle(), QStringLiteral("统计日期:") + shortDateText(today) + QStringLiteral(" 到 ")
+                                      + shortDateText(today));
+        w->Op1[6]->click();
+        QCOMPARE(w->chartType(), 14);
+        w->Op1[3]->click();
+        QCOMPARE(w->chartType(), 3);
+        QVERIFY(w->MSChart1->chart()->series().size() == 2);
+
+        w->Command2->click();
+        w_tongji_prt *p = w_tongji_prt::loaded();
+        QVERIFY(p);
+        QCOMPARE(p->c_label[4]->text(), QStringLiteral("科别 统计报表"));
+        QCOMPARE(p->c_label[2]->text(), QStringLiteral("片数合计"));
+        QCOMPARE(p->previewRows().size(), 2);
+        QVERIFY(!p->c_image[0]->pixmap().isNull());
+        QVERIFY(p->c_image[0]->isHidden());
+    }
+
+    void refusedQueryIsTold()
+    {
+        w_tongji *w = w_tongji::showWindow();
+        DialogSeam::reset();
+        QVERIFY(!w->s_currday(QStringLiteral("select count(*) from 没有这个表")));
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("查询数据库错误！")});
+    }
+
+    // 41 groups print on two pages; the second page carries the headings and the 41st row.
+    void printsEveryPageWithHeadings()
+    {
+        if (!pdftools::available())
+            QSKIP("poppler-utils are not installed");
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 09:00:00"));
+        for (int i = 1; i <= 41; ++i)
+            seed(QStringLiteral("科%1").arg(i, 2, 10, QLatin1Char('0')), day, i);
+        w_tongji *w = w_tongji::showWindow();
+        w->cb_name->setCurrentText(QStringLiteral("科别"));
+        w->cb_neirong->setCurrentText(QStringLiteral("片数"));
+        w->Command1->click();
+        QCOMPARE(w->lb_ren->text(), QStringLiteral("共有 41 人"));
+        w->Command2->click();
+        w_tongji_prt *p = w_tongji_prt::loaded();
+        QCOMPARE(p->previewRows().size(), 40);
+        DialogSeam::reset();
+        DialogSeam::queueAccept(true);
+        p->Command1->click();
+        const QString pdf = out.filePath(QStringLiteral("stat.pdf"));
+        QVERIFY(QFileInfo::exists(pdf));
+        QCOMPARE(pdftools::pageSizes(pdf).size(), 2);
+        const QVector<pdftools::Word> words = pdftools::words(pdf);
+        QVERIFY(pdftools::findWord(words, QStringLiteral("统计报表"), 1));
+        for (int page : {1, 2}) {
+            QVERIFY2(pdftools::findWord(words, QStringLiteral("病人数"), page), qPrintable(QString::number(page)));
+            QVERIFY(pdftools::findWord(words, QStringLiteral("片数合计"), page));
+        }
+        QVERIFY(pdftools::findWord(words, QStringLiteral("科40"), 1));
+        QVERIFY(!pdftools::findWord(words, QStringLiteral("科41"), 1));
+        QVERIFY(pdftools::findWord(words, QStringLiteral("科41"), 2));
+        QVERIFY(!pdftools::findWord(words, QStringLiteral("科01"), 2));
+    }
+
+private:
+    static QString shortDateText(const QDate &d) { return tongji::shortDate(d); }
+};
+
+QTEST_MAIN(TestTongji)
+#include "tst_tongji.moc"
