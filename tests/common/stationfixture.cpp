@@ -5,6 +5,7 @@
 #include "platform/serialline.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "platform/ini.h"
 #include "report/w_rpt.h"
 
 #include <QDir>
@@ -106,6 +107,9 @@ StationFixture::StationFixture(bool withDatabase)
         return;
     QFile::remove(dbPath());
     if (withDatabase && !createDatabaseFromSchema(station + QStringLiteral("/kv.sql"), dbPath()))
+        return;
+    // Tests start without the login; those about the login switch it on.
+    if (!ini_write(QStringLiteral("b_login"), QStringLiteral("value"), QStringLiteral("t"), setIni()))
         return;
     resetAppState();
     appState().g_app_dir = dir();

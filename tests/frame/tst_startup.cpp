@@ -6,6 +6,8 @@
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
 #include "frame/tabbar/w_pkvkey.h"
+#include "frame/users/userstore.h"
+#include "frame/users/w_login.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
 #include "platform/db.h"
@@ -18,14 +20,17 @@
 #include <QMdiArea>
 #include <QDate>
 #include <QDir>
+#include <QApplication>
 #include <QDockWidget>
 #include <QImage>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -119,9 +124,60 @@ private Q_SLOTS:
         QVERIFY(appState().g_active_report && appState().g_active_report->tag() == QStringLiteral("rpt_cur"));
         QCOMPARE(bar->lb_kvname->text(), appState().g_station_title + QStringLiteral(" 2015版"));
         QVERIFY(!appState().g_fields_loading);
-        // Login is switched off until the login dialog is part of the station.
+        // The fixture switches login off: every right is granted, no user is named.
         QVERIFY(appState().g_login_off);
         QVERIFY(appState().g_right_settings && appState().g_right_delete);
+        QVERIFY(appState().g_user_name.isEmpty());
+    }
+
+    // With login on the login dialog comes first: cancelled, nothing else of the start runs;
+    // a right password starts the station with that user's rights.
+    void loginComesFirst_data()
+    {
+        QTest::addColumn<QString>("loginValue");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("-1, cancelled") << "-1" << true;
+        QTest::newRow("missing, cancelled") << QString() << true;
+        QTest::newRow("-1, logged in") << "-1" << false;
+    }
+    void loginComesFirst()
+    {
+        QFETCH(QString, loginValue);
+        QFETCH(bool, cancel);
+        setKey(QStringLiteral("b_login"), QStringLiteral("value"), loginValue);
+        QVERIFY(users::ensureUserFiles());
+        QVERIFY(users::setPassword(users::adminName(), QStringLiteral("adm-5")));
+        users::Rights r{};
+        r[3] = true;
+        QVERIFY(users::writeRights(users::adminName(), r));
+        bool seen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *dlg = qobject_cast<w_login *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            seen = true;
+            QVERIFY(!W_MDI::existing());
+            if (cancel) {
+                dlg->cmd_exit->click();
+            } else {
+                dlg->txt_pw->setText(QStringLiteral("adm-5"));
+                dlg->cmd_ok->click();
+            }
+        });
+        poll.start(10);
+        std::unique_ptr<w_qidong> splash(new w_qidong);
+        const bool started = splash->Form_Load();
+        poll.stop();
+        QVERIFY(seen);
+        QCOMPARE(started, !cancel);
+        QCOMPARE(bool(W_MDI::existing()), !cancel);
+        if (!cancel) {
+            QVERIFY(!appState().g_login_off);
+            QCOMPARE(appState().g_user_name, users::adminName());
+            QVERIFY(appState().g_right_settings && !appState().g_right_delete && !appState().g_right_user_admin);
+        }
+        splash.release()->deleteLater();
     }
 
     void splashWithoutPicture()
