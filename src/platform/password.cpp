@@ -19,7 +19,14 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
     return a.size() == b.size() && sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
+PasswordCost g_cost = PasswordCost::Interactive;
+
 } // namespace
+
+void setPasswordCostForTests(PasswordCost cost)
+{
+    g_cost = cost;
+}
 
 QString passwordHash(const QString &password)
 {
@@ -27,8 +34,10 @@ QString passwordHash(const QString &password)
         return QString();
     const QByteArray pw = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    const bool least = g_cost == PasswordCost::TestMinimum;
+    const unsigned long long ops = least ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const size_t mem = least ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), ops, mem) != 0)
         return QString();
     return QString::fromLatin1(out);
 }

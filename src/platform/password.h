@@ -7,6 +7,13 @@
 
 // A new salted hash of password; empty only when the hash could not be made (out of memory).
 QString passwordHash(const QString &password);
+
+// The cost of new hashes. The station always hashes at Interactive (64 MB, several passes);
+// only a test fixture lowers it, by calling this, so that a suite does not spend seconds on
+// every hash. A stored hash carries the cost it was made with, so verification is the same
+// whatever the setting.
+enum class PasswordCost { Interactive, TestMinimum };
+void setPasswordCostForTests(PasswordCost cost);
 // True when stored is a hash this routine can verify (Argon2id or the older SHA-256 form).
 bool isPasswordHash(const QString &stored);
 // True when typed is the password behind the stored hash. A stored text that is no hash

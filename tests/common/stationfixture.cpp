@@ -6,6 +6,7 @@
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
+#include "platform/password.h"
 #include "report/w_rpt.h"
 
 #include <QDir>
@@ -100,6 +101,8 @@ private:
 StationFixture::StationFixture(bool withDatabase)
     : m_tmp(std::make_unique<QTemporaryDir>())
 {
+    // Hashes made in tests use the least cost; a hash carries its cost, so checks are unchanged.
+    setPasswordCostForTests(PasswordCost::TestMinimum);
     if (!m_tmp->isValid())
         return;
     const QString station = QStringLiteral(ES_STATION_DIR);

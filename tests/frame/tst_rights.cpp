@@ -123,9 +123,16 @@ private Q_SLOTS:
         QFETCH(int, right);
         QFETCH(bool, granted);
         QFETCH(QString, whenGranted);
+        // The right comes from the user's stored section through the login, as at a start.
+        QVERIFY(users::ensureUserFiles());
+        QVERIFY(users::saveUserList({users::adminName(), QStringLiteral("李医生")}));
+        users::Rights stored;
+        stored.fill(true);
+        stored[right] = granted;
+        QVERIFY(users::writeRights(QStringLiteral("李医生"), stored));
+        users::applyLogin(QStringLiteral("李医生"));
         for (int i = 0; i < users::kRightCount; ++i)
-            rightOf(i) = true;
-        rightOf(right) = granted;
+            QCOMPARE(rightOf(i), i != right || granted);
         DialogSeam::queueAnswer(ID_NO);
 
         auto *list = qobject_cast<w_imglist *>(mdi->dock->panel(QStringLiteral("w_imglist")));

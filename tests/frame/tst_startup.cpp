@@ -110,6 +110,14 @@ private Q_SLOTS:
 
     void startsInVideoView()
     {
+        // Rights left from an earlier login in this process do not survive a start without one.
+        AppState &s = appState();
+        bool *rights[] = {&s.g_right_user_admin, &s.g_right_delete, &s.g_right_report_design, &s.g_right_settings,
+                          &s.g_right_video_settings, &s.g_right_image_settings, &s.g_right_modify_report,
+                          &s.g_right_templates};
+        for (bool *r : rights)
+            *r = false;
+        s.g_user_name = QStringLiteral("张医生");
         QVERIFY(start());
         W_MDI *mdi = W_MDI::existing();
         QVERIFY(mdi && mdi->isVisible());
@@ -126,7 +134,8 @@ private Q_SLOTS:
         QVERIFY(!appState().g_fields_loading);
         // The fixture switches login off: every right is granted, no user is named.
         QVERIFY(appState().g_login_off);
-        QVERIFY(appState().g_right_settings && appState().g_right_delete);
+        for (bool *r : rights)
+            QVERIFY(*r);
         QVERIFY(appState().g_user_name.isEmpty());
     }
 

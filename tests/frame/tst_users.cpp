@@ -149,6 +149,14 @@ private Q_SLOTS:
         QVERIFY(passwordMatches(old, QStringLiteral("neu-42")));
         QVERIFY(!passwordMatches(old, QStringLiteral("neu-43")));
         QVERIFY(!passwordMatches(QStringLiteral("geheim"), QStringLiteral("geheim")));
+        // The station hashes at the interactive cost; the fixture's cheap hashes carry their own
+        // cost and verify alike.
+        QVERIFY(a.startsWith(QStringLiteral("$argon2id$v=19$m=8,t=1,")));
+        setPasswordCostForTests(PasswordCost::Interactive);
+        const QString real = passwordHash(QStringLiteral("geheim"));
+        setPasswordCostForTests(PasswordCost::TestMinimum);
+        QVERIFY2(real.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,")), qPrintable(real));
+        QVERIFY(passwordMatches(real, QStringLiteral("geheim")) && !passwordMatches(real, QStringLiteral("geheim ")));
     }
 
     void backoffGrowsAfterThreeWrongTries()

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/util.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -76,6 +77,9 @@ w_lock::w_lock(PasswordBackoff::Clock clock)
     Label1->adjustSize();
 
     appState().g_screen_locked = true;
+    // The grabs alone fail when another program holds one; input for any other window of the
+    // station is dropped here as well.
+    qApp->installEventFilter(this);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         setGeometry(screen->geometry());
     showFullScreen();
@@ -89,7 +93,43 @@ w_lock::w_lock(PasswordBackoff::Clock clock)
 
 w_lock::~w_lock()
 {
+    qApp->removeEventFilter(this);
     appState().g_screen_locked = false;
+}
+
+bool w_lock::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        break;
+    default:
+        return false;
+    }
+    if (m_unlocked)
+        return false;
+    // The lock itself and the password prompt it owns take their input.
+    for (const QObject *o = watched; o; o = o->parent())
+        if (o == this)
+            return false;
+    // Events for the station's native windows reach their widgets next and are judged there;
+    // a shortcut (a menu action's key) is no widget and never acts under the lock.
+    if (watched->isWindowType())
+        return false;
+    return true;
 }
 
 void w_lock::grabInput(bool on)
