@@ -76,6 +76,18 @@ class TestInput : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(mdi));
         DialogSeam::reset();
     }
+    // The station with its foot switch on a line the test drives (*line, once opened).
+    void startStationWithFootSwitch(FakeLine **line)
+    {
+        inputHooks().openLine = [line](const QString &) {
+            auto l = std::make_unique<FakeLine>();
+            *line = l.get();
+            return l;
+        };
+        startStation();
+        StationInput::instance()->setFootTicker(&ticker);
+        mdi->comset();
+    }
     int stills() const { return int(ImageStore(appState().g_cur_image_dir).stills().size()); }
     void press(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
@@ -154,14 +166,7 @@ private Q_SLOTS:
     void footSwitchCapturesOnTheStation()
     {
         FakeLine *line = nullptr;
-        inputHooks().openLine = [&line](const QString &device) {
-            auto l = std::make_unique<FakeLine>();
-            line = l.get();
-            return l;
-        };
-        startStation();
-        StationInput::instance()->setFootTicker(&ticker);
-        mdi->comset();
+        startStationWithFootSwitch(&line);
         QVERIFY(line && line->isOpen());
 
         line->event(LineSource::CtsChanged);
@@ -232,14 +237,7 @@ private Q_SLOTS:
     void nothingActsUnderTheLock()
     {
         FakeLine *line = nullptr;
-        inputHooks().openLine = [&line](const QString &) {
-            auto l = std::make_unique<FakeLine>();
-            line = l.get();
-            return l;
-        };
-        startStation();
-        StationInput::instance()->setFootTicker(&ticker);
-        mdi->comset();
+        startStationWithFootSwitch(&line);
         QVERIFY(line && line->isOpen());
         appState().g_user_password = passwordHash(QStringLiteral("sperre"));
         w_lock *lock = w_lock::lockScreen();
