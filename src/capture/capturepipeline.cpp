@@ -1,12 +1,12 @@
 #include "capture/capturepipeline.h"
 
 #include "capture/capturescheme.h"
+#include "platform/password.h"
 
 #include "model/appstate.h"
 #include "platform/ini.h"
 #include "platform/util.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -118,9 +118,7 @@ QImage resampleToSize(const QImage &picture, const QSize &size)
 
 QString videoPasswordHash(const QString &password, const QString &salt)
 {
-    const QByteArray digest =
-        QCryptographicHash::hash(salt.toUtf8() + password.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return QStringLiteral("sha256:") + salt + QLatin1Char(':') + QString::fromLatin1(digest);
+    return legacySha256Hash(password, salt);
 }
 
 QString storedVideoPasswordHash()
@@ -131,16 +129,5 @@ QString storedVideoPasswordHash()
 
 bool videoPasswordMatches(const QString &answer)
 {
-    const QStringList parts = storedVideoPasswordHash().split(QLatin1Char(':'));
-    if (parts.size() != 3 || parts[0] != QLatin1String("sha256"))
-        return false;
-    const QByteArray want = videoPasswordHash(answer, parts[1]).toLatin1();
-    const QByteArray have = storedVideoPasswordHash().toLatin1();
-    if (want.size() != have.size())
-        return false;
-    // Compare without an early exit.
-    unsigned char diff = 0;
-    for (int i = 0; i < want.size(); ++i)
-        diff |= static_cast<unsigned char>(want[i] ^ have[i]);
-    return diff == 0;
+    return passwordMatches(storedVideoPasswordHash(), answer);
 }

@@ -73,7 +73,7 @@ struct AppState {
 
     // CurrentUser.
     QString g_user_name;
-    QString g_user_password;
+    QString g_user_password;      // the stored hash of the user's password, never the password
     bool g_login_off = true;
     bool g_right_user_admin = true;
     bool g_right_delete = true;
@@ -83,6 +83,9 @@ struct AppState {
     bool g_right_image_settings = true;
     bool g_right_modify_report = true;
     bool g_right_templates = true;
+    // While the lock screen is up no hot key, foot switch, timer-driven window or case browser
+    // may act or show.
+    bool g_screen_locked = false;
 
     // Report save.
     QString g_save_layout_path;   // the saved layout last written by a report save

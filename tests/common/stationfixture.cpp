@@ -5,6 +5,8 @@
 #include "platform/serialline.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "platform/ini.h"
+#include "platform/password.h"
 #include "report/w_rpt.h"
 
 #include <QDir>
@@ -99,6 +101,8 @@ private:
 StationFixture::StationFixture(bool withDatabase)
     : m_tmp(std::make_unique<QTemporaryDir>())
 {
+    // Hashes made in tests use the least cost; a hash carries its cost, so checks are unchanged.
+    setPasswordCostForTests(PasswordCost::TestMinimum);
     if (!m_tmp->isValid())
         return;
     const QString station = QStringLiteral(ES_STATION_DIR);
@@ -106,6 +110,9 @@ StationFixture::StationFixture(bool withDatabase)
         return;
     QFile::remove(dbPath());
     if (withDatabase && !createDatabaseFromSchema(station + QStringLiteral("/kv.sql"), dbPath()))
+        return;
+    // Tests start without the login; those about the login switch it on.
+    if (!ini_write(QStringLiteral("b_login"), QStringLiteral("value"), QStringLiteral("t"), setIni()))
         return;
     resetAppState();
     appState().g_app_dir = dir();

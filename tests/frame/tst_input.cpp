@@ -7,17 +7,21 @@
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
+#include "frame/tabbar/w_pkvkey.h"
+#include "frame/users/w_lock.h"
 #include "model/appstate.h"
 #include "model/imagestore.h"
 #include "platform/dialogs.h"
 #include "platform/globalkeys.h"
 #include "platform/ini.h"
+#include "platform/password.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/serialline.h"
 #include "report/w_rpt.h"
 
 #include <QApplication>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -72,6 +76,18 @@ class TestInput : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(mdi));
         DialogSeam::reset();
     }
+    // The station with its foot switch on a line the test drives (*line, once opened).
+    void startStationWithFootSwitch(FakeLine **line)
+    {
+        inputHooks().openLine = [line](const QString &) {
+            auto l = std::make_unique<FakeLine>();
+            *line = l.get();
+            return l;
+        };
+        startStation();
+        StationInput::instance()->setFootTicker(&ticker);
+        mdi->comset();
+    }
     int stills() const { return int(ImageStore(appState().g_cur_image_dir).stills().size()); }
     void press(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
@@ -87,6 +103,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        delete w_lock::existing();
         W_MDI::unload();
         QTest::qWait(0);
         st.reset();
@@ -149,14 +166,7 @@ private Q_SLOTS:
     void footSwitchCapturesOnTheStation()
     {
         FakeLine *line = nullptr;
-        inputHooks().openLine = [&line](const QString &device) {
-            auto l = std::make_unique<FakeLine>();
-            line = l.get();
-            return l;
-        };
-        startStation();
-        StationInput::instance()->setFootTicker(&ticker);
-        mdi->comset();
+        startStationWithFootSwitch(&line);
         QVERIFY(line && line->isOpen());
 
         line->event(LineSource::CtsChanged);
@@ -220,6 +230,38 @@ private Q_SLOTS:
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告尚未保存,是否保存?")});
         QCOMPARE(stills(), 1);
         QVERIFY(!appState().g_cur_report_saved);
+    }
+
+    // Under the lock screen no hot key (in the station or from the system-wide hook), foot
+    // switch or click on the station's windows acts; after the unlock they do again.
+    void nothingActsUnderTheLock()
+    {
+        FakeLine *line = nullptr;
+        startStationWithFootSwitch(&line);
+        QVERIFY(line && line->isOpen());
+        appState().g_user_password = passwordHash(QStringLiteral("sperre"));
+        w_lock *lock = w_lock::lockScreen();
+        QVERIFY(appState().g_screen_locked);
+
+        line->event(LineSource::CtsChanged);
+        ticker.fire();
+        press(Qt::Key_F4);
+        press(Qt::Key_F9);
+        StationInput::instance()->keyPressed(QStringLiteral("F4"), false);
+        QTest::mouseClick(w_pkvkey::instance()->pkv_cj, Qt::LeftButton);
+        QVERIFY(!w_manage::loaded() || !w_manage::loaded()->isVisible());
+        QVERIFY(DialogSeam::asked().isEmpty());
+
+        DialogSeam::queueText(QStringLiteral("sperre"));
+        QVERIFY(lock->ask_unlock());
+        QTRY_VERIFY(!w_lock::existing());
+        press(Qt::Key_F4);
+        QTRY_COMPARE(stills(), 1);
+        QTest::mouseClick(w_pkvkey::instance()->pkv_cj, Qt::LeftButton);
+        QTRY_COMPARE(stills(), 2);
+        line->event(LineSource::CtsChanged);
+        ticker.fire();
+        QTRY_COMPARE(stills(), 3);
     }
 
     // F4 pressed while another program has the focus on an X display stores a still.

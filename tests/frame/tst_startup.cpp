@@ -7,6 +7,8 @@
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
 #include "frame/tabbar/w_pkvkey.h"
+#include "frame/users/userstore.h"
+#include "frame/users/w_login.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
 #include "platform/db.h"
@@ -19,8 +21,10 @@
 #include <QMdiArea>
 #include <QDate>
 #include <QDir>
+#include <QApplication>
 #include <QDockWidget>
 #include <QImage>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -28,6 +32,7 @@
 #include <QSqlQuery>
 #include <QAction>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -107,6 +112,14 @@ private Q_SLOTS:
 
     void startsInVideoView()
     {
+        // Rights left from an earlier login in this process do not survive a start without one.
+        AppState &s = appState();
+        bool *rights[] = {&s.g_right_user_admin, &s.g_right_delete, &s.g_right_report_design, &s.g_right_settings,
+                          &s.g_right_video_settings, &s.g_right_image_settings, &s.g_right_modify_report,
+                          &s.g_right_templates};
+        for (bool *r : rights)
+            *r = false;
+        s.g_user_name = QStringLiteral("张医生");
         QVERIFY(start());
         W_MDI *mdi = W_MDI::existing();
         QVERIFY(mdi && mdi->isVisible());
@@ -121,9 +134,61 @@ private Q_SLOTS:
         QVERIFY(appState().g_active_report && appState().g_active_report->tag() == QStringLiteral("rpt_cur"));
         QCOMPARE(bar->lb_kvname->text(), appState().g_station_title + QStringLiteral(" 2015版"));
         QVERIFY(!appState().g_fields_loading);
-        // Login is switched off until the login dialog is part of the station.
+        // The fixture switches login off: every right is granted, no user is named.
         QVERIFY(appState().g_login_off);
-        QVERIFY(appState().g_right_settings && appState().g_right_delete);
+        for (bool *r : rights)
+            QVERIFY(*r);
+        QVERIFY(appState().g_user_name.isEmpty());
+    }
+
+    // With login on the login dialog comes first: cancelled, nothing else of the start runs;
+    // a right password starts the station with that user's rights.
+    void loginComesFirst_data()
+    {
+        QTest::addColumn<QString>("loginValue");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("-1, cancelled") << "-1" << true;
+        QTest::newRow("missing, cancelled") << QString() << true;
+        QTest::newRow("-1, logged in") << "-1" << false;
+    }
+    void loginComesFirst()
+    {
+        QFETCH(QString, loginValue);
+        QFETCH(bool, cancel);
+        setKey(QStringLiteral("b_login"), QStringLiteral("value"), loginValue);
+        QVERIFY(users::ensureUserFiles());
+        QVERIFY(users::setPassword(users::adminName(), QStringLiteral("adm-5")));
+        users::Rights r{};
+        r[3] = true;
+        QVERIFY(users::writeRights(users::adminName(), r));
+        bool seen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *dlg = qobject_cast<w_login *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            seen = true;
+            QVERIFY(!W_MDI::existing());
+            if (cancel) {
+                dlg->cmd_exit->click();
+            } else {
+                dlg->txt_pw->setText(QStringLiteral("adm-5"));
+                dlg->cmd_ok->click();
+            }
+        });
+        poll.start(10);
+        std::unique_ptr<w_qidong> splash(new w_qidong);
+        const bool started = splash->Form_Load();
+        poll.stop();
+        QVERIFY(seen);
+        QCOMPARE(started, !cancel);
+        QCOMPARE(bool(W_MDI::existing()), !cancel);
+        if (!cancel) {
+            QVERIFY(!appState().g_login_off);
+            QCOMPARE(appState().g_user_name, users::adminName());
+            QVERIFY(appState().g_right_settings && !appState().g_right_delete && !appState().g_right_user_admin);
+        }
+        splash.release()->deleteLater();
     }
 
     void splashWithoutPicture()

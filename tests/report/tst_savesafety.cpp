@@ -5,6 +5,8 @@
 #include "common/stationfixture.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
+#include "frame/users/userstore.h"
+#include "frame/users/w_login.h"
 #include "model/appstate.h"
 #include "platform/clock.h"
 #include "platform/db.h"
@@ -20,12 +22,16 @@
 #include "model/reportlayout.h"
 #include "report/w_rpt.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -96,6 +102,18 @@ class TestSaveSafety : public QObject {
         resetAppState();
         appState().g_app_dir = st->dir();
         appState().g_data_root = st->dir();
+        // A damaged set.ini no longer switches the login off: the administrator logs in.
+        users::ensureUserFiles();
+        if (users::hasInitialPassword(users::adminName()))
+            users::setPassword(users::adminName(), QStringLiteral("safe-1"));
+        QTimer login;
+        connect(&login, &QTimer::timeout, this, [] {
+            if (auto *dlg = qobject_cast<w_login *>(QApplication::activeModalWidget())) {
+                dlg->txt_pw->setText(QStringLiteral("safe-1"));
+                dlg->cmd_ok->click();
+            }
+        });
+        login.start(10);
         return start();
     }
     w_rpt *current() const { return w_rpt::byTag(QStringLiteral("rpt_cur")); }

@@ -35,7 +35,9 @@ StationBusy::~StationBusy()
 
 bool StationBusy::active()
 {
-    return g_busy > 0 || dialogsOpen() > 0 || QApplication::activeModalWidget();
+    // The lock screen holds the station as a command does: no hot key or foot switch acts
+    // under it, even one that reaches us past its grab (the system-wide keys).
+    return g_busy > 0 || dialogsOpen() > 0 || QApplication::activeModalWidget() || appState().g_screen_locked;
 }
 
 InputHooks &inputHooks()

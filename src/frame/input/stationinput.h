@@ -2,8 +2,8 @@
 // Input that reaches the station outside its windows' own events: the hot keys Esc and F4 to
 // F9 (system-wide on X11, in the station's own windows elsewhere) and the foot switch. Both
 // end in commands of the main window. One command at a time: while a hot-key command, the
-// quit or a restore runs, or while any question waits for its answer, further hot keys and
-// foot-switch stills are dropped.
+// quit or a restore runs, while any question waits for its answer, or while the lock screen is
+// up, further hot keys and foot-switch stills are dropped.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -22,7 +22,7 @@ public:
     ~StationBusy();
     StationBusy(const StationBusy &) = delete;
     StationBusy &operator=(const StationBusy &) = delete;
-    // A command holds the station, or a question of the station is open.
+    // A command holds the station, a question of the station is open, or the screen is locked.
     static bool active();
 };
 

@@ -19,6 +19,8 @@
 #include "frame/tabbar/w_pkvkey.h"
 #include "frame/settings/w_looks.h"
 #include "frame/tools/w_tools.h"
+#include "frame/users/userstore.h"
+#include "frame/users/w_user.h"
 #include "model/imagestore.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
@@ -314,6 +316,8 @@ void W_MDI::buildMenu()
     menu_about = add(m_others, "menu_about", QStringLiteral("关于本系统"));
 
     connect(menu_looks, &QAction::triggered, this, &W_MDI::menu_looks_Click);
+    connect(menu_user, &QAction::triggered, this, &W_MDI::menu_user_Click);
+    connect(menu_pw, &QAction::triggered, this, &W_MDI::menu_pw_Click);
     connect(m_oldbl, &QAction::triggered, this, &W_MDI::m_oldbl_Click);
     connect(m_syssave, &QAction::triggered, this, &W_MDI::m_syssave_Click);
     connect(menu_imagelist, &QAction::triggered, this, &W_MDI::menu_imagelist_Click);
@@ -869,6 +873,53 @@ void W_MDI::menu_looks_Click()
     }
     auto *dlg = new w_looks(this);
     dlg->show();
+}
+
+void W_MDI::menu_user_Click()
+{
+    if (!appState().g_right_user_admin) {
+        show_no_admin_right();
+        return;
+    }
+    w_user::showFor(this);
+}
+
+void W_MDI::menu_pw_Click()
+{
+    AppState &s = appState();
+    if (s.g_login_off) {
+        msgbox(QStringLiteral("用户登录功能已关闭，如需开启，请进入[用户管理]，使用管理员身份开启。"), MB_OK,
+               MB_NOICON, QString(), this);
+        return;
+    }
+    // Without the names file only user administration can set the users up; it keeps its
+    // own right test.
+    if (!QFile::exists(users::listPath())) {
+        menu_user_Click();
+        return;
+    }
+    bool ok = false;
+    const QString old = inputbox(QStringLiteral("请输入您的原登录密码："), QStringLiteral("更改登录密码"), QString(), &ok,
+                                 true, this);
+    if (!ok || old.isEmpty())
+        return;
+    if (!users::verifyPassword(s.g_user_name, old)) {
+        msgbox(QStringLiteral("密码不正确！"), MB_OK, MB_NOICON, QString(), this);
+        return;
+    }
+    const QString pw = inputbox(QStringLiteral("请输入您的新登录密码："), QStringLiteral("更改登录密码"), QString(), &ok,
+                                true, this);
+    if (!ok || pw.isEmpty())
+        return;
+    // The box is masked: a typing error would lock the user out.
+    const QString again = inputbox(QStringLiteral("请再次输入新登录密码："), QStringLiteral("更改登录密码"), QString(),
+                                   &ok, true, this);
+    if (!ok || again != pw) {
+        msgbox(QStringLiteral("两次输入的密码不一致，密码未更改。"), MB_OK, MB_EXCLAMATION, QString(), this);
+        return;
+    }
+    if (users::setPassword(s.g_user_name, pw))
+        s.g_user_password = users::storedPassword(s.g_user_name);
 }
 
 void W_MDI::m_oldbl_Click()

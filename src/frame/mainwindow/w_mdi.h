@@ -146,6 +146,8 @@ private:
     void cmd_psn_Click();
     void xp_binginfo_Click();
     void menu_looks_Click();
+    void menu_user_Click();
+    void menu_pw_Click();
     void m_oldbl_Click();
     void m_syssave_Click();
     void menu_imagelist_Click();

@@ -10,9 +10,8 @@ QString readEditionCode(const QString &appDir);
 // The title the splash and the tab bar show for an edition code.
 QString stationTitleFor(const QString &editionCode);
 
-// Reads [b_login] value of set.ini and sets g_login_off and the rights. Returns true when the
-// station asks for a login ("-1" or missing). While the login dialog is not part of the
-// station, the caller treats login as switched off (see grantAllRights).
+// Reads [b_login] value of set.ini: true when the station asks for a login ("-1" or missing).
+// With login off the caller grants every right (grantAllRights).
 bool loginWanted();
 void grantAllRights();
 

@@ -3,6 +3,7 @@
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/startup.h"
 #include "frame/tabbar/w_pkvkey.h"
+#include "frame/users/w_login.h"
 #include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "widgets/clicklabel.h"
@@ -70,10 +71,14 @@ bool w_qidong::Form_Load()
         lb_ver->show();
     }
 
-    // 5: the login dialog is not part of this station yet, so a station that asks for a
-    // login starts as if login were switched off.
-    loginWanted();
-    grantAllRights();
+    // 5: the login comes before anything else; cancelling it ends the program.
+    if (loginWanted()) {
+        w_login login;
+        if (login.exec() != QDialog::Accepted)
+            return false;
+    } else {
+        grantAllRights();
+    }
 
     // 6: a restore staged by the previous run, before anything opens the database.
     QString error;

@@ -5,6 +5,7 @@
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/extprogram.h"
 #include "frame/mainwindow/w_mdi.h"
+#include "frame/users/w_lock.h"
 #include "model/appstate.h"
 #include "images/w_currday.h"
 #include "platform/dialogs.h"
@@ -415,12 +416,14 @@ void w_pkvkey::tclose_Click()
 
 void w_pkvkey::bt_lock_Click()
 {
-    if (appState().g_login_off) {
+    // A run that started with login off has no user whose password could open the lock.
+    if (appState().g_login_off || appState().g_user_name.isEmpty()) {
         msgbox(QStringLiteral("用户登录功能已关闭，不能使用锁屏功能，如需开启，请进入[用户管理]，"
                               "使用管理员身份开启登录系统。"),
                MB_OK, MB_NOICON, QString(), this);
         return;
     }
+    w_lock::lockScreen();
 }
 
 void w_pkvkey::img_help_Click()
