@@ -115,8 +115,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        W_MDI::unload();
-        QTest::qWait(0);
+        unloadStation();
         docHooks() = reportdocs::DocHooks();
         st.reset();
     }

@@ -1,6 +1,7 @@
 #include "common/stationfixture.h"
 
 #include "frame/input/stationinput.h"
+#include "frame/mainwindow/w_mdi.h"
 #include "model/appstate.h"
 #include "platform/serialline.h"
 #include "platform/db.h"
@@ -9,6 +10,7 @@
 #include "platform/password.h"
 #include "report/w_rpt.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -143,4 +145,11 @@ w_rpt *loadStandardReport(const StationFixture &station)
     report->s_loadrpt();
     appState().g_focus_text_index = 0;
     return report;
+}
+
+void unloadStation()
+{
+    W_MDI::unload();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

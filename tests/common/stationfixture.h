@@ -27,6 +27,10 @@ class w_rpt;
 // with the focus on its first body.
 w_rpt *loadStandardReport(const StationFixture &station);
 
+// Closes the main window and everything it made, and lets the windows it scheduled for
+// deletion go, so the next start or the fixture's removal finds no window of the last one.
+void unloadStation();
+
 // Copies a folder tree; returns false on the first failure.
 bool copyTree(const QString &from, const QString &to);
 // Creates an SQLite database at path from the statements of a schema file (separated by ';').

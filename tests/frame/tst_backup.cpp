@@ -48,8 +48,7 @@ class TestBackup : public QObject {
     }
     void restart()
     {
-        W_MDI::unload();
-        QTest::qWait(0);
+        unloadStation();
         db_close();
         start();
     }
@@ -110,8 +109,7 @@ private Q_SLOTS:
     {
         if (w_syssave *w = w_syssave::loaded())
             delete w;
-        W_MDI::unload();
-        QTest::qWait(0);
+        unloadStation();
         backup::quitHooks() = backup::QuitHooks();
         st.reset();
     }

@@ -104,8 +104,7 @@ private Q_SLOTS:
     void cleanup()
     {
         delete w_lock::existing();
-        W_MDI::unload();
-        QTest::qWait(0);
+        unloadStation();
         st.reset();
     }
 

@@ -114,8 +114,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        W_MDI::unload();
-        QTest::qWait(0);
+        unloadStation();
         backup::quitHooks() = backup::QuitHooks();
         st.reset();
     }
@@ -134,8 +133,7 @@ private Q_SLOTS:
         QCOMPARE(counter(), id);
         QCOMPARE(rows(), 0);
 
-        W_MDI::unload();
-        QTest::qWait(0);
+        unloadStation();
         start();
         QCOMPARE(appState().g_cur_exam_id, id);
         QVERIFY(currentStills().isEmpty());

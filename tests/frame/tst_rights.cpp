@@ -98,8 +98,7 @@ private Q_SLOTS:
     {
         delete w_lock::existing();
         delete w_user::existing();
-        W_MDI::unload();
-        QTest::qWait(0);
+        unloadStation();
         st.reset();
     }
 

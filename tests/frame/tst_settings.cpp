@@ -97,8 +97,7 @@ private Q_SLOTS:
     {
         for (int n = 1; n <= 6; ++n)
             setSerialPortDevice(n, QString());
-        W_MDI::unload();
-        QTest::qWait(0);
+        unloadStation();
         backup::quitHooks() = backup::QuitHooks();
         st.reset();
     }

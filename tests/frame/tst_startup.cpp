@@ -105,8 +105,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        W_MDI::unload();
-        QTest::qWait(0);
+        unloadStation();
         st.reset();
     }
 

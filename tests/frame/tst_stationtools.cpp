@@ -72,8 +72,7 @@ private Q_SLOTS:
     void cleanup()
     {
         frmAbout::sysInfoPrograms() = savedSysInfo;
-        W_MDI::unload();
-        QTest::qWait(0);
+        unloadStation();
         st.reset();
     }
 

@@ -68,8 +68,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        W_MDI::unload();
-        QTest::qWait(0);
+        unloadStation();
         st.reset();
     }
 

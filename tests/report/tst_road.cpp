@@ -116,8 +116,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        W_MDI::unload();
-        QTest::qWait(0);
+        unloadStation();
         docHooks() = reportdocs::DocHooks();
         st.reset();
     }

@@ -96,8 +96,7 @@ class TestSaveSafety : public QObject {
     // A new process on the same station folder.
     bool restart()
     {
-        W_MDI::unload();
-        QTest::qWait(0);
+        unloadStation();
         db_close();
         resetAppState();
         appState().g_app_dir = st->dir();
@@ -191,8 +190,7 @@ private Q_SLOTS:
         examsave::setStopAfterForTesting(0);
         setWriteFaultForTesting({});
         setClockForTesting({});
-        W_MDI::unload();
-        QTest::qWait(0);
+        unloadStation();
         st.reset();
     }
 
@@ -276,8 +274,7 @@ private Q_SLOTS:
         QFETCH(QString, damage);
         QFETCH(QString, said);
         saveFirstExamination();
-        W_MDI::unload();
-        QTest::qWait(0);
+        unloadStation();
         const QString ini = st->setIni();
         auto put = [&](const QByteArray &data) {
             QFile f(ini);
