@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <functional>
 
 namespace cases {
 
@@ -110,28 +111,52 @@ QString viewRangeClause(int index, const QDate &today)
     return QStringLiteral(" where ") + dayRangeClause(kSaveDate, d, QDate()) + QLatin1Char(' ');
 }
 
-QString dayRangeClause(const QString &column, const QDate &first, const QDate &last)
+namespace {
+// Whole days of a date column, first to last: from the first day to before the day after the
+// last, each bound written as the date alone. Stored values are text, "2026-12-13" and
+// "2026-12-13 08:00:00" alike, and the date alone sorts before both forms of its day, so a
+// row stored with or without a time is in on the first and the last day. bound writes one
+// day into the condition. "" when the name cannot be bracketed or first is invalid; with last
+// invalid no upper bound.
+QString wholeDaysCondition(const QString &column, const QDate &first, const QDate &last,
+                           const std::function<QString(const QDate &)> &bound)
 {
-    // Whole days: from the first day's midnight to before the midnight after the last, so a
-    // row saved in the first or last minutes of a day, or a date without a time, is in.
     const QString name = bracketed(column);
     if (name.isEmpty() || !first.isValid())
         return QString();
-    const QString from = name + QStringLiteral(" >= ") + jetDate(QDateTime(first, QTime(0, 0)));
-    if (!last.isValid())
-        return from;
-    return QLatin1Char('(') + from + QStringLiteral(" and ") + name + QStringLiteral(" < ")
-        + jetDate(QDateTime(last.addDays(1), QTime(0, 0))) + QLatin1Char(')');
+    QString sql = name + QStringLiteral(" >= ") + bound(first);
+    if (last.isValid())
+        sql += QStringLiteral(" and ") + name + QStringLiteral(" < ") + bound(last.addDays(1));
+    return sql;
+}
+
+QString dayText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+} // namespace
+
+QString dayRangeClause(const QString &column, const QDate &first, const QDate &last)
+{
+    // The translation keeps a midnight bound of >= and < as the date alone (platform/jetsql).
+    const QString sql = wholeDaysCondition(column, first, last, [](const QDate &day) {
+        return QLatin1Char('#') + dayText(day) + QLatin1Char('#');
+    });
+    return sql.isEmpty() || !last.isValid() ? sql : QLatin1Char('(') + sql + QLatin1Char(')');
 }
 
 BoundClause wholeDays(const QString &column, const QDate &first, const QDate &last)
 {
-    const QString name = bracketed(column);
-    if (name.isEmpty() || !first.isValid() || !last.isValid())
+    if (!last.isValid())
         return {};
-    const QString day = QStringLiteral("yyyy-MM-dd");
-    return {name + QStringLiteral(" >= ? and ") + name + QStringLiteral(" < ?"),
-            {first.toString(day), last.addDays(1).toString(day)}};
+    BoundClause c;
+    c.sql = wholeDaysCondition(column, first, last, [&c](const QDate &day) {
+        c.binds.append(dayText(day));
+        return QStringLiteral("?");
+    });
+    if (c.sql.isEmpty())
+        c.binds.clear();
+    return c;
 }
 
 QString bracketedColumn(const QString &column)

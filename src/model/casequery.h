@@ -13,13 +13,13 @@ namespace cases {
 QStringList viewRangeItems();
 // The first day of view range index, counted from today; invalid for an index outside the list.
 QDate viewRangeStart(int index, const QDate &today);
-// " where [报告日期] >= #YYYY-MM-DD 00:00:00# " for a view range (from the whole first day on,
-// no upper bound); "" for no choice (-1 or outside).
+// " where [报告日期] >= #YYYY-MM-DD# " for a view range (from the whole first day on, no
+// upper bound); "" for no choice (-1 or outside).
 QString viewRangeClause(int index, const QDate &today);
-// The whole days first to last of a date column: "([c] >= #first 00:00:00# and [c] < #day
-// after last 00:00:00#)"; with last invalid only "[c] >= #first 00:00:00#". Every window that
-// searches dates by day uses this one routine. "" when first is invalid or the name cannot be
-// bracketed.
+// The whole days first to last of a date column as Jet text: "([c] >= #first# and [c] <
+// #day after last#)"; with last invalid only "[c] >= #first#". A value stored with a time or
+// as the date alone counts on its day. The same rule as wholeDays, which binds the bounds.
+// "" when first is invalid or the name cannot be bracketed.
 QString dayRangeClause(const QString &column, const QDate &first, const QDate &last);
 
 // A condition with values bound to its ? marks, in order.

@@ -147,6 +147,17 @@ QString sqlString(const QString &v)
     return QLatin1Char('\'') + r + QLatin1Char('\'');
 }
 
+// A date value for the SQLite text. Stored dates are text, written with a time or as the date
+// alone ("2015-03-04" sorts before "2015-03-04 00:00:00"): a midnight that is the lower bound
+// of >= or the upper bound of < is written as the date alone, so both stored forms of that
+// day fall on the same side of it.
+QString dateValue(const QDateTime &dt, bool dayBound)
+{
+    if (dayBound && dt.time() == QTime(0, 0))
+        return sqlString(dt.date().toString(QStringLiteral("yyyy-MM-dd")));
+    return sqlString(jetDateText(dt));
+}
+
 // Jet function name → SQLite function name (the jet_* ones are registered on every connection).
 QString mappedFunction(const QString &name)
 {
@@ -356,6 +367,16 @@ Translation translate(const QString &jetSql, const Options &options)
             out[i] = sqlString(v);
         }
 
+        // A date bound: "x >= d", "x < d", "d <= x", "d > x".
+        const Tok *next = p + 1 < a.sig.size() ? &toks[a.sig[p + 1]] : nullptr;
+        const bool dayBound = (prev && (isPunct(*prev, ">=") || isPunct(*prev, "<")))
+            || (next && (isPunct(*next, "<=") || isPunct(*next, ">")));
+        if (t.kind == Kind::Date && dayBound) {
+            const QDateTime dt = jetParseDate(t.text);
+            if (out[i].startsWith(QLatin1Char('\'')) && dt.isValid())
+                out[i] = dateValue(dt, true);
+        }
+
         // A text literal compared with a date column is read as a date.
         if ((t.kind == Kind::Str || t.kind == Kind::DStr) && !options.dateColumns.isEmpty() && prev) {
             bool dateContext = false;
@@ -370,7 +391,7 @@ Translation translate(const QString &jetSql, const Options &options)
             if (dateContext) {
                 const QDateTime dt = jetParseDate(t.text);
                 if (dt.isValid())
-                    out[i] = sqlString(jetDateText(dt));
+                    out[i] = dateValue(dt, dayBound);
             }
         }
 

@@ -91,7 +91,7 @@ private Q_SLOTS:
     {
         // The stored text of the window query, blanks included.
         QCOMPARE(cases::manageSql(cases::viewRangeClause(5, kToday)),
-                 QStringLiteral("select * from zhu  where [报告日期] >= #2015-03-01 00:00:00# "));
+                 QStringLiteral("select * from zhu  where [报告日期] >= #2015-03-01# "));
         QCOMPARE(cases::viewRangeClause(-1, kToday), QString());
         QCOMPARE(cases::viewRangeClause(8, kToday), QString());
         QCOMPARE(cases::viewRangeItems().size(), 8);
@@ -126,7 +126,7 @@ private Q_SLOTS:
         // Whole days: from midnight of the first day to before midnight after the last.
         const QString where = QStringLiteral(" where ")
             + cases::dayRangeClause(QStringLiteral("报告日期"), QDate(2015, 3, 16), QDate(2015, 3, 16));
-        QCOMPARE(where, QStringLiteral(" where ([报告日期] >= #2015-03-16 00:00:00# and [报告日期] < #2015-03-17 00:00:00#)"));
+        QCOMPARE(where, QStringLiteral(" where ([报告日期] >= #2015-03-16# and [报告日期] < #2015-03-17#)"));
         QCOMPARE(run(cases::sortedSql(cases::manageSql(where), QStringLiteral("标识号"))), (QStringList{"9", "10"}));
         // 00:30 of the first day and 23:59:59 of the last are in.
         const QString days = QStringLiteral(" where ")
@@ -134,6 +134,45 @@ private Q_SLOTS:
         QCOMPARE(run(cases::sortedSql(cases::manageSql(days), QStringLiteral("标识号"))).join(QLatin1Char(',')),
                  QStringLiteral("5,6,7,8,9,10"));
         QCOMPARE(cases::dayRangeClause(QStringLiteral("a]b"), kToday, kToday), QString());
+    }
+
+    // A date is stored with a time or as the date alone (rows from another desk or an older
+    // station): both forms count on the first and the last day, in the Jet text and the bound
+    // form alike.
+    void wholeDaysBothStoredForms_data()
+    {
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("first to last day") << QDate(2026, 12, 13) << QDate(2026, 12, 15) << "3,4,5,6,7";
+        QTest::newRow("one day") << QDate(2026, 12, 13) << QDate(2026, 12, 13) << "3,4,5";
+        QTest::newRow("the day before") << QDate(2026, 12, 12) << QDate(2026, 12, 12) << "1,2";
+        QTest::newRow("the day after") << QDate(2026, 12, 16) << QDate(2026, 12, 16) << "8,9";
+        QTest::newRow("from the first day on") << QDate(2026, 12, 13) << QDate() << "3,4,5,6,7,8,9";
+    }
+    void wholeDaysBothStoredForms()
+    {
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(QString, rows);
+        QSqlQuery q(g_db_connection());
+        QVERIFY(q.exec(QStringLiteral("create table if not exists daytest (标识号 INTEGER, 报告日期 DATETIME)")));
+        QVERIFY(q.exec(QStringLiteral("delete from daytest")));
+        const char *stored[] = {"2026-12-12",          "2026-12-12 23:59:59", "2026-12-13",
+                                "2026-12-13 00:00:00", "2026-12-13 08:00:00", "2026-12-15",
+                                "2026-12-15 23:59:59", "2026-12-16",          "2026-12-16 00:00:00"};
+        for (int i = 0; i < 9; ++i)
+            QVERIFY(q.exec(QStringLiteral("insert into daytest values (%1, '%2')").arg(i + 1).arg(QLatin1String(stored[i]))));
+        const QString column = QStringLiteral("报告日期");
+        const QString select = QStringLiteral("select * from daytest where ");
+        const QString order = QStringLiteral(" order by [标识号]");
+        QCOMPARE(run(select + cases::dayRangeClause(column, first, last) + order).join(QLatin1Char(',')), rows);
+        if (!last.isValid())
+            return;
+        const cases::BoundClause bound = cases::wholeDays(column, first, last);
+        Recordset rs;
+        QVERIFY2(rs.open(select + bound.sql + order, g_db_connection(), bound.binds), qPrintable(rs.lastError()));
+        QCOMPARE(ids(rs).join(QLatin1Char(',')), rows);
     }
 
     void sortAndCount()

@@ -189,8 +189,8 @@ private Q_SLOTS:
     {
         const auto r = fieldquery::buildSql(
             {QStringLiteral("zhu"), {text("打印", "否"), date("", QDate(2015, 3, 1), QDate(2015, 3, 31))}, Join::And, false});
-        QCOMPARE(r.sql, QStringLiteral("select * from [zhu] where [打印]='否' and ([报告时间] >= #2015-03-01 00:00:00# "
-                                       "and [报告时间] < #2015-04-01 00:00:00#)"));
+        QCOMPARE(r.sql, QStringLiteral("select * from [zhu] where [打印]='否' and ([报告时间] >= #2015-03-01# "
+                                       "and [报告时间] < #2015-04-01#)"));
         QCOMPARE(fieldquery::buildSql({QStringLiteral("zhu"), {text("姓名", "a")}, Join::Or, true}).sql,
                  QStringLiteral("select * from [zhu] where [姓名] LIKE '%a%'"));
         // A name that cannot be bracketed is never written.
