@@ -293,9 +293,11 @@ namespace jetsql {
 
 QString quoteIdent(const QString &name)
 {
+    // Not "name": SQLite takes a double-quoted name that is no column as a text literal, so a
+    // misspelt column would run and compare a constant instead of failing.
     QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
+    n.replace(QLatin1Char('`'), QLatin1String("``"));
+    return QLatin1Char('`') + n + QLatin1Char('`');
 }
 
 Translation translate(const QString &jetSql, const Options &options)

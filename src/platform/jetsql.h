@@ -33,7 +33,8 @@ bool splitSelectInto(const QString &jetSql, QString *target, QString *selectJet)
 // it names.
 QStringList identifiers(const QString &jetSql);
 
-// SQLite identifier quoting: "name" with every " doubled.
+// SQLite identifier quoting: `name` with every ` doubled, a form SQLite never reads as a text
+// literal (an unknown name fails the statement).
 QString quoteIdent(const QString &name);
 
 // Registers the Jet functions the translation maps to (jet_year, jet_val …) on a connection.

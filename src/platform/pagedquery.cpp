@@ -79,10 +79,10 @@ void PagedQueryModel::parseSimpleQuery()
     m_countSql = m_sql;
     m_reverseSql.clear();
     static const QRegularExpression order(
-        QStringLiteral("\\s+order\\s+by\\s+(\"(?:[^\"]|\"\")+\"|[\\w]+)(?:\\s+(asc|desc))?\\s*$"),
+        QStringLiteral("\\s+order\\s+by\\s+(`(?:[^`]|``)+`|\"(?:[^\"]|\"\")+\"|[\\w]+)(?:\\s+(asc|desc))?\\s*$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression plain(
-        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\"(?:[^\"]|\"\")+\"|[\\w]+)(\\s+where\\s.*)?\\s*$"),
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(`(?:[^`]|``)+`|\"(?:[^\"]|\"\")+\"|[\\w]+)(\\s+where\\s.*)?\\s*$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption
             | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression other(QStringLiteral("\\b(order|group|limit|union|join|having|select)\\b"),

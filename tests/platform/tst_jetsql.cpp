@@ -3,6 +3,7 @@
 #include "model/appstate.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "platform/pagedquery.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void statements_data();
     void statements();
     void selectIntoKeepsDeclaredTypes();
+    void unknownColumnFails_data();
+    void unknownColumnFails();
     void dates_data();
     void dates();
     void helpers();
@@ -49,17 +52,20 @@ void TestJetSql::translate_data()
     QTest::newRow("delete star") << "delete * from zhu" << "delete from zhu";
     QTest::newRow("literal text untouched")
         << "select * from zhu where 姓名 = '#1/2/2015# [x] delete * from *'"
-        << "select * from zhu where \"姓名\" = '#1/2/2015# [x] delete * from *'";
+        << "select * from zhu where `姓名` = '#1/2/2015# [x] delete * from *'";
     QTest::newRow("top n") << "select top 5 * from zhu order by 标识号"
-                           << "select * from zhu order by \"标识号\" LIMIT 5";
-    QTest::newRow("brackets") << "select [送检 医生] from zhu" << "select \"送检 医生\" from zhu";
+                           << "select * from zhu order by `标识号` LIMIT 5";
+    QTest::newRow("brackets") << "select [送检 医生] from zhu" << "select `送检 医生` from zhu";
     QTest::newRow("padded date literal")
         << "报告时间  between  # 2015-3-1 01:01:01 #  and  # 2015-3-31 23:59:01#"
-        << "\"报告时间\"  between  '2015-03-01 01:01:01'  and  '2015-03-31 23:59:01'";
+        << "`报告时间`  between  '2015-03-01 01:01:01'  and  '2015-03-31 23:59:01'";
     QTest::newRow("not a date stays refused") << "a between #  01:01:01 # and 1" << "a between #  01:01:01 # and 1";
     QTest::newRow("select into without schema") << "select * into beifen from zhu "
-                                                << "CREATE TABLE \"beifen\" AS select * from zhu ";
+                                                << "CREATE TABLE `beifen` AS select * from zhu ";
     QTest::newRow("like star") << "x like '李*'" << "x like '李%'";
+    QTest::newRow("day bounds as the date alone")
+        << "a >= #2015-3-1# and a < #2015-3-2 00:00:00# and #2015-3-3# > a and a > #2015-3-4# and a = #2015-3-5#"
+        << "a >= '2015-03-01' and a < '2015-03-02' and '2015-03-03' > a and a > '2015-03-04 00:00:00' and a = '2015-03-05 00:00:00'";
     QTest::newRow("unterminated quote passes through") << "a='O'Brien'" << "a='O'Brien'";
 }
 
@@ -127,6 +133,7 @@ void TestJetSql::statements_data()
         << "select * from zhu where 报告日期 > #3/4/2015# and 报告日期 < #3/5/2015#" << "标识号" << "" << "2|3";
     QTest::newRow("slash literal with time") << "select * from zhu where 报告日期 < #2015/3/4 23:59:01# "
                                              << "标识号" << "" << "1|2";
+    QTest::newRow("double-quoted text") << "select * from zhu where 姓名 = \"张三\"" << "标识号" << "" << "1";
     QTest::newRow("quoted apostrophe")
         << QStringLiteral("select * from zhu where 姓名=") + sqlQuote(QStringLiteral("O'Brien")) << "标识号" << "" << "4";
     QTest::newRow("exact search with number") << "select * from zhu where 标识号= 2 order by 标识号" << "姓名" << ""
@@ -168,6 +175,31 @@ void TestJetSql::selectIntoKeepsDeclaredTypes()
     QCOMPARE(rowsOfPlain(QStringLiteral("select count(*) from yuyue")), QStringLiteral("5"));
     // A second export into an existing table is refused, as the drop-and-make export expects.
     QVERIFY(!db_query(QStringLiteral("select * into yuyue from zhu ")));
+}
+
+// A misspelt or unknown column fails the statement: it never runs as a constant text that
+// matches no row, or every row.
+void TestJetSql::unknownColumnFails_data()
+{
+    QTest::addColumn<QString>("jet");
+    QTest::newRow("bracketed condition") << "select * from zhu where [姓明] = '张三'";
+    QTest::newRow("bare condition") << "select * from zhu where 姓明 <> '张三'";
+    QTest::newRow("order") << "select * from zhu order by [性另]";
+    QTest::newRow("select list") << "select [姓明] from zhu";
+    QTest::newRow("delete") << "delete * from zhu where 姓明 <> '张三'";
+}
+
+void TestJetSql::unknownColumnFails()
+{
+    QFETCH(QString, jet);
+    Recordset rs;
+    QVERIFY(!rs.open(jet, g_db_connection()));
+    QVERIFY2(rs.lastError().contains(QStringLiteral("no such column")), qPrintable(rs.lastError()));
+    QCOMPARE(rowsOfPlain(QStringLiteral("select count(*) from zhu")), QStringLiteral("5"));
+    if (jet.startsWith(QLatin1String("select"))) {
+        PagedQueryModel paged;
+        QVERIFY(!paged.setQuery(jet, g_db_connection()));
+    }
 }
 
 void TestJetSql::dates_data()
