@@ -3,7 +3,7 @@
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "model/appstate.h"
-#include "platform/serialline.h"
+#include "platform/serial/linesource.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"

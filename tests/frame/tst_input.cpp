@@ -1,6 +1,7 @@
 // Hot keys and the foot switch: the foot switch's window of time, its port setting, stills
 // through the station from a line event, the keys in the station's own windows, one command
 // at a time, and F4 pressed while another program on an X display has the focus.
+#include "common/pty.h"
 #include "common/stationfixture.h"
 #include "cases/w_manage.h"
 #include "frame/input/footswitch.h"
@@ -16,11 +17,12 @@
 #include "platform/ini.h"
 #include "platform/password.h"
 #include "platform/rtf/richtextbox.h"
-#include "platform/serialline.h"
+#include "platform/serial/linesource.h"
 #include "report/w_rpt.h"
 
 #include <QApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -200,6 +202,25 @@ private Q_SLOTS:
         mdi->closecom();
         mdi->comset();
         QCOMPARE(DialogSeam::messages().size(), 1);
+    }
+
+    // A foot switch on a port that ES_COM<n> names (a USB adapter) is found as the camera's
+    // port is: the station opens that device and says nothing.
+    void footSwitchOnNamedPort()
+    {
+        Pty port;
+        QVERIFY(!port.path.isEmpty());
+        qputenv("ES_COM3", port.path.toLocal8Bit());
+        const auto unset = qScopeGuard([] { qunsetenv("ES_COM3"); });
+        bool ok = false;
+        QCOMPARE(footSwitchDevice(QStringLiteral("串口3"), &ok), port.path);
+        QCOMPARE(footSwitchDevice(QStringLiteral("3"), &ok), port.path);
+        ini_write(QStringLiteral("comset"), QStringLiteral("jiao"), QStringLiteral("串口3"), st->setIni());
+        inputHooks().openLine = nullptr;
+        QVERIFY((new w_qidong)->Form_Load());
+        mdi = W_MDI::existing();
+        QCOMPARE(DialogSeam::messages(), QStringList());
+        QVERIFY(StationInput::instance()->footSwitch()->lineOpen());
     }
 
     // Without a system-wide hook the keys work in the station's own windows: F4 captures,

@@ -1,5 +1,6 @@
 // 设置: what it reads and writes back, what it switches at once, the colour, the empty hospital
 // name, the reopened ports, and the guarded system initialisation.
+#include "common/pty.h"
 #include "common/stationfixture.h"
 #include "capture/w_vqkset.h"
 #include "frame/backup/quit.h"
@@ -13,7 +14,7 @@
 #include "platform/gbk.h"
 #include "platform/ini.h"
 #include "platform/serial/portdevice.h"
-#include "platform/serialline.h"
+#include "platform/serial/linesource.h"
 #include "platform/util.h"
 #include "report/w_rpt.h"
 #include "templates/frmbook.h"
@@ -33,9 +34,6 @@
 #include <QTest>
 #include <memory>
 
-#include <pty.h>
-#include <unistd.h>
-
 namespace {
 QString rd(const QString &ini, const char *section, const char *key = "value")
 {
@@ -49,25 +47,6 @@ QLabel *hospitalLabel(w_rpt *r)
             return l;
     return nullptr;
 }
-
-// A pseudo-terminal whose far end stands for a serial device.
-struct Pty {
-    int master = -1, slave = -1;
-    QString path;
-    Pty()
-    {
-        char name[128] = {};
-        if (::openpty(&master, &slave, name, nullptr, nullptr) == 0)
-            path = QString::fromLocal8Bit(name);
-    }
-    ~Pty()
-    {
-        if (master >= 0)
-            ::close(master);
-        if (slave >= 0)
-            ::close(slave);
-    }
-};
 }
 
 class TestSettings : public QObject {

@@ -1,6 +1,7 @@
 #include "frame/input/footswitch.h"
 
-#include "platform/serialline.h"
+#include "platform/serial/linesource.h"
+#include "platform/serial/portdevice.h"
 
 #include <QTimer>
 
@@ -77,7 +78,7 @@ QString footSwitchDevice(const QString &setting, bool *ok)
     *ok = true;
     const QString text = setting.trimmed();
     if (text == QLatin1String("-1"))
-        return QStringLiteral("/dev/ttyS0");
+        return serialPortDevice(1);
     if (text.startsWith(QLatin1Char('/')))
         return text;
     QString digits = text;
@@ -86,7 +87,7 @@ QString footSwitchDevice(const QString &setting, bool *ok)
     bool isNumber = false;
     const int n = digits.toInt(&isNumber);
     if (isNumber && n >= 1)
-        return QStringLiteral("/dev/ttyS%1").arg(n - 1);
+        return serialPortDevice(n);
     *ok = false;
     return QString();
 }

@@ -7,7 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/globalkeys.h"
 #include "platform/ini.h"
-#include "platform/serialline.h"
+#include "platform/serial/linesource.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -31,6 +31,19 @@ void setSerialPortDevice(int n, const QString &path)
         replaced().insert(n, path);
 }
 
+bool openSerialDevice(QSerialPort &port, const QString &device, QString *error)
+{
+    if (port.isOpen())
+        port.close();
+    port.setPortName(device);
+    if (!port.open(QIODevice::ReadWrite)) {
+        if (error)
+            *error = port.errorString();
+        return false;
+    }
+    return true;
+}
+
 bool openNumberedPort(QSerialPort &port, int n, int baud, QString *error)
 {
     if (port.isOpen())
@@ -41,12 +54,8 @@ bool openNumberedPort(QSerialPort &port, int n, int baud, QString *error)
             *error = QStringLiteral("no port %1").arg(n);
         return false;
     }
-    port.setPortName(device);
-    if (!port.open(QIODevice::ReadWrite)) {
-        if (error)
-            *error = port.errorString();
+    if (!openSerialDevice(port, device, error))
         return false;
-    }
     const bool set = port.setBaudRate(baud) && port.setDataBits(QSerialPort::Data8)
                      && port.setParity(QSerialPort::NoParity) && port.setStopBits(QSerialPort::OneStop)
                      && port.setFlowControl(QSerialPort::NoFlowControl);

@@ -10,6 +10,9 @@ class QSerialPort;
 QString serialPortDevice(int n);
 // Replaces the device of port n for this process (an empty path removes the replacement).
 void setSerialPortDevice(int n, const QString &path);
+// Opens a serial device for reading and writing, leaving its line settings as they are. False,
+// with the reason in *error, when it does not exist or is in use.
+bool openSerialDevice(QSerialPort &port, const QString &device, QString *error = nullptr);
 // Opens port n at the given line settings (8 data bits, no parity, 1 stop bit, no flow
 // control). False, with the reason in *error, when the port does not exist or is in use.
 bool openNumberedPort(QSerialPort &port, int n, int baud, QString *error = nullptr);

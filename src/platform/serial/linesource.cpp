@@ -1,4 +1,6 @@
-#include "platform/serialline.h"
+#include "platform/serial/linesource.h"
+
+#include "platform/serial/portdevice.h"
 
 #include <QSerialPort>
 #include <QTimer>
@@ -24,11 +26,8 @@ SerialLineSource::~SerialLineSource()
 bool SerialLineSource::open(QString *error)
 {
     close();
-    if (!m_port->open(QIODevice::ReadWrite)) {
-        if (error)
-            *error = m_port->errorString();
+    if (!openSerialDevice(*m_port, m_device, error))
         return false;
-    }
     m_lines = int(m_port->pinoutSignals());
     m_poll->start();
     return true;

@@ -2,6 +2,8 @@
 // The modem lines of a serial port as events, for a foot switch wired to CTS. QSerialPort
 // reports no change of a modem line, so the lines are polled. The source is an interface
 // because a pseudo-terminal has no modem lines: tests give the station a source of their own.
+// The device comes from the numbered-port lookup (platform/serial/portdevice.h), as every
+// serial port of the station does.
 #include <QObject>
 #include <QString>
 
@@ -23,7 +25,8 @@ Q_SIGNALS:
     void lineEvent(int code);
 };
 
-// A serial device ("/dev/ttyS0", "/dev/ttyUSB0" …); the line settings are the port's own.
+// A serial device ("/dev/ttyS0", "/dev/ttyUSB0" …), opened as openSerialDevice opens one; the
+// line settings are the port's own.
 class SerialLineSource : public LineSource {
     Q_OBJECT
 public:
