@@ -301,6 +301,22 @@ QVector<records::NamedText> PatientPanel::fieldTexts() const
     return out;
 }
 
+records::RecordInput PatientPanel::recordInputOf(const Examination &exam) const
+{
+    records::RecordInput in;
+    in.examId = exam.id;
+    in.fields = fieldTexts();
+    if (const auto side = records::activeReportSide())
+        in.bodies = side->bodies();
+    in.printed = exam.printed;
+    in.captured = exam.captured;
+    in.reportTimeIsPrintTime = appState().g_report_time_is_print_time;
+    in.now = QDateTime::currentDateTime();
+    in.firstSave = !exam.saved();
+    in.opened = exam.opened;
+    return in;
+}
+
 void PatientPanel::onFieldChanged(int i)
 {
     auto *box = static_cast<FieldBox *>(t_field[i]);

@@ -46,18 +46,7 @@ void w_fieldopen::s_new()
 
 records::RecordInput w_fieldopen::recordInput() const
 {
-    const AppState &st = appState();
-    records::RecordInput in;
-    in.examId = st.g_open_exam_id;
-    in.fields = fieldTexts();
-    if (const auto side = records::activeReportSide())
-        in.bodies = side->bodies();
-    in.printed = st.g_open_printed;
-    in.captured = st.g_open_captured;
-    in.reportTimeIsPrintTime = st.g_report_time_is_print_time;
-    in.now = QDateTime::currentDateTime();
-    in.opened = true;
-    return in;
+    return recordInputOf(openedExamination(appState()));
 }
 
 bool w_fieldopen::s_save()

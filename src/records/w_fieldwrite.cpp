@@ -161,18 +161,7 @@ void w_fieldwrite::s_importyc(int i)
 
 records::RecordInput w_fieldwrite::recordInput() const
 {
-    const AppState &st = appState();
-    records::RecordInput in;
-    in.examId = st.g_cur_exam_id;
-    in.fields = fieldTexts();
-    if (const auto side = records::activeReportSide())
-        in.bodies = side->bodies();
-    in.printed = st.g_cur_printed;
-    in.captured = st.g_cur_captured;
-    in.reportTimeIsPrintTime = st.g_report_time_is_print_time;
-    in.now = QDateTime::currentDateTime();
-    in.firstSave = !st.g_cur_report_saved;
-    return in;
+    return recordInputOf(currentExamination(appState()));
 }
 
 bool w_fieldwrite::takeOutcome(const records::SaveOutcome &out)
