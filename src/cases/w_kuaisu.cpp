@@ -238,7 +238,7 @@ void w_kuaisu::Form_Load()
         const QSignalBlocker block(cb_mrbl);
         gridStyle->style().s_loadview(nullptr, cb_mrbl);
     }
-    cb_mrbl_Click();
+    m_listPending = true;
     s_loadnames();
     const QString chosen = ini_read(QStringLiteral("s_qt"), QStringLiteral("value"), setIniPath());
     // A stored column that zhu no longer has leaves the list without a choice.
@@ -257,8 +257,16 @@ void w_kuaisu::s_loadnames()
 
 // ---- Queries -------------------------------------------------------------------------------------
 
+void w_kuaisu::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_listPending)
+        cb_mrbl_Click();
+}
+
 bool w_kuaisu::s_querykuai(const QString &text)
 {
+    m_listPending = false;
     m_query = cases::quickOrdered(text);
     PagedQueryModel *old = m_model;
     m_model = new PagedQueryModel(this);

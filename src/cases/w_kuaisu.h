@@ -24,7 +24,8 @@ class QTableView;
 class w_kuaisu : public QWidget {
     Q_OBJECT
 public:
-    // The pane, loaded on first use (its load runs the first query).
+    // The pane, loaded on first use; its list is read when the pane is first shown, so a hidden
+    // pane costs the start nothing however large the archive.
     static w_kuaisu *instance();
     static w_kuaisu *loaded();
     ~w_kuaisu() override;
@@ -89,6 +90,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -112,5 +114,6 @@ private:
     PagedQueryModel *m_model = nullptr;
     QString m_query;          // the last text run, order included
     bool m_loading = false;
+    bool m_listPending = false;   // the view range's list waits for the first show
     static QPointer<w_kuaisu> s_instance;
 };

@@ -998,10 +998,33 @@ void db_set_folder(std::function<QString()> folder)
     databaseFolder() = std::move(folder);
 }
 
+namespace {
+// The number guard looks examinations up by 标识号 at every start and first save; without an
+// index each lookup reads the whole table. Databases made by the station's schema have one;
+// an older or converted one gets it here, once. A database that refuses (read-only media)
+// still opens: the lookups are only slower.
+void ensureNumberIndex(sqlite3 *h)
+{
+    Stmt list;
+    if (!h || !list.prepare(h, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='zhu'"))
+        || sqlite3_step(list.s) != SQLITE_ROW)
+        return;
+    Stmt first;
+    if (first.prepare(h, QStringLiteral("SELECT 1 FROM pragma_index_list('zhu') AS l "
+                                        "JOIN pragma_index_info(l.name) AS i ON i.seqno=0 WHERE i.name='标识号'"))
+        && sqlite3_step(first.s) == SQLITE_ROW)
+        return;
+    execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS zhu_exam_id ON zhu (标识号)"), nullptr);
+}
+} // namespace
+
 bool db_open(QString *error)
 {
     const QString folder = databaseFolder() ? databaseFolder()() : QString();
-    return openSqlite(QLatin1String(kSharedConnection), folder + QStringLiteral("kv.mdb"), error);
+    if (!openSqlite(QLatin1String(kSharedConnection), folder + QStringLiteral("kv.mdb"), error))
+        return false;
+    ensureNumberIndex(handleOf(g_db_connection()));
+    return true;
 }
 
 QSqlDatabase g_db_connection()

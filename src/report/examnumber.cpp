@@ -6,7 +6,6 @@
 #include "model/reportlayout.h"
 
 #include <QDir>
-#include <QSet>
 
 namespace examnumber {
 
@@ -29,21 +28,31 @@ bool savedReportIn(const QString &monthDir, const QString &number)
     return !savedReportNames(monthDir + number + QLatin1Char('/')).isEmpty();
 }
 
-// Numbers of zhu from n on (the query's own connection: the shared recordset stays as it is).
-// Nothing when the table cannot be read: an unreadable table is "don't know", never "no rows",
-// or a saved examination's number would be handed out again and its folder emptied.
-std::optional<QSet<qint64>> rowNumbersFrom(qint64 n)
+// Whether a row of zhu holds n, through the index on 标识号 (the query's own connection: the
+// shared recordset stays as it is). Nothing when the table cannot be read: an unreadable table
+// is "don't know", never "no rows", or a saved examination's number would be handed out again
+// and its folder emptied.
+std::optional<bool> rowHolds(qint64 n)
 {
-    QSet<qint64> out;
     QSqlDatabase db = g_db_connection();
-    if (!db.isOpen())
-        return std::nullopt;
     Recordset rs;
-    if (!rs.open(QStringLiteral("select 标识号 from zhu where 标识号>=") + QString::number(n), db))
+    if (!db.isOpen() || !rs.open(QStringLiteral("select 1 from zhu where 标识号=") + QString::number(n) + QStringLiteral(" limit 1"), db))
         return std::nullopt;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        out.insert(rs.value(0).toLongLong());
-    return out;
+    return rs.recordCount() > 0;
+}
+
+// The highest number of zhu (0 on an empty table), read from the index.
+std::optional<qint64> highestRow()
+{
+    QSqlDatabase db = g_db_connection();
+    Recordset rs;
+    if (!db.isOpen() || !rs.open(QStringLiteral("select max(标识号) as m from zhu"), db))
+        return std::nullopt;
+    if (rs.recordCount() == 0)
+        return 0;
+    rs.moveFirst();
+    const QVariant m = rs.value(0);
+    return m.isNull() ? 0 : m.toLongLong();
 }
 
 } // namespace
@@ -55,10 +64,7 @@ std::optional<bool> numberTaken(const QString &monthDir, const QString &number)
         return false;
     if (savedReportIn(monthDir, number))
         return true;
-    const auto rows = rowNumbersFrom(*n);
-    if (!rows)
-        return std::nullopt;
-    return rows->contains(*n);
+    return rowHolds(*n);
 }
 
 std::optional<QString> nextFreeNumber(const QString &monthDir, const QString &from)
@@ -66,31 +72,28 @@ std::optional<QString> nextFreeNumber(const QString &monthDir, const QString &fr
     const auto start = numberOf(from);
     if (!start || *start > kMaxNumber)
         return QString();
-    const auto rows = rowNumbersFrom(*start);
-    if (!rows)
+    const auto taken = rowHolds(*start);
+    if (!taken)
         return std::nullopt;
-    if (!rows->contains(*start) && !savedReportIn(monthDir, from))
+    if (!*taken && !savedReportIn(monthDir, from))
         return from;
-    qint64 n = *start + 1;
-    while (n <= kMaxNumber && (rows->contains(n) || savedReportIn(monthDir, QString::number(n))))
+    // Past the highest row no row holds a number, so only saved folders are left to skip; the
+    // walk never visits the archive's own numbers, however many there are.
+    const auto top = highestRow();
+    if (!top)
+        return std::nullopt;
+    qint64 n = std::max(*start, *top) + 1;
+    while (n <= kMaxNumber && savedReportIn(monthDir, QString::number(n)))
         ++n;
     return n <= kMaxNumber ? QString::number(n) : QString();
 }
 
 std::optional<QString> numberAfterLastSaved(const QString &monthDir)
 {
-    qint64 next = 1;
-    QSqlDatabase db = g_db_connection();
-    Recordset rs;
-    if (!db.isOpen() || !rs.open(QStringLiteral("select max(标识号) as m from zhu"), db))
+    const auto top = highestRow();
+    if (!top)
         return std::nullopt;
-    if (rs.recordCount() > 0) {
-        rs.moveFirst();
-        const QVariant m = rs.value(0);
-        if (!m.isNull())
-            next = m.toLongLong() + 1;
-    }
-    return nextFreeNumber(monthDir, QString::number(std::max<qint64>(next, 1)));
+    return nextFreeNumber(monthDir, QString::number(std::max<qint64>(*top + 1, 1)));
 }
 
 namespace {

@@ -18,9 +18,10 @@ constexpr qint64 kMaxNumber = 2147483647;
 // <monthDir><number>/. A text that is no number holds nothing. Nothing when the table
 // cannot be read (a locked or closed database): the caller must not guess.
 std::optional<bool> numberTaken(const QString &monthDir, const QString &number);
-// The first number from `from` on that no saved examination holds: `from` itself (its text
-// unchanged, "0042" stays) when free. Empty when `from` is no number or none is left;
-// nothing when the table cannot be read.
+// `from` itself (its text unchanged, "0042" stays) when no saved examination holds it;
+// otherwise the first free number after both `from` and the highest number of zhu, so that a
+// counter set back continues after the archive rather than in one of its gaps. Empty when
+// `from` is no number or none is left; nothing when the table cannot be read.
 std::optional<QString> nextFreeNumber(const QString &monthDir, const QString &from);
 // The number after the highest one of zhu (1 on an empty table), moved on past saved reports;
 // nothing when the table cannot be read.

@@ -40,6 +40,12 @@ class TestKuaisu : public QObject {
 
     w_rpt *current() const { return w_rpt::byTag(QStringLiteral("rpt_cur")); }
     w_kuaisu *pane() const { return w_kuaisu::loaded(); }
+    // The pane shown, so that its list is read (a hidden pane reads none).
+    w_kuaisu *shownPane() const
+    {
+        mdi->dock->showPanel(QStringLiteral("w_kuaisu"));
+        return pane();
+    }
 
     // Saves the current examination under a name; returns its number. startNext: new_bg after.
     QString saveExam(const QString &name, bool startNext = true)
@@ -150,11 +156,11 @@ private Q_SLOTS:
     void listsSearchesAndSteps()
     {
         AppState &s = appState();
+        w_kuaisu *k = shownPane();
         const QString a = saveExam(QStringLiteral("李四"));
         const QString b = saveExam(QStringLiteral("王五"));
         const QString c = saveExam(QStringLiteral("赵六"));
-        w_kuaisu *k = pane();
-        // Loaded at start on 全部, refreshed by every save, in ascending number.
+        // Read on 全部 when first shown, refreshed by every save, in ascending number.
         QCOMPARE(k->cb_mrbl->currentText(), QStringLiteral("全部"));
         QCOMPARE(k->lb_ren->text(), QStringLiteral("共有 3 例"));
         QCOMPARE(listedIds(), (QStringList{a, b, c}));
@@ -225,7 +231,7 @@ private Q_SLOTS:
             QSKIP("poppler-utils are not installed");
         if (!pdftools::haveDecoder())
             QSKIP("zxing-cpp is not installed");
-        w_kuaisu *k = pane();
+        w_kuaisu *k = shownPane();
         k->setBarcodeShown(true);
         QVERIFY(barcodeOptionOn());
         saveExam(QStringLiteral("李四"));
@@ -263,7 +269,7 @@ private Q_SLOTS:
         const QString b = saveExam(QStringLiteral("王五"));
         const QString c = saveExam(QStringLiteral("赵六"));
         QVERIFY(exec(QStringLiteral("update zhu set 打印='否'")));
-        w_kuaisu *k = pane();
+        w_kuaisu *k = shownPane();
         k->ExBtn5->click();
         // b's saved report is gone: it prints nothing and stays unprinted.
         k->dgd_currday->setCurrentIndex(k->query()->index(1, 0));
@@ -293,8 +299,10 @@ private Q_SLOTS:
     {
         const bool shown = mdi->dock->isShown(QStringLiteral("w_kuaisu"));
         QVERIFY(!shown);   // [kuaisubl] is not "yes" in a new station
+        QVERIFY(!pane()->query());   // a hidden pane has read no list
         mdi->cmd_kuai->click();
         QVERIFY(mdi->dock->isShown(QStringLiteral("w_kuaisu")));
+        QVERIFY(pane()->query() && pane()->query()->isOpen());
         // A report field's value goes into the value box while the pane is shown.
         pane()->cb_name->setCurrentIndex(pane()->cb_name->findText(QStringLiteral("姓名")));
         pane()->takeFieldValue(QStringLiteral("姓名"), QStringLiteral("李四"));

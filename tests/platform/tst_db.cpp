@@ -28,6 +28,7 @@ private Q_SLOTS:
     void valueRules();
     void modelOverManyRows();
     void backupWhileOpen();
+    void numberIndexMadeOnOpen();
 
 private:
     QString plain(const QString &sql);
@@ -284,6 +285,28 @@ void TestDb::backupWhileOpen()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), earlier);
     QCOMPARE(QDir(appState().g_app_dir).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// An older database without an index on 标识号 gets one when the station opens it; one that
+// has an index there (the seed's UNIQUE) is left as it is.
+void TestDb::numberIndexMadeOnOpen()
+{
+    const QString indexes = QStringLiteral("select count(*) from pragma_index_list('zhu')");
+    QCOMPARE(plain(indexes).trimmed(), QStringLiteral("1"));
+    db_close();
+    QVERIFY(QFile::remove(dbPath()));
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        old.setDatabaseName(dbPath());
+        QVERIFY(old.open());
+        QVERIFY(QSqlQuery(old).exec(QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 姓名 TEXT)")));
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+    QString error;
+    QVERIFY2(db_open(&error), qPrintable(error));
+    QCOMPARE(plain(QStringLiteral("select count(*) from pragma_index_info('zhu_exam_id') where name='标识号'")).trimmed(),
+             QStringLiteral("1"));
 }
 
 QTEST_MAIN(TestDb)

@@ -327,6 +327,24 @@ private Q_SLOTS:
         verifyFirstKept();
     }
 
+    // A taken number moves on after the highest saved one, not into a gap of the archive (the
+    // walk would read every number below), skipping a folder that holds a saved report.
+    void takenNumberMovesPastTheArchive()
+    {
+        QSqlQuery q(g_db_connection());
+        for (int n : {100, 102, 107})
+            QVERIFY(q.exec(QStringLiteral("insert into zhu (标识号) values (%1)").arg(n)));
+        QVERIFY(QDir().mkpath(monthDir() + QStringLiteral("108")));
+        QFile report(monthDir() + QStringLiteral("108/标准图文报告_report.ini"));
+        QVERIFY(report.open(QIODevice::WriteOnly));
+        report.close();
+        QCOMPARE(examnumber::nextFreeNumber(monthDir(), QStringLiteral("101")), std::optional<QString>(QStringLiteral("101")));
+        QCOMPARE(examnumber::nextFreeNumber(monthDir(), QStringLiteral("100")), std::optional<QString>(QStringLiteral("109")));
+        QCOMPARE(examnumber::numberTaken(monthDir(), QStringLiteral("102")), std::optional<bool>(true));
+        QCOMPARE(examnumber::numberTaken(monthDir(), QStringLiteral("108")), std::optional<bool>(true));
+        QCOMPARE(examnumber::numberTaken(monthDir(), QStringLiteral("103")), std::optional<bool>(false));
+    }
+
     // A capture and a save killed half way leave files the next start finishes or removes
     // before the image list counts the folder.
     void startFinishesInterruptedCaptures()
