@@ -359,6 +359,8 @@ void reportMade(w_rpt *report)
             path = dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
         docHooks().zoomPicture(slot->pixmap(), path);
     });
+    QObject::connect(report, &w_rpt::lineClicked, report,
+                     [report](int index) { signatureLineClicked(report, index); });
     if (report->tag() == QLatin1String("rpt_open"))
         return;
     // The current report is made once, at the start of a run: bodies parked by an earlier
@@ -367,6 +369,19 @@ void reportMade(w_rpt *report)
     clearParkedBodies(parkingFolder(true));
     connectPanels();
     connectStationWindows();
+}
+
+void signatureLineClicked(w_rpt *report, int index)
+{
+    if (!report || index < 0 || index >= report->c_line.size() || !docHooks().signaturePicker)
+        return;
+    QLabel *line = report->c_line[index];
+    if (!ctlTag(line).startsWith(QLatin1String("qm")))
+        return;
+    AppState &s = appState();
+    s.g_signature_line = line;
+    s.g_signature_line_index = index;
+    docHooks().signaturePicker();
 }
 
 w_rpt *loadNewDoc(const QString &tag)

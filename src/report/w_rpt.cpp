@@ -1,8 +1,9 @@
 #include "report/w_rpt.h"
 
-#include "images/thumbgrid/thumbnailgrid.h"
+#include "images/stilldrop.h"
 #include "model/appstate.h"
 #include "model/examination.h"
+#include "model/phraselibrary.h"
 #include "model/slotrow.h"
 #include "platform/clock.h"
 #include "platform/db.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -341,7 +343,9 @@ void w_rpt::buildDesign()
     note->setPalette(notePal);
     note->adjustSize();
     note->hide();
+    note->installEventFilter(this);
     lb_hint = {note};
+    c_hint->installEventFilter(this);
 
     Label4 = new QLabel(QStringLiteral("温馨提示:医院名称可到“选项-系统设置”里修改"), pic_dsgn);
     Label4->setObjectName(QStringLiteral("Label4"));
@@ -372,6 +376,7 @@ void w_rpt::buildDesign()
     aidPalette(ls_hint, QColor(0xFF, 0xFF, 0xC0));
     ls_hint->setGeometry(0, 0, 160, 156);
     ls_hint->hide();
+    connect(ls_hint, &QListWidget::itemDoubleClicked, this, &w_rpt::ls_hint_DblClick);
 
     auto numbers = [](int from, int to) {
         QStringList l;
@@ -475,6 +480,7 @@ void w_rpt::buildDesign()
     cmd_hint->setGeometry(150, 272, 76, 24);
     pic_hintbox->resize(232, 302);
     pic_hintbox->hide();
+    connect(cmd_hint, &QPushButton::clicked, this, &w_rpt::cmd_hint_Click);
 
     lb_cpinfo = new QLabel(pic_dsgn);
     lb_cpinfo->setObjectName(QStringLiteral("lb_cpinfo"));
@@ -581,19 +587,26 @@ bool w_rpt::eventFilter(QObject *watched, QEvent *event)
             emit slotDoubleClicked(si);
             return true;
         case QEvent::DragEnter:
-            static_cast<QDragEnterEvent *>(event)->acceptProposedAction();
+        case QEvent::DragMove: {
+            auto *drag = static_cast<QDropEvent *>(event);
+            if (acceptsStill(drag->mimeData()))
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
             return true;
+        }
         case QEvent::Drop: {
-            // The still is the thumbnail last pressed in the image list, whatever the drag says.
-            QLabel *thumb = appState().g_drag_image.data();
-            static_cast<QDropEvent *>(event)->acceptProposedAction();
-            if (!thumb || thumb->pixmap().isNull())
+            // Only the image list's own drag, and the still it names: a slot keeps a file name
+            // of this report's image folder, so a still of another folder is refused.
+            auto *drop = static_cast<QDropEvent *>(event);
+            QString dir, name;
+            if (!acceptsStill(drop->mimeData()) || !stillFromMime(drop->mimeData(), &dir, &name)) {
+                drop->ignore();
                 return true;
-            // The still itself: a thumbnail keeps only a small picture.
-            slot->setPixmap(ThumbnailGrid::stillPicture(thumb));
-            setCtlTag(slot, ctlTag(thumb));
-            if (!appState().g_opened_report)
-                appState().g_report_modified = true;
+            }
+            drop->acceptProposedAction();
+            if (dropStillOnSlot(slot, dir, name))
+                pictureEdited();
             return true;
         }
         default:
@@ -604,7 +617,105 @@ bool w_rpt::eventFilter(QObject *watched, QEvent *event)
     const int li = int(c_line.indexOf(slot));
     if (li >= 0 && event->type() == QEvent::MouseButtonRelease)
         emit lineClicked(li);
+    if (slot == c_hint && event->type() == QEvent::MouseButtonPress) {
+        auto *press = static_cast<QMouseEvent *>(event);
+        c_hint_MouseDown(press->button(), press->modifiers(), press->position());
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress && lb_hint.contains(slot)
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        // Hidden labels are not saved; member 0 is the one used again.
+        slot->hide();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+bool w_rpt::acceptsStill(const QMimeData *mime) const
+{
+    QString dir, name;
+    if (!stillFromMime(mime, &dir, &name) || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || name == QLatin1String("..") || name == QLatin1String("."))
+        return false;
+    const AppState &s = appState();
+    const QString own = m_tag == QLatin1String("rpt_open") ? s.g_open_image_dir : s.g_cur_image_dir;
+    return !own.isEmpty() && QDir::cleanPath(own) == QDir::cleanPath(dir);
+}
+
+void w_rpt::pictureEdited()
+{
+    AppState &s = appState();
+    // The opened report's edits reach its stored examination by its own save; the report-
+    // modified flag belongs to the current examination.
+    if (m_tag == QLatin1String("rpt_open"))
+        s.g_open_report_modified = true;
+    else
+        s.g_report_modified = true;
+}
+
+// ---- Annotations -------------------------------------------------------------------------------
+
+QString w_rpt::hintLibraryPath()
+{
+    return appPath(QStringLiteral("set_info/hint.hlt"));
+}
+
+void w_rpt::load_hint_library()
+{
+    ls_hint->clear();
+    ls_hint->addItems(readPhraseLibrary(hintLibraryPath()));
+}
+
+void w_rpt::c_hint_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPointF &pos)
+{
+    if (button != Qt::LeftButton)
+        return;
+    ls_hint->hide();
+    const Qt::KeyboardModifiers held = modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    if (held == Qt::ControlModifier) {
+        rch_hint->setText(phraseLibraryText(hintLibraryPath()));
+        pic_hintbox->move(qMax(0, (width() - pic_hintbox->width()) / 2),
+                          qMax(0, (height() - pic_hintbox->height()) / 2));
+        pic_hintbox->show();
+        pic_hintbox->raise();
+        return;
+    }
+    hint_point = pos;
+    if (ls_hint->count() == 0)
+        load_hint_library();
+    if (ls_hint->count() == 0)
+        return;
+    ls_hint->move(c_hint->x() + int(pos.x()) + 5, c_hint->y() + int(pos.y()) + 5);
+    ls_hint->raise();
+    ls_hint->show();
+}
+
+void w_rpt::ls_hint_DblClick()
+{
+    const QListWidgetItem *item = ls_hint->currentItem();
+    if (!item)
+        return;
+    QLabel *label = lb_hint[0];
+    if (!label->isHidden())
+        label = newLabel(lb_hint, c_hint);
+    label->setText(item->text());
+    label->adjustSize();
+    label->move(int(hint_point.x()) - 3, int(hint_point.y()) - 3);
+    label->show();
+    label->raise();
+    pictureEdited();
+    ls_hint->hide();
+}
+
+void w_rpt::cmd_hint_Click()
+{
+    // The typed library stays in the editor when it cannot be written.
+    if (!writePhraseLibrary(hintLibraryPath(), rch_hint->Text())) {
+        msgbox(QStringLiteral("写出错！"), MB_OK, MB_EXCLAMATION, QString(), this);
+        return;
+    }
+    pic_hintbox->hide();
+    load_hint_library();
 }
 
 // ---- Change handlers ---------------------------------------------------------------------------
@@ -682,6 +793,8 @@ QLabel *w_rpt::newLabel(QVector<QLabel *> &array, QWidget *parent)
     array.append(l);
     if (&array == &c_field || &array == &c_label)
         editor->watch(l);
+    if (&array == &lb_hint)
+        l->installEventFilter(this);
     return l;
 }
 
@@ -990,17 +1103,19 @@ void w_rpt::loadPage(const PageSource &src)
 
     for (int i = 0; i < l.line.size(); ++i) {
         QLabel *m = i == 0 ? c_line[0] : newPicture(c_line);
-        if (i > 0)
-            setCtlTag(m, QString());
+        // Nothing of the layout shown before stays on a line.
+        m->clear();
+        setCtlTag(m, QString());
         const LayoutElement &e = l.line[i];
         applyPicture(m, e.left, e.top, e.width, e.height);
         if (!isMinusOne(e.picture) && !e.picture.isEmpty()) {
             const QString file = s.g_app_dir + QStringLiteral("line/") + strip(e.picture);
             QPixmap pm;
-            if (QFileInfo::exists(file) && pm.load(file)) {
+            if (QFileInfo::exists(file) && pm.load(file))
                 m->setPixmap(pm);
-                setCtlTag(m, e.picture);
-            }
+            // A picture that cannot be shown keeps its reference: the save keeps naming it,
+            // and a signature line stays one that a signature can be chosen for.
+            setCtlTag(m, e.picture);
         }
         m->lower();
     }

@@ -9,6 +9,7 @@
 // Per-member values the layout carries live in dynamic properties (see ctlTag below).
 #include "model/reportlayout.h"
 
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QVector>
@@ -20,6 +21,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QListWidget;
 class QPushButton;
 class QScrollBar;
@@ -90,6 +92,18 @@ public:
     void c_image_RightClick(int index);
     // The window comes to the front: the page surround takes the interface colour.
     void Form_Activate();
+    // A picture, signature or annotation of the page changed: the modified flag of this
+    // window's examination is set (the opened report's own, or the current one's).
+    void pictureEdited();
+
+    // Annotations: a left press on the annotation picture opens the library's pick list at
+    // that point (with Ctrl alone: the library editor); a double click in the list places a
+    // label there; the editor's 关闭 saves the library and fills the list again.
+    static QString hintLibraryPath();     // set_info/hint.hlt
+    void load_hint_library();
+    void c_hint_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPointF &pos);
+    void ls_hint_DblClick();
+    void cmd_hint_Click();
 
     // ---- Controls -----------------------------------------------------------------------------
     QWidget *pic_box = nullptr;      // viewport
@@ -138,6 +152,7 @@ public:
     bool &field_boxes_loading = fields_filling;
     QPointer<QLineEdit> aid_target;
     bool bodies_grown = false;
+    QPointF hint_point;              // last left press on c_hint, the next annotation's place
     // How the page's boxes, bodies and captions take the operator's input.
     ReportEditor *editor = nullptr;
     // The pick list, the date aids and the check-mark labels.
@@ -174,6 +189,8 @@ private:
     void applyInstitutionName(QLabel *label);
     void fillFieldsFromPanel();
 
+    // A drag the slots take: a still of the image list, from this report's image folder.
+    bool acceptsStill(const QMimeData *mime) const;
     void layout_image_row(int n);
     void wireDan(QLineEdit *box);
     void wireText(RichTextBox *box);

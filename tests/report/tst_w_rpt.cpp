@@ -1,5 +1,6 @@
 // The report window: building the page from the installed templates, saving and reopening,
 // new examinations, slot rows and the page view.
+#include "common/pagediff.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
 #include "model/reportlayout.h"
@@ -11,9 +12,17 @@
 #include "platform/util.h"
 #include "model/reportlayout.h"
 #include "records/w_fieldwrite.h"
+#include "images/stilldrop.h"
+#include "printing/reportprint.h"
+#include "platform/savefile.h"
 #include "report/w_rpt.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -73,6 +82,144 @@ private slots:
         delete cur;
         cur = nullptr;
         st.reset();
+    }
+
+    // The annotation picture: without a library a press shows nothing and Ctrl opens the empty
+    // editor, whose 关闭 writes the library (GBK, CR LF) and fills the list; a press (Ctrl with
+    // Shift counts as plain) opens the list 5 pixels right of and below the point, a double
+    // click places a label 3 pixels up and left of it, reusing a hidden member 0; labels print
+    // where they show.
+    void annotations()
+    {
+        loadTemplate(cur, QStringLiteral("内镜报告"));
+        cur->show();
+        QVERIFY(!cur->c_hint->isHidden());
+        QFile::remove(w_rpt::hintLibraryPath());
+        QTest::mouseClick(cur->c_hint, Qt::LeftButton, Qt::NoModifier, QPoint(20, 30));
+        QVERIFY(cur->ls_hint->isHidden());
+        QTest::mouseClick(cur->c_hint, Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
+        QVERIFY(!cur->pic_hintbox->isHidden());
+        QVERIFY(cur->rch_hint->Text().isEmpty());
+        cur->rch_hint->setText(QStringLiteral("贲门\n\n幽门"));
+        cur->cmd_hint->click();
+        QVERIFY(cur->pic_hintbox->isHidden());
+        QFile f(w_rpt::hintLibraryPath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), toGbk(QStringLiteral("贲门\r\n\r\n幽门")));
+        QCOMPARE(cur->ls_hint->count(), 3);
+
+        // A library that cannot be written stays in the editor, and the old file stays whole.
+        QTest::mouseClick(cur->c_hint, Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
+        QCOMPARE(cur->rch_hint->Text(), QStringLiteral("贲门\r\n\r\n幽门"));
+        cur->rch_hint->setText(QStringLiteral("胃角"));
+        setWriteFaultForTesting([](const QString &) { return true; });
+        DialogSeam::reset();
+        cur->cmd_hint->click();
+        setWriteFaultForTesting({});
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("写出错！")});
+        QVERIFY(!cur->pic_hintbox->isHidden());
+        QCOMPARE(readGbkLines(w_rpt::hintLibraryPath()).size(), 3);
+        cur->pic_hintbox->hide();
+
+        appState().g_report_modified = false;
+        QTest::mouseClick(cur->c_hint, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(20, 30));
+        QVERIFY(!cur->ls_hint->isHidden());
+        QVERIFY(cur->pic_hintbox->isHidden());
+        QCOMPARE(cur->ls_hint->pos(), cur->c_hint->pos() + QPoint(25, 35));
+        auto place = [this](int row) {
+            cur->ls_hint->setCurrentRow(row);
+            emit cur->ls_hint->itemDoubleClicked(cur->ls_hint->item(row));
+        };
+        place(0);
+        QVERIFY(cur->ls_hint->isHidden());
+        QVERIFY(!cur->lb_hint[0]->isHidden());
+        QCOMPARE(cur->lb_hint[0]->text(), QStringLiteral("贲门"));
+        QCOMPARE(cur->lb_hint[0]->pos(), QPoint(17, 27));
+        QVERIFY(appState().g_report_modified);
+
+        const QImage before = renderPagePicture(cur);
+        QTest::mouseClick(cur->c_hint, Qt::LeftButton, Qt::NoModifier, QPoint(60, 70));
+        place(2);
+        QCOMPARE(cur->lb_hint.size(), 2);
+        QCOMPARE(cur->lb_hint[1]->pos(), QPoint(57, 67));
+        QCOMPARE(cur->currentLayout().lbHint.size(), 2);
+        const QRect changed = changedArea(before, renderPagePicture(cur));
+        const QRect shown(cur->c_hint->pos() + cur->lb_hint[1]->pos(), cur->lb_hint[1]->size());
+        QVERIFY(!changed.isEmpty());
+        QVERIFY(onPage(shown.translated(5, 3)).adjusted(-3, -3, 3, 3).contains(changed));
+
+        QTest::mouseClick(cur->lb_hint[0], Qt::RightButton);
+        QVERIFY(cur->lb_hint[0]->isHidden());
+        QCOMPARE(cur->currentLayout().lbHint.size(), 1);
+        QTest::mouseClick(cur->c_hint, Qt::LeftButton, Qt::NoModifier, QPoint(90, 40));
+        place(2);
+        QCOMPARE(cur->lb_hint.size(), 2);
+        QCOMPARE(cur->lb_hint[0]->pos(), QPoint(87, 37));
+        QCOMPARE(cur->lb_hint[1]->pos(), QPoint(57, 67));
+    }
+
+    // A slot takes only the image list's own drag naming a still of its report's image folder,
+    // and shows that still in the slot it was dropped on. A drop on the opened report marks it
+    // changed, not the current examination.
+    void dropOnlyTheImageListsStill_data()
+    {
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("current report") << false;
+        QTest::newRow("opened report") << true;
+    }
+    void dropOnlyTheImageListsStill()
+    {
+        QFETCH(bool, opened);
+        AppState &s = appState();
+        s.g_cur_template = kStd;
+        cur->s_new();
+        const QString dir = s.g_cur_image_dir;
+        w_rpt *w = cur;
+        if (opened) {
+            s.g_opened_report = true;
+            s.g_open_exam_dir = s.g_cur_exam_dir;
+            s.g_open_image_dir = dir;
+            s.g_open_template = kStd;
+            s.g_cur_image_dir = st->path(QStringLiteral("elsewhere/image/"));
+            w = w_rpt::create(QStringLiteral("rpt_open"));
+            w->s_loadrpt();
+        }
+        if (w->c_image.size() < 2)
+            w->add_imgbz();
+        QImage still(64, 48, QImage::Format_RGB32);
+        still.fill(Qt::red);
+        QVERIFY(QDir().mkpath(dir) && still.save(dir + QStringLiteral("2.bmp"), "BMP"));
+        QLabel *slot = w->c_image[1];
+        s.g_report_modified = false;
+        s.g_open_report_modified = false;
+
+        auto drop = [slot](const QMimeData *mime) {
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(slot, &enter);
+            QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(slot, &dropped);
+            return enter.isAccepted() && dropped.isAccepted();
+        };
+        QMimeData text;
+        text.setText(dir + QStringLiteral("2.bmp"));
+        text.setUrls({QUrl::fromLocalFile(dir + QStringLiteral("2.bmp"))});
+        QVERIFY(!drop(&text));
+        const QString other = st->path(QStringLiteral("other/image/"));
+        QVERIFY(QDir().mkpath(other) && still.save(other + QStringLiteral("2.bmp"), "BMP"));
+        std::unique_ptr<QMimeData> foreign(makeStillMime(other, QStringLiteral("2.bmp")));
+        QVERIFY(!drop(foreign.get()));
+        std::unique_ptr<QMimeData> climbing(makeStillMime(dir, QStringLiteral("../image/2.bmp")));
+        QVERIFY(!drop(climbing.get()));
+        QVERIFY(ctlTag(slot).isEmpty());
+        QVERIFY(!s.g_report_modified && !s.g_open_report_modified);
+
+        std::unique_ptr<QMimeData> own(makeStillMime(dir, QStringLiteral("2.bmp")));
+        QVERIFY(drop(own.get()));
+        QCOMPARE(ctlTag(slot), QStringLiteral("2.bmp"));
+        QCOMPARE(slot->pixmap().size(), still.size());
+        QVERIFY(ctlTag(w->c_image[0]).isEmpty());
+        QCOMPARE(s.g_report_modified, !opened);
+        QCOMPARE(s.g_open_report_modified, opened);
     }
 
     void windowsByTag()

@@ -1,5 +1,6 @@
 // The symbol palette and the signature picker of the report: what the table makes of the
 // buttons, where a symbol lands, and what the picker puts on the report and into layouts.
+#include "common/pagediff.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
 #include "platform/db.h"
@@ -7,12 +8,20 @@
 #include "platform/gbk.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
+#include "printing/reportprint.h"
+#include "report/reportdocs.h"
 #include "report/w_rpt.h"
 #include "templates/frmbgl.h"
 #include "templates/frmbook.h"
+#include "templates/w_dzqm.h"
 #include "templates/w_zifu.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QClipboard>
 #include <QFile>
 #include <QPushButton>
@@ -46,6 +55,8 @@ private slots:
     }
     void cleanup()
     {
+        delete w_dzqm::loaded();
+        reportdocs::docHooks().signaturePicker = nullptr;
         delete w_zifu::loaded();
         appState().g_symbols_open = false;
         delete report;
@@ -183,6 +194,185 @@ private slots:
         QCOMPARE(DialogSeam::messages().size(), 1);
         QVERIFY(DialogSeam::messages()[0].startsWith(QStringLiteral("【修改前郑重提示】")));
         QTRY_VERIFY(!palette);
+    }
+
+    // ---- Signature picker -------------------------------------------------------------------
+
+    // A click on a signature line opens the picker for it (other lines do nothing); the choice
+    // shows on that line and on the printed page, and 设为默认签名 writes the template only with
+    // the template right, a stored report's layout only with the right to modify reports.
+    void signatureChosenForTheClickedLine()
+    {
+        reportdocs::reportMade(report);
+        reportdocs::docHooks().signaturePicker = [] { w_dzqm::showFor(nullptr); };
+        int qm = -1;
+        for (int i = 0; i < report->c_line.size(); ++i)
+            if (ctlTag(report->c_line[i]).startsWith(QLatin1String("qm")))
+                qm = i;
+        QVERIFY(qm > 0);
+        QLabel *line = report->c_line[qm];
+        QTest::mouseClick(report->c_line[0], Qt::LeftButton);
+        QVERIFY(!w_dzqm::loaded());
+        QTest::mouseClick(line, Qt::LeftButton);
+        w_dzqm *picker = w_dzqm::loaded();
+        QVERIFY(picker && picker->isVisible());
+        QCOMPARE(appState().g_signature_line.data(), line);
+        QCOMPARE(appState().g_signature_line_index, qm);
+        QVERIFY(picker->Frame2->isHidden());
+        QVERIFY(!picker->Check1->isChecked());
+
+        // The folder's pictures of the listed kinds, whatever the case of their ending.
+        QImage sig(90, 30, QImage::Format_RGB32);
+        sig.fill(Qt::blue);
+        QVERIFY(sig.save(w_dzqm::folder() + QStringLiteral("张医生.jpg"), "JPG"));
+        for (const char *name : {"李医生.GIF", "说明.txt"}) {
+            QFile f(w_dzqm::folder() + QString::fromUtf8(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        picker->choose();
+        QStringList listed;
+        for (int i = 0; i < picker->File1->count(); ++i)
+            listed << picker->File1->item(i)->text();
+        QVERIFY(listed.contains(QStringLiteral("签名.jpg")) && listed.contains(QStringLiteral("张医生.jpg")));
+        QVERIFY(listed.contains(QStringLiteral("李医生.GIF")) && !listed.contains(QStringLiteral("说明.txt")));
+
+        // Nothing previewed: the line keeps its picture, the flag is set, nothing is written.
+        const QString layout = appState().g_layout_path;
+        const QString key = QStringLiteral("picture%1").arg(qm + 1);
+        const QString before = ini_read(QStringLiteral("line"), key, layout);
+        const QImage shownBefore = line->pixmap().toImage();
+        appState().g_report_modified = false;
+        picker->Check1->setChecked(true);
+        picker->Command3->click();
+        QVERIFY(!w_dzqm::loaded());
+        QCOMPARE(line->pixmap().toImage(), shownBefore);
+        QVERIFY(appState().g_report_modified);
+        QCOMPARE(ini_read(QStringLiteral("line"), key, layout), before);
+
+        const QImage pageBefore = renderPagePicture(report);
+        appState().g_right_templates = false;
+        DialogSeam::reset();
+        picker = w_dzqm::showFor(nullptr);
+        picker->File1->setCurrentRow(int(listed.indexOf(QStringLiteral("张医生.jpg"))));
+        QCOMPARE(picker->pic_see->pixmap().size(), sig.size());
+        picker->Check1->setChecked(true);
+        picker->Command3->click();
+        QCOMPARE(ctlTag(line), QStringLiteral("qm\\张医生.jpg"));
+        QCOMPARE(line->pixmap().size(), sig.size());
+        QCOMPARE(DialogSeam::messages().size(), 1);   // the missing right
+        QCOMPARE(ini_read(QStringLiteral("line"), key, layout), before);
+        // The printed page shows the new signature where the line stands, and nothing else changed.
+        const QRect changed = changedArea(pageBefore, renderPagePicture(report));
+        QVERIFY(!changed.isEmpty());
+        QVERIFY(onPage(line->geometry()).adjusted(-2, -2, 2, 2).contains(changed));
+
+        appState().g_right_templates = true;
+        picker = w_dzqm::showFor(nullptr);
+        picker->File1->setCurrentRow(int(listed.indexOf(QStringLiteral("张医生.jpg"))));
+        picker->Check1->setChecked(true);
+        emit picker->File1->itemDoubleClicked(picker->File1->currentItem());
+        QVERIFY(!w_dzqm::loaded());
+        QCOMPARE(ini_read(QStringLiteral("line"), key, layout), QStringLiteral("qm\\张医生.jpg"));
+
+        // A stored report's layout takes a default only with the right to modify stored reports.
+        const QString saved = st->path(QStringLiteral("2026-1/7/标准图文报告_report.ini"));
+        QVERIFY(QDir().mkpath(QFileInfo(saved).absolutePath()));
+        QVERIFY(QFile::copy(layout, saved));
+        appState().g_layout_path = saved;
+        for (const bool right : {false, true}) {
+            appState().g_right_modify_report = right;
+            DialogSeam::reset();
+            picker = w_dzqm::showFor(nullptr);
+            picker->File1->setCurrentRow(int(listed.indexOf(QStringLiteral("签名.jpg"))));
+            picker->Check1->setChecked(true);
+            picker->Command3->click();
+            QCOMPARE(DialogSeam::messages().size(), right ? 0 : 1);
+            QCOMPARE(ini_read(QStringLiteral("line"), key, saved),
+                     right ? QStringLiteral("qm\\签名.jpg") : QStringLiteral("qm\\张医生.jpg"));
+        }
+        QCOMPARE(ini_read(QStringLiteral("line"), key, layout), QStringLiteral("qm\\张医生.jpg"));
+
+        // A signature whose file is gone keeps its reference on the page and in the save.
+        QVERIFY(QFile::remove(w_dzqm::folder() + QStringLiteral("张医生.jpg")));
+        appState().g_layout_path = layout;
+        report->s_loadrpt();
+        QCOMPARE(ctlTag(report->c_line[qm]), QStringLiteral("qm\\张医生.jpg"));
+        QCOMPARE(report->currentLayout().line[qm].picture, QStringLiteral("qm\\张医生.jpg"));
+    }
+
+    // Adding copies a picture in (replacing one of the same name); deleting asks, needs the
+    // template right, never takes 签名.jpg, and resets the opening line's key only when it
+    // names the deleted file.
+    void signatureFiles()
+    {
+        appState().g_signature_line = report->c_line[0];
+        appState().g_signature_line_index = 4;
+        const QString layout = appState().g_layout_path;
+        w_dzqm *picker = w_dzqm::showFor(nullptr);
+        picker->Command5->click();
+        QVERIFY(!picker->Frame2->isHidden());
+
+        QImage a(20, 10, QImage::Format_RGB32), b(40, 10, QImage::Format_RGB32);
+        a.fill(Qt::red);
+        b.fill(Qt::green);
+        const QString outside = st->path(QStringLiteral("outside/王医生.bmp"));
+        QVERIFY(QDir().mkpath(QFileInfo(outside).absolutePath()) && a.save(outside, "BMP"));
+        QVERIFY(b.save(w_dzqm::folder() + QStringLiteral("王医生.bmp"), "BMP"));
+        DialogSeam::reset();
+        DialogSeam::queueText(outside);
+        picker->Command1->click();
+        QCOMPARE(QImage(w_dzqm::folder() + QStringLiteral("王医生.bmp")).size(), a.size());
+        DialogSeam::queueText(QString());
+        picker->Command1->click();
+        DialogSeam::queueText(st->path(QStringLiteral("outside/none.jpg")));
+        picker->Command1->click();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("得不到图片，请检查原因！")});
+        QVERIFY(!QFileInfo::exists(w_dzqm::folder() + QStringLiteral("none.jpg")));
+
+        auto select = [picker](const QString &name) {
+            picker->choose();
+            const auto found = picker->File1->findItems(name, Qt::MatchExactly);
+            if (!found.isEmpty())
+                picker->File1->setCurrentItem(found.first());
+            return !found.isEmpty();
+        };
+        const QString key = QStringLiteral("picture5");
+        QVERIFY(ini_write(QStringLiteral("line"), key, QStringLiteral("qm\\王医生.bmp"), layout));
+        DialogSeam::reset();
+        QVERIFY(select(QStringLiteral("签名.jpg")));
+        picker->Command2->click();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("默认项目，不能删除！")});
+        QVERIFY(QFile::exists(w_dzqm::folder() + QStringLiteral("签名.jpg")));
+
+        appState().g_right_templates = false;
+        QVERIFY(select(QStringLiteral("王医生.bmp")));
+        picker->Command2->click();
+        QVERIFY(QFile::exists(w_dzqm::folder() + QStringLiteral("王医生.bmp")));
+        appState().g_right_templates = true;
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(ID_NO);
+        picker->Command2->click();
+        QCOMPARE(DialogSeam::asked().size(), 1);
+        QVERIFY(QFile::exists(w_dzqm::folder() + QStringLiteral("王医生.bmp")));
+        DialogSeam::queueAnswer(ID_YES);
+        picker->Command2->click();
+        QVERIFY(!QFile::exists(w_dzqm::folder() + QStringLiteral("王医生.bmp")));
+        QCOMPARE(ini_read(QStringLiteral("line"), key, layout), QStringLiteral("qm\\签名.jpg"));
+        QVERIFY(picker->File1->findItems(QStringLiteral("王医生.bmp"), Qt::MatchExactly).isEmpty());
+
+        // Only the key that named the file is reset; 签名.JPG is no protected name.
+        QVERIFY(ini_write(QStringLiteral("line"), key, QStringLiteral("qm\\张医生.jpg"), layout));
+        QVERIFY(a.save(w_dzqm::folder() + QStringLiteral("签名.JPG"), "JPG"));
+        QVERIFY(select(QStringLiteral("签名.JPG")));
+        DialogSeam::queueAnswer(ID_YES);
+        picker->Command2->click();
+        QVERIFY(!QFile::exists(w_dzqm::folder() + QStringLiteral("签名.JPG")));
+        QCOMPARE(ini_read(QStringLiteral("line"), key, layout), QStringLiteral("qm\\张医生.jpg"));
+
+        // The place is kept in set.ini when the picker closes.
+        picker->move(300, 150);
+        picker->close();
+        QCOMPARE(ini_read(QStringLiteral("电子签名窗口"), QStringLiteral("left"), st->setIni()), QStringLiteral("4500"));
     }
 };
 

@@ -39,6 +39,7 @@
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
 #include "templates/frmbook.h"
+#include "templates/w_dzqm.h"
 
 #include <QLayout>
 #include <QAction>
@@ -166,6 +167,9 @@ W_MDI::W_MDI()
         h.printReport = [](w_rpt *report) { prints(report); };
     if (!h.networkReport)
         h.networkReport = [](w_rpt *report) { report_net(report); };
+    // The signature picker is owned by the main window of the moment.
+    if (!h.signaturePicker)
+        h.signaturePicker = [] { w_dzqm::showFor(dynamic_cast<W_MDI *>(MainShell::existing())); };
 }
 
 W_MDI::~W_MDI()

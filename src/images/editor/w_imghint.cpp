@@ -6,10 +6,10 @@
 #include "model/imagestore.h"
 #include "images/sizing/sizingframe.h"
 #include "images/stilldrop.h"
+#include "model/phraselibrary.h"
 #include "images/viewer/stillcanvas.h"
 #include "images/w_imglist.h"
 #include "platform/dialogs.h"
-#include "platform/gbk.h"
 #include "platform/ini.h"
 #include "platform/savefile.h"
 #include "platform/util.h"
@@ -565,17 +565,7 @@ void w_imghint::mousePressEvent(QMouseEvent *event)
 void w_imghint::load_image_hint_phrases()
 {
     ls_hint->clear();
-    if (!QFileInfo::exists(phrasePath()))
-        return;
-    QString text;
-    if (!readGbkFile(phrasePath(), &text))
-        return;
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    if (lines.size() == 1)
-        lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();                        // the line end of the last phrase
-    ls_hint->addItems(lines);
+    ls_hint->addItems(readPhraseLibrary(phrasePath()));
 }
 
 void w_imghint::hintPress(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos)
@@ -583,9 +573,8 @@ void w_imghint::hintPress(Qt::MouseButton button, Qt::KeyboardModifiers modifier
     if (button == Qt::LeftButton) {
         if ((modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier) {
             ls_hint->hide();
-            QString text;
-            if (QFileInfo::exists(phrasePath()) && readGbkFile(phrasePath(), &text))
-                rch_hint->setPlainText(text);
+            if (QFileInfo::exists(phrasePath()))
+                rch_hint->setPlainText(phraseLibraryText(phrasePath()));
             pic_hintbox->show();
             pic_hintbox->raise();
             return;
@@ -632,10 +621,7 @@ void w_imghint::placeHint(const QString &caption, const QPoint &point)
 
 void w_imghint::cmd_hint_Click()
 {
-    QString text = rch_hint->toPlainText();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    if (!writeGbkFile(phrasePath(), text))
+    if (!writePhraseLibrary(phrasePath(), rch_hint->toPlainText()))
         msgbox(QStringLiteral("写出错！"), MB_OK, MB_EXCLAMATION, QString(), this);
     pic_hintbox->hide();
     load_image_hint_phrases();
