@@ -1,5 +1,6 @@
 #include "cases/w_kuaisu.h"
 
+#include "cases/browsergrid.h"
 #include "cases/batchprint.h"
 #include "cases/gridstyle.h"
 #include "cases/openexam.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -153,16 +153,7 @@ void w_kuaisu::buildControls()
     dgd_currday = named(new QTableView(this), "dgd_currday");
     dgd_currday->setGeometry(5, 168, 238, 220);
     dgd_currday->setToolTip(QStringLiteral("双击条目可打开病历报告"));
-    dgd_currday->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dgd_currday->setSelectionMode(QAbstractItemView::SingleSelection);
-    dgd_currday->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dgd_currday->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    dgd_currday->verticalHeader()->setDefaultSectionSize(20);
-    {
-        QFont hf(QStringLiteral("黑体"));
-        hf.setPointSizeF(11.25);
-        dgd_currday->horizontalHeader()->setFont(hf);
-    }
+    cases::setUpGrid(dgd_currday);
     GridStyle::applyFactoryLook(dgd_currday);
     dgd_currday->viewport()->installEventFilter(this);
     connect(dgd_currday, &QTableView::doubleClicked, this, [this] { editbgopen(); });

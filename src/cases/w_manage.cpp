@@ -1,6 +1,7 @@
 #include "cases/w_manage.h"
 
 #include "cases/batchprint.h"
+#include "cases/browsergrid.h"
 #include "cases/browserplace.h"
 #include "cases/caseactions.h"
 #include "cases/casehooks.h"
@@ -153,33 +154,12 @@ void w_manage::buildControls()
     lb_ren = named(new QLabel(this), "lb_ren");
     lb_ren->setGeometry(490, 6, 130, 22);
     lb_ren->setAlignment(Qt::AlignCenter);
-    lb_ren->setFrameShape(QFrame::Box);
-    lb_ren->setAutoFillBackground(true);
-    {
-        QFont f = lb_ren->font();
-        f.setPointSizeF(10.5);
-        f.setBold(true);
-        lb_ren->setFont(f);
-        QPalette p = lb_ren->palette();
-        p.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
-        p.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-        lb_ren->setPalette(p);
-    }
+    cases::setUpCountLabel(lb_ren, 10.5);
 
     dgd_currday = named(new QTableView(this), "dgd_currday");
     dgd_currday->setGeometry(twipsToPx(135), twipsToPx(540), twipsToPx(8820), twipsToPx(4935));
-    dgd_currday->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dgd_currday->setSelectionMode(QAbstractItemView::SingleSelection);
-    dgd_currday->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Fixed row heights: the view then touches only the rows it shows, however many there are.
-    dgd_currday->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    dgd_currday->verticalHeader()->setDefaultSectionSize(20);
+    cases::setUpGrid(dgd_currday);
     dgd_currday->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    {
-        QFont hf(QStringLiteral("黑体"));
-        hf.setPointSizeF(11.25);
-        dgd_currday->horizontalHeader()->setFont(hf);
-    }
     GridStyle::applyFactoryLook(dgd_currday);
     dgd_currday->viewport()->installEventFilter(this);
     connect(dgd_currday, &QTableView::doubleClicked, this, [this] { s_openrpt(); });
@@ -192,6 +172,18 @@ void w_manage::buildControls()
     pic_bgys = gridStyle->pic_bgys;
     Pic_color = gridStyle->Pic_color;
     dgd_bgys = gridStyle->dgd_bgys;
+    cases::BrowserQuery::Config grid;
+    grid.grid = dgd_currday;
+    grid.count = lb_ren;
+    grid.style = gridStyle;
+    grid.sort = cb_px;
+    grid.range = cb_mrbl;
+    grid.sql = &manage_sql;
+    grid.where = &manage_where;
+    grid.connection = [] { return g_db_connection(); };
+    grid.message = QStringLiteral("病例簿中查询数据库错误！");
+    grid.rowChanged = [this] { rowHandling(); };
+    m_query = new cases::BrowserQuery(grid, this);
 
     // ---- Query frame at the right --------------------------------------------------------------
     fm_cx = named(new QFrame(this), "fm_cx");
@@ -269,7 +261,7 @@ void w_manage::buildControls()
 
     connect(cb_mrbl, &QComboBox::currentIndexChanged, this, [this] { cb_mrbl_Click(); });
     connect(cb_px, &QComboBox::currentIndexChanged, this, [this] { cb_px_Click(); });
-    connect(exbt_showall, &QPushButton::clicked, this, &w_manage::exbt_showall_Click);
+    connect(exbt_showall, &QPushButton::clicked, m_query, &cases::BrowserQuery::showAll);
     connect(exbt_uses, &QPushButton::clicked, this, &w_manage::exbt_uses_Click);
     connect(exbt_editbg, &QPushButton::clicked, this, [this] { s_openrpt(); });
     connect(exbt_exit, &QPushButton::clicked, this, &w_manage::exbt_exit_Click);
@@ -314,7 +306,7 @@ void w_manage::querySearched(const QString &sql)
     // The search replaces the window query; refreshes and re-sorts run it again.
     manage_sql = sql;
     ref_data();
-    if (!m_model || m_model->rowCount() == 0)
+    if (m_query->isEmpty())
         rowHandling();
 }
 
@@ -332,78 +324,34 @@ void w_manage::s_savewinpos()
 
 bool w_manage::s_currday(const QString &sql)
 {
-    // A fresh model per query: the grid's selection and current row start anew with it.
-    PagedQueryModel *old = m_model;
-    m_model = new PagedQueryModel(this);
-    const bool ok = m_model->setQuery(sql, g_db_connection());
-    dgd_currday->setModel(m_model);
-    delete old;
-    connect(dgd_currday->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &cur) {
-                if (cur.isValid())
-                    rowHandling();
-            });
-    if (!ok) {
-        // A refused query shows an empty grid.
-        msgbox(QStringLiteral("病例簿中查询数据库错误！"), MB_OK, MB_INFORMATION, QString(), this);
-        return false;
-    }
-    return true;
-}
-
-void w_manage::s_query(const QString &sql)
-{
-    s_currday(sql);
-    const int rows = m_model->rowCount();
-    if (rows > 0) {
-        const QModelIndex last = m_model->index(rows - 1, 0);
-        dgd_currday->setCurrentIndex(last);
-        dgd_currday->scrollTo(last);
-    }
-    gridStyle->style().s_loadcolwidth(dgd_currday);
-    lb_ren->setText(cases::countCaption(rows));
+    return m_query->open(sql);
 }
 
 void w_manage::ref_data()
 {
-    const QString column = cb_px->currentIndex() >= 0 ? cb_px->currentText() : QString();
-    s_query(cases::sortedSql(manage_sql, column));
-}
-
-void w_manage::s_viewrange()
-{
-    manage_where = cases::viewRangeClause(cb_mrbl->currentIndex(), QDate::currentDate());
+    m_query->refresh();
 }
 
 void w_manage::cb_mrbl_Click()
 {
     if (m_loading)
         return;
-    s_viewrange();
-    manage_sql = cases::manageSql(manage_where);
-    ref_data();
-    if (!m_model || m_model->rowCount() == 0)
+    m_query->viewRangeChosen();
+    if (m_query->isEmpty())
         rowHandling();
 }
 
 void w_manage::cb_px_Click()
 {
-    if (m_loading || cb_px->currentIndex() < 0)
-        return;
-    s_query(cases::sortedSql(manage_sql, cb_px->currentText()));
-}
-
-void w_manage::exbt_showall_Click()
-{
-    manage_sql = cases::manageSql();
-    ref_data();
+    if (!m_loading)
+        m_query->sortChosen();
 }
 
 void w_manage::tm_search(qint64 bshid)
 {
     manage_sql = cases::examSearchSql(QString::number(bshid));
-    s_query(manage_sql);
-    if (!m_model || m_model->rowCount() == 0) {
+    m_query->show(manage_sql);
+    if (m_query->isEmpty()) {
         msgbox(QStringLiteral("病历库中找不到匹配的记录！"), MB_OK, MB_NOICON, QString(), this);
         return;
     }
@@ -417,10 +365,15 @@ void w_manage::tm_search(qint64 bshid)
 
 // ---- The current row ----------------------------------------------------------------------------
 
+PagedQueryModel *w_manage::query() const
+{
+    return m_query->model();
+}
+
 reportdocs::StoredRow w_manage::currentRow() const
 {
     const QModelIndex cur = dgd_currday->currentIndex();
-    return cur.isValid() ? cases::storedRowAt(m_model, cur.row()) : reportdocs::StoredRow();
+    return cur.isValid() ? cases::storedRowAt(query(), cur.row()) : reportdocs::StoredRow();
 }
 
 void w_manage::s_casepath()
@@ -529,11 +482,12 @@ QString w_manage::sortedQuery() const
 void w_manage::exbt_del_Click()
 {
     const QModelIndex cur = dgd_currday->currentIndex();
-    if (!m_model || !cur.isValid())
+    const PagedQueryModel *model = query();
+    if (!model || !cur.isValid())
         return;
-    const QVector<QVariant> values = m_model->rowValues(cur.row());
-    const QVector<FieldInfo> fields = m_model->fields();
-    const int idColumn = m_model->fieldIndex(kExamId);
+    const QVector<QVariant> values = model->rowValues(cur.row());
+    const QVector<FieldInfo> fields = model->fields();
+    const int idColumn = model->fieldIndex(kExamId);
     const QString id = idColumn >= 0 && idColumn < values.size() ? values[idColumn].toString() : QString();
 
     const AppState &s = appState();
@@ -599,7 +553,7 @@ void w_manage::ExBtn1_Click()
 {
     const QString notExported = QStringLiteral("Excel数据未完成导出!");
     const QString nothing = QStringLiteral("没有可导出的病历，未生成Excel文件！");
-    if (!m_model || m_model->rowCount() == 0) {
+    if (m_query->isEmpty()) {
         msgbox(nothing, MB_OK, MB_NOICON, QString(), this);
         return;
     }
@@ -645,7 +599,7 @@ void w_manage::exbt_p_Click()
 
 void w_manage::exbt_pp_Click()
 {
-    const int rows = m_model ? m_model->rowCount() : 0;
+    const int rows = query() ? query()->rowCount() : 0;
     if (rows == 0 || manage_printing)
         return;
     if (msgbox(QStringLiteral("将要批量打印的记录数共有 %1 例,如果确定无误，请继续！").arg(rows), MB_YESNO, MB_QUESTION,

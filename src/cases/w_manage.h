@@ -11,6 +11,9 @@
 
 #include "report/reportdocs.h"
 
+namespace cases {
+class BrowserQuery;
+}
 class FieldQueryPanel;
 class GridStylePanel;
 class QCheckBox;
@@ -70,7 +73,7 @@ public:
 
     // The last query (for export, deletion and printing: they walk its keys through
     // PagedQueryModel::columnSql, never a copy of the rows).
-    PagedQueryModel *query() const { return m_model; }
+    PagedQueryModel *query() const;
     // The grid's current row as (column, value) pairs; empty without a current row.
     reportdocs::StoredRow currentRow() const;
 
@@ -140,8 +143,6 @@ private:
     void s_loadthumbsize();
     void Form_Load();
 
-    void s_viewrange();
-    void s_query(const QString &sql);
     void s_casepath();
     void s_rptlist();
     void s_loadwinpos();
@@ -159,12 +160,11 @@ private:
     void exbt_tj_Click();
     void cb_mrbl_Click();
     void cb_px_Click();
-    void exbt_showall_Click();
     void exbt_uses_Click();
     void exbt_exit_Click();
     void exbt_pbiao_Click();
 
-    PagedQueryModel *m_model = nullptr;
+    cases::BrowserQuery *m_query = nullptr;
     bool m_loading = false;
     static QPointer<w_manage> s_instance;
 };

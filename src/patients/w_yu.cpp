@@ -1,5 +1,6 @@
 #include "patients/w_yu.h"
 
+#include "cases/browsergrid.h"
 #include "cases/fieldquerypanel.h"
 #include "model/appstate.h"
 #include "patients/panelimport.h"
@@ -12,7 +13,6 @@
 #include "templates/windowplace.h"
 
 #include <QFrame>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMouseEvent>
@@ -64,18 +64,7 @@ w_yu::w_yu(QWidget *owner)
     dgd_currday = named(new QTableView(this), "dgd_currday");
     dgd_currday->setGeometry(6, 6, twipsToPx(8640), twipsToPx(5700));
     dgd_currday->setToolTip(QStringLiteral("双击可以导入信息"));
-    dgd_currday->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dgd_currday->setSelectionMode(QAbstractItemView::SingleSelection);
-    dgd_currday->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dgd_currday->verticalHeader()->setDefaultSectionSize(20);
-    {
-        QFont hf(QStringLiteral("黑体"));
-        hf.setPointSizeF(11.25);
-        dgd_currday->horizontalHeader()->setFont(hf);
-        QFont bf(QStringLiteral("宋体"));
-        bf.setPointSizeF(9);
-        dgd_currday->setFont(bf);
-    }
+    cases::setUpGrid(dgd_currday, {.singleRow = true, .fixedRows = false, .smallBody = true});
     connect(dgd_currday, &QTableView::doubleClicked, this, [this] {
         exbt_in_Click();
         close();
@@ -93,18 +82,7 @@ w_yu::w_yu(QWidget *owner)
     lb_ren = named(new QLabel(this), "lb_ren");
     lb_ren->setGeometry(right, 4, twipsToPx(3705), 22);
     lb_ren->setAlignment(Qt::AlignCenter);
-    lb_ren->setFrameShape(QFrame::Box);
-    lb_ren->setAutoFillBackground(true);
-    {
-        QFont f(QStringLiteral("宋体"));
-        f.setPointSizeF(12);
-        f.setBold(true);
-        lb_ren->setFont(f);
-        QPalette p = lb_ren->palette();
-        p.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
-        p.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-        lb_ren->setPalette(p);
-    }
+    cases::setUpCountLabel(lb_ren, 12, QStringLiteral("宋体"));
 
     fm_cx = named(new QFrame(this), "fm_cx");
     fm_cx->setGeometry(right, twipsToPx(360) + 8, twipsToPx(3705), twipsToPx(5460) - 30);

@@ -1,13 +1,13 @@
 #include "specimen/w_bb.h"
 
+#include "cases/browsergrid.h"
 #include "cases/browserplace.h"
 #include "model/casequery.h"
 #include "cases/fieldquerypanel.h"
 #include "cases/gridstyle.h"
 #include "model/appstate.h"
 #include "model/imagestore.h"
-#include "images/thumbgrid/thumbnailgrid.h"
-#include "images/viewer/w_zoom.h"
+#include "images/stillstrip.h"
 #include "images/w_imglist.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -21,10 +21,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 
@@ -68,6 +65,11 @@ w_bb *w_bb::loaded()
     return s_instance;
 }
 
+PagedQueryModel *w_bb::query() const
+{
+    return m_query->model();
+}
+
 w_bb::w_bb(QWidget *owner)
     : QWidget(owner, Qt::Window)
 {
@@ -82,9 +84,8 @@ w_bb::~w_bb()
 {
     if (s_instance == this)
         s_instance = nullptr;
-    delete m_model;
-    m_model = nullptr;
-    dgd_currday->setModel(nullptr);
+    // The grid's model reads over the station's connection: it goes first.
+    m_query->release();
     db_close_named(m_connection);
 }
 
@@ -95,16 +96,7 @@ void w_bb::buildControls()
 
     dgd_currday = named(new QTableView(this), "dgd_currday");
     dgd_currday->setGeometry(9, 36, 560, 320);
-    dgd_currday->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dgd_currday->setSelectionMode(QAbstractItemView::SingleSelection);
-    dgd_currday->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dgd_currday->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    dgd_currday->verticalHeader()->setDefaultSectionSize(20);
-    {
-        QFont hf(QStringLiteral("黑体"));
-        hf.setPointSizeF(11.25);
-        dgd_currday->horizontalHeader()->setFont(hf);
-    }
+    cases::setUpGrid(dgd_currday);
     GridStyle::applyFactoryLook(dgd_currday);
 
     gridStyle = new GridStylePanel(this, dgd_currday, GridStyle::specimenLibrary(), QPoint(9, 6), QSize(64, 22),
@@ -113,18 +105,7 @@ void w_bb::buildControls()
     lb_ren = named(new QLabel(this), "lb_ren");
     lb_ren->setGeometry(420, 6, 140, 22);
     lb_ren->setAlignment(Qt::AlignCenter);
-    lb_ren->setFrameShape(QFrame::Box);
-    lb_ren->setAutoFillBackground(true);
-    {
-        QFont f = lb_ren->font();
-        f.setPointSizeF(12);
-        f.setBold(true);
-        lb_ren->setFont(f);
-        QPalette p = lb_ren->palette();
-        p.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
-        p.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-        lb_ren->setPalette(p);
-    }
+    cases::setUpCountLabel(lb_ren, 12);
 
     // Lower pane: sort, view range and the thumbnail strip.
     fm_2 = named(new QFrame(this), "fm_2");
@@ -139,10 +120,9 @@ void w_bb::buildControls()
     cb_mrbl->setGeometry(290, 2, 110, 22);
     cb_mrbl->addItems(cases::viewRangeItems());
     cb_mrbl->setCurrentIndex(-1);
-    picFrame = named(new ThumbnailGrid(fm_2), "picFrame");
+    // A viewer only: enlarge or export a still of the station, nothing else.
+    picFrame = named(new StillStrip(StillStrip::Zoom | StillStrip::Export, fm_2), "picFrame");
     picFrame->setGeometry(4, 30, 570, 166);
-    // A viewer only: no drag into a report, no selection mark.
-    picFrame->setDragEnabled(false);
 
     // Right: the folder button and the query frame; below them the import and the exit.
     fm_1 = named(new QFrame(this), "fm_1");
@@ -172,17 +152,28 @@ void w_bb::buildControls()
     gridStyle->pic_bgys->raise();
     gridStyle->Pic_color->raise();
 
+    cases::BrowserQuery::Config grid;
+    grid.grid = dgd_currday;
+    grid.count = lb_ren;
+    grid.style = gridStyle;
+    grid.sort = cb_px;
+    grid.range = cb_mrbl;
+    grid.sql = &bb_sql;
+    grid.where = &bb_where;
+    grid.connection = [this] { return QSqlDatabase::database(m_connection, false); };
+    grid.message = kQueryError;
+    grid.rowChanged = [this] {
+        if (!m_loading)
+            rowHandling();
+    };
+    m_query = new cases::BrowserQuery(grid, this);
+
     connect(cb_mrbl, &QComboBox::currentIndexChanged, this, [this] { cb_mrbl_Click(); });
     connect(cb_px, &QComboBox::currentIndexChanged, this, [this] { cb_px_Click(); });
-    connect(exbt_showall, &QPushButton::clicked, this, &w_bb::exbt_showall_Click);
+    connect(exbt_showall, &QPushButton::clicked, m_query, &cases::BrowserQuery::showAll);
     connect(exbt_sj, &QPushButton::clicked, this, &w_bb::exbt_sj_Click);
     connect(exbt_cx, &QPushButton::clicked, this, &w_bb::exbt_cx_Click);
     connect(exbt_exit, &QPushButton::clicked, this, &w_bb::exbt_exit_Click);
-    connect(picFrame, &ThumbnailGrid::thumbPressed, this, [this](int index, Qt::MouseButton button, const QPoint &at) {
-        if (button == Qt::RightButton)
-            thumbMenu(index, at);
-    });
-    connect(picFrame, &ThumbnailGrid::gridReset, this, [this] { m_thumb = -1; });
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
@@ -279,68 +270,26 @@ void w_bb::s_savewinpos()
 
 bool w_bb::s_currday(const QString &sql)
 {
-    PagedQueryModel *old = m_model;
-    m_model = new PagedQueryModel(this);
-    const bool ok = m_model->setQuery(sql, QSqlDatabase::database(m_connection, false));
-    dgd_currday->setModel(m_model);
-    delete old;
-    connect(dgd_currday->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &cur) {
-                if (cur.isValid() && !m_loading)
-                    rowHandling();
-            });
-    if (!ok) {
-        msgbox(kQueryError, MB_OK, MB_INFORMATION, QString(), this);
-        return false;
-    }
-    return true;
-}
-
-void w_bb::s_query(const QString &sql)
-{
-    s_currday(sql);
-    const int rows = m_model->rowCount();
-    if (rows > 0) {
-        const QModelIndex last = m_model->index(rows - 1, 0);
-        dgd_currday->setCurrentIndex(last);
-        dgd_currday->scrollTo(last);
-    }
-    gridStyle->style().s_loadcolwidth(dgd_currday);
-    lb_ren->setText(cases::countCaption(rows));
+    return m_query->open(sql);
 }
 
 void w_bb::ref_data()
 {
-    const QString column = cb_px->currentIndex() >= 0 ? cb_px->currentText() : QString();
-    s_query(cases::sortedSql(bb_sql, column));
-}
-
-void w_bb::s_viewrange()
-{
-    bb_where = cases::viewRangeClause(cb_mrbl->currentIndex(), QDate::currentDate());
+    m_query->refresh();
 }
 
 void w_bb::cb_mrbl_Click()
 {
     if (m_loading)
         return;
-    s_viewrange();
-    bb_sql = cases::manageSql(bb_where);
-    ref_data();
+    m_query->viewRangeChosen();
     rowHandling();
 }
 
 void w_bb::cb_px_Click()
 {
-    if (m_loading || cb_px->currentIndex() < 0)
-        return;
-    s_query(cases::sortedSql(bb_sql, cb_px->currentText()));
-}
-
-void w_bb::exbt_showall_Click()
-{
-    bb_sql = cases::manageSql();
-    ref_data();
+    if (!m_loading)
+        m_query->sortChosen();
 }
 
 // ---- The current record ------------------------------------------------------------------------
@@ -348,11 +297,12 @@ void w_bb::exbt_showall_Click()
 void w_bb::s_casepath()
 {
     const QModelIndex cur = dgd_currday->currentIndex();
-    if (!m_model || !cur.isValid())
+    const PagedQueryModel *model = query();
+    if (!model || !cur.isValid())
         return;
-    const QVector<QVariant> values = m_model->rowValues(cur.row());
-    const int dateCol = m_model->fieldIndex(kSaveDate);
-    const int idCol = m_model->fieldIndex(kExamId);
+    const QVector<QVariant> values = model->rowValues(cur.row());
+    const int dateCol = model->fieldIndex(kSaveDate);
+    const int idCol = model->fieldIndex(kExamId);
     const QDate date = dateCol >= 0 && dateCol < values.size() ? dateOf(values[dateCol]) : QDate();
     if (date.isValid())
         bb_month_dir = bb_path + QString::number(date.year()) + QLatin1Char('-') + QString::number(date.month())
@@ -397,41 +347,14 @@ void w_bb::change_size()
     picFrame->change_size();
 }
 
-void w_bb::thumbMenu(int index, const QPoint &at)
-{
-    if (picFrame->fileName(index).isEmpty())
-        return;
-    m_thumb = index;
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("menu_edit_bb"));
-    QAction *zoom = menu.addAction(QStringLiteral("图像放大"));
-    zoom->setObjectName(QStringLiteral("m_zoom"));
-    QAction *out = menu.addAction(QStringLiteral("图像导出"));
-    out->setObjectName(QStringLiteral("m_imgout"));
-    connect(zoom, &QAction::triggered, this, &w_bb::menu_zoom);
-    connect(out, &QAction::triggered, this, &w_bb::menu_imageout);
-    menu.exec(at);
-}
-
 void w_bb::menu_zoom()
 {
-    if (m_thumb < 0 || m_thumb >= picFrame->count())
-        return;
-    const QImage still = loadStill(picFrame->folder() + picFrame->fileName(m_thumb));
-    if (!still.isNull())
-        w_zoom::open(still, this);
+    picFrame->zoomSelected();
 }
 
 void w_bb::menu_imageout()
 {
-    if (m_thumb < 0 || m_thumb >= picFrame->count())
-        return;
-    const QImage still = loadStill(picFrame->folder() + picFrame->fileName(m_thumb));
-    if (still.isNull())
-        return;
-    const QString path = dlgSaveFile(QString(), QString(), QStringLiteral("*.bmp (*.bmp);;*.jpg (*.jpg)"), this);
-    if (!path.isEmpty())
-        exportPicture(still, path);
+    picFrame->exportSelected();
 }
 
 // ---- Import ------------------------------------------------------------------------------------

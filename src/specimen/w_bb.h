@@ -3,6 +3,8 @@
 // folder from its own kv.mdb (opened read only), listed by view range and sort column with the
 // stills of the current record as thumbnails; "导入标本图像" copies them into the image folder
 // of the examination shown. "网络路径" asks for the station's folder (w_netpath).
+#include "images/stillstrip.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -15,7 +17,9 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QTableView;
-class ThumbnailGrid;
+namespace cases {
+class BrowserQuery;
+}
 
 class w_bb : public QWidget {
     Q_OBJECT
@@ -42,7 +46,7 @@ public:
     QString bb_sql;
     QString bb_where;
     QString bb_month_dir, bb_exam_id, bb_exam_dir, bb_image_dir;
-    PagedQueryModel *query() const { return m_model; }
+    PagedQueryModel *query() const;
 
     // ---- Controls -------------------------------------------------------------------------------
     QTableView *dgd_currday = nullptr;
@@ -61,7 +65,7 @@ public:
     QPushButton *exbt_cx = nullptr;     // 导入标本图像
     QPushButton *exbt_exit = nullptr;   // 退出
     GridStylePanel *gridStyle = nullptr;
-    ThumbnailGrid *picFrame = nullptr;
+    StillStrip *picFrame = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -74,22 +78,17 @@ private:
     bool Form_Load();
     void buildControls();
     bool s_dbconnect();
-    void s_viewrange();
-    void s_query(const QString &sql);
     void s_casepath();
     void s_loadwinpos();
     void s_savewinpos();
     void rowHandling();
     void cb_mrbl_Click();
     void cb_px_Click();
-    void exbt_showall_Click();
     void exbt_sj_Click();
     void exbt_exit_Click();
-    void thumbMenu(int index, const QPoint &at);
 
-    PagedQueryModel *m_model = nullptr;
+    cases::BrowserQuery *m_query = nullptr;
     QString m_connection;
-    int m_thumb = -1;
     bool m_loading = false;
     static QPointer<w_bb> s_instance;
 };

@@ -1,5 +1,6 @@
 #include "statistics/w_tongji.h"
 
+#include "cases/browsergrid.h"
 #include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/pagedquery.h"
@@ -18,7 +19,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPieSeries>
@@ -61,31 +61,10 @@ w_tongji::w_tongji()
     setAttribute(Qt::WA_DeleteOnClose);
 
     dgd_currday = named(new QTableView(this), "dgd_currday");
-    dgd_currday->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dgd_currday->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dgd_currday->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    dgd_currday->verticalHeader()->setDefaultSectionSize(20);
-    {
-        QFont hf(QStringLiteral("黑体"));
-        hf.setPointSizeF(11.25);
-        dgd_currday->horizontalHeader()->setFont(hf);
-        QFont bf(QStringLiteral("宋体"));
-        bf.setPointSizeF(9);
-        dgd_currday->setFont(bf);
-    }
+    // Several rows may be selected here.
+    cases::setUpGrid(dgd_currday, {.singleRow = false, .fixedRows = true, .smallBody = true});
     lb_ren = named(new QLabel(this), "lb_ren");
-    lb_ren->setFrameShape(QFrame::Box);
-    lb_ren->setAutoFillBackground(true);
-    {
-        QFont f(QStringLiteral("宋体"));
-        f.setPointSizeF(12);
-        f.setBold(true);
-        lb_ren->setFont(f);
-        QPalette p = lb_ren->palette();
-        p.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
-        p.setColor(QPalette::Window, palette().color(QPalette::Dark));
-        lb_ren->setPalette(p);
-    }
+    cases::setUpCountLabel(lb_ren, 12, QStringLiteral("宋体"), palette().color(QPalette::Dark));
     lb_ren->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
     fm3 = named(new QGroupBox(this), "fm3");

@@ -1,0 +1,133 @@
+#include "cases/browsergrid.h"
+
+#include "cases/gridstyle.h"
+#include "model/casequery.h"
+#include "platform/dialogs.h"
+#include "platform/pagedquery.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTableView>
+
+namespace cases {
+
+void setUpGrid(QTableView *grid, const GridSetup &setup)
+{
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    if (setup.singleRow)
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (setup.fixedRows)
+        grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    QFont header(QStringLiteral("黑体"));
+    header.setPointSizeF(11.25);
+    grid->horizontalHeader()->setFont(header);
+    if (setup.smallBody) {
+        QFont body(QStringLiteral("宋体"));
+        body.setPointSizeF(9);
+        grid->setFont(body);
+    }
+}
+
+void setUpCountLabel(QLabel *label, qreal pointSize, const QString &family, const QColor &background)
+{
+    label->setFrameShape(QFrame::Box);
+    label->setAutoFillBackground(true);
+    QFont f = family.isEmpty() ? label->font() : QFont(family);
+    if (pointSize > 0)
+        f.setPointSizeF(pointSize);
+    f.setBold(true);
+    label->setFont(f);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
+    p.setColor(QPalette::Window, background.isValid() ? background : QColor(0xC0, 0xC0, 0xC0));
+    label->setPalette(p);
+}
+
+BrowserQuery::BrowserQuery(Config config, QWidget *window)
+    : QObject(window), m_config(std::move(config)), m_window(window)
+{
+}
+
+bool BrowserQuery::isEmpty() const
+{
+    return !m_model || m_model->rowCount() == 0;
+}
+
+bool BrowserQuery::open(const QString &sql)
+{
+    PagedQueryModel *old = m_model;
+    m_model = new PagedQueryModel(m_window);
+    const bool ok = m_model->setQuery(sql, m_config.connection());
+    m_config.grid->setModel(m_model);
+    delete old;
+    connect(m_config.grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &cur) {
+                if (cur.isValid() && m_config.rowChanged)
+                    m_config.rowChanged();
+            });
+    if (!ok) {
+        msgbox(m_config.message, MB_OK, MB_INFORMATION, QString(), m_window);
+        return false;
+    }
+    return true;
+}
+
+void BrowserQuery::show(const QString &sql)
+{
+    open(sql);
+    const int rows = m_model->rowCount();
+    if (rows > 0) {
+        const QModelIndex last = m_model->index(rows - 1, 0);
+        m_config.grid->setCurrentIndex(last);
+        m_config.grid->scrollTo(last);
+    }
+    m_config.style->style().s_loadcolwidth(m_config.grid);
+    m_config.count->setText(countCaption(rows));
+}
+
+void BrowserQuery::refresh()
+{
+    QComboBox *sort = m_config.sort;
+    const QString column = sort->currentIndex() >= 0 ? sort->currentText() : QString();
+    show(sortedSql(*m_config.sql, column));
+}
+
+void BrowserQuery::readViewRange()
+{
+    *m_config.where = viewRangeClause(m_config.range->currentIndex(), QDate::currentDate());
+}
+
+void BrowserQuery::viewRangeChosen()
+{
+    readViewRange();
+    *m_config.sql = manageSql(*m_config.where);
+    refresh();
+}
+
+void BrowserQuery::sortChosen()
+{
+    if (m_config.sort->currentIndex() >= 0)
+        show(sortedSql(*m_config.sql, m_config.sort->currentText()));
+}
+
+void BrowserQuery::showAll()
+{
+    *m_config.sql = manageSql();
+    refresh();
+}
+
+void BrowserQuery::release()
+{
+    if (!m_model)
+        return;
+    m_config.grid->setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
+}
+
+} // namespace cases

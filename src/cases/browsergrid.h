@@ -1,0 +1,80 @@
+#pragma once
+// What the browsing windows (case browser, specimen library, quick-search pane, registered
+// patients, statistics) share about their grid: its set-up, the count caption beside it, and
+// the query behind it with the view-range and sort lists that build it.
+#include <QColor>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+class GridStylePanel;
+class PagedQueryModel;
+class QComboBox;
+class QLabel;
+class QTableView;
+class QWidget;
+
+namespace cases {
+
+struct GridSetup {
+    bool singleRow = true;      // one row selected at a time (else the view's default)
+    bool fixedRows = true;      // fixed row heights: the view touches only the rows it shows
+    bool smallBody = false;     // the rows in 宋体 9 points
+};
+// Rows selected whole and never edited, 20 pixels high, the captions in 黑体 11.25 points.
+void setUpGrid(QTableView *grid, const GridSetup &setup = {});
+
+// The count caption ("共有 N 人"): boxed, bold, green on grey (background, when given). A
+// pointSize of 0 keeps the label's size; an empty family keeps its font family.
+void setUpCountLabel(QLabel *label, qreal pointSize, const QString &family = QString(),
+                     const QColor &background = QColor());
+
+// The query of a browsing window shown in its grid: a fresh paged model per query (its
+// selection and current row start anew), the last row made current, the stored column widths
+// and the count caption. The statement and the view-range clause are the window's own
+// members, read and written here.
+class BrowserQuery : public QObject {
+    Q_OBJECT
+public:
+    struct Config {
+        QTableView *grid = nullptr;
+        QLabel *count = nullptr;
+        GridStylePanel *style = nullptr;
+        QComboBox *sort = nullptr;       // 排序方式
+        QComboBox *range = nullptr;      // 查看范围
+        QString *sql = nullptr;          // the window query
+        QString *where = nullptr;        // the view-range clause
+        std::function<QSqlDatabase()> connection;
+        QString message;                 // said when the database refuses a query
+        std::function<void()> rowChanged;  // the grid has a new current row
+    };
+    // The models are the window's children: they go with it, or earlier through release().
+    BrowserQuery(Config config, QWidget *window);
+
+    PagedQueryModel *model() const { return m_model; }
+    bool isEmpty() const;
+    // Opens the grid on sql; false (the operator told, the grid empty) when it is refused.
+    bool open(const QString &sql);
+    // open, then the last row current, the column widths and the count.
+    void show(const QString &sql);
+    // The window query again, sorted by the chosen column.
+    void refresh();
+    // The clause of the chosen view range.
+    void readViewRange();
+    // A view range chosen: the window query becomes that range, shown.
+    void viewRangeChosen();
+    // A sort column chosen: the window query shown in that order.
+    void sortChosen();
+    // 显示全部: every row.
+    void showAll();
+    // Lets the model go (before its connection closes).
+    void release();
+
+private:
+    Config m_config;
+    QWidget *m_window;
+    PagedQueryModel *m_model = nullptr;
+};
+
+} // namespace cases
