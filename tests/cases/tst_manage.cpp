@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -181,13 +182,14 @@ private Q_SLOTS:
 
         // "退出" stores the place; closing stores view and sort; the next opening uses both.
         m->move(40, 50);
+        const QPointer<w_manage> exited(m);
         m->exbt_exit->click();
         QVERIFY(!s.g_manage_open);
         QVERIFY(!w_manage::loaded());
         QCOMPARE(ini_read(QStringLiteral("病历管理窗口位置"), QStringLiteral("left"), setIniPath()), QStringLiteral("600"));
         const QString store = GridStyle::caseBrowser().filePath();
         QCOMPARE(ini_read(QStringLiteral("默认查看"), QStringLiteral("value"), store), QStringLiteral("0"));
-        QTest::qWait(0);
+        QTRY_VERIFY(!exited);
         m = openBrowser();
         QCOMPARE(m->x(), 40);
         QCOMPARE(m->cb_mrbl->currentIndex(), 0);
@@ -263,6 +265,7 @@ private Q_SLOTS:
         w_manage *m = openBrowser();
         QVERIFY(selectExam(m, id1));
         QCOMPARE(s.g_sel_exam_dir, dir1);
+        const QPointer<w_manage> closedOnOpening(m);
         m->exbt_editbg->click();
         QVERIFY(DialogSeam::messages().isEmpty());
         QVERIFY(s.g_opened_report);
@@ -277,7 +280,7 @@ private Q_SLOTS:
         // "关闭" is the default: the browser is gone.
         QVERIFY(!s.g_manage_open);
         QVERIFY(!w_manage::loaded());
-        QTest::qWait(0);
+        QTRY_VERIFY(!closedOnOpening);
 
         // The same examination with its folder made under a zero-padded number.
         const QString padded = QFileInfo(QDir::cleanPath(dir1)).path() + QStringLiteral("/000") + id1 + QLatin1Char('/');
@@ -370,7 +373,7 @@ private Q_SLOTS:
 
         // Edited, then saved by the operator: no question. Closed without saving: none either.
         body(opened(), kFindings)->setText(QStringLiteral("胃窦充血"));
-        QTest::qWait(20);
+        QTRY_VERIFY(s.g_open_report_modified);
         mdi->save_bg();
         QVERIFY(selectExam(m, id1));
         DialogSeam::reset();

@@ -108,11 +108,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("granted");
         QTest::addColumn<QString>("whenGranted");   // what the operator then gets asked, if anything
         const char *const names[] = {"用户设置", "删除病历", "报告设计", "系统设置", "视频设置", "图像设置", "修改报告", "模板管理"};
-        const QString granted[] = {QString(), QStringLiteral("警告：本功能仅用于"), QString(), QString(),
+        // 报告设计 granted goes on to look for the designer program, which a test station lacks.
+        const QString granted[] = {QString(), QStringLiteral("警告：本功能仅用于"), QStringLiteral("没有找到报告设计程序"), QString(),
                                    QStringLiteral("请输入密码"), QString(), QString(), QString()};
         for (int i = 0; i < users::kRightCount; ++i) {
-            if (i == 2)
-                continue;   // the report designer is not part of the station yet
             QTest::addRow("%s granted", names[i]) << i << true << granted[i];
             QTest::addRow("%s denied", names[i]) << i << false << QString();
         }
@@ -139,6 +138,7 @@ private Q_SLOTS:
         switch (right) {
         case 0: mdi->menu_user->trigger(); break;
         case 1: mdi->m_syssave->trigger(); break;
+        case 2: mdi->menu_rtpdsgn->trigger(); break;
         case 3: mdi->menu_looks->trigger(); break;
         case 4:
             QVERIFY(appState().g_capture_window);
