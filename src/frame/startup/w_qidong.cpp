@@ -59,19 +59,20 @@ bool w_qidong::Form_Load()
     AppState &s = appState();
     const QString splashPicture = appPath(QStringLiteral("s.q"));
 
-    s.g_version_label = QStringLiteral("2015版");                   // 1
-    s.g_edition_code = readEditionCode(s.g_app_dir);                // 2
-    s.g_station_title = stationTitleFor(s.g_edition_code);          // 3
+    s.g_version_label = QStringLiteral("2015版");
+    s.g_edition_code = readEditionCode(s.g_app_dir);
+    s.g_station_title = stationTitleFor(s.g_edition_code);
     lb_kvname->setText(s.g_station_title);
     lb_kvname->adjustSize();
-    if (!QFile::exists(splashPicture)) {                            // 4
+    // Without the splash picture the title and version stand on the plain background.
+    if (!QFile::exists(splashPicture)) {
         lb_ver->setText(QStringLiteral("版本：") + s.g_version_label);
         lb_ver->adjustSize();
         lb_kvname->show();
         lb_ver->show();
     }
 
-    // 5: the login comes before anything else; cancelling it ends the program.
+    // The login comes before anything else; cancelling it ends the program.
     if (loginWanted()) {
         w_login login;
         if (login.exec() != QDialog::Accepted)
@@ -80,7 +81,7 @@ bool w_qidong::Form_Load()
         grantAllRights();
     }
 
-    // 6: a restore staged by the previous run, before anything opens the database.
+    // A restore staged by the previous run, before anything opens the database.
     QString error;
     const StagedRestore restore = swapStagedRestore(s.g_app_dir, &error);
     if (restore == StagedRestore::Failed) {
@@ -97,24 +98,25 @@ bool w_qidong::Form_Load()
     // A frameless tool window is not maximised by every window manager: cover the screen.
     if (QScreen *screen = QGuiApplication::primaryScreen())
         setGeometry(screen->geometry());
-    showMaximized();                                                // 7
-    s_loadzhu_time();                                               // 8
-    close();                                                        // 9
+    showMaximized();
+    loadMainWindow();
+    close();
     return m_mainLoaded;
 }
 
-void w_qidong::s_loadzhu_time()
+void w_qidong::loadMainWindow()
 {
-    img_qi->hide();                                                 // 1
+    // The splash picture over the whole window while the main window loads behind it.
+    img_qi->hide();
     const QString picture = appPath(QStringLiteral("s.q"));
     img_qi->setPixmap(QFile::exists(picture) ? QPixmap(picture) : QPixmap());
     img_qi->setGeometry(0, 0, width(), height());
     img_qi->show();
     Form_Activate();
-    show();                                                         // 2
+    show();
     QCoreApplication::processEvents();
 
-    W_MDI *mdi = W_MDI::instance();                                 // 3
+    W_MDI *mdi = W_MDI::instance();
     m_mainLoaded = mdi->MDIForm_Load();
     QCoreApplication::processEvents();
     if (!m_mainLoaded) {
@@ -125,14 +127,15 @@ void w_qidong::s_loadzhu_time()
     // start on the whole available screen so the frame is laid out as maximised either way.
     if (QScreen *screen = QGuiApplication::primaryScreen())
         mdi->setGeometry(screen->availableGeometry());
-    mdi->showMaximized();                                           // 4
+    mdi->showMaximized();
 
-    w_pkvkey *bar = w_pkvkey::instance();                           // 5
+    // The tab bar across the main window, the capture settings read, the focus on the tab bar.
+    w_pkvkey *bar = w_pkvkey::instance();
     bar->layoutToWidth(mdi->width());
     mdi->placeAcquisitionGroup();
-    bar->Picture1->show();                                          // 6
-    mdi->captureReadVideoIni();                                     // 7
-    bar->imtab.value(1)->setFocus();                                // 8
+    bar->Picture1->show();
+    mdi->captureReadVideoIni();
+    bar->imtab.value(1)->setFocus();
 }
 
 void w_qidong::Form_Activate()

@@ -13,7 +13,8 @@ public:
     // The start sequence. Returns false when the station cannot run (the operator has been
     // told why); the splash has then closed and the program should end.
     bool Form_Load();
-    void s_loadzhu_time();
+    // Shows the splash picture, loads and shows the main window and lays out its tab bar.
+    void loadMainWindow();
 
     QLabel *img_qi = nullptr;
     QLabel *lb_kvname = nullptr;
