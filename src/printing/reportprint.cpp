@@ -186,7 +186,13 @@ QString existingFile(const QString &dir, const QString &name)
 
 // The full-resolution file behind a picture element, when it names one.
 QString stillFile(const QString &imageDir, const QLabel *slot) { return existingFile(imageDir, ctlTag(slot)); }
-QString lineFile(const QLabel *line) { return existingFile(appPath(QStringLiteral("line/")), ctlTag(line)); }
+// Line tags are stored the way layouts name them ("qm\\签名.jpg"): folders with backslashes.
+QString lineFile(const QLabel *line)
+{
+    QString tag = ctlTag(line);
+    tag.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return existingFile(appPath(QStringLiteral("line/")), tag);
+}
 
 void drawLines(PageSurface &s, const w_rpt *w)
 {

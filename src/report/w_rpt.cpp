@@ -1170,8 +1170,9 @@ void w_rpt::loadPage(const PageSource &src)
                 painter.drawImage(QRect(QPoint(0, 0), c_hint->size()), diagram);
                 painter.end();
                 c_hint->setPixmap(canvas);
-                setCtlTag(c_hint, pic);
             }
+            // A diagram that cannot be shown keeps its reference, so the save still names it.
+            setCtlTag(c_hint, pic);
         }
     }
 

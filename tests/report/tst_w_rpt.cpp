@@ -555,6 +555,13 @@ private slots:
         const QString saved = savedLayoutPath(appState().g_cur_exam_dir, QStringLiteral("注"));
         QCOMPARE(ini_read("lb_hint", "Count", saved), QStringLiteral("0"));
         QCOMPARE(ini_read("hint", "picture", saved), QStringLiteral("胃.png"));
+
+        // A diagram that cannot be shown keeps its reference for the next save.
+        t.hint.picture = QStringLiteral("不存在.png");
+        QVERIFY(writeReportLayout(st->path("rpt_template/注.ini"), t));
+        cur->s_loadrpt();
+        QVERIFY(cur->c_hint->pixmap().isNull());
+        QCOMPARE(cur->currentLayout().hint.picture, QStringLiteral("不存在.png"));
     }
 
     void newExaminationNumbers()

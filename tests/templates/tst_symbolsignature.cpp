@@ -265,6 +265,16 @@ private slots:
         const QRect changed = changedArea(pageBefore, renderPagePicture(report));
         QVERIFY(!changed.isEmpty());
         QVERIFY(onPage(line->geometry()).adjusted(-2, -2, 2, 2).contains(changed));
+        {
+            // The page draws the signature from its file, whatever the screen shows.
+            const QPixmap onScreen = line->pixmap();
+            QPixmap red(line->size());
+            red.fill(Qt::red);
+            line->setPixmap(red);
+            const QColor c = renderPagePicture(report).pixelColor(onPage(line->geometry()).center());
+            line->setPixmap(onScreen);
+            QVERIFY2(c.blue() > 200 && c.red() < 60, qPrintable(c.name()));
+        }
 
         appState().g_right_templates = true;
         picker = w_dzqm::showFor(nullptr);
