@@ -25,7 +25,7 @@ int printBatch(const QString &jetSql, QWidget *parent)
         return -1;
     }
     const AppState &s = appState();
-    const QString root = s.g_data_root.isEmpty() ? s.g_app_dir : s.g_data_root;
+    const QString root = dataRoot();
     const bool printTime = s.g_report_time_is_print_time;
     int printed = 0;
     QStringList failed, pdfs;
@@ -38,9 +38,7 @@ int printBatch(const QString &jetSql, QWidget *parent)
             break;
         const QString id = canonicalExamId(rs.text(kExamId));
         const QVariant saved = rs.value(QStringLiteral("报告日期"));
-        const QDate date = saved.metaType().id() == QMetaType::QDateTime || saved.metaType().id() == QMetaType::QDate
-                               ? saved.toDate()
-                               : jetParseDate(saved.toString()).date();
+        const QDate date = storedDay(saved);
         const QString folder = findExamFolder(date, id, root, rs.text(kName));
         const QStringList reports = savedReportNames(folder);
         const QString who = rs.text(kName).isEmpty() ? id : id + QLatin1Char(' ') + rs.text(kName);

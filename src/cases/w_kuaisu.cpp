@@ -15,6 +15,7 @@
 #include "platform/util.h"
 #include "printing/reportprint.h"
 #include "report/w_rpt.h"
+#include "templates/formparts.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -37,19 +38,6 @@ const QString kExamId = QStringLiteral("标识号");
 const QString kSaveDate = QStringLiteral("报告日期");
 const QString kName = QStringLiteral("姓名");
 const QString kNotFound = QStringLiteral("未找到相关病历，请检查查询条件！");
-
-QString dataRoot()
-{
-    const AppState &s = appState();
-    return s.g_data_root.isEmpty() ? s.g_app_dir : s.g_data_root;
-}
-
-template <typename T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text, QRect r)
 {
@@ -329,7 +317,7 @@ void w_kuaisu::s_casepath()
     if (!f.date.isValid())
         return;
     // The folder where the examination's files are, also when it is not where the row says.
-    Kuai_id_path = cases::findExamFolder(f.date, f.id, dataRoot(), f.patient);
+    Kuai_id_path = cases::findExamFolder(f.date, f.id, cases::dataRoot(), f.patient);
     Kuai_datapath = QFileInfo(QDir::cleanPath(Kuai_id_path)).path() + QLatin1Char('/');
     Kuai_img_path = Kuai_id_path + QStringLiteral("image/");
 }

@@ -19,6 +19,7 @@
 #include "platform/pagedquery.h"
 #include "platform/util.h"
 #include "printing/w_prints.h"
+#include "templates/formparts.h"
 #include "widgets/shell.h"
 
 #include <QCheckBox>
@@ -47,30 +48,6 @@ const QString kPlaceSection = QStringLiteral("病历管理窗口位置");
 const QString kSaveDate = QStringLiteral("报告日期");
 const QString kExamId = QStringLiteral("标识号");
 const QString kName = QStringLiteral("姓名");
-
-QString dataRoot()
-{
-    const AppState &s = appState();
-    return s.g_data_root.isEmpty() ? s.g_app_dir : s.g_data_root;
-}
-
-QDate dateOf(const QVariant &v)
-{
-    if (v.isNull())
-        return QDate();
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate();
-    return jetParseDate(v.toString()).date();
-}
-
-template <typename T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 } // namespace
 
 // ---- Instance and opening --------------------------------------------------------------------
@@ -384,21 +361,21 @@ void w_manage::s_casepath()
     QString id, patient;
     for (const auto &[name, value] : row) {
         if (name == kSaveDate)
-            date = dateOf(value);
+            date = cases::storedDay(value);
         else if (name == kExamId && !value.isNull())
             id = cases::canonicalExamId(value.toString());
         else if (name == kName)
             patient = value.toString();
     }
     if (date.isValid())
-        s.g_sel_month_dir = monthFolder(date, dataRoot());
+        s.g_sel_month_dir = monthFolder(date, cases::dataRoot());
     if (id.isEmpty())
         return;
     s.g_sel_exam_id = id;
     if (!date.isValid())
         return;
     // The folder where the examination's files are, which is not always where the row says.
-    s.g_sel_exam_dir = cases::findExamFolder(date, id, dataRoot(), patient);
+    s.g_sel_exam_dir = cases::findExamFolder(date, id, cases::dataRoot(), patient);
     s.g_sel_month_dir = QFileInfo(QDir::cleanPath(s.g_sel_exam_dir)).path() + QLatin1Char('/');
     s.g_sel_exam_image_dir = s.g_sel_exam_dir + QStringLiteral("image/");
 }
@@ -449,7 +426,7 @@ void w_manage::s_openrpt()
         if (name == kExamId && !value.isNull())
             id = cases::canonicalExamId(value.toString());
         else if (name == kSaveDate)
-            date = dateOf(value);
+            date = cases::storedDay(value);
         else if (name == kName)
             patient = value.toString();
     }
@@ -462,7 +439,7 @@ void w_manage::s_openrpt()
     // Edits of the examination open now are not dropped without a question.
     if (!cases::settleOpenedEdits())
         return;
-    if (!cases::openExamination(row, templ, cases::findExamFolder(date, id, dataRoot(), patient)))
+    if (!cases::openExamination(row, templ, cases::findExamFolder(date, id, cases::dataRoot(), patient)))
         return;
     if (op_winstly[0]->isChecked()) {
         setWindowState(windowState() | Qt::WindowMinimized);

@@ -1,5 +1,6 @@
 #include "model/casequery.h"
 
+#include "model/appstate.h"
 #include "model/reportlayout.h"
 #include "platform/db.h"
 
@@ -157,6 +158,22 @@ BoundClause wholeDays(const QString &column, const QDate &first, const QDate &la
     if (c.sql.isEmpty())
         c.binds.clear();
     return c;
+}
+
+QString dataRoot()
+{
+    const AppState &s = appState();
+    return s.g_data_root.isEmpty() ? s.g_app_dir : s.g_data_root;
+}
+
+QDate storedDay(const QVariant &value)
+{
+    if (value.isNull())
+        return QDate();
+    const int type = value.metaType().id();
+    if (type == QMetaType::QDateTime || type == QMetaType::QDate)
+        return value.toDate();
+    return jetParseDate(value.toString()).date();
 }
 
 QString bracketedColumn(const QString &column)

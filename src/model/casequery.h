@@ -4,6 +4,7 @@
 // folders and the search for an examination folder that is not where its row says.
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 #include <QVariantList>
 
@@ -48,6 +49,13 @@ QString countCaption(int rows);
 // The examination number written in decimal digits without leading zeros; empty when the
 // text holds no whole number.
 QString canonicalExamId(const QString &text);
+
+// Where the examination folders are: the data folder when one is set, else the application
+// folder.
+QString dataRoot();
+// A stored date value as its day: a date-time, a date or a date text; invalid for Null or a
+// text that holds no date.
+QDate storedDay(const QVariant &value);
 
 // The folder of a stored examination (ends with "/"): <dataRoot><year>-<month>/<number>/ by its
 // 报告日期, also found when the folder was made under a number written with leading zeros, or

@@ -32,16 +32,6 @@ const QString kPlaceSection = QStringLiteral("标本管理窗口位置");
 const QString kSaveDate = QStringLiteral("报告日期");
 const QString kExamId = QStringLiteral("标识号");
 const QString kQueryError = QStringLiteral("病例簿中查询数据库错误！");
-
-
-QDate dateOf(const QVariant &v)
-{
-    if (v.isNull())
-        return QDate();
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return jetParseDate(v.toString()).date();
-}
 } // namespace
 
 w_bb *w_bb::showWindow(QWidget *owner)
@@ -303,7 +293,7 @@ void w_bb::s_casepath()
     const QVector<QVariant> values = model->rowValues(cur.row());
     const int dateCol = model->fieldIndex(kSaveDate);
     const int idCol = model->fieldIndex(kExamId);
-    const QDate date = dateCol >= 0 && dateCol < values.size() ? dateOf(values[dateCol]) : QDate();
+    const QDate date = dateCol >= 0 && dateCol < values.size() ? cases::storedDay(values[dateCol]) : QDate();
     if (date.isValid())
         bb_month_dir = bb_path + QString::number(date.year()) + QLatin1Char('-') + QString::number(date.month())
                        + QLatin1Char('/');
