@@ -19,6 +19,7 @@
 #include "platform/rtf/richtextbox.h"
 #include "platform/serial/linesource.h"
 #include "report/w_rpt.h"
+#include "templates/frmbook_sel.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -238,6 +239,24 @@ private Q_SLOTS:
         QCOMPARE(stills(), 1);
 
         w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
+        // Esc sends the template selector's text into the body clicked last, only while the
+        // selector is shown.
+        int bodyIndex = 0;
+        while (bodyIndex < cur->c_text.size() && cur->c_text[bodyIndex]->isHidden())
+            ++bodyIndex;
+        QVERIFY(bodyIndex < cur->c_text.size());
+        RichTextBox *body = cur->c_text[bodyIndex];
+        appState().g_focus_text_index = bodyIndex;
+        frmbook_sel *sel = frmbook_sel::instance();
+        sel->c_text[0]->setText(QStringLiteral("胃底黏膜光滑"));
+        press(Qt::Key_Escape);
+        QVERIFY(!body->Text().contains(QStringLiteral("胃底黏膜光滑")));
+        sel->show();
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(body->Text().contains(QStringLiteral("胃底黏膜光滑")));
+        if (frmbook_sel *open = frmbook_sel::loaded())
+            open->close();
+
         for (RichTextBox *b : cur->c_text)
             if (!b->isHidden())
                 b->setText(QStringLiteral("输入"));

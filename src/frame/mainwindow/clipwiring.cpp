@@ -11,6 +11,7 @@
 #include "images/w_currday.h"
 #include "images/w_film.h"
 #include "records/patientpanel.h"
+#include "templates/frmbook_sel.h"
 
 #include <QFileInfo>
 
@@ -30,6 +31,10 @@ void connectStationWindows()
             mdi->cmd_luzhi_Click();
         w_capvideo::instance(mdi)->cmd_luzhi();
     };
+
+    // Esc: the template selector sends its text while it is shown (asking loads it hidden).
+    inputHooks().selectorShown = [] { return frmbook_sel::instance()->isVisible(); };
+    inputHooks().selectorSend = [] { frmbook_sel::instance()->to_rptform(); };
 
     backup::quitHooks().stopPrecapture = [] {
         if (w_currday *area = w_currday::existing(); area && area->isVisible())
