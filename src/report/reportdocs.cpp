@@ -746,6 +746,9 @@ bool openStoredExam(const StoredRow &row, const QString &templ)
             docHooks().createThumbs(s.g_open_image_dir);
         mdi->fbookshow();
     }
+    // Last the tab bar takes the keyboard focus, away from the pane or browser that opened.
+    if (TabShell *bar = TabShell::existing())
+        bar->shellWidget()->setFocus(Qt::OtherFocusReason);
     return true;
 }
 

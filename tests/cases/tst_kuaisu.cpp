@@ -19,6 +19,7 @@
 #include "records/w_fieldwrite.h"
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
+#include "widgets/shell.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -193,6 +194,9 @@ private Q_SLOTS:
         QVERIFY(DialogSeam::messages().isEmpty());
         QVERIFY(s.g_opened_report);
         QCOMPARE(s.g_open_exam_id, b);
+        // The tab bar, not the pane, has the keyboard focus after the opening.
+        QVERIFY(TabShell::existing());
+        QCOMPARE(TabShell::existing()->shellWidget()->window()->focusWidget(), TabShell::existing()->shellWidget());
 
         // Stepping through a list of three opens each neighbour; at the ends nothing moves.
         k->ExBtn5->click();
