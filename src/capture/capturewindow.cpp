@@ -5,6 +5,7 @@
 #include "capture/capturescheme.h"
 #include "capture/w_videosdk.h"
 #include "capture/w_videowdm.h"
+#include "images/thumbgrid/thumbscale.h"
 #include "images/w_currday.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
@@ -96,6 +97,8 @@ CaptureWindow::CaptureWindow(const QString &word, QWidget *parent)
     : QWidget(parent)
     , m_word(word)
 {
+    m_workers.setMaxThreadCount(2);
+    m_workers.setExpiryTimeout(-1);
     setWindowTitle(QStringLiteral("视频显示"));
     imageListHooks().importFiles = [] {
         if (CaptureWindow *capture = appState().g_capture_window)
@@ -749,15 +752,30 @@ bool CaptureWindow::cap_image()
     } else {
         ThumbnailGrid *grid = w_imglist::instance()->grid;
         const ImageStore store = ImageStore::active();
-        // The still is encoded and written on a worker while its thumbnail is made here; the
-        // file first, though: a still that cannot be written leaves no thumbnail behind.
-        auto stored = std::async(std::launch::async,
-                                 [store, still, empty = grid->isEmpty()] { return store.storeCapture(still, empty); });
-        const QPixmap thumb = grid->thumbPicture(still);
+        // The still is encoded and written on one worker and its thumbnail made on the other,
+        // while the grid makes room for it here (drawn now, so that only the new thumbnail is
+        // left to draw). The file comes first, though: a still that cannot be written leaves no
+        // thumbnail behind.
+        auto promise = std::make_shared<std::promise<QString>>();
+        std::future<QString> stored = promise->get_future();
+        m_workers.start([promise, store, still, empty = grid->isEmpty()] {
+            promise->set_value(store.storeCapture(still, empty));
+        });
+        auto thumbPromise = std::make_shared<std::promise<QImage>>();
+        std::future<QImage> thumbImage = thumbPromise->get_future();
+        m_workers.start([thumbPromise, still, size = grid->thumbPictureSize(still.size())] {
+            thumbPromise->set_value(shrinkForThumb(still, size));
+        });
+        QLabel *room = grid->makeRoom(s.g_edition_code != QLatin1String("hx"));
+        if (room && grid->isVisible())
+            grid->repaint();
+        const QPixmap thumb = QPixmap::fromImage(thumbImage.get());
         const QString name = stored.get();
-        if (name.isEmpty())
+        if (name.isEmpty()) {
+            grid->dropRoom(room);
             return notStored();
-        grid->appendThumbPicture(thumb, name, s.g_edition_code != QLatin1String("hx"));
+        }
+        grid->fillRoom(room, thumb, name);
         autoFillSlot(grid->count() - 1, still, name, true);
         Q_EMIT stillStored(store.dir(), name);
 

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -135,23 +136,36 @@ private Q_SLOTS:
     void failedCaptureLeavesNoThumbnail_data()
     {
         QTest::addColumn<bool>("precapture");
-        QTest::newRow("image folder gone") << false;
-        QTest::newRow("pre-capture folder gone") << true;
+        QTest::addColumn<int>("before");   // stills captured before the folder went
+        QTest::newRow("image folder gone") << false << 0;
+        QTest::newRow("image folder gone after three stills") << false << 3;
+        QTest::newRow("pre-capture folder gone") << true << 0;
     }
     void failedCaptureLeavesNoThumbnail()
     {
         QFETCH(bool, precapture);
+        QFETCH(int, before);
         const QString yc = m_station->path(QStringLiteral("yucai/姓名=张三F/"));
         if (precapture) {
             appState().g_yc_active = true;
             appState().g_yc_path = yc;
         }
         loadWindow();
+        w_imglist::instance()->resize(200, 300);
+        w_imglist::instance()->show();
+        for (int i = 0; i < before; ++i)
+            QVERIFY(m_cw->cap_image());
+        const int range = grid()->vsbSlide->maximum();
+        appState().g_report_modified = false;
+        appState().g_cur_captured = QStringLiteral("否");
         QVERIFY(QDir(precapture ? yc : m_dir).removeRecursively());
         DialogSeam::reset();
         QVERIFY(!m_cw->cap_image());
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("得不到图片，请检查原因！")});
-        QVERIFY(grid()->isEmpty());
+        QCOMPARE(before ? grid()->count() : 0, before);
+        QVERIFY(before || grid()->isEmpty());
+        QCOMPARE(grid()->vsbSlide->maximum(), range);
+        QCOMPARE(w_imglist::instance()->lb_imgcount->text(), QString::number(before));
         QVERIFY(!appState().g_report_modified);
         QCOMPARE(appState().g_cur_captured, QStringLiteral("否"));
     }

@@ -1,6 +1,7 @@
 // The thumbnail grid: which stills it lists, in what order, and how rebuilds and layout behave.
 #include "images/stilldrop.h"
 #include "images/thumbgrid/thumbnailgrid.h"
+#include "images/thumbgrid/thumbscale.h"
 #include "model/appstate.h"
 
 #include <QLabel>
@@ -240,6 +241,40 @@ private Q_SLOTS:
         // A still smaller than the thumbnail is not enlarged.
         g.appendThumb(QImage(20, 10, QImage::Format_RGB32), QStringLiteral("2.bmp"));
         QCOMPARE(g.img_image.last()->pixmap().size(), QSize(20, 10));
+    }
+
+    // The quick reduction keeps a plain colour exact and each side's colour on its side, for
+    // the frame formats it reduces itself and for those it leaves to Qt.
+    void shrinkForThumbKeepsColours_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::newRow("768x576 frame") << QImage::Format_RGB32 << QSize(768, 576) << QSize(149, 131);
+        QTest::newRow("1080p frame") << QImage::Format_RGB32 << QSize(1920, 1080) << QSize(149, 131);
+        QTest::newRow("premultiplied") << QImage::Format_ARGB32_Premultiplied << QSize(640, 480) << QSize(100, 80);
+        QTest::newRow("24-bit, through Qt") << QImage::Format_RGB888 << QSize(640, 480) << QSize(100, 80);
+        QTest::newRow("less than twice") << QImage::Format_RGB32 << QSize(200, 150) << QSize(149, 131);
+        QTest::newRow("same size") << QImage::Format_RGB32 << QSize(149, 131) << QSize(149, 131);
+    }
+    void shrinkForThumbKeepsColours()
+    {
+        QFETCH(QImage::Format, format);
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        QImage frame(from, format);
+        frame.fill(QColor(200, 40, 90));
+        QImage small = shrinkForThumb(frame, to);
+        QCOMPARE(small.size(), to);
+        QCOMPARE(QColor(small.pixel(to.width() / 2, to.height() / 2)), QColor(200, 40, 90));
+        // Left half red, right half blue.
+        frame.fill(Qt::blue);
+        for (int y = 0; y < from.height(); ++y)
+            for (int x = 0; x < from.width() / 2; ++x)
+                frame.setPixel(x, y, qRgb(255, 0, 0));
+        small = shrinkForThumb(frame, to);
+        QCOMPARE(QColor(small.pixel(1, to.height() / 2)), QColor(Qt::red));
+        QCOMPARE(QColor(small.pixel(to.width() - 2, to.height() / 2)), QColor(Qt::blue));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "images/thumbgrid/thumbnailgrid.h"
 
 #include "images/stilldrop.h"
+#include "images/thumbgrid/thumbscale.h"
 #include "model/appstate.h"
 #include "model/imagestore.h"
 #include "platform/ini.h"
@@ -214,23 +215,21 @@ void ThumbnailGrid::CreateThumbs(const QString &path)
 
 QSize ThumbnailGrid::thumbPixels() const
 {
-    const QSize s = thumbSize();
+    // Inside the thumbnail's frame: a picture of that size is drawn as it is, not scaled again.
+    const QSize s = img_image[0]->contentsRect().size();
     return QSize(qMax(1, s.width()), qMax(1, s.height()));
+}
+
+QSize ThumbnailGrid::thumbPictureSize(const QSize &stillSize) const
+{
+    return stillSize.boundedTo(thumbPixels());
 }
 
 QPixmap ThumbnailGrid::thumbPicture(const QImage &picture) const
 {
     if (picture.isNull())
         return QPixmap();
-    const QSize size = picture.size().boundedTo(thumbPixels());
-    if (size == picture.size())
-        return QPixmap::fromImage(picture);
-    // A frame many times the thumbnail's size is first thinned out to twice that size: the
-    // smooth filter then has a quarter of the pixels to average and the result looks the same.
-    QImage source = picture;
-    if (picture.width() > 4 * size.width() && picture.height() > 4 * size.height())
-        source = picture.scaled(size * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return QPixmap::fromImage(source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return QPixmap::fromImage(shrinkForThumb(picture, thumbPictureSize(picture.size())));
 }
 
 QPixmap ThumbnailGrid::stillPicture(const QLabel *thumb)
@@ -255,22 +254,84 @@ void ThumbnailGrid::appendThumb(const QImage &still, const QString &fileName, bo
 
 void ThumbnailGrid::appendThumbPicture(const QPixmap &picture, const QString &fileName, bool scrollToEnd)
 {
-    if (isEmpty()) {
-        img_image[0]->setPixmap(picture);
-        setStillTag(img_image[0], fileName);
-        img_image[0]->show();
-        if (countLabel)
-            countLabel->setText(QStringLiteral("1"));
-    } else {
-        QLabel *t = makeThumb(int(img_image.size()));
-        img_image << t;
-        t->setPixmap(picture);
-        change_size();
-        t->show();
-        setStillTag(t, fileName);
+    fillRoom(makeRoom(scrollToEnd), picture, fileName);
+}
+
+QLabel *ThumbnailGrid::makeRoom(bool scrollToEnd)
+{
+    QLabel *room = nullptr;
+    if (!isEmpty()) {
+        room = makeThumb(int(img_image.size()));
+        img_image << room;
+        // Only the new thumbnail is placed: the others keep their places. The layout shows the
+        // top of the grid, except that a grid about to show its end is not scrolled to the top
+        // and back (that would repaint every thumbnail shown).
+        const QWidget *host = window();
+        if (host && host->isMinimized()) {
+            change_size();
+        } else {
+            placeThumb(int(img_image.size()) - 1);
+            fitSlide();
+            if (!scrollToEnd) {
+                vsbSlide->setValue(0);
+                picSlide->move(0, 0);
+            }
+        }
     }
     if (scrollToEnd)
         vsbSlide->setValue(vsbSlide->maximum());
+    return room;
+}
+
+void ThumbnailGrid::fillRoom(QLabel *room, const QPixmap &picture, const QString &fileName)
+{
+    QLabel *t = room ? room : img_image[0];
+    t->setPixmap(picture);
+    t->show();
+    setStillTag(t, fileName);
+    if (countLabel)
+        countLabel->setText(QString::number(img_image.size()));
+}
+
+void ThumbnailGrid::dropRoom(QLabel *room)
+{
+    if (!room || img_image.isEmpty() || img_image.last() != room)
+        return;
+    delete img_image.takeLast();
+    fitSlide();
+}
+
+int ThumbnailGrid::columns() const
+{
+    const int tw = qMax(1, thumbSize().width());
+    return qMax(1, (contentsRect().width() - vsbSlide->sizeHint().width()) / tw);
+}
+
+void ThumbnailGrid::fitSlide()
+{
+    const int tw = qMax(1, thumbSize().width());
+    const int th = qMax(1, thumbSize().height());
+    const int cols = columns();
+    const int rows = (int(img_image.size()) + cols - 1) / cols;
+    picSlide->resize(cols * tw, rows * th);
+    const int innerH = contentsRect().height();
+    const int maximum = picSlide->height() - innerH;
+    if (maximum <= 0) {
+        vsbSlide->setMaximum(0);
+        vsbSlide->setEnabled(false);
+    } else {
+        vsbSlide->setMaximum(maximum);
+        vsbSlide->setEnabled(true);
+        vsbSlide->setSingleStep(th);
+        vsbSlide->setPageStep(innerH);
+    }
+}
+
+void ThumbnailGrid::placeThumb(int index)
+{
+    const int cols = columns();
+    img_image[index]->move(qMax(1, thumbSize().width()) * (index % cols),
+                           (index / cols) * qMax(1, thumbSize().height()));
 }
 
 void ThumbnailGrid::change_size()
@@ -281,30 +342,11 @@ void ThumbnailGrid::change_size()
         const int innerH = contentsRect().height();
         const int barW = vsbSlide->sizeHint().width();
         vsbSlide->setGeometry(innerW - barW, 0, barW, innerH);
-
-        const int tw = qMax(1, thumbSize().width());
-        const int th = qMax(1, thumbSize().height());
-        int columns = (innerW - barW) / tw;
-        if (columns <= 0)
-            columns = 1;
-        const int n = int(img_image.size());
-        for (int i = 0; i < n; ++i)
-            img_image[i]->move(tw * (i % columns), (i / columns) * th);
-        const int rows = (n + columns - 1) / columns;
-        picSlide->resize(columns * tw, rows * th);
-
+        for (int i = 0; i < img_image.size(); ++i)
+            placeThumb(i);
         vsbSlide->setValue(0);
         picSlide->move(0, 0);
-        const int maximum = picSlide->height() - innerH;
-        if (maximum <= 0) {
-            vsbSlide->setMaximum(0);
-            vsbSlide->setEnabled(false);
-        } else {
-            vsbSlide->setMaximum(maximum);
-            vsbSlide->setEnabled(true);
-            vsbSlide->setSingleStep(th);
-            vsbSlide->setPageStep(innerH);
-        }
+        fitSlide();
         vsbSlide->raise();
         if (m_selected >= 0)
             showSelection(m_selected);

@@ -44,8 +44,17 @@ public:
     void appendThumb(const QImage &picture, const QString &fileName, bool scrollToEnd = false);
     // The same with the thumbnail's picture made beforehand by thumbPicture.
     void appendThumbPicture(const QPixmap &thumb, const QString &fileName, bool scrollToEnd = false);
+    // appendThumbPicture in two steps, so that the grid is laid out (and can be drawn) while a
+    // still is being written: makeRoom adds an empty hidden thumbnail at the end (none when the
+    // grid is empty: thumbnail 0 takes the still), fillRoom gives it its picture and name, and
+    // dropRoom takes it away again when the still could not be stored.
+    QLabel *makeRoom(bool scrollToEnd);
+    void fillRoom(QLabel *room, const QPixmap &thumb, const QString &fileName);
+    void dropRoom(QLabel *room);
     // The picture a thumbnail shows, reduced to the thumbnail size (at most: never enlarged).
     QPixmap thumbPicture(const QImage &picture) const;
+    // The size of that picture for a still of stillSize (shrinkForThumb makes it off the window thread).
+    QSize thumbPictureSize(const QSize &stillSize) const;
     // The full still behind a thumbnail of a grid, read from its file; the thumbnail's own
     // picture when the file cannot be read or the label is no grid's thumbnail.
     static QPixmap stillPicture(const QLabel *thumb);
@@ -85,7 +94,10 @@ protected:
 
 private:
     QLabel *makeThumb(int index);
-    QSize thumbPixels() const;   // thumbSize() with every side at least 1
+    int columns() const;          // thumbnails side by side beside the scroll bar, at least 1
+    void placeThumb(int index);   // moves thumbnail index to its row and column
+    void fitSlide();              // the slide's size and the scroll bar's range for the count
+    QSize thumbPixels() const;   // a thumbnail's inside (within its frame), every side at least 1
     void startDrag(int index);
 
     QString m_folder;
