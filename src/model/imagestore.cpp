@@ -1,4 +1,5 @@
 #include "model/imagestore.h"
+#include "platform/jpegwrite.h"
 #include "platform/savefile.h"
 
 #include "model/appstate.h"
@@ -161,6 +162,14 @@ QString ImageStore::importFile(const QString &source) const
 
 bool encodeStill(const QImage &picture, QIODevice *out, int quality)
 {
+    // A frame straight from the video goes to libjpeg-turbo as it lies in memory.
+    if (jpeg_write_rgb32(picture, out, quality))
+        return true;
+    if (out->pos() != 0) {
+        auto *file = qobject_cast<QFileDevice *>(out);
+        if (!file || !file->resize(0) || !file->seek(0))
+            return false;
+    }
     // 1-bit pictures go through 8-bit grey first, as the encoder wants bytes per pixel.
     const QImage src = picture.depth() == 1 ? picture.convertToFormat(QImage::Format_Grayscale8) : picture;
     QImageWriter writer(out, "jpeg");

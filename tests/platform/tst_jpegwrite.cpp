@@ -1,0 +1,58 @@
+// Frames written as JPEG straight from their pixels: they read back as the same picture with
+// the resolution they carry; pictures the direct path does not take are refused untouched.
+#include "platform/jpegwrite.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QtTest>
+
+class TestJpegWrite : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void writesOrRefuses_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<int>("alpha");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("video frame") << QImage::Format_RGB32 << 255 << true;
+        QTest::newRow("opaque premultiplied") << QImage::Format_ARGB32_Premultiplied << 255 << true;
+        QTest::newRow("translucent premultiplied") << QImage::Format_ARGB32_Premultiplied << 128 << false;
+        QTest::newRow("24-bit") << QImage::Format_RGB888 << 255 << false;
+        QTest::newRow("grey") << QImage::Format_Grayscale8 << 255 << false;
+    }
+    void writesOrRefuses()
+    {
+        QFETCH(QImage::Format, format);
+        QFETCH(int, alpha);
+        QFETCH(bool, taken);
+        QImage frame(320, 240, QImage::Format_ARGB32);
+        frame.fill(QColor(30, 160, 220, alpha));
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 160; ++x)
+                frame.setPixel(x, y, qRgba(240, 200, 20, alpha));
+        frame.setDotsPerMeterX(3937);   // 100 dpi
+        frame.setDotsPerMeterY(3937);
+        frame = frame.convertToFormat(format);
+        QBuffer out;
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(jpeg_write_rgb32(frame, &out, 75), taken);
+        if (!taken) {
+            QVERIFY(out.data().isEmpty());
+            return;
+        }
+        QBuffer in(&out.buffer());
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QImageReader reader(&in, "jpeg");
+        const QImage back = reader.read();
+        QCOMPARE(back.size(), frame.size());
+        QCOMPARE(qRound(back.dotsPerMeterX() * 0.0254), 100);
+        auto near = [](QRgb a, QRgb b) {
+            return qAbs(qRed(a) - qRed(b)) < 8 && qAbs(qGreen(a) - qGreen(b)) < 8 && qAbs(qBlue(a) - qBlue(b)) < 8;
+        };
+        QVERIFY(near(back.pixel(60, 120), qRgb(240, 200, 20)));
+        QVERIFY(near(back.pixel(260, 120), qRgb(30, 160, 220)));
+    }
+};
+
+QTEST_MAIN(TestJpegWrite)
+#include "tst_jpegwrite.moc"
