@@ -6,9 +6,12 @@
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
 #include "model/appstate.h"
+#include "platform/ini.h"
 
 #include <QApplication>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -26,6 +29,23 @@ int childStart(const QString &db)
         return 2;
     if (!db.isEmpty() && (!QFile::remove(st.dbPath()) || !QFile::link(db, st.dbPath())))
         return 3;
+    // A station's counter stands after its highest number. The shipped "1" would make every
+    // start on a large archive repair the counter (one more set.ini write, the same at any
+    // size), which is not what a station with that archive does each morning.
+    if (!db.isEmpty()) {
+        qint64 top = 0;
+        {
+            QSqlDatabase big = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_top"));
+            big.setDatabaseName(db);
+            QSqlQuery q(big);
+            if (!big.open() || !q.exec(QStringLiteral("select max(标识号) from zhu")) || !q.next())
+                return 5;
+            top = q.value(0).toLongLong();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench_top"));
+        if (!ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QString::number(top + 1), st.setIni()))
+            return 6;
+    }
     QElapsedTimer t;
     t.start();
     auto *splash = new w_qidong;
