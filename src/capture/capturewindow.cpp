@@ -5,7 +5,6 @@
 #include "capture/capturescheme.h"
 #include "capture/w_videosdk.h"
 #include "capture/w_videowdm.h"
-#include "images/thumbgrid/thumbscale.h"
 #include "images/w_currday.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
@@ -97,8 +96,8 @@ CaptureWindow::CaptureWindow(const QString &word, QWidget *parent)
     : QWidget(parent)
     , m_word(word)
 {
-    m_workers.setMaxThreadCount(2);
-    m_workers.setExpiryTimeout(-1);
+    m_encoder.setMaxThreadCount(1);
+    m_encoder.setExpiryTimeout(-1);
     setWindowTitle(QStringLiteral("视频显示"));
     imageListHooks().importFiles = [] {
         if (CaptureWindow *capture = appState().g_capture_window)
@@ -752,24 +751,19 @@ bool CaptureWindow::cap_image()
     } else {
         ThumbnailGrid *grid = w_imglist::instance()->grid;
         const ImageStore store = ImageStore::active();
-        // The still is encoded and written on one worker and its thumbnail made on the other,
-        // while the grid makes room for it here (drawn now, so that only the new thumbnail is
-        // left to draw). The file comes first, though: a still that cannot be written leaves no
+        // The still is encoded and written on the encoder thread while the grid makes room for
+        // it here (drawn now, so that only the new thumbnail is left to draw) and its thumbnail
+        // is made. The file comes first, though: a still that cannot be written leaves no
         // thumbnail behind.
         auto promise = std::make_shared<std::promise<QString>>();
         std::future<QString> stored = promise->get_future();
-        m_workers.start([promise, store, still, empty = grid->isEmpty()] {
+        m_encoder.start([promise, store, still, empty = grid->isEmpty()] {
             promise->set_value(store.storeCapture(still, empty));
-        });
-        auto thumbPromise = std::make_shared<std::promise<QImage>>();
-        std::future<QImage> thumbImage = thumbPromise->get_future();
-        m_workers.start([thumbPromise, still, size = grid->thumbPictureSize(still.size())] {
-            thumbPromise->set_value(shrinkForThumb(still, size));
         });
         QLabel *room = grid->makeRoom(s.g_edition_code != QLatin1String("hx"));
         if (room && grid->isVisible())
             grid->repaint();
-        const QPixmap thumb = QPixmap::fromImage(thumbImage.get());
+        const QPixmap thumb = grid->thumbPicture(still);
         const QString name = stored.get();
         if (name.isEmpty()) {
             grid->dropRoom(room);

@@ -134,10 +134,10 @@ private:
     static void autoFillSlot(int index, const QImage &picture, const QString &fileName, bool standardRule);
 
     QString m_word;
-    // Two long-lived threads: one encodes and writes a still while the other makes its
-    // thumbnail (a thread started per capture cost more than the thumbnail). A capture waits
-    // for both, so stills are stored one at a time, in capture order.
-    QThreadPool m_workers;
+    // One long-lived thread encodes and writes each still while the window thread lays out and
+    // draws the grid and makes the thumbnail (a thread started per capture cost more than the
+    // thumbnail). A capture waits for it, so stills are stored one at a time, in capture order.
+    QThreadPool m_encoder;
     QWidget *m_selected = nullptr;            // pic_vs, sp_size or none
     int m_dragState = 0;                      // 0 idle, 1 moving, 2 resizing
     int m_handle = 0;
