@@ -220,16 +220,11 @@ QSize ThumbnailGrid::thumbPixels() const
     return QSize(qMax(1, s.width()), qMax(1, s.height()));
 }
 
-QSize ThumbnailGrid::thumbPictureSize(const QSize &stillSize) const
-{
-    return stillSize.boundedTo(thumbPixels());
-}
-
 QPixmap ThumbnailGrid::thumbPicture(const QImage &picture) const
 {
     if (picture.isNull())
         return QPixmap();
-    return QPixmap::fromImage(shrinkForThumb(picture, thumbPictureSize(picture.size())));
+    return QPixmap::fromImage(shrinkForThumb(picture, picture.size().boundedTo(thumbPixels())));
 }
 
 QPixmap ThumbnailGrid::stillPicture(const QLabel *thumb)

@@ -53,8 +53,6 @@ public:
     void dropRoom(QLabel *room);
     // The picture a thumbnail shows, reduced to the thumbnail size (at most: never enlarged).
     QPixmap thumbPicture(const QImage &picture) const;
-    // The size of that picture for a still of stillSize (shrinkForThumb makes it off the window thread).
-    QSize thumbPictureSize(const QSize &stillSize) const;
     // The full still behind a thumbnail of a grid, read from its file; the thumbnail's own
     // picture when the file cannot be read or the label is no grid's thumbnail.
     static QPixmap stillPicture(const QLabel *thumb);
