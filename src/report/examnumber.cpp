@@ -98,16 +98,28 @@ std::optional<QString> numberAfterLastSaved(const QString &monthDir)
 
 namespace {
 
-const QString kUnreadable = QStringLiteral("无法读取数据库中已保存的检查（kv.mdb 被占用或已损坏？），"
-                                           "不能确定哪些检查标识号已经使用：新检查没有开始，已保存的检查没有改动。");
+// The table could not be read: no number can be chosen safely.
+Choice unreadableTable()
+{
+    Choice c;
+    c.unknown = true;
+    c.notice = QStringLiteral("无法读取数据库中已保存的检查（kv.mdb 被占用或已损坏？），"
+                              "不能确定哪些检查标识号已经使用：新检查没有开始，已保存的检查没有改动。");
+    return c;
+}
 
-Choice chooseFrom(const QString &monthDir, const QString &stored)
+} // namespace
+
+Choice chooseNumber(const QString &monthDir, const QString &stored)
 {
     Choice c;
     const auto n = numberOf(stored);
     const QString tail = QStringLiteral("，新检查使用标识号 %1（已保存的最大标识号之后）。");
     if (!n || *n > kMaxNumber || *n < -kMaxNumber - 1) {
-        c.number = *numberAfterLastSaved(monthDir);
+        const auto next = numberAfterLastSaved(monthDir);
+        if (!next)
+            return unreadableTable();
+        c.number = *next;
         c.write = true;
         const QString what = n ? QStringLiteral("超出标识号的范围（最大 %1）").arg(kMaxNumber)
                                : QStringLiteral("不是数字");
@@ -116,32 +128,24 @@ Choice chooseFrom(const QString &monthDir, const QString &stored)
     }
     if (*n == -1) {
         // A missing counter on a station that has saved examinations was lost, not new.
-        c.number = *numberAfterLastSaved(monthDir);
+        const auto next = numberAfterLastSaved(monthDir);
+        if (!next)
+            return unreadableTable();
+        c.number = *next;
         c.write = true;
         if (c.number != QLatin1String("1"))
             c.notice = QStringLiteral("set.ini 中没有 [标识号] 当前") + tail.arg(c.number);
         return c;
     }
-    c.number = *nextFreeNumber(monthDir, stored);
+    const auto next = nextFreeNumber(monthDir, stored);
+    if (!next)
+        return unreadableTable();
+    c.number = *next;
     if (c.number != stored) {
         c.write = true;
         c.notice = QStringLiteral("标识号为 %1 的检查已经保存过，新检查使用标识号 %2。").arg(stored, c.number);
     }
     return c;
-}
-
-} // namespace
-
-Choice chooseNumber(const QString &monthDir, const QString &stored)
-{
-    // Every lookup below needs the table; one that fails here fails there too, so ask once.
-    if (!numberAfterLastSaved(monthDir)) {
-        Choice c;
-        c.unknown = true;
-        c.notice = kUnreadable;
-        return c;
-    }
-    return chooseFrom(monthDir, stored);
 }
 
 Choice settleCounter(const QString &monthDir)
