@@ -151,19 +151,26 @@ void PickAids::writeTarget(const QString &text)
         target->setText(text);
 }
 
-void PickAids::ls_list_DblClick()
+bool PickAids::fillTarget(const QString &text, QWidget *aid)
 {
-    QListWidgetItem *item = m_r->ls_list->currentItem();
     QLineEdit *target = m_r->aid_target.data();
-    if (!item || !target)
-        return;
+    if (!target)
+        return false;
     QPointer<w_rpt> alive(m_r);
-    target->setText(item->text());
+    target->setText(text);
     target->setFocus();
     target->end(false);
     QCoreApplication::processEvents();
-    if (alive)
-        m_r->ls_list->hide();
+    if (!alive)
+        return false;
+    aid->hide();
+    return true;
+}
+
+void PickAids::ls_list_DblClick()
+{
+    if (QListWidgetItem *item = m_r->ls_list->currentItem())
+        fillTarget(item->text(), m_r->ls_list);
 }
 
 void PickAids::ls_list_Enter()
@@ -196,16 +203,7 @@ void PickAids::Command1_Click()
         msgbox(QStringLiteral("请正确选择日期！"), MB_OK, MB_NOICON, QString(), m_r);
         return;
     }
-    QLineEdit *target = m_r->aid_target.data();
-    if (!target)
-        return;
-    QPointer<w_rpt> alive(m_r);
-    target->setText(aidrules::dueDateText(aidrules::dueDate({y, m, d})));
-    target->setFocus();
-    target->end(false);
-    QCoreApplication::processEvents();
-    if (alive)
-        m_r->fmyj->hide();
+    fillTarget(aidrules::dueDateText(aidrules::dueDate({y, m, d})), m_r->fmyj);
 }
 
 void PickAids::Command2_Click()
@@ -218,18 +216,8 @@ void PickAids::Command2_Click()
     QString text = y + QLatin1Char('-') + m + QLatin1Char('-') + d + QLatin1Char(' ');
     if (!m_r->ck_dateonly->isChecked())
         text += QTime::currentTime().toString(QStringLiteral("H:mm:ss"));
-    QLineEdit *target = m_r->aid_target.data();
-    if (!target)
-        return;
-    QPointer<w_rpt> alive(m_r);
-    target->setText(text);
-    target->setFocus();
-    target->end(false);
-    QCoreApplication::processEvents();
-    if (!alive)
-        return;
-    m_r->fmrq->hide();
-    m_r->Timer1->stop();
+    if (fillTarget(text, m_r->fmrq))
+        m_r->Timer1->stop();
 }
 
 void PickAids::setLabelCaption(int i, const QString &caption)

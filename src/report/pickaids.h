@@ -36,6 +36,9 @@ protected:
 private:
     void showListAt(QWidget *box);
     void writeTarget(const QString &text);
+    // The chosen text goes into the target box as if typed, the caret at its end, and the aid
+    // hides. False when there is no target or the window went while the focus moved.
+    bool fillTarget(const QString &text, QWidget *aid);
     void setLabelCaption(int i, const QString &caption);
 
     w_rpt *m_r;
