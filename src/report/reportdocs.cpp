@@ -351,8 +351,7 @@ void reportMade(w_rpt *report)
         if (index < 0 || index >= report->c_image.size() || !docHooks().zoomPicture)
             return;
         const QLabel *slot = report->c_image[index];
-        const AppState &s = appState();
-        const QString dir = report->tag() == QLatin1String("rpt_open") ? s.g_open_image_dir : s.g_cur_image_dir;
+        const QString dir = report->examination().imageDir;
         const QString name = ctlTag(slot);
         QString path;
         if (!name.isEmpty() && !dir.isEmpty())

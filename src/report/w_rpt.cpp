@@ -637,20 +637,21 @@ bool w_rpt::acceptsStill(const QMimeData *mime) const
     if (!stillFromMime(mime, &dir, &name) || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
         || name == QLatin1String("..") || name == QLatin1String("."))
         return false;
-    const AppState &s = appState();
-    const QString own = m_tag == QLatin1String("rpt_open") ? s.g_open_image_dir : s.g_cur_image_dir;
+    const QString own = examination().imageDir;
     return !own.isEmpty() && QDir::cleanPath(own) == QDir::cleanPath(dir);
+}
+
+Examination w_rpt::examination() const
+{
+    AppState &s = appState();
+    return m_tag == QLatin1String("rpt_open") ? openedExamination(s) : currentExamination(s);
 }
 
 void w_rpt::pictureEdited()
 {
-    AppState &s = appState();
     // The opened report's edits reach its stored examination by its own save; the report-
     // modified flag belongs to the current examination.
-    if (m_tag == QLatin1String("rpt_open"))
-        s.g_open_report_modified = true;
-    else
-        s.g_report_modified = true;
+    examination().modified = true;
 }
 
 // ---- Annotations -------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // Elements of the page are control arrays indexed from 0. Member 0 of each array always
 // exists (hidden when the layout has no such element); a build creates the others.
 // Per-member values the layout carries live in dynamic properties (see ctlTag below).
+#include "model/examination.h"
 #include "model/reportlayout.h"
 
 #include <QPointF>
@@ -92,6 +93,8 @@ public:
     void c_image_RightClick(int index);
     // The window comes to the front: the page surround takes the interface colour.
     void Form_Activate();
+    // The examination this window shows: the opened one in rpt_open, else the current one.
+    Examination examination() const;
     // A picture, signature or annotation of the page changed: the modified flag of this
     // window's examination is set (the opened report's own, or the current one's).
     void pictureEdited();
