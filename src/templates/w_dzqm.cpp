@@ -217,7 +217,10 @@ void w_dzqm::Command3_Click()
         setCtlTag(line, reference(name));
     }
     // The report that holds the line is marked changed, also when nothing was chosen.
-    if (w_rpt *report = reportOf(line) ? reportOf(line) : s.g_active_report.data())
+    w_rpt *report = reportOf(line);
+    if (!report)
+        report = s.g_active_report.data();
+    if (report)
         report->pictureEdited();
     // A line the report has rebuilt meanwhile no longer says which layout key is meant.
     if (line && !name.isEmpty() && Check1->isChecked() && !m_layoutPath.isEmpty()) {
