@@ -2,18 +2,16 @@
 
 #include "platform/gbk.h"
 
-#include <QFileInfo>
-
+// A missing file reads as nothing: the reads fail and leave the result empty.
 QStringList readPhraseLibrary(const QString &path)
 {
-    return QFileInfo::exists(path) ? readGbkLines(path) : QStringList();
+    return readGbkLines(path);
 }
 
 QString phraseLibraryText(const QString &path)
 {
     QString text;
-    if (!QFileInfo::exists(path) || !readGbkFile(path, &text))
-        return QString();
+    readGbkFile(path, &text);
     return text;
 }
 
