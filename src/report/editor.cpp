@@ -311,6 +311,14 @@ QString ReportEditor::columnOf(int field) const
     return c;
 }
 
+int ReportEditor::departmentField() const
+{
+    for (int j = 0; j < m_r->c_field.size(); ++j)
+        if (records::isDepartmentColumn(columnOf(j)))
+            return j;
+    return -1;
+}
+
 void ReportEditor::c_field_MouseDown(int i)
 {
     if (QLabel *cap = m_r->c_field.value(i)) {
@@ -346,17 +354,9 @@ void ReportEditor::c_field_DblClick(int i)
                                            + QStringLiteral(".flt"), 1, s.g_layout_path);
         return;
     }
-    QString department;
-    for (QLabel *cap : m_r->c_field) {
-        QString column = cap->text();
-        column.chop(1);
-        if (records::isDepartmentColumn(column)) {
-            department = column;
-            break;
-        }
-    }
+    const int department = departmentField();
     if (editorHooks().doctorList)
-        editorHooks().doctorList(c, department);
+        editorHooks().doctorList(c, department < 0 ? QString() : columnOf(department));
 }
 
 void ReportEditor::t_field_Click(int i)

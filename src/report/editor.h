@@ -51,6 +51,11 @@ public:
 
     void init_text();
 
+    // The column record field i shows (its caption without the colon); "" when there is none.
+    QString columnOf(int field) const;
+    // The first record field of the page that shows a department column, or -1.
+    int departmentField() const;
+
     // Handlers, by element index.
     void c_text_Click(int i);
     void c_text_MouseDown(int i, const QPoint &globalPos);
@@ -75,7 +80,6 @@ private:
     void showHint(const QString &text);
     void placeHint(QWidget *box);
     void closeAids(bool clearList);
-    QString columnOf(int field) const;
 
     w_rpt *m_r;
 };

@@ -91,11 +91,9 @@ void PickAids::danAid(int i)
 void PickAids::fieldAid(int i)
 {
     QLineEdit *box = m_r->t_field.value(i);
-    QLabel *cap = m_r->c_field.value(i);
-    if (!box || !cap)
+    if (!box || !m_r->c_field.value(i))
         return;
-    QString c = cap->text();
-    c.chop(1);
+    const QString c = m_r->editor->columnOf(i);
     if (c == QStringLiteral("预产期")) {
         m_r->fmyj->move(box->x() + 6, box->y() + box->height() + 1);
         m_r->fmyj->show();
@@ -119,16 +117,10 @@ void PickAids::fieldAid(int i)
     load_phrase_list(records::fieldListPath(c), c);
     if (records::isDoctorColumn(c)) {
         // The doctors of the department typed on the page, when it has a list of its own.
-        for (int j = 0; j < m_r->c_field.size(); ++j) {
-            QString caption = m_r->c_field[j]->text();
-            caption.chop(1);
-            if (!records::isDepartmentColumn(caption))
-                continue;
-            const QString d = m_r->t_field.value(j) ? m_r->t_field[j]->text() : QString();
-            if (!d.isEmpty() && records::listNameUsable(d))
-                load_phrase_list(records::doctorListPath(d), c);
-            break;
-        }
+        const int j = m_r->editor->departmentField();
+        const QString d = j >= 0 && m_r->t_field.value(j) ? m_r->t_field[j]->text() : QString();
+        if (!d.isEmpty() && records::listNameUsable(d))
+            load_phrase_list(records::doctorListPath(d), c);
     }
     if (m_r->ls_list->count() > 0)
         showListAt(box);
