@@ -2,6 +2,7 @@
 
 #include "model/casequery.h"
 #include "model/appstate.h"
+#include "model/zhucolumns.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "printing/w_prints.h"
@@ -17,8 +18,6 @@ namespace cases {
 
 int printBatch(const QString &jetSql, QWidget *parent)
 {
-    const QString kExamId = QStringLiteral("标识号");
-    const QString kName = QStringLiteral("姓名");
     Recordset rs;
     if (!rs.open(jetSql, g_db_connection())) {
         msgbox(QStringLiteral("病例簿中查询数据库错误！"), MB_OK, MB_INFORMATION, QString(), parent);
@@ -36,12 +35,12 @@ int printBatch(const QString &jetSql, QWidget *parent)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (parent && !owner)
             break;
-        const QString id = canonicalExamId(rs.text(kExamId));
-        const QVariant saved = rs.value(QStringLiteral("报告日期"));
+        const QString id = canonicalExamId(rs.text(zhu::kExamId));
+        const QVariant saved = rs.value(zhu::kSaveDate);
         const QDate date = storedDay(saved);
-        const QString folder = findExamFolder(date, id, root, rs.text(kName));
+        const QString folder = findExamFolder(date, id, root, rs.text(zhu::kName));
         const QStringList reports = savedReportNames(folder);
-        const QString who = rs.text(kName).isEmpty() ? id : id + QLatin1Char(' ') + rs.text(kName);
+        const QString who = rs.text(zhu::kName).isEmpty() ? id : id + QLatin1Char(' ') + rs.text(zhu::kName);
         if (reports.isEmpty()) {
             failed << who + QStringLiteral("：没有保存的报告");
             continue;

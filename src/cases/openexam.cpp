@@ -3,6 +3,7 @@
 #include "model/appstate.h"
 #include "model/casequery.h"
 #include "model/reportlayout.h"
+#include "model/zhucolumns.h"
 #include "platform/db.h"
 #include "platform/pagedquery.h"
 #include "platform/dialogs.h"
@@ -165,8 +166,8 @@ bool openExamination(const reportdocs::StoredRow &row, const QString &templ, con
 
     // The report operations name the folder from 报告日期 and the number; an examination whose
     // files lie elsewhere is loaded again from there.
-    const QDate date = reportdocs::storedRowDate(row, QStringLiteral("报告日期"));
-    const QString id = canonicalExamId(reportdocs::storedRowText(row, QStringLiteral("标识号")));
+    const QDate date = reportdocs::storedRowDate(row, zhu::kSaveDate);
+    const QString id = canonicalExamId(reportdocs::storedRowText(row, zhu::kExamId));
     const QString named = ExamFolder(date, id, s.g_data_root);
     if (!examDir.isEmpty() && QDir::cleanPath(examDir) != QDir::cleanPath(named)) {
         s.g_open_exam_dir = examDir;

@@ -8,6 +8,7 @@
 #include "model/appstate.h"
 #include "model/casequery.h"
 #include "model/reportlayout.h"
+#include "model/zhucolumns.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -34,9 +35,6 @@ QPointer<w_kuaisu> w_kuaisu::s_instance;
 
 
 namespace {
-const QString kExamId = QStringLiteral("标识号");
-const QString kSaveDate = QStringLiteral("报告日期");
-const QString kName = QStringLiteral("姓名");
 const QString kNotFound = QStringLiteral("未找到相关病历，请检查查询条件！");
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text, QRect r)
@@ -66,9 +64,9 @@ struct RowFacts {
 RowFacts factsOf(const reportdocs::StoredRow &row)
 {
     RowFacts f;
-    f.date = reportdocs::storedRowDate(row, kSaveDate);
-    f.id = cases::canonicalExamId(reportdocs::storedRowText(row, kExamId));
-    f.patient = reportdocs::storedRowText(row, kName);
+    f.date = reportdocs::storedRowDate(row, zhu::kSaveDate);
+    f.id = cases::canonicalExamId(reportdocs::storedRowText(row, zhu::kExamId));
+    f.patient = reportdocs::storedRowText(row, zhu::kName);
     return f;
 }
 } // namespace
@@ -221,7 +219,7 @@ void w_kuaisu::Form_Load()
     s_loadnames();
     const QString chosen = ini_read(QStringLiteral("s_qt"), QStringLiteral("value"), setIniPath());
     // A stored column that zhu no longer has leaves the list without a choice.
-    cb_name->setCurrentIndex(cb_name->findText(chosen == QLatin1String("-1") ? kName : chosen));
+    cb_name->setCurrentIndex(cb_name->findText(chosen == QLatin1String("-1") ? zhu::kName : chosen));
     m_loading = false;
 }
 
@@ -230,7 +228,7 @@ void w_kuaisu::s_loadnames()
     // The columns of zhu from the schema: a failed query leaves no gap in the list.
     cb_name->clear();
     for (const FieldInfo &f : db_table_columns(QStringLiteral("zhu"), g_db_connection()))
-        if (f.name != kSaveDate && f.name != kExamId)
+        if (f.name != zhu::kSaveDate && f.name != zhu::kExamId)
             cb_name->addItem(f.name);
 }
 

@@ -12,6 +12,7 @@
 #include "model/appstate.h"
 #include "model/casequery.h"
 #include "model/reportlayout.h"
+#include "model/zhucolumns.h"
 #include "platform/db.h"
 #include "platform/dbcopy.h"
 #include "platform/dialogs.h"
@@ -45,9 +46,6 @@ QPointer<w_manage> w_manage::s_instance;
 
 namespace {
 const QString kPlaceSection = QStringLiteral("病历管理窗口位置");
-const QString kSaveDate = QStringLiteral("报告日期");
-const QString kExamId = QStringLiteral("标识号");
-const QString kName = QStringLiteral("姓名");
 } // namespace
 
 // ---- Instance and opening --------------------------------------------------------------------
@@ -174,10 +172,10 @@ void w_manage::buildControls()
     exbt_uses = button(fm_cx, "exbt_uses", QStringLiteral("常用"), QRect(5, 6, 70, 24));
     FieldQueryPanel::Config query;
     query.table = QStringLiteral("zhu");
-    query.excluded = {kSaveDate, kExamId};
+    query.excluded = {zhu::kSaveDate, zhu::kExamId};
     query.sortCombo = cb_px;
-    query.sortAlso = {kExamId};
-    query.sortNever = {kSaveDate};
+    query.sortAlso = {zhu::kExamId};
+    query.sortNever = {zhu::kSaveDate};
     query.message = QStringLiteral("病例簿中查询数据库错误！");
     queryPanel = new FieldQueryPanel(query, fm_cx);
     queryPanel->setGeometry(5, 36, 220, 266);
@@ -360,11 +358,11 @@ void w_manage::s_casepath()
     QDate date;
     QString id, patient;
     for (const auto &[name, value] : row) {
-        if (name == kSaveDate)
+        if (name == zhu::kSaveDate)
             date = cases::storedDay(value);
-        else if (name == kExamId && !value.isNull())
+        else if (name == zhu::kExamId && !value.isNull())
             id = cases::canonicalExamId(value.toString());
-        else if (name == kName)
+        else if (name == zhu::kName)
             patient = value.toString();
     }
     if (date.isValid())
@@ -423,11 +421,11 @@ void w_manage::s_openrpt()
     QString id, patient;
     QDate date;
     for (const auto &[name, value] : row) {
-        if (name == kExamId && !value.isNull())
+        if (name == zhu::kExamId && !value.isNull())
             id = cases::canonicalExamId(value.toString());
-        else if (name == kSaveDate)
+        else if (name == zhu::kSaveDate)
             date = cases::storedDay(value);
-        else if (name == kName)
+        else if (name == zhu::kName)
             patient = value.toString();
     }
     if (id.isEmpty() || id == cases::canonicalExamId(appState().g_cur_exam_id)) {
@@ -464,7 +462,7 @@ void w_manage::exbt_del_Click()
         return;
     const QVector<QVariant> values = model->rowValues(cur.row());
     const QVector<FieldInfo> fields = model->fields();
-    const int idColumn = model->fieldIndex(kExamId);
+    const int idColumn = model->fieldIndex(zhu::kExamId);
     const QString id = idColumn >= 0 && idColumn < values.size() ? values[idColumn].toString() : QString();
 
     const AppState &s = appState();

@@ -2,6 +2,7 @@
 
 #include "cases/caselist.h"
 #include "model/appstate.h"
+#include "model/zhucolumns.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/pagedquery.h"
@@ -32,8 +33,6 @@ constexpr int kHeadTop = 87;         // top of the header labels (L0/T0 of the f
 constexpr int kHeadHeight = 19;
 constexpr int kRuleLeft = 36;
 constexpr int kRuleWidth = 1233;
-const QString kExamId = QStringLiteral("标识号");
-const QString kSaveDate = QStringLiteral("报告日期");
 
 template <typename T>
 T *named(T *w, const QString &name)
@@ -258,7 +257,7 @@ void w_manage_prt::fillColumnLists()
     QStringList names{cases::emptyListPlace()};
     if (m_model && m_model->isOpen())
         for (const FieldInfo &f : m_model->fields())
-            if (f.name != kExamId && f.name != kSaveDate)
+            if (f.name != zhu::kExamId && f.name != zhu::kSaveDate)
                 names << f.name;
     for (QComboBox *box : cb) {
         const QString shown = box->currentText().isEmpty() ? cases::emptyListPlace() : box->currentText();

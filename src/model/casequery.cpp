@@ -2,6 +2,7 @@
 
 #include "model/appstate.h"
 #include "model/reportlayout.h"
+#include "model/zhucolumns.h"
 #include "platform/db.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 namespace cases {
 
 namespace {
-const QString kSaveDate = QStringLiteral("报告日期");
 
 // Bracketed for the Jet text; a name that cannot be bracketed is no column name.
 QString bracketed(const QString &column)
@@ -39,7 +39,7 @@ bool namesAnotherPatient(const QString &folder, const QString &patient)
         ReportLayout layout;
         readReportLayout(folder + f, &layout);
         for (const LayoutElement &e : layout.field) {
-            if (e.name.trimmed() == QStringLiteral("姓名") && !e.fieldValue.trimmed().isEmpty()
+            if (e.name.trimmed() == zhu::kName && !e.fieldValue.trimmed().isEmpty()
                 && e.fieldValue.trimmed() != patient.trimmed())
                 return true;
         }
@@ -109,7 +109,7 @@ QString viewRangeClause(int index, const QDate &today)
     const QDate d = viewRangeStart(index, today);
     if (!d.isValid())
         return QString();
-    return QStringLiteral(" where ") + dayRangeClause(kSaveDate, d, QDate()) + QLatin1Char(' ');
+    return QStringLiteral(" where ") + dayRangeClause(zhu::kSaveDate, d, QDate()) + QLatin1Char(' ');
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "model/examrecord.h"
 
+#include "model/zhucolumns.h"
 #include "platform/util.h"
 
 #include <QRegularExpression>
@@ -10,8 +11,6 @@ namespace records {
 
 namespace {
 
-const QString kExamId = QStringLiteral("标识号");
-const QString kSaveDate = QStringLiteral("报告日期");
 const QString kReportTime = QStringLiteral("报告时间");
 const QString kPrinted = QStringLiteral("打印");
 const QString kCaptured = QStringLiteral("采集");
@@ -234,8 +233,8 @@ SaveOutcome insertCurrentRecord(const RecordInput &input)
     writeRowValues(*rs, input, &out.refused);
     rs->setValue(kPrinted, input.printed);
     rs->setValue(kCaptured, input.captured);
-    rs->setValue(kSaveDate, dbDateTimeText(input.now));
-    rs->setValue(kExamId, *id);
+    rs->setValue(zhu::kSaveDate, dbDateTimeText(input.now));
+    rs->setValue(zhu::kExamId, *id);
     if (input.reportTimeIsPrintTime)
         rs->setValue(kReportTime, dbDateTimeText(QDateTime(input.now.date(), QTime(0, 0))));
     if (!rs->updateBatch()) {

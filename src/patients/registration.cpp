@@ -1,5 +1,6 @@
 #include "patients/registration.h"
 
+#include "model/zhucolumns.h"
 #include "platform/jetsql.h"
 #include "platform/util.h"
 
@@ -14,8 +15,6 @@
 namespace patients {
 
 namespace {
-const QString kSaveDate = QStringLiteral("报告日期");
-const QString kExamId = QStringLiteral("标识号");
 
 bool run(const QSqlDatabase &db, const QString &sql, QString *error)
 {
@@ -82,7 +81,7 @@ QString registeredSql()
 cases::BoundClause dayView(bool today, const QDate &now)
 {
     const QDate day = today ? now : now.addDays(-1);
-    const cases::BoundClause days = cases::wholeDays(kSaveDate, day, day);
+    const cases::BoundClause days = cases::wholeDays(zhu::kSaveDate, day, day);
     return {QStringLiteral("select * from yuyue where ") + days.sql, days.binds};
 }
 
@@ -221,7 +220,7 @@ QString stateClause(int state)
 
 cases::BoundClause appointmentDayList(int state, const QDate &today)
 {
-    const cases::BoundClause days = cases::wholeDays(kSaveDate, today, today);
+    const cases::BoundClause days = cases::wholeDays(zhu::kSaveDate, today, today);
     return joined(QStringLiteral("select * from zhu"), {days.sql, stateClause(state)}, days.binds);
 }
 
@@ -234,7 +233,7 @@ cases::BoundClause appointmentSearch(const ConditionList &conditions, bool withR
                                      const QDate &to, bool orRange, int state)
 {
     const cases::BoundClause conds = conditions.clause();
-    const cases::BoundClause range = withRange ? cases::wholeDays(kSaveDate, from, to) : cases::BoundClause();
+    const cases::BoundClause range = withRange ? cases::wholeDays(zhu::kSaveDate, from, to) : cases::BoundClause();
     if (conds.isEmpty() && range.isEmpty())
         return appointmentAllList(state);
     QString where;

@@ -3,6 +3,7 @@
 #include "cases/browsergrid.h"
 #include "cases/fieldquerypanel.h"
 #include "model/appstate.h"
+#include "model/zhucolumns.h"
 #include "patients/panelimport.h"
 #include "patients/registration.h"
 #include "platform/db.h"
@@ -141,7 +142,7 @@ void w_yu::Form_Load()
     FieldQueryPanel::Config query;
     query.table = patients::kRegisteredTable;
     query.connection = QSqlDatabase::database(m_connection, false);
-    query.excluded = {QStringLiteral("标识号")};
+    query.excluded = {zhu::kExamId};
     query.firstYear = 2007;
     query.message = kQueryError;
     queryPanel = new FieldQueryPanel(query, pic_query);

@@ -1,6 +1,7 @@
 #include "patients/w_yuyue.h"
 
 #include "model/appstate.h"
+#include "model/zhucolumns.h"
 #include "patients/panelimport.h"
 #include "platform/dialogs.h"
 #include "platform/util.h"
@@ -251,7 +252,7 @@ void w_yuyue::s_showfieldslist()
 {
     cb_name->clear();
     for (const FieldInfo &f : m_remote->fields())
-        if (f.name != QStringLiteral("报告日期") && f.name != QStringLiteral("路径") && f.name != QStringLiteral("标识号"))
+        if (f.name != zhu::kSaveDate && f.name != QStringLiteral("路径") && f.name != zhu::kExamId)
             cb_name->addItem(f.name);
     cb_name->setCurrentIndex(-1);
 }

@@ -1,6 +1,7 @@
 #include "records/patientpanel.h"
 
 #include "model/appstate.h"
+#include "model/zhucolumns.h"
 #include "platform/gbk.h"
 #include "platform/ini.h"
 #include "records/phraselist.h"
@@ -168,9 +169,9 @@ void PatientPanel::setupDesign()
 
 QStringList PatientPanel::skippedColumns() const
 {
-    QStringList s{QStringLiteral("标识号"), QStringLiteral("打印"), QStringLiteral("采集")};
+    QStringList s{zhu::kExamId, QStringLiteral("打印"), QStringLiteral("采集")};
     if (!m_current)
-        s << QStringLiteral("报告日期");
+        s << zhu::kSaveDate;
     return s;
 }
 

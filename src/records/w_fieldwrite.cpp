@@ -2,6 +2,7 @@
 
 #include "model/appstate.h"
 #include "model/numbering.h"
+#include "model/zhucolumns.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "records/reportside.h"
@@ -17,7 +18,6 @@ QPointer<w_fieldwrite> w_fieldwrite::s_instance;
 namespace {
 
 const QString kPositionSection = QStringLiteral("病人信息当前");
-const QString kSaveDate = QStringLiteral("报告日期");
 
 QPushButton *makeButton(QWidget *parent, const QString &name, const QString &text, int left, int width)
 {
@@ -138,7 +138,7 @@ void w_fieldwrite::s_new()
         const QString c = fieldCaption(i);
         setFieldText(i, QString());
         if (columnOf(c).kind == FieldKind::Date)
-            setFieldText(i, c == kSaveDate ? records::dayTimeText(now) : records::dayText(now.date()));
+            setFieldText(i, c == zhu::kSaveDate ? records::dayTimeText(now) : records::dayText(now.date()));
         const QString number = records::showNumber(c, now.date());
         if (!number.isNull()) {
             setFieldText(i, number);

@@ -1,6 +1,7 @@
 #include "records/w_fieldzd.h"
 
 #include "model/appstate.h"
+#include "model/zhucolumns.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "records/phraselist.h"
@@ -65,7 +66,7 @@ void w_fieldzd::load_field_names()
 {
     cb_ks->clear();
     for (const FieldInfo &f : db_table_columns(QStringLiteral("zhu"), g_db_connection())) {
-        if (f.name == QStringLiteral("报告日期") || f.name == QStringLiteral("标识号") || f.kind == FieldKind::Date)
+        if (f.name == zhu::kSaveDate || f.name == zhu::kExamId || f.kind == FieldKind::Date)
             continue;
         cb_ks->addItem(f.name);
     }

@@ -9,6 +9,7 @@
 #include "model/imagestore.h"
 #include "images/stillstrip.h"
 #include "images/w_imglist.h"
+#include "model/zhucolumns.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -29,8 +30,6 @@ QPointer<w_bb> w_bb::s_instance;
 
 namespace {
 const QString kPlaceSection = QStringLiteral("标本管理窗口位置");
-const QString kSaveDate = QStringLiteral("报告日期");
-const QString kExamId = QStringLiteral("标识号");
 const QString kQueryError = QStringLiteral("病例簿中查询数据库错误！");
 } // namespace
 
@@ -191,9 +190,9 @@ bool w_bb::Form_Load()
     FieldQueryPanel::Config query;
     query.table = QStringLiteral("zhu");
     query.connection = QSqlDatabase::database(m_connection, false);
-    query.excluded = {kSaveDate, kExamId};
+    query.excluded = {zhu::kSaveDate, zhu::kExamId};
     query.sortCombo = cb_px;
-    query.sortNever = {kSaveDate, kExamId};
+    query.sortNever = {zhu::kSaveDate, zhu::kExamId};
     query.firstYear = 2007;
     query.message = kQueryError;
     queryPanel = new FieldQueryPanel(query, fm_cx);
@@ -291,8 +290,8 @@ void w_bb::s_casepath()
     if (!model || !cur.isValid())
         return;
     const QVector<QVariant> values = model->rowValues(cur.row());
-    const int dateCol = model->fieldIndex(kSaveDate);
-    const int idCol = model->fieldIndex(kExamId);
+    const int dateCol = model->fieldIndex(zhu::kSaveDate);
+    const int idCol = model->fieldIndex(zhu::kExamId);
     const QDate date = dateCol >= 0 && dateCol < values.size() ? cases::storedDay(values[dateCol]) : QDate();
     if (date.isValid())
         bb_month_dir = bb_path + QString::number(date.year()) + QLatin1Char('-') + QString::number(date.month())

@@ -1,21 +1,17 @@
 #include "statistics/tongjisql.h"
 
+#include "model/zhucolumns.h"
 #include "platform/util.h"
 
 std::shared_ptr<Recordset> g_stat_recordset = std::make_shared<Recordset>();
 
 namespace tongji {
 
-namespace {
-const QString kSaveDate = QStringLiteral("报告日期");
-const QString kExamId = QStringLiteral("标识号");
-} // namespace
-
 StatColumns statColumns(const QVector<FieldInfo> &fields)
 {
     StatColumns out;
     for (const FieldInfo &f : fields) {
-        if (f.name == kSaveDate || f.name == kExamId)
+        if (f.name == zhu::kSaveDate || f.name == zhu::kExamId)
             continue;
         if (f.kind == FieldKind::Integer)
             out.sums << f.name;
@@ -40,7 +36,7 @@ cases::BoundClause countQuery(const QString &group, const QString &content, cons
     const QString n = cases::bracketedColumn(group);
     if (n.isEmpty())
         return {};
-    const cases::BoundClause days = cases::wholeDays(kSaveDate, first, last);
+    const cases::BoundClause days = cases::wholeDays(zhu::kSaveDate, first, last);
     if (days.isEmpty())
         return {};
     QString sql = QStringLiteral("select ") + n + QStringLiteral(" ,count(*) as 病人数 ");
