@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/pagedquery.h"
 #include "platform/util.h"
+#include "templates/formparts.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -33,13 +34,6 @@ constexpr int kHeadTop = 87;         // top of the header labels (L0/T0 of the f
 constexpr int kHeadHeight = 19;
 constexpr int kRuleLeft = 36;
 constexpr int kRuleWidth = 1233;
-
-template <typename T>
-T *named(T *w, const QString &name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 QFont songti(double points, bool bold)
 {
@@ -126,17 +120,17 @@ w_manage_prt::~w_manage_prt()
 void w_manage_prt::buildControls()
 {
     resize(twipsToPx(15390), twipsToPx(11500));
-    Label2 = named(new QLabel(QStringLiteral("表头名称："), this), QStringLiteral("Label2"));
+    Label2 = named(new QLabel(QStringLiteral("表头名称："), this), "Label2");
     Label2->setGeometry(twipsToPx(5895), twipsToPx(270), 80, 20);
-    Text1 = named(new QLineEdit(this), QStringLiteral("Text1"));
+    Text1 = named(new QLineEdit(this), "Text1");
     Text1->setGeometry(twipsToPx(7110), twipsToPx(180), twipsToPx(4470), twipsToPx(420));
     Text1->setFont(songti(12, false));
 
-    pic_box = named(new QScrollArea(this), QStringLiteral("pic_box"));
+    pic_box = named(new QScrollArea(this), "pic_box");
     pic_box->setGeometry(0, twipsToPx(675), twipsToPx(15270), twipsToPx(10050));
     colour(pic_box, QPalette::Window, QColor(0, 192, 0));
     pic_box->setAutoFillBackground(true);
-    pic_dsgn = named(new QLabel, QStringLiteral("pic_dsgn"));
+    pic_dsgn = named(new QLabel, "pic_dsgn");
     pic_dsgn->setFixedSize(cases::kListSheetWidth, cases::kListSheetHeight);
     pic_dsgn->setAutoFillBackground(true);
     colour(pic_dsgn, QPalette::Window, Qt::white);
@@ -145,7 +139,7 @@ void w_manage_prt::buildControls()
 
     for (int i = 0; i < cases::kListPlaces; ++i) {
         const cases::ListPlace place = cases::listPlace(i);
-        auto *label = named(new QLabel(cases::emptyListPlace(), pic_dsgn), QStringLiteral("c_label"));
+        auto *label = named(new QLabel(cases::emptyListPlace(), pic_dsgn), "c_label");
         label->setProperty("index", i);
         label->setGeometry(place.labelLeft, kHeadTop, place.labelWidth, kHeadHeight);
         label->setFont(songti(7.5, true));
@@ -155,7 +149,7 @@ void w_manage_prt::buildControls()
         colour(label, QPalette::Window, QColor(128, 128, 128));
         c_label.append(label);
 
-        auto *box = named(new QComboBox(pic_dsgn), QStringLiteral("cb"));
+        auto *box = named(new QComboBox(pic_dsgn), "cb");
         box->setProperty("index", i);
         box->setGeometry(place.boxLeft, 84, place.boxWidth, 22);
         // A place changes by a choice from its list or by a list style, never by typing.
@@ -169,24 +163,24 @@ void w_manage_prt::buildControls()
     }
 
     c_lb.resize(11);
-    c_lb[7] = named(new QLabel(pic_dsgn), QStringLiteral("c_lb7"));
+    c_lb[7] = named(new QLabel(pic_dsgn), "c_lb7");
     c_lb[7]->setGeometry(12, 0, 10, 10);
     c_lb[7]->setFont(songti(9, false));
     c_lb[7]->hide();
-    c_lb[8] = named(new QLabel(QStringLiteral("病历报表"), pic_dsgn), QStringLiteral("c_lb8"));
+    c_lb[8] = named(new QLabel(QStringLiteral("病历报表"), pic_dsgn), "c_lb8");
     c_lb[8]->setFont(songti(14.25, true));
     colour(c_lb[8], QPalette::WindowText, QColor(0, 0, 192));
     c_lb[8]->adjustSize();
     c_lb[8]->move(456, 24);
-    c_lb[9] = named(new QLabel(pic_dsgn), QStringLiteral("c_lb9"));
+    c_lb[9] = named(new QLabel(pic_dsgn), "c_lb9");
     c_lb[9]->setFont(songti(9, false));
     c_lb[9]->move(75, 51);
-    c_lb[10] = named(new QLabel(pic_dsgn), QStringLiteral("c_lb10"));
+    c_lb[10] = named(new QLabel(pic_dsgn), "c_lb10");
     c_lb[10]->setFont(songti(9, true));
     c_lb[10]->move(651, 720);
     c_lb[10]->hide();
     for (int i = 0; i < 2; ++i) {
-        auto *rule = named(new QFrame(pic_dsgn), QStringLiteral("c_line"));
+        auto *rule = named(new QFrame(pic_dsgn), "c_line");
         rule->setProperty("index", i);
         rule->setGeometry(kRuleLeft, i == 0 ? 72 : 708, kRuleWidth, 2);
         rule->setAutoFillBackground(true);
@@ -194,18 +188,18 @@ void w_manage_prt::buildControls()
         c_line.append(rule);
     }
 
-    Frame1 = named(new QGroupBox(QStringLiteral("报表样式"), this), QStringLiteral("Frame1"));
+    Frame1 = named(new QGroupBox(QStringLiteral("报表样式"), this), "Frame1");
     Frame1->setGeometry(twipsToPx(180), twipsToPx(10755), twipsToPx(5100), twipsToPx(825));
     colour(Frame1, QPalette::WindowText, QColor(128, 0, 128));
-    File1 = named(new QListWidget(Frame1), QStringLiteral("File1"));
+    File1 = named(new QListWidget(Frame1), "File1");
     File1->setGeometry(6, 16, twipsToPx(3400), twipsToPx(825) - 20);
-    Command4 = named(new QPushButton(QStringLiteral("保存"), Frame1), QStringLiteral("Command4"));
+    Command4 = named(new QPushButton(QStringLiteral("保存"), Frame1), "Command4");
     Command4->setGeometry(twipsToPx(3500), 16, 50, 24);
-    Command5 = named(new QPushButton(QStringLiteral("删除"), Frame1), QStringLiteral("Command5"));
+    Command5 = named(new QPushButton(QStringLiteral("删除"), Frame1), "Command5");
     Command5->setGeometry(twipsToPx(3500) + 54, 16, 50, 24);
-    Command1 = named(new QPushButton(QStringLiteral("打印"), this), QStringLiteral("Command1"));
+    Command1 = named(new QPushButton(QStringLiteral("打印"), this), "Command1");
     Command1->setGeometry(twipsToPx(11925), twipsToPx(10845), twipsToPx(1230), twipsToPx(510));
-    Command2 = named(new QPushButton(QStringLiteral("返回"), this), QStringLiteral("Command2"));
+    Command2 = named(new QPushButton(QStringLiteral("返回"), this), "Command2");
     Command2->setGeometry(twipsToPx(13590), twipsToPx(10845), twipsToPx(1230), twipsToPx(510));
     for (QPushButton *b : {Command1, Command2})
         colour(b, QPalette::Button, QColor(0, 255, 255));
