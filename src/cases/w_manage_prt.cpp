@@ -7,11 +7,11 @@
 #include "platform/dialogs.h"
 #include "platform/pagedquery.h"
 #include "platform/util.h"
+#include "printing/reportprint.h"
 #include "templates/formparts.h"
 
 #include <QComboBox>
 #include <QDate>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -20,7 +20,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollArea>
 #include <cstdio>
@@ -48,24 +47,6 @@ void colour(QWidget *w, QPalette::ColorRole role, const QColor &c)
     QPalette p = w->palette();
     p.setColor(role, c);
     w->setPalette(p);
-}
-
-bool pdfWanted()
-{
-    return !qEnvironmentVariableIsEmpty("ES_PRINT_PDF") || QPrinterInfo::availablePrinters().isEmpty();
-}
-
-QString pdfTarget()
-{
-    const QString env = qEnvironmentVariable("ES_PRINT_PDF");
-    if (!env.isEmpty())
-        return env;
-    const QString base = appPath(QStringLiteral("print/")) + QStringLiteral("病历报表-")
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString path = base + QStringLiteral(".pdf");
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".pdf");
-    return path;
 }
 
 } // namespace
@@ -428,9 +409,9 @@ bool w_manage_prt::prints()
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     QString target, aside;
-    if (pdfWanted()) {
+    if (reportprint::pdfOutputWanted()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        target = pdfTarget();
+        target = reportprint::newPdfPath(QStringLiteral("病历报表"));
         QDir().mkpath(QFileInfo(target).absolutePath());
         aside = target + QStringLiteral(".part");
         printer.setOutputFileName(aside);
