@@ -4,8 +4,6 @@
 #include "platform/util.h"
 
 #include <QDateTime>
-#include <cmath>
-#include <limits>
 
 namespace fieldquery {
 
@@ -22,15 +20,6 @@ FieldKind queryKind(const FieldInfo &column)
 {
     const FieldKind k = fieldKindOf(column.declaredType);
     return k == FieldKind::Integer || k == FieldKind::Date ? k : FieldKind::Text;
-}
-
-std::optional<qint32> integerValue(const QString &text)
-{
-    const double v = std::nearbyint(vbVal(text));
-    if (!std::isfinite(v) || v < double(std::numeric_limits<qint32>::min())
-        || v > double(std::numeric_limits<qint32>::max()))
-        return std::nullopt;
-    return qint32(v);
 }
 
 std::optional<std::pair<QDate, QDate>> dayRange(const Row &row)

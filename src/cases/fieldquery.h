@@ -5,6 +5,7 @@
 // literals; a column's kind comes from its declared type in the table, never from the rows of
 // an earlier result; a row that cannot be turned into a condition makes the whole search
 // fail instead of being left out (left out, it would widen the search).
+#include "model/examrecord.h"
 #include "platform/db.h"
 
 #include <QDate>
@@ -45,10 +46,11 @@ Result buildSql(const Search &search);
 // 32-bit range, a date that is no date, a column name that cannot be written).
 std::optional<QString> term(const Row &row, bool fuzzy);
 
-// The number of an integer row: the leading number of the text (blanks skipped, 0 when the
-// text starts with none), rounded to a whole number with halves to the even one (12.5 → 12,
-// 13.5 → 14, "7kg" → 7); nullopt outside the 32-bit signed range.
-std::optional<qint32> integerValue(const QString &text);
+// The number of an integer row, read as the record reads an integer column: the leading number
+// of the text (blanks skipped, 0 when the text starts with none), rounded to a whole number
+// with halves to the even one (12.5 → 12, 13.5 → 14, "7kg" → 7); nullopt outside the 32-bit
+// signed range.
+using records::integerValue;
 
 // The days a date row searches: the kept range when there is one, else the text read as one
 // day (2015-3-8, 2015/3/8, 2015年3月8日); nullopt when neither gives a day.
