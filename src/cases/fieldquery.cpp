@@ -7,15 +7,6 @@
 
 namespace fieldquery {
 
-namespace {
-QString bracketed(const QString &column)
-{
-    if (column.isEmpty() || column.contains(QLatin1Char('[')) || column.contains(QLatin1Char(']')))
-        return QString();
-    return QLatin1Char('[') + column + QLatin1Char(']');
-}
-} // namespace
-
 FieldKind queryKind(const FieldInfo &column)
 {
     const FieldKind k = fieldKindOf(column.declaredType);
@@ -34,7 +25,7 @@ std::optional<std::pair<QDate, QDate>> dayRange(const Row &row)
 
 std::optional<QString> term(const Row &row, bool fuzzy)
 {
-    const QString name = bracketed(row.column);
+    const QString name = cases::bracketedColumn(row.column);
     if (name.isEmpty())
         return std::nullopt;
     switch (row.kind) {
@@ -63,7 +54,7 @@ std::optional<QString> term(const Row &row, bool fuzzy)
 Result buildSql(const Search &search)
 {
     Result r;
-    const QString table = bracketed(search.table);
+    const QString table = cases::bracketedColumn(search.table);
     if (table.isEmpty())
         return r;
     QStringList terms;

@@ -15,14 +15,6 @@ namespace cases {
 
 namespace {
 
-// Bracketed for the Jet text; a name that cannot be bracketed is no column name.
-QString bracketed(const QString &column)
-{
-    if (column.isEmpty() || column.contains(QLatin1Char(']')) || column.contains(QLatin1Char('[')))
-        return QString();
-    return QLatin1Char('[') + column + QLatin1Char(']');
-}
-
 bool holdsSavedReport(const QString &folder)
 {
     return !QDir(folder).entryList({QStringLiteral("*_report.ini")}, QDir::Files).isEmpty();
@@ -122,7 +114,7 @@ namespace {
 QString wholeDaysCondition(const QString &column, const QDate &first, const QDate &last,
                            const std::function<QString(const QDate &)> &bound)
 {
-    const QString name = bracketed(column);
+    const QString name = bracketedColumn(column);
     if (name.isEmpty() || !first.isValid())
         return QString();
     QString sql = name + QStringLiteral(" >= ") + bound(first);
@@ -178,7 +170,9 @@ QDate storedDay(const QVariant &value)
 
 QString bracketedColumn(const QString &column)
 {
-    return bracketed(column);
+    if (column.isEmpty() || column.contains(QLatin1Char(']')) || column.contains(QLatin1Char('[')))
+        return QString();
+    return QLatin1Char('[') + column + QLatin1Char(']');
 }
 
 QString manageSql(const QString &where)
@@ -188,7 +182,7 @@ QString manageSql(const QString &where)
 
 QString sortedSql(const QString &sql, const QString &column)
 {
-    const QString name = bracketed(column);
+    const QString name = bracketedColumn(column);
     if (name.isEmpty())
         return sql;
     return sql + QStringLiteral(" order by ") + name;
