@@ -216,10 +216,7 @@ QString findExamFolder(const QDate &date, const QString &number, const QString &
 {
     const QString canonical = canonicalExamId(number);
     const QString id = canonical.isEmpty() ? number.trimmed() : canonical;
-    const QString named = date.isValid()
-        ? dataRoot + QString::number(date.year()) + QLatin1Char('-') + QString::number(date.month())
-            + QLatin1Char('/') + id + QLatin1Char('/')
-        : QString();
+    const QString named = date.isValid() ? ExamFolder(date, id, dataRoot) : QString();
     // The common case costs one look at one folder.
     if (!named.isEmpty() && holdsSavedReport(named))
         return named;
