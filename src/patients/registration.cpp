@@ -1,5 +1,6 @@
 #include "patients/registration.h"
 
+#include "model/examrecord.h"
 #include "model/zhucolumns.h"
 #include "platform/jetsql.h"
 #include "platform/util.h"
@@ -10,7 +11,6 @@
 #include <QSqlQuery>
 
 #include <cmath>
-#include <limits>
 
 namespace patients {
 
@@ -163,10 +163,10 @@ bool ConditionList::add(const QVector<FieldInfo> &columns, const QString &column
         return false;
     Condition c{QString(), column, op, QVariant()};
     if (field->kind == FieldKind::Integer) {
-        const double n = std::nearbyint(vbVal(typed));
-        if (!std::isfinite(n) || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+        const std::optional<qint32> n = records::integerValue(typed);
+        if (!n)
             return false;
-        c.value = qint64(n);
+        c.value = qint64(*n);
     } else {
         c.value = typed;
     }
