@@ -1,6 +1,7 @@
 #include "cases/caseactions.h"
 
 #include "model/casequery.h"
+#include "platform/jetsql.h"
 #include "printing/reportprint.h"
 
 #include <QDir>
@@ -18,12 +19,6 @@ Q_LOGGING_CATEGORY(lcCaseActions, "station.cases.actions")
 namespace caseactions {
 
 namespace {
-QString ident(const QString &name)
-{
-    QString n = name;
-    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 void tell(QString *error, const QString &text)
 {
     if (error)
@@ -109,11 +104,11 @@ bool deleteRow(const QSqlDatabase &db, const QString &table, const QVector<Field
     }
     QStringList same;
     for (const FieldInfo &f : fields)
-        same << ident(f.name) + QStringLiteral(" IS ?");
+        same << jetsql::quoteIdent(f.name) + QStringLiteral(" IS ?");
     QSqlQuery q(db);
     // One row, the first that holds every value: two rows alike are two examinations.
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
-                  .arg(ident(table), same.join(QStringLiteral(" AND "))));
+                  .arg(jetsql::quoteIdent(table), same.join(QStringLiteral(" AND "))));
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec()) {
@@ -138,7 +133,7 @@ bool makeExportTable(const QSqlDatabase &db, const QString &jetSelect, QString *
     }
     QStringList defs;
     for (const FieldInfo &c : columns)
-        defs << (c.declaredType.isEmpty() ? ident(c.name) : ident(c.name) + QLatin1Char(' ') + c.declaredType);
+        defs << (c.declaredType.isEmpty() ? jetsql::quoteIdent(c.name) : jetsql::quoteIdent(c.name) + QLatin1Char(' ') + c.declaredType);
     QSqlDatabase conn = db;
     if (!conn.transaction()) {
         tell(error, conn.lastError().text());
