@@ -2,19 +2,17 @@
 
 #include "model/casequery.h"
 #include "platform/jetsql.h"
+#include "platform/log.h"
 #include "printing/reportprint.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cstdio>
 #include <xlsxwriter.h>
-
-Q_LOGGING_CATEGORY(lcCaseActions, "station.cases.actions")
 
 namespace caseactions {
 
@@ -23,7 +21,7 @@ void tell(QString *error, const QString &text)
 {
     if (error)
         *error = text;
-    qCWarning(lcCaseActions) << text;
+    qCWarning(lcCases) << text;
 }
 
 bool isNumber(const QVariant &v)
