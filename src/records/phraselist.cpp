@@ -1,6 +1,7 @@
 #include "records/phraselist.h"
 
 #include "model/appstate.h"
+#include "model/phraselibrary.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 
@@ -100,11 +101,8 @@ QStringList readPhraseLines(const QString &path)
 
 bool writePhraseList(const QString &path, const QString &text)
 {
-    // The box may hold bare line feeds; the file keeps CR LF between lines.
-    QString crlf = text;
-    crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    if (writeGbkFile(path, crlf))
+    // The same file as a phrase library: GBK, CR LF between lines, written aside.
+    if (writePhraseLibrary(path, text))
         return true;
     msgbox(QStringLiteral("内容没有保存：无法写入 %1").arg(QDir::toNativeSeparators(path)), MB_OK, MB_EXCLAMATION,
            QStringLiteral("注意:"));
