@@ -32,9 +32,10 @@ QString quickValueSql(const QString &column, const QString &value, const QVector
         if (f.name == column)
             field = &f;
     // Only a column of the table, and one that the brackets hold, goes into the text.
-    if (!field || column.contains(QLatin1Char('[')) || column.contains(QLatin1Char(']')))
+    const QString name = bracketedColumn(column);
+    if (!field || name.isEmpty())
         return QString();
-    const QString head = QStringLiteral("select * from zhu where [") + column + QStringLiteral("] = ");
+    const QString head = QStringLiteral("select * from zhu where ") + name + QStringLiteral(" = ");
     if (field->kind == FieldKind::Integer) {
         static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
         const QString t = value.trimmed();
