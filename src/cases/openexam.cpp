@@ -158,6 +158,15 @@ reportdocs::StoredRow storedRowAt(const PagedQueryModel *model, int row)
     return out;
 }
 
+ExamRowFacts examRowFacts(const reportdocs::StoredRow &row)
+{
+    ExamRowFacts f;
+    f.date = reportdocs::storedRowDate(row, zhu::kSaveDate);
+    f.id = canonicalExamId(reportdocs::storedRowText(row, zhu::kExamId));
+    f.patient = reportdocs::storedRowText(row, zhu::kName);
+    return f;
+}
+
 bool openExamination(const reportdocs::StoredRow &row, const QString &templ, const QString &examDir)
 {
     AppState &s = appState();
@@ -166,9 +175,8 @@ bool openExamination(const reportdocs::StoredRow &row, const QString &templ, con
 
     // The report operations name the folder from 报告日期 and the number; an examination whose
     // files lie elsewhere is loaded again from there.
-    const QDate date = reportdocs::storedRowDate(row, zhu::kSaveDate);
-    const QString id = canonicalExamId(reportdocs::storedRowText(row, zhu::kExamId));
-    const QString named = ExamFolder(date, id, s.g_data_root);
+    const ExamRowFacts facts = examRowFacts(row);
+    const QString named = ExamFolder(facts.date, facts.id, s.g_data_root);
     if (!examDir.isEmpty() && QDir::cleanPath(examDir) != QDir::cleanPath(named)) {
         s.g_open_exam_dir = examDir;
         s.g_open_month_dir = QFileInfo(QDir::cleanPath(examDir)).path() + QLatin1Char('/');

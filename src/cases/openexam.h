@@ -14,6 +14,14 @@ namespace cases {
 // Row row of a grid's query as (column, value) pairs; empty outside the result.
 reportdocs::StoredRow storedRowAt(const PagedQueryModel *model, int row);
 
+// The examination a row of zhu names: its 报告日期, its number (canonicalExamId) and its
+// patient (姓名); each empty when the row lacks it.
+struct ExamRowFacts {
+    QDate date;
+    QString id, patient;
+};
+ExamRowFacts examRowFacts(const reportdocs::StoredRow &row);
+
 // Opens templ (a saved report of the examination; empty: the first saved one) of a row of zhu
 // whose files lie in examDir (a folder found by findExamFolder; empty: the folder the row
 // names). Returns false when the row names no examination.

@@ -57,18 +57,6 @@ void setColours(QWidget *w, const QColor &text, const QColor &back = QColor())
     w->setPalette(p);
 }
 
-struct RowFacts {
-    QDate date;
-    QString id, patient;
-};
-RowFacts factsOf(const reportdocs::StoredRow &row)
-{
-    RowFacts f;
-    f.date = reportdocs::storedRowDate(row, zhu::kSaveDate);
-    f.id = cases::canonicalExamId(reportdocs::storedRowText(row, zhu::kExamId));
-    f.patient = reportdocs::storedRowText(row, zhu::kName);
-    return f;
-}
 } // namespace
 
 // ---- Instance ------------------------------------------------------------------------------------
@@ -308,7 +296,7 @@ reportdocs::StoredRow w_kuaisu::currentRow() const
 
 void w_kuaisu::s_casepath()
 {
-    const RowFacts f = factsOf(currentRow());
+    const cases::ExamRowFacts f = cases::examRowFacts(currentRow());
     if (f.id.isEmpty())
         return;
     Kuai_id = f.id;
@@ -348,7 +336,7 @@ void w_kuaisu::rowChanged()
 bool w_kuaisu::openCurrent(const QString &templ)
 {
     const reportdocs::StoredRow row = currentRow();
-    const RowFacts f = factsOf(row);
+    const cases::ExamRowFacts f = cases::examRowFacts(row);
     if (f.id.isEmpty() || Kuai_id_path.isEmpty() || templ.isEmpty())
         return false;
     // The current examination is edited in the current report: a second window on its files

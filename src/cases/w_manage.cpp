@@ -354,17 +354,7 @@ reportdocs::StoredRow w_manage::currentRow() const
 void w_manage::s_casepath()
 {
     AppState &s = appState();
-    const reportdocs::StoredRow row = currentRow();
-    QDate date;
-    QString id, patient;
-    for (const auto &[name, value] : row) {
-        if (name == zhu::kSaveDate)
-            date = cases::storedDay(value);
-        else if (name == zhu::kExamId && !value.isNull())
-            id = cases::canonicalExamId(value.toString());
-        else if (name == zhu::kName)
-            patient = value.toString();
-    }
+    const auto [date, id, patient] = cases::examRowFacts(currentRow());
     if (date.isValid())
         s.g_sel_month_dir = monthFolder(date, cases::dataRoot());
     if (id.isEmpty())
@@ -418,16 +408,7 @@ void w_manage::s_openrpt()
         return;
     }
     const reportdocs::StoredRow row = currentRow();
-    QString id, patient;
-    QDate date;
-    for (const auto &[name, value] : row) {
-        if (name == zhu::kExamId && !value.isNull())
-            id = cases::canonicalExamId(value.toString());
-        else if (name == zhu::kSaveDate)
-            date = cases::storedDay(value);
-        else if (name == zhu::kName)
-            patient = value.toString();
-    }
+    const auto [date, id, patient] = cases::examRowFacts(row);
     if (id.isEmpty() || id == cases::canonicalExamId(appState().g_cur_exam_id)) {
         msgbox(QStringLiteral("该报告为当前报告，已经是编辑状态！"), MB_OK, MB_NOICON, QString(), this);
         return;
