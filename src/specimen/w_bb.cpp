@@ -5,8 +5,10 @@
 #include "model/casequery.h"
 #include "cases/fieldquerypanel.h"
 #include "cases/gridstyle.h"
+#include "cases/openexam.h"
 #include "model/appstate.h"
 #include "model/imagestore.h"
+#include "model/reportlayout.h"
 #include "images/stillstrip.h"
 #include "images/w_imglist.h"
 #include "model/zhucolumns.h"
@@ -289,21 +291,14 @@ void w_bb::s_casepath()
     const PagedQueryModel *model = query();
     if (!model || !cur.isValid())
         return;
-    const QVector<QVariant> values = model->rowValues(cur.row());
-    const int dateCol = model->fieldIndex(zhu::kSaveDate);
-    const int idCol = model->fieldIndex(zhu::kExamId);
-    const QDate date = dateCol >= 0 && dateCol < values.size() ? cases::storedDay(values[dateCol]) : QDate();
-    if (date.isValid())
-        bb_month_dir = bb_path + QString::number(date.year()) + QLatin1Char('-') + QString::number(date.month())
-                       + QLatin1Char('/');
-    if (idCol >= 0 && idCol < values.size() && !values[idCol].isNull()) {
-        const QString id = cases::canonicalExamId(values[idCol].toString());
-        if (!id.isEmpty())
-            bb_exam_id = id;
-    }
-    if (!date.isValid() || bb_exam_id.isEmpty())
+    const cases::ExamRowFacts f = cases::examRowFacts(cases::storedRowAt(model, cur.row()));
+    if (f.date.isValid())
+        bb_month_dir = monthFolder(f.date, bb_path);
+    if (!f.id.isEmpty())
+        bb_exam_id = f.id;
+    if (!f.date.isValid() || bb_exam_id.isEmpty())
         return;
-    bb_image_dir = specimen::recordImageDir(bb_path, date, bb_exam_id);
+    bb_image_dir = specimen::recordImageDir(bb_path, f.date, bb_exam_id);
     bb_exam_dir = bb_image_dir.left(bb_image_dir.size() - int(qstrlen("image/")));
 }
 
