@@ -116,11 +116,6 @@ QImage resampleToSize(const QImage &picture, const QSize &size)
     return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QString videoPasswordHash(const QString &password, const QString &salt)
-{
-    return legacySha256Hash(password, salt);
-}
-
 QString storedVideoPasswordHash()
 {
     const QString stored = setIni("视频设置", "pwhash");

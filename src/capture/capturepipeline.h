@@ -40,7 +40,6 @@ QImage resampleToSize(const QImage &picture, const QSize &size);
 // The video-settings password: set.ini [视频设置] pwhash holds a hash of the station's one
 // password routine (platform/password.h): Argon2id, or the older "sha256:<salt>:<hex>" with
 // hex = SHA-256 of salt followed by the password (UTF-8). A missing key means the station's
-// initial password. Only the hash is ever kept. videoPasswordHash makes the older form.
-QString videoPasswordHash(const QString &password, const QString &salt);
+// initial password. Only the hash is ever kept.
 QString storedVideoPasswordHash();
 bool videoPasswordMatches(const QString &answer);

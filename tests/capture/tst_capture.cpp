@@ -10,6 +10,7 @@
 #include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
+#include "platform/password.h"
 #include "platform/video/videosource.h"
 
 #include <QComboBox>
@@ -461,7 +462,7 @@ private Q_SLOTS:
         QVERIFY(DialogSeam::messages().isEmpty());
 
         // A changed password is kept as a salted hash only.
-        setIni("视频设置", "pwhash", videoPasswordHash(QStringLiteral("neu-42"), QStringLiteral("ab12")));
+        setIni("视频设置", "pwhash", legacySha256Hash(QStringLiteral("neu-42"), QStringLiteral("ab12")));
         QVERIFY(videoPasswordMatches(QStringLiteral("neu-42")));
         QVERIFY(!videoPasswordMatches(QStringLiteral("6817")));
 
