@@ -424,8 +424,8 @@ bool W_MDI::MDIForm_Load()
 
     // From here on a step that fails is skipped.
     makeFolder(appPath(QStringLiteral("report")));          // the network-report folder
-    makeFolder(appPath(QStringLiteral("line/qm")));         
-    makeFolder(appPath(QStringLiteral("save365")));         
+    makeFolder(appPath(QStringLiteral("line/qm")));
+    makeFolder(appPath(QStringLiteral("save365")));
     if (QDir(s.g_cur_image_dir).exists()) {                 // stills left by an earlier run
         // A capture or re-encode that a kill cut short is finished or its leftovers removed
         // before the list counts the folder; files staged by a save that never reached its
@@ -440,7 +440,7 @@ bool W_MDI::MDIForm_Load()
         makeFolder(s.g_cur_image_dir);
     makeFolder(s.g_cur_exam_dir + QStringLiteral("avi"));
 
-    s.g_cur_report_saved = false; 
+    s.g_cur_report_saved = false;
     s.g_report_modified = false;
 
     // The current patient panel is loaded with the station, hidden: the report's record fields
