@@ -1,14 +1,12 @@
 #include "printing/w_prints.h"
 
 #include "model/appstate.h"
-#include "platform/util.h"
 #include "model/reportlayout.h"
+#include "platform/log.h"
+#include "platform/util.h"
 #include "report/w_rpt.h"
 
 #include <QFileInfo>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcStoredPrint, "station.printing.stored")
 
 QPointer<w_prints> w_prints::s_instance;
 
@@ -63,7 +61,7 @@ PrintOutcome w_prints::printLayout(const QString &layoutPath, const QString &exa
     PrintOutcome out;
     if (!QFileInfo(layoutPath).isFile()) {
         out.error = QStringLiteral("找不到保存的报告：") + layoutPath;
-        qCWarning(lcStoredPrint) << "no saved report" << layoutPath;
+        qCWarning(lcPrinting) << "no saved report" << layoutPath;
         return out;
     }
     // A fresh page from the design for every report.
@@ -90,6 +88,6 @@ PrintOutcome w_prints::printLayout(const QString &layoutPath, const QString &exa
     how.storedReport = true;
     out = printReportPage(m_page, how);
     if (!out.ok)
-        qCWarning(lcStoredPrint) << "printing" << layoutPath << "failed:" << out.error;
+        qCWarning(lcPrinting) << "printing" << layoutPath << "failed:" << out.error;
     return out;
 }
