@@ -12,11 +12,6 @@
 
 namespace {
 
-QString setIni(const char *section, const char *key)
-{
-    return ini_read(QString::fromUtf8(section), QString::fromUtf8(key), setIniPath());
-}
-
 bool missing(const QString &v) { return v == QLatin1String("-1"); }
 
 // The region from four stored values, each missing one taken from the canvas.

@@ -33,11 +33,6 @@ namespace {
 
 QPointer<ThumbnailGrid> s_precaptureGrid;
 
-QString setIni(const QString &section, const QString &key)
-{
-    return ini_read(section, key, setIniPath());
-}
-
 void writeSetIni(const QString &section, const QString &key, const QString &value)
 {
     ini_write(section, key, value, setIniPath());

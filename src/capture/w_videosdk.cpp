@@ -18,11 +18,6 @@ w_videosdk::ConfigDialogOpener &opener()
     return o;
 }
 
-QString setIni(const char *section, const char *key)
-{
-    return ini_read(QString::fromUtf8(section), QString::fromUtf8(key), setIniPath());
-}
-
 int storedInt(const char *section, const char *key, int whenMissing)
 {
     const QString v = setIni(section, key);

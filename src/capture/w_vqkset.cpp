@@ -43,11 +43,6 @@ const quint8 kClick[12][2] = {
     {0x39, 0x00}, {0x39, 0x0D},   // exposure full auto, bright mode
 };
 
-QString setIni(const char *section, const char *key)
-{
-    return ini_read(QString::fromUtf8(section), QString::fromUtf8(key), setIniPath());
-}
-
 QPushButton *makeButton(const QString &text, const char *name, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);

@@ -35,11 +35,6 @@ const QColor kGreen(0, 192, 0), kRed(255, 0, 0), kCyan(0, 255, 255);
 
 QPointer<w_currday> s_instance;
 
-QString setIni(const char *section, const char *key)
-{
-    return ini_read(QString::fromUtf8(section), QString::fromUtf8(key), setIniPath());
-}
-
 bool ask(const QString &text, QWidget *parent = nullptr)
 {
     return msgbox(text, MB_YESNO, MB_QUESTION, kAttention, parent) == ID_YES;

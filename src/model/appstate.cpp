@@ -1,6 +1,7 @@
 #include "model/appstate.h"
 
 #include "platform/db.h"
+#include "platform/ini.h"
 
 AppState &appState()
 {
@@ -27,4 +28,9 @@ QString appPath(const QString &relative)
 QString setIniPath()
 {
     return appPath(QStringLiteral("set_info/set.ini"));
+}
+
+QString setIni(const QString &section, const QString &key)
+{
+    return ini_read(section, key, setIniPath());
 }

@@ -107,3 +107,5 @@ void resetAppState();
 // Paths under the application folder.
 QString appPath(const QString &relative);      // g_app_dir + relative
 QString setIniPath();                          // <app>/set_info/set.ini
+// A value of set.ini ("-1" when the key is missing).
+QString setIni(const QString &section, const QString &key);

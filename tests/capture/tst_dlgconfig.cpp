@@ -71,11 +71,6 @@ int onCard(int bar)
     return (((bar * 255 + 5000) / 10000) * 10000 + 127) / 255;
 }
 
-QString setIni(const char *section, const char *key)
-{
-    return ini_read(QString::fromUtf8(section), QString::fromUtf8(key), setIniPath());
-}
-
 void writeIni(const char *section, const char *key, const QString &value)
 {
     ini_write(QString::fromUtf8(section), QString::fromUtf8(key), value, setIniPath());

@@ -22,11 +22,6 @@
 
 namespace {
 
-QString setIni(const char *section, const char *key)
-{
-    return ini_read(QString::fromUtf8(section), QString::fromUtf8(key), setIniPath());
-}
-
 QString scheme(const QString &name, const char *key)
 {
     return ini_read(QStringLiteral("特殊采集"), QString::fromUtf8(key), schemeFilePath(name));

@@ -72,11 +72,6 @@ constexpr int tw(int twips) { return twips / 15; }
 
 QPointer<W_MDI> g_instance;
 
-QString setIni(const char *section, const char *key)
-{
-    return ini_read(QString::fromUtf8(section), QString::fromUtf8(key), setIniPath());
-}
-
 QFont songti(double points, bool bold = false)
 {
     QFont f(QStringLiteral("宋体"));
