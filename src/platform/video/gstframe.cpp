@@ -1,7 +1,5 @@
 #include "platform/video/gstframe.h"
 
-#include <gst/video/video.h>
-
 namespace gstvideo {
 
 QImage sampleToImage(GstSample *sample)
@@ -11,6 +9,11 @@ QImage sampleToImage(GstSample *sample)
     GstVideoInfo info;
     if (!buffer || !caps || !gst_video_info_from_caps(&info, caps))
         return QImage();
+    return bufferToImage(buffer, info);
+}
+
+QImage bufferToImage(GstBuffer *buffer, const GstVideoInfo &info)
+{
     GstMapInfo map;
     if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
         return QImage();

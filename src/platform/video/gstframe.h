@@ -7,11 +7,14 @@
 #include <atomic>
 
 #include <gst/gst.h>
+#include <gst/video/video.h>
 
 namespace gstvideo {
 // The picture of a BGRA sample as an opaque RGB32 image (a deep copy); null when the sample
 // holds no whole picture.
 QImage sampleToImage(GstSample *sample);
+// The same for a buffer whose caps the caller has read into info already.
+QImage bufferToImage(GstBuffer *buffer, const GstVideoInfo &info);
 // The caps every appsink of the layer asks for.
 GstCaps *bgraCaps();
 // Hands frames from a streaming thread to the thread of their receiver, keeping only the

@@ -293,7 +293,8 @@ void VideoSource::onSample(void *p)
     GstVideoInfo info;
     if (!buffer || !caps || !gst_video_info_from_caps(&info, caps))
         return;
-    const QImage frame = gstvideo::sampleToImage(sample);
+    // The caps are read once per frame, for the picture and the frame rate alike.
+    const QImage frame = gstvideo::bufferToImage(buffer, info);
     if (frame.isNull())
         return;
 
