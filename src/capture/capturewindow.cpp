@@ -31,8 +31,6 @@
 
 namespace {
 
-QPointer<ThumbnailGrid> s_precaptureGrid;
-
 void writeSetIni(const QString &section, const QString &key, const QString &value)
 {
     ini_write(section, key, value, setIniPath());
@@ -221,15 +219,8 @@ CaptureWindow *createCaptureWindow(const QString &iface, QWidget *parent)
     return nullptr;
 }
 
-void CaptureWindow::setPrecaptureGrid(ThumbnailGrid *grid)
-{
-    s_precaptureGrid = grid;
-}
-
 ThumbnailGrid *CaptureWindow::precaptureGrid()
 {
-    if (s_precaptureGrid)
-        return s_precaptureGrid;
     const w_currday *area = w_currday::existing();
     const QString running = appState().g_yc_path;
     return area && !running.isEmpty() && area->grid->folder() == running ? area->grid : nullptr;

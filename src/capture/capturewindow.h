@@ -54,9 +54,7 @@ public:
     void fit_native_video_size();
     VideoSource *video() const { return m_video; }
 
-    // The pre-capture area registers its thumbnail grid here while it exists; without one the
-    // pre-capture window's grid counts while it shows the running item.
-    static void setPrecaptureGrid(ThumbnailGrid *grid);
+    // The pre-capture window's grid while it shows the running item, else null.
     static ThumbnailGrid *precaptureGrid();
 
     // A frame grabbed from a clip: cut to crop (with the scheme's oval and negative), resampled
