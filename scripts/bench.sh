@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every benchmark (tests/**/bench_*.cpp) beside its raw baseline and prints the figures
-# with their ratios and targets. The large databases are made once by make-bench-db.py and
+# Runs every benchmark (tests/**/bench_*.cpp), each timing the station and its baseline in
+# turn, and prints the figures with their ratios and targets and the machine's load. The large databases are made once by make-bench-db.py and
 # kept in $BENCH_DATA (default build/bench-data). BENCH_ROWS chooses the archive sizes.
 #   bash scripts/bench.sh                run all
 #   bash scripts/bench.sh bench_manage   run the benchmarks whose name matches
@@ -20,7 +20,7 @@ for rows in $BENCH_ROWS; do
   fi
   dbs+=("$rows=$(cd "$(dirname "$db")" && pwd)/$(basename "$db")")
 done
-export ES_BENCH=1 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
+export ES_BENCH=1 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 BUILD_DIR
 export ES_BENCH_DBS=$(IFS=,; echo "${dbs[*]}")
 filter=${1:-}
 log=$(mktemp)
@@ -30,17 +30,23 @@ for exe in $(find "$BUILD_DIR/tests" -maxdepth 1 -type f -executable -name 'benc
   [[ -n "$filter" && "$name" != *"$filter"* ]] && continue
   echo "== $name"
   out=$(mktemp)
-  if ! "$exe" -silent >"$out" 2>&1; then
+  run=("$exe")
+  # Starts are timed as an operator sees them: on an X server.
+  if [[ "$name" == bench_startup ]] && command -v xvfb-run >/dev/null; then
+    run=(xvfb-run -a -s "-screen 0 1366x768x24" env QT_QPA_PLATFORM=xcb "$exe")
+  fi
+  echo "load: $(uptime)"
+  if ! "${run[@]}" -silent >"$out" 2>&1; then
     status=1
     echo "$name failed:"
     grep -E '^(FAIL|   Loc)' "$out" || tail -20 "$out"
   fi
-  grep -E '^(RESULT|empty)' "$out" || true
+  grep '^RESULT' "$out" || true
   cat "$out" >>"$log"
   rm -f "$out"
 done
 echo
-echo "== Summary"
+echo "== Summary (load at the end: $(uptime))"
 grep '^RESULT' "$log" | sed 's/^RESULT //'
 over=$(grep -c '^RESULT.*: OVER$' "$log" || true)
 echo "$over figure(s) over target"

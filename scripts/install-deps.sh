@@ -11,7 +11,7 @@ PKGS=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   gstreamer1.0-tools gstreamer1.0-x
   libsane-dev libsane1 sane-utils
-  libxlsxwriter-dev libxtst-dev libx11-dev libsodium-dev libjpeg62-turbo-dev
+  libxlsxwriter-dev libxtst-dev libx11-dev libsodium-dev libjpeg62-turbo-dev libturbojpeg0-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei qt6-translations-l10n
   sqlite3 xvfb xauth xdotool socat unrtf poppler-utils unzip libzxing-dev python3
   xdg-utils

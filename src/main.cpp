@@ -5,6 +5,7 @@
 #include "platform/util.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -18,5 +19,8 @@ int main(int argc, char *argv[])
     auto *splash = new w_qidong;
     if (!splash->Form_Load())
         return 1;
+    // Run once the event loop has taken the shown main window's first events: the log keeps
+    // when each start was over (and the start-up benchmark waits for this line).
+    QTimer::singleShot(0, [] { qCInfo(lcFrame) << "main window shown"; });
     return app.exec();
 }

@@ -1,7 +1,7 @@
 // Capture request to JPEG on disk and thumbnail painted, on the test source at the capture
-// card's default size (768 × 576) and at 1920 × 1080, beside the raw baseline in the same
-// run: a JPEG encode (quality 75, the same libjpeg-turbo) and write of the same frame. Then the
-// memory each still costs in the grid.
+// card's default size (768 × 576) and at 1920 × 1080, timed in turn with the fastest plain way
+// to the same file: TurboJPEG encoding the same frame (quality 75, 4:2:0, one handle and
+// buffer kept) and writing it. Then the memory each still costs in the grid.
 #include "capture/capturewindow.h"
 #include "common/bench.h"
 #include "common/stationfixture.h"
@@ -11,9 +11,10 @@
 #include "platform/ini.h"
 #include "platform/video/videosource.h"
 
-#include <QImageWriter>
 #include <QLabel>
 #include <QtTest>
+#include <cstdio>
+#include <turbojpeg.h>
 
 class BenchCapture : public QObject {
     Q_OBJECT
@@ -47,28 +48,41 @@ private Q_SLOTS:
         list->show();
         list->grid->CreateThumbs(dir);
 
-        const int runs = 25;
         auto capture = [&] {
-            QVERIFY(cw->cap_image());
-            list->grid->img_image.last()->repaint();
+            return bench::elapsedMs([&] {
+                QVERIFY(cw->cap_image());
+                list->grid->img_image.last()->repaint();
+            });
         };
-        for (int i = 0; i < 3; ++i)
-            capture();
-        const double ours = bench::medianMs(runs, capture);
-        QVERIFY(QFileInfo::exists(dir + list->grid->fileName(list->grid->count() - 1)));
-
         const QImage frame = cw->video()->latestFrame();
+        QCOMPARE(frame.format(), QImage::Format_RGB32);
+        tjhandle tj = tjInitCompress();
+        QVERIFY(tj);
+        unsigned char *jpeg = tjAlloc(int(tjBufSize(frame.width(), frame.height(), TJSAMP_420)));
+        // A 32-bit pixel 0xAARRGGBB as it lies in memory.
+        const int pixels = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
         int n = 0;
-        const double raw = bench::medianMs(runs, [&] {
-            QImageWriter w(dir + QStringLiteral("raw%1.jpg").arg(n++), "jpeg");
-            w.setQuality(75);
-            QVERIFY(w.write(frame));
-        });
+        auto raw = [&] {
+            return bench::elapsedMs([&] {
+                unsigned long size = tjBufSize(frame.width(), frame.height(), TJSAMP_420);
+                QCOMPARE(tjCompress2(tj, frame.constBits(), frame.width(), int(frame.bytesPerLine()), frame.height(),
+                                     pixels, &jpeg, &size, TJSAMP_420, 75, TJFLAG_NOREALLOC),
+                         0);
+                FILE *f = std::fopen(QFile::encodeName(dir + QStringLiteral("raw%1.jpg").arg(n++)).constData(), "wb");
+                QVERIFY(f);
+                const bool written = std::fwrite(jpeg, 1, size, f) == size;
+                QVERIFY(std::fclose(f) == 0 && written);
+            });
+        };
+        const bench::Pairs p = bench::alternate(15, capture, raw, 3);
+        tjFree(jpeg);
+        tjDestroy(tj);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QFileInfo::exists(dir + list->grid->fileName(list->grid->count() - 1)));
         const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-        bench::result(QStringLiteral("capture to JPEG and thumbnail, ") + tag,
-                      QStringLiteral("%1 ms").arg(ours, 0, 'f', 2),
-                      QStringLiteral("raw encode+write %1 ms (ratio %2)").arg(raw, 0, 'f', 2).arg(ours / raw, 0, 'f', 2),
-                      QStringLiteral("<= 1.5x"), ours <= 1.5 * raw);
+        bench::ratioResult(QStringLiteral("capture to JPEG and thumbnail, ") + tag, p, QStringLiteral("capture"),
+                           QStringLiteral("TurboJPEG encode+write"), 1.3);
 
         // Memory per still: what the grid holds, and what the process grows by over 50 more.
         const qint64 before = bench::rssKb();

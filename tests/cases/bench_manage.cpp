@@ -1,6 +1,6 @@
 // The case browser's first page on large archives (ES_BENCH_DBS: "rows=path,rows=path", made
-// by scripts/make-bench-db.py), beside the raw SQLite query of the same page in the same run;
-// then a change of view range the same way, and what the open browser costs in memory.
+// by scripts/make-bench-db.py), timed in turn with the raw SQLite count and query of the same
+// page; then a change of view range the same way, and what the open browser costs in memory.
 #include "cases/w_manage.h"
 #include "common/bench.h"
 #include "common/stationfixture.h"
@@ -29,7 +29,7 @@ double rawPageMs(const QString &where, const QString &order, int rows)
 {
     const QString count = QStringLiteral("SELECT count(*) FROM zhu ") + where;
     const QString page = QStringLiteral("SELECT * FROM zhu %1 ORDER BY %2 DESC LIMIT %3").arg(where, order).arg(rows);
-    return bench::medianMs(7, [&] {
+    return bench::elapsedMs([&] {
         QSqlQuery q(g_db_connection());
         q.setForwardOnly(true);
         QVERIFY(q.exec(count) && q.next());
@@ -40,6 +40,21 @@ double rawPageMs(const QString &where, const QString &order, int rows)
                 n += q.value(c).isValid();
         QVERIFY(n > 0);
     });
+}
+
+// The browser's figure against a target of fixed milliseconds plus a multiple of the raw way.
+void againstRaw(const QString &name, const bench::Pairs &p, const QString &raw, double fixedMs)
+{
+    const double target = fixedMs + 5 * p.medianB();
+    bench::result(name,
+                  QStringLiteral("%1 ms (ratio %2x, min %3x over %4 pairs)")
+                      .arg(p.medianA(), 0, 'f', 1)
+                      .arg(p.ratioMedian(), 0, 'f', 2)
+                      .arg(p.ratioMin(), 0, 'f', 2)
+                      .arg(p.size()),
+                  QStringLiteral("%1 %2 ms (medians)").arg(raw).arg(p.medianB(), 0, 'f', 2),
+                  QStringLiteral("median <= %1 ms + 5x raw = %2 ms").arg(fixedMs).arg(target, 0, 'f', 1),
+                  p.medianA() <= target);
 }
 
 } // namespace
@@ -73,23 +88,24 @@ private Q_SLOTS:
 
         const qint64 rssBefore = bench::rssKb();
         int shown = 0;
-        const double ours = bench::medianMs(5, [&] {
-            if (w_manage *old = w_manage::loaded())
-                delete old;
-            w_manage::wblgl();
-            w_manage *m = w_manage::loaded();
-            QVERIFY(!m->grab().toImage().isNull());
-            shown = visibleRows(m->dgd_currday);
-        });
+        auto open = [&] {
+            return bench::elapsedMs([&] {
+                if (w_manage *old = w_manage::loaded())
+                    delete old;
+                w_manage::wblgl();
+                w_manage *m = w_manage::loaded();
+                QVERIFY(!m->grab().toImage().isNull());
+                shown = visibleRows(m->dgd_currday);
+            });
+        };
+        const bench::Pairs first =
+            bench::alternate(bench::kPairs, open, [&] { return rawPageMs(all, QStringLiteral("标识号"), shown); });
         const qint64 rssOpen = bench::rssKb() - rssBefore;
         w_manage *m = w_manage::loaded();
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 %1 人").arg(rows));
         QCOMPARE(m->dgd_currday->currentIndex().row(), rows - 1);
-        const double raw = rawPageMs(all, QStringLiteral("标识号"), shown);
         const QString tag = QString::number(rows) + QStringLiteral(" rows");
-        bench::result(QStringLiteral("case browser first page, ") + tag, QStringLiteral("%1 ms").arg(ours, 0, 'f', 1),
-                      QStringLiteral("raw count and page query %1 ms").arg(raw, 0, 'f', 2),
-                      QStringLiteral("<= 20 ms + 5x raw = %1 ms").arg(20 + 5 * raw, 0, 'f', 1), ours <= 20 + 5 * raw);
+        againstRaw(QStringLiteral("case browser first page, ") + tag, first, QStringLiteral("raw count and page query"), 20);
         bench::result(QStringLiteral("case browser memory, ") + tag,
                       QStringLiteral("%1 KB more with the browser open").arg(rssOpen),
                       QStringLiteral("rows held %1").arg(m->query()->heldRowCount()), QStringLiteral("not growing with rows"),
@@ -97,18 +113,19 @@ private Q_SLOTS:
 
         // A change of view range: this year, then everything again.
         const QString year = QStringLiteral("WHERE 报告日期 > '%1-01-01 01:01:01'").arg(QDate::currentDate().year());
-        const double change = bench::medianMs(5, [&] {
-            m->cb_mrbl->setCurrentIndex(6);
-            QVERIFY(!m->grab().toImage().isNull());
-            m->cb_mrbl->setCurrentIndex(7);
-            QVERIFY(!m->grab().toImage().isNull());
-        });
-        const double rawChange = rawPageMs(year, QStringLiteral("标识号"), shown) + raw;
-        bench::result(QStringLiteral("case browser view-range change (this year, then all), ") + tag,
-                      QStringLiteral("%1 ms").arg(change, 0, 'f', 1),
-                      QStringLiteral("raw counts and page queries %1 ms").arg(rawChange, 0, 'f', 2),
-                      QStringLiteral("<= 2 x 20 ms + 5x raw = %1 ms").arg(40 + 5 * rawChange, 0, 'f', 1),
-                      change <= 40 + 5 * rawChange);
+        auto change = [&] {
+            return bench::elapsedMs([&] {
+                m->cb_mrbl->setCurrentIndex(6);
+                QVERIFY(!m->grab().toImage().isNull());
+                m->cb_mrbl->setCurrentIndex(7);
+                QVERIFY(!m->grab().toImage().isNull());
+            });
+        };
+        auto rawChange = [&] {
+            return rawPageMs(year, QStringLiteral("标识号"), shown) + rawPageMs(all, QStringLiteral("标识号"), shown);
+        };
+        againstRaw(QStringLiteral("case browser view-range change (this year, then all), ") + tag,
+                   bench::alternate(bench::kPairs, change, rawChange), QStringLiteral("raw counts and page queries"), 40);
         delete w_manage::loaded();
         db_close();
     }

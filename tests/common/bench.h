@@ -1,8 +1,10 @@
 #pragma once
 // Helpers of the benchmarks (tests/**/bench_*.cpp). A benchmark runs only under
 // scripts/bench.sh (ES_BENCH=1); in any other run it skips, so a loaded machine never fails a
-// build on a timing. Each figure is printed as one line
-//   RESULT <name>: <measured> against <baseline> ... target <target>: OK | OVER
+// build on a timing. The program and its baseline are timed in turn (A B A B …), so a change
+// of the machine's load falls on both sides of a pair; a figure is the ratio within pairs.
+// Each figure is printed as one line
+//   RESULT <name>: <measured> against <baseline> ..., target <target>: OK | OVER
 // which bench.sh collects.
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -24,18 +26,76 @@ inline bool enabled() { return qEnvironmentVariableIntValue("ES_BENCH") == 1; }
             QSKIP("a benchmark: run it with scripts/bench.sh");                \
     } while (0)
 
-// The median of runs timings of fn, in milliseconds.
-inline double medianMs(int runs, const std::function<void()> &fn)
+// Pairs timed when a benchmark does not say otherwise.
+constexpr int kPairs = 9;
+
+inline double median(std::vector<double> v)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        ms.push_back(t.nsecsElapsed() / 1e6);
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Milliseconds fn takes.
+inline double elapsedMs(const std::function<void()> &fn)
+{
+    QElapsedTimer t;
+    t.start();
+    fn();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The milliseconds of each side, round by round: every round runs each side once, in order.
+// A side returns its own time (elapsedMs, or a time the side measured itself); warmup rounds
+// are run first and dropped. A side that returns a negative time ends the run (a failure the
+// side has reported); the rounds taken so far are kept.
+inline std::vector<std::vector<double>> rounds(int count, const std::vector<std::function<double()>> &sides,
+                                               int warmup = 1)
+{
+    std::vector<std::vector<double>> ms(sides.size());
+    for (int r = -warmup; r < count; ++r) {
+        std::vector<double> round;
+        for (const auto &side : sides) {
+            const double t = side();
+            if (t < 0)
+                return ms;
+            round.push_back(t);
+        }
+        if (r >= 0)
+            for (size_t i = 0; i < sides.size(); ++i)
+                ms[i].push_back(round[i]);
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return ms;
+}
+
+// Two sides timed in the same rounds: a the program, b its baseline.
+struct Pairs {
+    std::vector<double> a, b;
+
+    size_t size() const { return std::min(a.size(), b.size()); }
+    double medianA() const { return median(a); }
+    double medianB() const { return median(b); }
+    std::vector<double> ratios() const
+    {
+        std::vector<double> r;
+        for (size_t i = 0; i < size(); ++i)
+            r.push_back(b[i] > 0 ? a[i] / b[i] : 0);
+        return r;
+    }
+    double ratioMin() const
+    {
+        const std::vector<double> r = ratios();
+        return r.empty() ? 0 : *std::min_element(r.begin(), r.end());
+    }
+    double ratioMedian() const { return median(ratios()); }
+};
+
+inline Pairs alternate(int pairs, const std::function<double()> &program, const std::function<double()> &baseline,
+                       int warmup = 1)
+{
+    std::vector<std::vector<double>> ms = rounds(pairs, {program, baseline}, warmup);
+    return {ms[0], ms[1]};
 }
 
 // A line of /proc/self/status in kilobytes (VmRSS, VmHWM).
@@ -59,6 +119,20 @@ inline void result(const QString &name, const QString &measured, const QString &
     std::printf("RESULT %s: %s against %s, target %s: %s\n", qPrintable(name), qPrintable(measured),
                 qPrintable(against), qPrintable(target), ok ? "OK" : "OVER");
     std::fflush(stdout);
+}
+
+// The line of a ratio figure: both medians, min and median of the ratio within pairs, and the
+// target, which applies to the median ratio.
+inline bool ratioResult(const QString &name, const Pairs &p, const QString &program, const QString &baseline,
+                        double target)
+{
+    const bool ok = p.size() > 0 && p.ratioMedian() <= target;
+    std::printf("RESULT %s: ratio %.2fx (min %.2fx over %d pairs), %s %.2f ms against %s %.2f ms (medians), "
+                "target median ratio <= %.1fx: %s\n",
+                qPrintable(name), p.ratioMedian(), p.ratioMin(), int(p.size()), qPrintable(program), p.medianA(),
+                qPrintable(baseline), p.medianB(), target, ok ? "OK" : "OVER");
+    std::fflush(stdout);
+    return ok;
 }
 
 } // namespace bench

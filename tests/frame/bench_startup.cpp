@@ -1,78 +1,100 @@
-// Start-up of the station on large archives (ES_BENCH_DBS: "rows=path,…") against an empty
-// station, in time and memory. Each start runs in a child process of its own (this program
-// with --child), so that one start's memory is not counted in another's.
+// Start-up as the operator waits for it: the installed station (scripts/make-station.sh)
+// started as a new process until it logs that its main window is shown, timed in turn with a
+// bare Qt Widgets window (barewindow) started and waited for the same way, and with stations
+// on large archives (ES_BENCH_DBS: "rows=path,…", made by scripts/make-bench-db.py). Then the
+// memory of each start.
 #include "common/bench.h"
-#include "common/stationfixture.h"
-#include "frame/mainwindow/w_mdi.h"
-#include "frame/startup/w_qidong.h"
-#include "model/appstate.h"
 #include "platform/ini.h"
 
-#include <QApplication>
+#include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
+const QByteArray kShown = "main window shown";
+
 struct Start {
-    double ms = 0;
+    double ms = -1;
     qint64 rssKb = 0, peakKb = 0;
 };
 
-// One start in this process: prints "START <ms> <rss KB> <peak KB>".
-int childStart(const QString &db)
+qint64 statusKb(qint64 pid, const char *key)
 {
-    StationFixture st;
-    if (!st.isValid())
-        return 2;
-    if (!db.isEmpty() && (!QFile::remove(st.dbPath()) || !QFile::link(db, st.dbPath())))
-        return 3;
-    // A station's counter stands after its highest number. The shipped "1" would make every
-    // start on a large archive repair the counter (one more set.ini write, the same at any
-    // size), which is not what a station with that archive does each morning.
-    if (!db.isEmpty()) {
-        qint64 top = 0;
-        {
-            QSqlDatabase big = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_top"));
-            big.setDatabaseName(db);
-            QSqlQuery q(big);
-            if (!big.open() || !q.exec(QStringLiteral("select max(标识号) from zhu")) || !q.next())
-                return 5;
-            top = q.value(0).toLongLong();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench_top"));
-        if (!ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QString::number(top + 1), st.setIni()))
-            return 6;
-    }
-    QElapsedTimer t;
-    t.start();
-    auto *splash = new w_qidong;
-    if (!splash->Form_Load())
-        return 4;
-    QCoreApplication::processEvents();
-    const double ms = t.nsecsElapsed() / 1e6;
-    std::printf("START %.1f %lld %lld\n", ms, bench::rssKb(), bench::peakRssKb());
-    std::fflush(stdout);
-    std::_Exit(0);   // no teardown: only the start is measured
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
-Start startIn(const QString &db)
+// Starts program and waits for its line; the process is killed then: only the start counts.
+Start startOnce(const QString &program)
 {
-    QVector<Start> runs;
-    for (int i = 0; i < 3; ++i) {
-        QProcess p;
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), db});
-        p.waitForFinished(600000);
-        const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-        if (f.size() == 4 && f[0] == "START")
-            runs.push_back({f[1].toDouble(), f[2].toLongLong(), f[3].toLongLong()});
+    Start s;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray seen;
+    QElapsedTimer t;
+    t.start();
+    p.start(program, {});
+    while (!seen.contains(kShown) && p.state() != QProcess::NotRunning && t.elapsed() < 120000) {
+        p.waitForReadyRead(100);
+        seen += p.readAll();
     }
-    if (runs.isEmpty())
-        return {};
-    std::sort(runs.begin(), runs.end(), [](const Start &a, const Start &b) { return a.ms < b.ms; });
-    return runs[runs.size() / 2];
+    if (seen.contains(kShown)) {
+        s.ms = t.nsecsElapsed() / 1e6;
+        s.rssKb = statusKb(p.processId(), "VmRSS");
+        s.peakKb = statusKb(p.processId(), "VmHWM");
+    } else {
+        qWarning("%s did not show its main window: %s", qPrintable(program), seen.constData());
+    }
+    p.kill();
+    p.waitForFinished();
+    return s;
+}
+
+// An installed station at dir: login off, and the archive db (when given) as its kv.mdb with
+// its counter after the archive's highest number, as such a station stands each morning.
+bool makeStation(const QString &dir, const QString &db)
+{
+    if (!QDir().mkpath(dir))
+        return false;
+    if (!db.isEmpty()) {
+        if (!QFile::link(db, dir + QStringLiteral("/kv.mdb")))
+            return false;
+    }
+    QProcess make;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("BUILD_DIR"), QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/..")));
+    make.setProcessEnvironment(env);
+    make.start(QStringLiteral("bash"), {QStringLiteral(ES_SOURCE_DIR "/scripts/make-station.sh"), dir});
+    if (!make.waitForFinished(300000) || make.exitCode() != 0) {
+        qWarning("make-station.sh: %s", make.readAllStandardError().constData());
+        return false;
+    }
+    const QString setIni = dir + QStringLiteral("/set_info/set.ini");
+    if (!ini_write(QStringLiteral("b_login"), QStringLiteral("value"), QStringLiteral("t"), setIni))
+        return false;
+    if (db.isEmpty())
+        return true;
+    qint64 top = 0;
+    {
+        QSqlDatabase big = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_top"));
+        big.setDatabaseName(db);
+        QSqlQuery q(big);
+        if (!big.open() || !q.exec(QStringLiteral("select max(标识号) from zhu")) || !q.next())
+            return false;
+        top = q.value(0).toLongLong();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_top"));
+    return ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QString::number(top + 1), setIni);
 }
 
 } // namespace
@@ -80,39 +102,55 @@ Start startIn(const QString &db)
 class BenchStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void againstEmptyStation()
+    void againstBareWindowAndEmptyStation()
     {
         ES_BENCH_ONLY();
-        const Start empty = startIn(QString());
-        QVERIFY(empty.ms > 0);
-        std::printf("empty station: %.1f ms, %lld KB resident, %lld KB peak\n", empty.ms, empty.rssKb, empty.peakKb);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/barewindow");
+        QVERIFY(QFileInfo(bare).isExecutable());
+        QStringList names{QStringLiteral("bare window"), QStringLiteral("empty station")};
+        QStringList programs{bare, tmp.filePath(QStringLiteral("empty/examstation"))};
+        QVERIFY(makeStation(tmp.filePath(QStringLiteral("empty")), QString()));
         for (const QString &item : qEnvironmentVariable("ES_BENCH_DBS").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const QStringList p = item.split(QLatin1Char('='));
             QVERIFY(p.size() == 2);
-            const Start big = startIn(p[1]);
-            QVERIFY(big.ms > 0);
-            const QString tag = p[0] + QStringLiteral(" examinations");
-            bench::result(QStringLiteral("start-up time, ") + tag, QStringLiteral("%1 ms").arg(big.ms, 0, 'f', 1),
-                          QStringLiteral("empty %1 ms (ratio %2)").arg(empty.ms, 0, 'f', 1).arg(big.ms / empty.ms, 0, 'f', 2),
-                          QStringLiteral("<= 1.2x"), big.ms <= 1.2 * empty.ms);
-            const double more = (big.peakKb - empty.peakKb) / 1024.0;
-            bench::result(QStringLiteral("start-up memory, ") + tag,
-                          QStringLiteral("%1 MB peak (%2 MB resident)").arg(big.peakKb / 1024.0, 0, 'f', 1).arg(big.rssKb / 1024.0, 0, 'f', 1),
-                          QStringLiteral("empty %1 MB peak (%2 MB more)").arg(empty.peakKb / 1024.0, 0, 'f', 1).arg(more, 0, 'f', 1),
+            const QString dir = tmp.filePath(p[0]);
+            QVERIFY(makeStation(dir, p[1]));
+            names << p[0] + QStringLiteral(" examinations");
+            programs << dir + QStringLiteral("/examstation");
+        }
+
+        // Round by round each program once, the bare window first; the last start's memory.
+        std::vector<Start> last(programs.size());
+        std::vector<std::function<double()>> sides;
+        for (int i = 0; i < programs.size(); ++i)
+            sides.push_back([&, i] {
+                last[i] = startOnce(programs[i]);
+                return last[i].ms;
+            });
+        const std::vector<std::vector<double>> ms = bench::rounds(bench::kPairs, sides);
+        QVERIFY2(ms[0].size() == size_t(bench::kPairs), "a start did not show its main window");
+
+        bench::ratioResult(QStringLiteral("start-up, empty station against a bare window"), {ms[1], ms[0]},
+                           names[1], names[0], 4.0);
+        for (int i = 2; i < programs.size(); ++i) {
+            bench::ratioResult(QStringLiteral("start-up, station of ") + names[i] + QStringLiteral(" against an empty one"),
+                               {ms[i], ms[1]}, names[i], names[1], 1.2);
+            bench::ratioResult(QStringLiteral("start-up, station of ") + names[i] + QStringLiteral(" against a bare window"),
+                               {ms[i], ms[0]}, names[i], names[0], 4.0);
+            const double more = (last[i].peakKb - last[1].peakKb) / 1024.0;
+            bench::result(QStringLiteral("start-up memory, ") + names[i],
+                          QStringLiteral("%1 MB peak (%2 MB resident)")
+                              .arg(last[i].peakKb / 1024.0, 0, 'f', 1)
+                              .arg(last[i].rssKb / 1024.0, 0, 'f', 1),
+                          QStringLiteral("empty station %1 MB peak (%2 MB more)")
+                              .arg(last[1].peakKb / 1024.0, 0, 'f', 1)
+                              .arg(more, 0, 'f', 1),
                           QStringLiteral("<= 30 MB more"), more <= 30);
         }
     }
 };
 
-int main(int argc, char *argv[])
-{
-    if (argc == 3 && qstrcmp(argv[1], "--child") == 0) {
-        QApplication app(argc, argv);
-        return childStart(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    BenchStartup b;
-    return QTest::qExec(&b, argc, argv);
-}
-
+QTEST_MAIN(BenchStartup)
 #include "bench_startup.moc"

@@ -1,5 +1,7 @@
-// One A4 page with six 1920 × 1080 stills printed (into a PDF at 1200 dpi), beside the same
-// page drawn from stills scaled beforehand to their printed size at 300 dpi: time and size.
+// One A4 page with six 1920 × 1080 stills printed (into a PDF at 1200 dpi), timed in turn with
+// the plain way to the same stills on paper: a QPdfWriter of the same page and resolution
+// drawing the six stills, already scaled to their printed size at 300 dpi, at the same places.
+// Then the size of the station's PDF.
 #include "common/bench.h"
 #include "common/stationfixture.h"
 #include "common/stillpictures.h"
@@ -7,12 +9,15 @@
 #include "platform/db.h"
 #include "platform/ini.h"
 #include "platform/util.h"
+#include "printing/pagerender.h"
 #include "printing/reportprint.h"
 #include "records/w_fieldwrite.h"
 #include "model/reportlayout.h"
 #include "report/w_rpt.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QtTest>
 
@@ -48,34 +53,58 @@ private Q_SLOTS:
             cur->add_imgbz();
 
         const QImage still = fullHdStill();
-        const QSizeF paper = reportPrinter()->pageLayout().paintRect(QPageLayout::Inch).size();
         for (int i = 0; i < 6; ++i) {
             QLabel *slot = cur->c_image[i];
             const QString name = QString::number(i) + QStringLiteral(".bmp");
             QVERIFY(still.save(s.g_cur_image_dir + name, "JPEG", 75));
-            // The baseline's still: scaled to its printed size at 300 dpi beforehand.
-            const QSize printed(qRound(slot->width() / 753.0 * paper.width() * 300),
-                                qRound(slot->height() / 1097.0 * paper.height() * 300));
-            QVERIFY(still.scaled(printed, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                        .save(scaledDir + name, "JPEG", 75));
             slot->show();
             slot->setPixmap(QPixmap::fromImage(still.scaled(slot->size())));
             setCtlTag(slot, name);
         }
+        prints(cur.get());   // fonts, paper and printer settled
+        QVERIFY(QFileInfo::exists(pdf));
 
-        prints(cur.get());   // fonts and the printer warmed up for both
-        const double ours = bench::medianMs(7, [&] { prints(cur.get()); });
+        // The baseline's page: the printer's paper and resolution; its stills scaled to their
+        // printed size at 300 dpi beforehand, placed as the page places them.
+        const QString rawPdf = out.filePath(QStringLiteral("raw.pdf"));
+        QRectF places[6];
+        {
+            QPdfWriter probe(rawPdf);
+            probe.setPageLayout(reportPrinter()->pageLayout());
+            probe.setResolution(reportPrinter()->resolution());
+            for (int i = 0; i < 6; ++i) {
+                const QLabel *slot = cur->c_image[i];
+                places[i] = QRectF(probe.width() * slot->x() / pagerender::PageScaleWidth,
+                                   probe.height() * slot->y() / pagerender::PageScaleHeight,
+                                   probe.width() * slot->width() / pagerender::PageScaleWidth,
+                                   probe.height() * slot->height() / pagerender::PageScaleHeight);
+                const double k = pagerender::PictureDpi / probe.resolution();
+                const QSize printed(qRound(places[i].width() * k), qRound(places[i].height() * k));
+                QVERIFY(still.scaled(printed, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .save(scaledDir + QString::number(i) + QStringLiteral(".jpg"), "JPEG", 75));
+            }
+        }
+        auto ours = [&] { return bench::elapsedMs([&] { prints(cur.get()); }); };
+        auto raw = [&] {
+            return bench::elapsedMs([&] {
+                QPdfWriter writer(rawPdf);
+                writer.setPageLayout(reportPrinter()->pageLayout());
+                writer.setResolution(reportPrinter()->resolution());
+                QPainter painter(&writer);
+                for (int i = 0; i < 6; ++i)
+                    painter.drawImage(places[i], QImage(scaledDir + QString::number(i) + QStringLiteral(".jpg")));
+                QVERIFY(painter.end());
+            });
+        };
+        const bench::Pairs p = bench::alternate(bench::kPairs, ours, raw);
         const qint64 oursSize = QFileInfo(pdf).size();
-        s.g_cur_image_dir = scaledDir;
-        const double raw = bench::medianMs(7, [&] { prints(cur.get()); });
-        const qint64 rawSize = QFileInfo(pdf).size();
-        bench::result(QStringLiteral("print one A4 page, six 1080p stills (time)"), QStringLiteral("%1 ms").arg(ours, 0, 'f', 1),
-                      QStringLiteral("pre-scaled stills %1 ms (ratio %2)").arg(raw, 0, 'f', 1).arg(ours / raw, 0, 'f', 2),
-                      QStringLiteral("< 60 ms"), ours < 60);
+        const qint64 rawSize = QFileInfo(rawPdf).size();
+        bench::ratioResult(QStringLiteral("print one A4 page, six 1080p stills"), p, QStringLiteral("print"),
+                           QStringLiteral("QPdfWriter of the pre-scaled stills"), 2.0);
         bench::result(QStringLiteral("print one A4 page, six 1080p stills (size)"),
                       QStringLiteral("%1 KB").arg(oursSize / 1024.0, 0, 'f', 0),
-                      QStringLiteral("pre-scaled stills %1 KB").arg(rawSize / 1024.0, 0, 'f', 0), QStringLiteral("< 600 KB"),
-                      oursSize < 600 * 1024);
+                      QStringLiteral("QPdfWriter of the pre-scaled stills %1 KB").arg(rawSize / 1024.0, 0, 'f', 0),
+                      QStringLiteral("<= 600 KB"), oursSize <= 600 * 1024);
         cur.reset();
         delete w_fieldwrite::loaded();
         db_close();
