@@ -74,7 +74,7 @@ private Q_SLOTS:
                 QVERIFY(std::fclose(f) == 0 && written);
             });
         };
-        const bench::Pairs p = bench::alternate(15, capture, raw, 3);
+        const bench::Pairs p = bench::alternate(bench::kPairs, capture, raw, 3);
         tjFree(jpeg);
         tjDestroy(tj);
         if (QTest::currentTestFailed())

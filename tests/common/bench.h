@@ -9,12 +9,16 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QtGlobal>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+#include "platform/ini.h"
 
 namespace bench {
 
@@ -27,7 +31,7 @@ inline bool enabled() { return qEnvironmentVariableIntValue("ES_BENCH") == 1; }
     } while (0)
 
 // Pairs timed when a benchmark does not say otherwise.
-constexpr int kPairs = 9;
+constexpr int kPairs = 15;
 
 inline double median(std::vector<double> v)
 {
@@ -98,10 +102,10 @@ inline Pairs alternate(int pairs, const std::function<double()> &program, const 
     return {ms[0], ms[1]};
 }
 
-// A line of /proc/self/status in kilobytes (VmRSS, VmHWM).
-inline qint64 statusKb(const char *key)
+// A line of /proc/<pid>/status in kilobytes (VmRSS, VmHWM); pid 0 is this process.
+inline qint64 statusKb(const char *key, qint64 pid = 0)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
+    QFile f(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray prefix = QByteArray(key) + ':';
@@ -112,6 +116,24 @@ inline qint64 statusKb(const char *key)
 }
 inline qint64 rssKb() { return statusKb("VmRSS"); }
 inline qint64 peakRssKb() { return statusKb("VmHWM"); }
+
+// Sets the counter of the station whose settings are setIni after the highest number of db, as
+// a station with that archive stands each morning: with the shipped "1" its start would repair
+// the counter first, which such a station does not do every day.
+inline bool counterAfterArchive(const QString &db, const QString &setIni)
+{
+    const QString connection = QStringLiteral("bench_archive_top");
+    qint64 top = -1;
+    {
+        QSqlDatabase archive = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        archive.setDatabaseName(db);
+        QSqlQuery q(archive);
+        if (archive.open() && q.exec(QStringLiteral("select max(标识号) from zhu")) && q.next())
+            top = q.value(0).toLongLong();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return top >= 0 && ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QString::number(top + 1), setIni);
+}
 
 inline void result(const QString &name, const QString &measured, const QString &against, const QString &target,
                    bool ok)

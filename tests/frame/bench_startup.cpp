@@ -4,12 +4,11 @@
 // on large archives (ES_BENCH_DBS: "rows=path,…", made by scripts/make-bench-db.py). Then the
 // memory of each start.
 #include "common/bench.h"
+#include "common/pty.h"
 #include "platform/ini.h"
 
 #include <QDir>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,18 +20,6 @@ struct Start {
     double ms = -1;
     qint64 rssKb = 0, peakKb = 0;
 };
-
-qint64 statusKb(qint64 pid, const char *key)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 // Starts program and waits for its line; the process is killed then: only the start counts.
 Start startOnce(const QString &program)
@@ -50,8 +37,8 @@ Start startOnce(const QString &program)
     }
     if (seen.contains(kShown)) {
         s.ms = t.nsecsElapsed() / 1e6;
-        s.rssKb = statusKb(p.processId(), "VmRSS");
-        s.peakKb = statusKb(p.processId(), "VmHWM");
+        s.rssKb = bench::statusKb("VmRSS", p.processId());
+        s.peakKb = bench::statusKb("VmHWM", p.processId());
     } else {
         qWarning("%s did not show its main window: %s", qPrintable(program), seen.constData());
     }
@@ -60,9 +47,10 @@ Start startOnce(const QString &program)
     return s;
 }
 
-// An installed station at dir: login off, and the archive db (when given) as its kv.mdb with
-// its counter after the archive's highest number, as such a station stands each morning.
-bool makeStation(const QString &dir, const QString &db)
+// An installed station at dir: login off, its foot switch on footSwitch (a port that opens,
+// whatever else holds the machine's serial ports), and the archive db (when given) as its
+// kv.mdb with its counter after the archive's highest number.
+bool makeStation(const QString &dir, const QString &db, const QString &footSwitch)
 {
     if (!QDir().mkpath(dir))
         return false;
@@ -80,21 +68,10 @@ bool makeStation(const QString &dir, const QString &db)
         return false;
     }
     const QString setIni = dir + QStringLiteral("/set_info/set.ini");
-    if (!ini_write(QStringLiteral("b_login"), QStringLiteral("value"), QStringLiteral("t"), setIni))
+    if (!ini_write(QStringLiteral("b_login"), QStringLiteral("value"), QStringLiteral("t"), setIni)
+        || !ini_write(QStringLiteral("comset"), QStringLiteral("jiao"), footSwitch, setIni))
         return false;
-    if (db.isEmpty())
-        return true;
-    qint64 top = 0;
-    {
-        QSqlDatabase big = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_top"));
-        big.setDatabaseName(db);
-        QSqlQuery q(big);
-        if (!big.open() || !q.exec(QStringLiteral("select max(标识号) from zhu")) || !q.next())
-            return false;
-        top = q.value(0).toLongLong();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_top"));
-    return ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QString::number(top + 1), setIni);
+    return db.isEmpty() || bench::counterAfterArchive(db, setIni);
 }
 
 } // namespace
@@ -107,16 +84,18 @@ private Q_SLOTS:
         ES_BENCH_ONLY();
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
+        const Pty footSwitch;
+        QVERIFY(!footSwitch.path.isEmpty());
         const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/barewindow");
         QVERIFY(QFileInfo(bare).isExecutable());
         QStringList names{QStringLiteral("bare window"), QStringLiteral("empty station")};
         QStringList programs{bare, tmp.filePath(QStringLiteral("empty/examstation"))};
-        QVERIFY(makeStation(tmp.filePath(QStringLiteral("empty")), QString()));
+        QVERIFY(makeStation(tmp.filePath(QStringLiteral("empty")), QString(), footSwitch.path));
         for (const QString &item : qEnvironmentVariable("ES_BENCH_DBS").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const QStringList p = item.split(QLatin1Char('='));
             QVERIFY(p.size() == 2);
             const QString dir = tmp.filePath(p[0]);
-            QVERIFY(makeStation(dir, p[1]));
+            QVERIFY(makeStation(dir, p[1], footSwitch.path));
             names << p[0] + QStringLiteral(" examinations");
             programs << dir + QStringLiteral("/examstation");
         }

@@ -7,7 +7,6 @@
 #include "common/stationfixture.h"
 #include "frame/startup/w_qidong.h"
 #include "model/appstate.h"
-#include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "records/w_fieldwrite.h"
 #include "report/reportdocs.h"
@@ -15,8 +14,6 @@
 
 #include <QApplication>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 #include <cstdio>
 #include <iostream>
@@ -33,22 +30,11 @@ int serveSaves(const QString &db)
     if (!db.isEmpty()) {
         if (!QFile::remove(st.dbPath()) || !QFile::copy(db, st.dbPath()))
             return 3;
-        // The counter after the archive's highest number, as such a station stands.
-        qint64 top = 0;
-        {
-            QSqlDatabase big = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_top"));
-            big.setDatabaseName(st.dbPath());
-            QSqlQuery q(big);
-            if (!big.open() || !q.exec(QStringLiteral("select max(标识号) from zhu")) || !q.next())
-                return 4;
-            top = q.value(0).toLongLong();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench_top"));
-        if (!ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QString::number(top + 1), st.setIni()))
-            return 5;
+        if (!bench::counterAfterArchive(st.dbPath(), st.setIni()))
+            return 4;
     }
     if (!(new w_qidong)->Form_Load())
-        return 6;
+        return 5;
     QCoreApplication::processEvents();
     std::printf("READY\n");
     std::fflush(stdout);
@@ -121,8 +107,8 @@ private Q_SLOTS:
         Station big, empty;
         QVERIFY(big.start(db));
         QVERIFY(empty.start(QString()));
-        const bench::Pairs p = bench::alternate(15, [&] { return big.save(); }, [&] { return empty.save(); }, 3);
-        QVERIFY2(p.size() == 15, "a save failed");
+        const bench::Pairs p = bench::alternate(bench::kPairs, [&] { return big.save(); }, [&] { return empty.save(); }, 3);
+        QVERIFY2(p.size() == size_t(bench::kPairs), "a save failed");
         bench::ratioResult(QStringLiteral("save, ") + QString::fromLatin1(QTest::currentDataTag())
                                + QStringLiteral(" examinations against an empty station"),
                            p, QStringLiteral("save"), QStringLiteral("empty station's save"), 1.2);
