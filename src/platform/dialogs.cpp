@@ -86,10 +86,43 @@ QStringList messages()
 {
     QStringList out;
     for (const auto &a : seam().asked)
-        if (a.kind == QLatin1String("msgbox"))
+        if (a.kind == QLatin1String("msgbox") || a.kind == QLatin1String("notice"))
             out << a.text;
     return out;
 }
+}
+
+namespace {
+QString &messageTitle()
+{
+    static QString t;
+    return t;
+}
+QString titleOr(const QString &title)
+{
+    if (!title.isEmpty())
+        return title;
+    return messageTitle().isEmpty() ? QCoreApplication::applicationName() : messageTitle();
+}
+}
+
+void setMessageTitle(const QString &title)
+{
+    messageTitle() = title;
+}
+
+void notice(const QString &text, const QString &title, QWidget *parent)
+{
+    qCWarning(lcDialogs).noquote() << title << text;
+    if (seam().scripted) {
+        record(QStringLiteral("notice"), text, title, MB_OK, MB_EXCLAMATION);
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Warning, titleOr(title), text, QMessageBox::Ok, parent);
+    box->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 int msgbox(const QString &text, int buttons, int icon, const QString &title, QWidget *parent)
@@ -104,7 +137,7 @@ int msgbox(const QString &text, int buttons, int icon, const QString &title, QWi
     }
     QMessageBox box(parent);
     box.setText(text);
-    box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
+    box.setWindowTitle(titleOr(title));
     switch (icon) {
     case MB_CRITICAL: box.setIcon(QMessageBox::Critical); break;
     case MB_QUESTION: box.setIcon(QMessageBox::Question); break;
@@ -149,7 +182,7 @@ QString inputbox(const QString &prompt, const QString &title, const QString &def
         return has ? seam().texts.dequeue() : QString();
     }
     bool accepted = false;
-    const QString t = QInputDialog::getText(parent, title, prompt,
+    const QString t = QInputDialog::getText(parent, titleOr(title), prompt,
                                             password ? QLineEdit::Password : QLineEdit::Normal,
                                             defaultText, &accepted);
     if (ok) *ok = accepted;
@@ -167,7 +200,7 @@ QString inputitem(const QString &prompt, const QString &title, const QStringList
         return has && items.contains(t) ? t : QString();
     }
     bool accepted = false;
-    const QString t = QInputDialog::getItem(parent, title, prompt, items, qMax(0, current), false, &accepted);
+    const QString t = QInputDialog::getItem(parent, titleOr(title), prompt, items, qMax(0, current), false, &accepted);
     if (ok) *ok = accepted;
     return accepted ? t : QString();
 }

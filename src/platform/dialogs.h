@@ -22,6 +22,13 @@ enum MsgAnswer { ID_OK = 1, ID_CANCEL = 2, ID_RETRY = 4, ID_YES = 6, ID_NO = 7 }
 int msgbox(const QString &text, int buttons = MB_OK, int icon = MB_NOICON,
            const QString &title = QString(), QWidget *parent = nullptr);
 
+// A message that does not wait for its answer (OK button, warning icon): shown and left open
+// while the station goes on. Tests read it among the messages.
+void notice(const QString &text, const QString &title = QString(), QWidget *parent = nullptr);
+
+// The title of a message box that names none: the station's title once the start has set it.
+void setMessageTitle(const QString &title);
+
 // Text prompt; returns the typed text, or an empty text with *ok = false when cancelled.
 QString inputbox(const QString &prompt, const QString &title = QString(),
                  const QString &defaultText = QString(), bool *ok = nullptr,
@@ -56,7 +63,7 @@ int dialogsOpen();
 // Test control of the seam.
 namespace DialogSeam {
 struct Asked {
-    QString kind;   // "msgbox", "input", "item", "open", "opens", "save", "dir", "font", "color", "print"
+    QString kind;   // "msgbox", "notice", "input", "item", "open", "opens", "save", "dir", "font", "color", "print"
     QString text;   // message or prompt or caption
     QString title;
     int buttons = 0;
@@ -74,5 +81,5 @@ void queueAccept(bool accepted);              // for font, colour and print dial
 void whileNextAsked(std::function<void()> hook);
 void reset();                                 // clears the queues, the hook and the record
 const QVector<Asked> &asked();
-QStringList messages();                       // texts of the message boxes asked so far
+QStringList messages();                       // texts of the message boxes and notices so far
 }

@@ -1003,6 +1003,14 @@ void w_rpt::applyInstitutionName(QLabel *label)
     }
 }
 
+void w_rpt::showInstitutionName()
+{
+    Label4->hide();
+    for (QLabel *l : std::as_const(c_label))
+        if (ctlTag(l) == QLatin1String("yymc"))
+            applyInstitutionName(l);
+}
+
 void w_rpt::fillFieldsFromPanel()
 {
     for (int i = 0; i < c_field.size() && i < t_field.size(); ++i) {

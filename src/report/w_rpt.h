@@ -91,6 +91,9 @@ public:
     void c_label_Change(int index);
     // Right button on slot i: a standard template loses the slot, any other empties it.
     void c_image_RightClick(int index);
+    // The institution labels show the stored hospital name again; nothing else on the page
+    // changes (a new name from the settings must not cost what is typed).
+    void showInstitutionName();
     // The window comes to the front: the page surround takes the interface colour.
     void Form_Activate();
     // The examination this window shows: the opened one in rpt_open, else the current one.

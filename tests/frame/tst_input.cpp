@@ -82,6 +82,7 @@ class TestInput : public QObject {
     // The station with its foot switch on a line the test drives (*line, once opened).
     void startStationWithFootSwitch(FakeLine **line)
     {
+        ini_write(QStringLiteral("comset"), QStringLiteral("jiao"), QStringLiteral("1"), st->setIni());
         inputHooks().openLine = [line](const QString &) {
             auto l = std::make_unique<FakeLine>();
             *line = l.get();
@@ -115,13 +116,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("device");
-        QTest::newRow("missing") << "-1" << "/dev/ttyS0";
-        QTest::newRow("串口1") << "串口1" << "/dev/ttyS0";
-        QTest::newRow("串口2") << "串口2" << "/dev/ttyS1";
-        QTest::newRow("number") << "4" << "/dev/ttyS3";
-        QTest::newRow("device path") << "/dev/ttyUSB0" << "/dev/ttyUSB0";
-        QTest::newRow("no port") << "脚踏" << "";
-        QTest::newRow("zero") << "0" << "";
+        QTest::addColumn<bool>("understood");
+        QTest::newRow("missing: no foot switch") << "-1" << "" << true;
+        QTest::newRow("none: no foot switch") << "none" << "" << true;
+        QTest::newRow("串口1") << "串口1" << "/dev/ttyS0" << true;
+        QTest::newRow("串口2") << "串口2" << "/dev/ttyS1" << true;
+        QTest::newRow("number") << "4" << "/dev/ttyS3" << true;
+        QTest::newRow("device path") << "/dev/ttyUSB0" << "/dev/ttyUSB0" << true;
+        QTest::newRow("no port") << "脚踏" << "" << false;
+        QTest::newRow("zero") << "0" << "" << false;
     }
     void portSetting()
     {
@@ -129,7 +132,7 @@ private Q_SLOTS:
         QFETCH(QString, device);
         bool ok = false;
         QCOMPARE(footSwitchDevice(setting, &ok), device);
-        QCOMPARE(ok, !device.isEmpty());
+        QTEST(ok, "understood");
     }
 
     // A press and a release in one window give one still at its end; events of other lines
@@ -191,7 +194,9 @@ private Q_SLOTS:
         QCOMPARE(stills(), 1);
     }
 
-    // A port that cannot be opened is said once, not at every reopening.
+    // A port that cannot be opened is said once, not at every reopening, in Chinese and in a
+    // notice that does not hold up the start; a station without a foot switch hears nothing
+    // and opens no port.
     void unopenablePortIsSaidOnce()
     {
         ini_write(QStringLiteral("comset"), QStringLiteral("jiao"), st->path(QStringLiteral("no-such-port")), st->setIni());
@@ -199,10 +204,38 @@ private Q_SLOTS:
         QVERIFY((new w_qidong)->Form_Load());
         mdi = W_MDI::existing();
         QCOMPARE(DialogSeam::messages().size(), 1);
-        QVERIFY(DialogSeam::messages().first().contains(QStringLiteral("no-such-port")));
+        QCOMPARE(DialogSeam::asked().first().kind, QStringLiteral("notice"));
+        const QString said = DialogSeam::messages().first();
+        QVERIFY(said.contains(QStringLiteral("no-such-port")));
+        QVERIFY2(!said.contains(QStringLiteral("No such file")), qPrintable(said));
+        QVERIFY(said.contains(QStringLiteral("无法打开")));
         mdi->closecom();
         mdi->comset();
         QCOMPARE(DialogSeam::messages().size(), 1);
+    }
+    void noFootSwitchIsQuiet_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("missing") << QString();
+        QTest::newRow("none") << QStringLiteral("none");
+    }
+    void noFootSwitchIsQuiet()
+    {
+        QFETCH(QString, setting);
+        if (setting.isEmpty())
+            QVERIFY(ini_delete(QStringLiteral("comset"), QStringLiteral("jiao"), st->setIni()));
+        else
+            QVERIFY(ini_write(QStringLiteral("comset"), QStringLiteral("jiao"), setting, st->setIni()));
+        QStringList opened;
+        inputHooks().openLine = [&opened](const QString &device) {
+            opened << device;
+            return std::make_unique<FakeLine>();
+        };
+        QVERIFY((new w_qidong)->Form_Load());
+        mdi = W_MDI::existing();
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(DialogSeam::messages(), QStringList());
+        QVERIFY(!StationInput::instance()->footSwitch()->lineOpen());
     }
 
     // A foot switch on a port that ES_COM<n> names (a USB adapter) is found as the camera's

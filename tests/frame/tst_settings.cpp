@@ -1,5 +1,6 @@
-// 设置: what it reads and writes back, what it switches at once, the colour, the empty hospital
-// name, the reopened ports, and the guarded system initialisation.
+// 设置: what it reads and writes back (only what the operator changed), what it switches at
+// once, the colour, the hospital name on a typed report, the empty hospital name, the reopened
+// ports and the choice of no foot switch, and the guarded system initialisation.
 #include "common/pty.h"
 #include "common/stationfixture.h"
 #include "capture/w_vqkset.h"
@@ -16,6 +17,8 @@
 #include "platform/serial/portdevice.h"
 #include "platform/serial/linesource.h"
 #include "platform/util.h"
+#include "platform/rtf/richtextbox.h"
+#include "frame/input/footswitch.h"
 #include "report/w_rpt.h"
 #include "templates/frmbook.h"
 #include "templates/mnutxt.h"
@@ -81,14 +84,56 @@ private Q_SLOTS:
         st.reset();
     }
 
-    // Opening and closing without a change writes every key back with what the station has;
-    // the stored port forms and a missing paper get their defaults.
-    void roundTrip()
+    // Typed text on every box of the current report's page, to see that it stays.
+    static QStringList typeOnReport(w_rpt *r)
+    {
+        QStringList typed;
+        for (QLineEdit *e : r->c_dan)
+            if (!e->isHidden()) {
+                e->setText(QStringLiteral("胃角2块"));
+                typed << e->text();
+            }
+        for (RichTextBox *b : r->c_text)
+            if (!b->isHidden()) {
+                b->setText(QStringLiteral("所见%1").arg(typed.size()));
+                typed << b->Text();
+            }
+        return typed;
+    }
+    static QStringList typedOnReport(w_rpt *r)
+    {
+        QStringList typed;
+        for (QLineEdit *e : r->c_dan)
+            if (!e->isHidden())
+                typed << e->text();
+        for (RichTextBox *b : r->c_text)
+            if (!b->isHidden())
+                typed << b->Text();
+        return typed;
+    }
+    static QByteArray bytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Opening and closing without a change leaves set.ini byte for byte, the look and the
+    // typed report as they were (no colour chosen: no lk_color); one change writes one key.
+    void closingUntouchedChangesNothing()
     {
         const QString ini = st->setIni();
         QVERIFY(ini_write(QStringLiteral("comset"), QStringLiteral("jiao"), QStringLiteral("串口2"), ini));
         QVERIFY(start());
         QVERIFY(ini_delete(QStringLiteral("zhi"), QStringLiteral("value"), ini));
+        QCOMPARE(rd(ini, "looks", "lk_color"), QStringLiteral("-1"));
+        w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
+        QVERIFY(cur);
+        const QStringList typed = typeOnReport(cur);
+        QVERIFY(!typed.isEmpty());
+        appState().g_report_modified = true;
+        const QByteArray before = bytes(ini);
+        const QColor strip = mdi->pic_uplook->palette().color(QPalette::Window);
+        const QString colour = appState().g_interface_color;
 
         auto *dlg = new w_looks(mdi);
         QCOMPARE(dlg->cb1->currentText(), QStringLiteral("com2"));
@@ -100,20 +145,74 @@ private Q_SLOTS:
         QCOMPARE(dlg->ck_tw->isChecked(), !mdi->cmd_cam->isHidden());
         QCOMPARE(dlg->Check1->isChecked(), appState().g_field_hints_on);
         QVERIFY(dlg->Check2->isHidden());
-        const bool hints = appState().g_field_hints_on;
         QPointer<w_looks> guard(dlg);
         dlg->xp1->click();
         QTRY_VERIFY(!guard);
         QVERIFY(DialogSeam::messages().isEmpty());
-        QCOMPARE(rd(ini, "comset", "jiao"), QStringLiteral("2"));
-        QCOMPARE(rd(ini, "comset", "shu"), QStringLiteral("2"));
-        QCOMPARE(rd(ini, "zhi"), QStringLiteral("2"));
-        QCOMPARE(rd(ini, "tishi"), QString::fromLatin1(hints ? "-1" : "f"));
-        QCOMPARE(rd(ini, "tw"), QString::fromLatin1(mdi->cmd_cam->isHidden() ? "-1" : "f"));
-        QCOMPARE(rd(ini, "b_report"), QString::fromLatin1(appState().g_network_report_on ? "t" : "-1"));
-        QCOMPARE(rd(ini, "looks", "lk_FONTNAME"), mdi->lb_kvname->font().family());
-        QCOMPARE(rd(ini, "looks", "lk_color"), appState().g_interface_color);
-        QVERIFY(!appState().g_interface_color.isEmpty());
+        QCOMPARE(bytes(ini), before);
+        QCOMPARE(mdi->pic_uplook->palette().color(QPalette::Window), strip);
+        QCOMPARE(appState().g_interface_color, colour);
+        QCOMPARE(typedOnReport(cur), typed);
+        QVERIFY(appState().g_report_modified);
+
+        // One option changed: that key alone is written.
+        dlg = new w_looks(mdi);
+        dlg->op_zhi[0]->setChecked(true);
+        dlg->close();
+        const QString expected = st->path(QStringLiteral("expected.ini"));
+        {
+            QFile f(expected);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+        }
+        QVERIFY(ini_write(QStringLiteral("zhi"), QStringLiteral("value"), QStringLiteral("0"), expected));
+        QCOMPARE(bytes(ini), bytes(expected));
+        QCOMPARE(typedOnReport(cur), typed);
+    }
+
+    // A new hospital name shows on the current report at once; what is typed there stays.
+    void hospitalNameKeepsTheTypedReport()
+    {
+        QVERIFY(start());
+        w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
+        const QStringList typed = typeOnReport(cur);
+        auto *dlg = new w_looks(mdi);
+        dlg->txt_hos->setText(QStringLiteral("第二医院"));
+        dlg->close();
+        QCOMPARE(rd(st->setIni(), "医院名称"), QStringLiteral("第二医院"));
+        QCOMPARE(hospitalLabel(cur)->text(), QStringLiteral("第二医院"));
+        QCOMPARE(typedOnReport(cur), typed);
+    }
+
+    // The foot switch's port list offers "no foot switch": a missing or "none" port shows it,
+    // and choosing it stores "none" and closes the foot switch's line without a word.
+    void noFootSwitch_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("missing") << QString() << QStringLiteral("无");
+        QTest::newRow("none") << QStringLiteral("none") << QStringLiteral("无");
+        QTest::newRow("port 3") << QStringLiteral("3") << QStringLiteral("com3");
+    }
+    void noFootSwitch()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        const QString ini = st->setIni();
+        if (stored.isEmpty())
+            QVERIFY(ini_delete(QStringLiteral("comset"), QStringLiteral("jiao"), ini));
+        else
+            QVERIFY(ini_write(QStringLiteral("comset"), QStringLiteral("jiao"), stored, ini));
+        QVERIFY(start());
+        QCOMPARE(StationInput::instance()->footSwitch()->lineOpen(), shown != QStringLiteral("无"));
+        auto *dlg = new w_looks(mdi);
+        QCOMPARE(dlg->cb1->currentText(), shown);
+        QCOMPARE(dlg->cb1->itemText(0), QStringLiteral("无"));
+        dlg->cb1->setCurrentIndex(0);
+        dlg->close();
+        QCOMPARE(rd(ini, "comset", "jiao"), shown == QStringLiteral("无") ? (stored.isEmpty() ? QStringLiteral("-1") : stored)
+                                                                         : QStringLiteral("none"));
+        QVERIFY(!StationInput::instance()->footSwitch()->lineOpen());
+        QVERIFY(DialogSeam::messages().isEmpty());
     }
 
     // A missing stored name is taken from the report's institution label, unless that shows
@@ -140,10 +239,15 @@ private Q_SLOTS:
         QPointer<w_looks> guard(dlg);
         dlg->close();
         QTRY_VERIFY(!guard);
-        // Written as shown, blanks included (a reader trims them, as the INI helpers do).
-        QVERIFY(readGbkLines(st->setIni()).contains(QStringLiteral("value=") + shown));
-        // The report is reloaded and shows the stored name.
-        QCOMPARE(hospitalLabel(appState().g_active_report)->text(), shown.trimmed());
+        // Shown, not chosen: nothing is stored and the report keeps its label.
+        QCOMPARE(rd(st->setIni(), "医院名称"), QStringLiteral("-1"));
+        QCOMPARE(hospitalLabel(appState().g_active_report)->text(), label);
+        // Typed again by the operator, it is stored as typed, blanks included.
+        dlg = new w_looks(mdi);
+        dlg->txt_hos->setText(QStringLiteral("  第三医院"));
+        dlg->close();
+        QVERIFY(readGbkLines(st->setIni()).contains(QStringLiteral("value=  第三医院")));
+        QCOMPARE(hospitalLabel(appState().g_active_report)->text(), QStringLiteral("第三医院"));
     }
 
     // Each check box writes its own words and switches its window at once; opened again, the
@@ -340,7 +444,8 @@ private Q_SLOTS:
         dlg.hide();
     }
 
-    // 系统设置 needs its right; a second command closes the open dialog (which writes).
+    // 系统设置 needs its right; a second command closes the open dialog (which writes what
+    // was changed: here nothing).
     void fromTheMenu()
     {
         QVERIFY(start());
@@ -353,9 +458,10 @@ private Q_SLOTS:
         mdi->menu_looks->trigger();
         QPointer<w_looks> dlg = mdi->findChild<w_looks *>();
         QVERIFY(dlg && dlg->isVisible());
+        dlg->op_zhi[1]->setChecked(true);
         mdi->menu_looks->trigger();
         QTRY_VERIFY(!dlg);
-        QCOMPARE(rd(st->setIni(), "zhi"), QStringLiteral("2"));
+        QCOMPARE(rd(st->setIni(), "zhi"), QStringLiteral("1"));
     }
 };
 

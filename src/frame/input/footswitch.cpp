@@ -77,8 +77,8 @@ QString footSwitchDevice(const QString &setting, bool *ok)
 {
     *ok = true;
     const QString text = setting.trimmed();
-    if (text == QLatin1String("-1"))
-        return serialPortDevice(1);
+    if (text == QLatin1String("-1") || text.isEmpty() || text.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
+        return QString();
     if (text.startsWith(QLatin1Char('/')))
         return text;
     QString digits = text;

@@ -64,6 +64,7 @@ private:
 
 // The device of the [comset] jiao setting: "串口N" or a number N gives numbered port N, found as
 // the camera's port is (serialPortDevice: /dev/ttyS<N-1> or the device ES_COM<N> names); a
-// device path ("/dev/ttyUSB0") stands as it is; "-1" (missing) is port 1. Any other text gives no
-// device: *ok is false and the caller keeps the port it had.
+// device path ("/dev/ttyUSB0") stands as it is; a missing key ("-1"), an empty text or "none" is a
+// station without a foot switch: no device, *ok true. Any other text gives no device: *ok is
+// false and the caller keeps the port it had.
 QString footSwitchDevice(const QString &setting, bool *ok);

@@ -147,20 +147,28 @@ void StationInput::comset()
         ini_read(QStringLiteral("comset"), QStringLiteral("jiao"), setIniPath()), &ok);
     if (ok)
         m_device = device;
-    if (m_device.isEmpty())
-        m_device = QStringLiteral("/dev/ttyS0");
+    else
+        qCWarning(lcInput) << "foot switch setting [comset] jiao not understood; port kept:" << m_device;
+    // No port set (or "none"): the station has no foot switch, and nothing is said.
+    if (m_device.isEmpty()) {
+        m_foot->closeLine();
+        return;
+    }
     std::unique_ptr<LineSource> line = inputHooks().openLine ? inputHooks().openLine(m_device)
                                                              : std::make_unique<SerialLineSource>(m_device);
     QString why;
     if (m_foot->setLine(std::move(line), &why))
         return;
     qCWarning(lcInput) << "foot switch port" << m_device << "cannot be opened:" << why;
-    // Said once for a port, not at every reopening after the settings were saved.
+    // Said once for a port, not at every reopening after the settings were saved, and
+    // without holding up the start: the station works without its foot switch.
     if (m_reportedDevice == m_device)
         return;
     m_reportedDevice = m_device;
-    msgbox(QStringLiteral("脚踏开关的串口 %1 无法打开（%2），脚踏开关不能采图。").arg(m_device, why), MB_OK,
-           MB_EXCLAMATION, QStringLiteral("注意:"));
+    notice(QStringLiteral("脚踏开关的串口 %1 无法打开，脚踏开关暂不能采图。\n"
+                          "请检查脚踏开关的连接，或在“选项”→“系统设置”中选择它所接的串口。")
+               .arg(m_device),
+           QStringLiteral("注意:"), W_MDI::existing());
 }
 
 void StationInput::closecom()

@@ -57,7 +57,8 @@ public:
     // The command of a key name (the main window's copyscr).
     void dispatch(const QString &name);
 
-    // Opens the foot-switch port of [comset] jiao; a port that cannot be opened is said once.
+    // Opens the foot-switch port of [comset] jiao (none set: no foot switch, nothing said); a
+    // port that cannot be opened is said once, in a notice that does not wait.
     void comset();
     void closecom();
     FootSwitch *footSwitch() const { return m_foot; }

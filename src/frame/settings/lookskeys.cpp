@@ -31,7 +31,22 @@ QString portCaption(const QString &stored, const QString &fallback)
 
 QString portValue(const QString &caption)
 {
+    if (caption == noPortCaption())
+        return QStringLiteral("none");
     return caption.isEmpty() ? QString() : caption.right(1);
+}
+
+QString noPortCaption()
+{
+    return QStringLiteral("无");
+}
+
+QString footPortCaption(const QString &stored)
+{
+    const QString t = stored.trimmed();
+    if (t == QLatin1String("-1") || t.isEmpty() || t.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
+        return noPortCaption();
+    return portCaption(t, noPortCaption());
 }
 
 bool writeOnOff(const OnOff &k, bool on, const QString &iniPath)

@@ -11,8 +11,13 @@ namespace looks {
 
 // "串口2" and "2" both mean port 2; a missing key gives the fallback. Returns "com<n>".
 QString portCaption(const QString &stored, const QString &fallback);
-// The key's value for a port caption: its last character ("com3" -> "3").
+// The key's value for a port caption: its last character ("com3" -> "3"); "none" for the
+// foot switch's "no foot switch" entry.
 QString portValue(const QString &caption);
+// The foot switch's entry for a station without one, and the caption of its stored port: a
+// missing key or "none" is no foot switch.
+QString noPortCaption();
+QString footPortCaption(const QString &stored);
 
 // The words each check box writes: on / off. Keys differ, so each has its pair.
 struct OnOff {

@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -46,10 +47,12 @@ QCheckBox *check(QWidget *parent, const char *name, const QString &text, int x, 
     return c;
 }
 
-QComboBox *portList(QWidget *parent, const char *name)
+QComboBox *portList(QWidget *parent, const char *name, bool withNone = false)
 {
     auto *c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
+    if (withNone)
+        c->addItem(looks::noPortCaption());
     for (int i = 1; i <= 6; ++i)
         c->addItem(QStringLiteral("com%1").arg(i));
     c->setEditable(false);   // a port is chosen from the list, never typed
@@ -119,7 +122,7 @@ w_looks::w_looks(QWidget *owner)
     gPort->setGeometry(twipsToPx(3000), twipsToPx(900), twipsToPx(2820), twipsToPx(1300));
     auto *lb1 = new QLabel(QStringLiteral("脚踏开关"), gPort);
     lb1->move(twipsToPx(150), twipsToPx(330));
-    cb1 = portList(gPort, "cb1");
+    cb1 = portList(gPort, "cb1", true);
     cb1->move(twipsToPx(1200), twipsToPx(280));
     lb2 = new QLabel(QStringLiteral("数码相机"), gPort);
     lb2->setObjectName(QStringLiteral("lb2"));
@@ -146,7 +149,17 @@ w_looks::w_looks(QWidget *owner)
     auto *advanced = new QWidget;
     ck_tw = check(advanced, "ck_tw", QStringLiteral("Twain接口"), 150, 200);
     ck_tm = check(advanced, "ck_tm", QStringLiteral("条形码功能"), 150, 600);
-    ck_netrp = check(advanced, "ck_netrp", QStringLiteral("生成网络报告（位置：d:\\report）"), 150, 1000);
+    ck_netrp = check(advanced, "ck_netrp", QString(), 150, 1000);
+    {
+        // The folder the network report is written to, shortened in the middle when the
+        // station lies deep; the whole path is the tip.
+        const QString folder = QDir::toNativeSeparators(appPath(QStringLiteral("report/")));
+        const QString frame = QStringLiteral("生成网络报告（位置：%1）");
+        const QFontMetrics fm(ck_netrp->font());
+        const int room = twipsToPx(6090 - 300) - 24 - fm.horizontalAdvance(frame.arg(QString()));
+        ck_netrp->setText(frame.arg(fm.elidedText(folder, Qt::ElideMiddle, qMax(room, 40))));
+        ck_netrp->setToolTip(folder);
+    }
     ck_netlu = check(advanced, "ck_netlu", QStringLiteral("网络登记"), 150, 1400);
     ck_ptime = check(advanced, "ck_ptime", QStringLiteral("报告时间=打印时间（不勾则为新建时的时间）"), 150, 1800);
     tabs->addTab(advanced, QStringLiteral("高级"));
@@ -171,7 +184,7 @@ w_looks::w_looks(QWidget *owner)
 void w_looks::load()
 {
     const AppState &s = appState();
-    cb1->setCurrentText(looks::portCaption(iniValue("comset", "jiao"), QStringLiteral("com1")));
+    cb1->setCurrentText(looks::footPortCaption(iniValue("comset", "jiao")));
     cb2->setCurrentText(looks::portCaption(iniValue("comset", "shu"), QStringLiteral("com2")));
     const bool vqk = s.g_edition_code == QLatin1String("vqk");
     lb2->setVisible(vqk);
@@ -206,6 +219,23 @@ void w_looks::load()
 
     m_upTag = iniValue("looks", "lk_upbmp");
     m_downTag = iniValue("looks", "lk_downbmp");
+    m_shown = shown();
+}
+
+w_looks::Shown w_looks::shown() const
+{
+    Shown now;
+    now.hos = txt_hos->text();
+    now.foot = cb1->currentText();
+    now.camera = cb2->currentText();
+    for (int i = 0; i < 3; ++i)
+        if (op_zhi[i]->isChecked()) {
+            now.paper = i;
+            break;
+        }
+    for (const QCheckBox *c : {Check1, Check2, ck_tw, ck_tm, ck_netrp, ck_netlu, ck_ptime})
+        now.checks << c->isChecked();
+    return now;
 }
 
 bool w_looks::writeBack()
@@ -216,6 +246,7 @@ bool w_looks::writeBack()
         ini_write(QString::fromUtf8(section), QString::fromUtf8(key), v, ini);
     };
     W_MDI *mdi = W_MDI::existing();
+    const Shown now = shown();
 
     bool keepOpen = false;
     if (txt_hos->text().isEmpty()) {
@@ -223,74 +254,93 @@ bool w_looks::writeBack()
         keepOpen = true;
     }
 
-    if (mdi) {
-        const QFont f = mdi->lb_kvname->font();
-        auto tf = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
-        w("looks", "lk_FONTNAME", f.family());
-        w("looks", "lk_FONTITALIC", tf(f.italic()));
-        w("looks", "lk_FONTSIZE", QString::number(f.pointSizeF()));
-        w("looks", "lk_FONTSTRIKETHRU", tf(f.strikeOut()));
-        w("looks", "lk_FONTBOLD", tf(f.bold()));
-        w("looks", "lk_FONTUNDERLINE", tf(f.underline()));
-        w("looks", "lk_FORECOLOR",
-          QString::number(toVbColor(mdi->lb_kvname->palette().color(QPalette::WindowText))));
+    // Only a picked colour is stored: the strip's design colour written as lk_color would
+    // recolour the whole station at the next start. The title font keys are never edited
+    // here, so they stay as stored.
+    if (mdi && m_colourPicked) {
         const QString colour =
             QString::number(toVbColor(mdi->pic_uplook->palette().color(QPalette::Window)));
         w("looks", "lk_color", colour);
         s.g_interface_color = colour;
+        w("looks", "lk_upbmp", m_upTag);
+        w("looks", "lk_downbmp", m_downTag);
     }
-    w("looks", "lk_upbmp", m_upTag);
-    w("looks", "lk_downbmp", m_downTag);
 
-    w("comset", "jiao", looks::portValue(cb1->currentText()));
-    w("comset", "shu", looks::portValue(cb2->currentText()));
-    // The ports follow the new numbers at once: the foot switch's is closed, the camera
+    // A port that was changed is reopened at once: the foot switch's closed, the camera
     // control's (vqk edition only) closed and reopened, then the foot switch's reopened.
-    if (mdi)
+    const bool footChanged = now.foot != m_shown.foot;
+    const bool cameraChanged = now.camera != m_shown.camera;
+    if (footChanged)
+        w("comset", "jiao", looks::portValue(cb1->currentText()));
+    if (cameraChanged)
+        w("comset", "shu", looks::portValue(cb2->currentText()));
+    if (mdi && footChanged)
         mdi->closecom();
-    if (appState().g_edition_code == QLatin1String("vqk")) {
+    if (cameraChanged && appState().g_edition_code == QLatin1String("vqk")) {
         w_vqkset *cam = w_vqkset::instance(mdi);
         cam->closecom();
         cam->comset();
     }
-    if (mdi)
+    if (mdi && footChanged)
         mdi->comset();
 
-    if (!txt_hos->text().isEmpty()) {
+    if (!txt_hos->text().isEmpty() && now.hos != m_shown.hos) {
         w("医院名称", "value", txt_hos->text());
-        if (mdi && !s.g_opened_report)
-            mdi->search_rpt();
+        // The current report takes the new name where it shows it; laying the report out
+        // again would empty what is typed on it.
+        if (w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur")))
+            cur->showInstitutionName();
     }
 
-    looks::writeOnOff(looks::kHints, Check1->isChecked(), ini);
-    s.g_field_hints_on = Check1->isChecked();
-    looks::writeOnOff(looks::kBoxFont, Check2->isChecked(), ini);
-    s.g_box_font_option = Check2->isChecked();
-    if (frmBook *book = frmBook::instance(); book && book->mnuTxt)
-        book->mnuTxt->mnuXFont->setVisible(Check2->isChecked());
-    looks::writeOnOff(looks::kTwain, ck_tw->isChecked(), ini);
-    if (mdi) {
-        mdi->cmd_cam->setVisible(ck_tw->isChecked());
-        mdi->cmd_camsel->setVisible(ck_tw->isChecked());
+    auto changed = [&](int i) { return now.checks[i] != m_shown.checks[i]; };
+    if (changed(0)) {
+        looks::writeOnOff(looks::kHints, Check1->isChecked(), ini);
+        s.g_field_hints_on = Check1->isChecked();
     }
-    looks::writeOnOff(looks::kBarcode, ck_tm->isChecked(), ini);
-    for (const char *name : {"bt_tm", "txt_tm"})
-        if (QWidget *part = quickSearchPart(name))
-            part->setVisible(ck_tm->isChecked());
-    looks::writeOnOff(looks::kNetReport, ck_netrp->isChecked(), ini);
-    s.g_network_report_on = ck_netrp->isChecked();
-    looks::writeOnOff(looks::kNetLu, ck_netlu->isChecked(), ini);
-    if (mdi)
-        frame::setNetRegistration(mdi, ck_netlu->isChecked());
-
-    for (int i = 0; i < 3; ++i)
-        if (op_zhi[i]->isChecked()) {
-            w("zhi", "value", QString::number(i));
-            break;
+    if (changed(1)) {
+        looks::writeOnOff(looks::kBoxFont, Check2->isChecked(), ini);
+        s.g_box_font_option = Check2->isChecked();
+        if (frmBook *book = frmBook::instance(); book && book->mnuTxt)
+            book->mnuTxt->mnuXFont->setVisible(Check2->isChecked());
+    }
+    if (changed(2)) {
+        looks::writeOnOff(looks::kTwain, ck_tw->isChecked(), ini);
+        if (mdi) {
+            mdi->cmd_cam->setVisible(ck_tw->isChecked());
+            mdi->cmd_camsel->setVisible(ck_tw->isChecked());
         }
+    }
+    if (changed(3)) {
+        looks::writeOnOff(looks::kBarcode, ck_tm->isChecked(), ini);
+        for (const char *name : {"bt_tm", "txt_tm"})
+            if (QWidget *part = quickSearchPart(name))
+                part->setVisible(ck_tm->isChecked());
+    }
+    if (changed(4)) {
+        looks::writeOnOff(looks::kNetReport, ck_netrp->isChecked(), ini);
+        s.g_network_report_on = ck_netrp->isChecked();
+    }
+    if (changed(5)) {
+        looks::writeOnOff(looks::kNetLu, ck_netlu->isChecked(), ini);
+        if (mdi)
+            frame::setNetRegistration(mdi, ck_netlu->isChecked());
+    }
 
-    looks::writeOnOff(looks::kPrintTime, ck_ptime->isChecked(), ini);
-    s.g_report_time_is_print_time = ck_ptime->isChecked();
+    if (now.paper >= 0 && now.paper != m_shown.paper)
+        w("zhi", "value", QString::number(now.paper));
+
+    if (changed(6)) {
+        looks::writeOnOff(looks::kPrintTime, ck_ptime->isChecked(), ini);
+        s.g_report_time_is_print_time = ck_ptime->isChecked();
+    }
+
+    // What is stored now counts as shown: a close refused for the empty name writes the
+    // same options only once. The stored name has not changed.
+    const QString storedHos = m_shown.hos;
+    m_shown = now;
+    if (keepOpen)
+        m_shown.hos = storedHos;
+    m_colourPicked = false;
     return !keepOpen;
 }
 
@@ -312,6 +362,7 @@ void w_looks::pickColour(const QPoint &at)
     if (W_MDI *mdi = W_MDI::existing())
         mdi->apply_main_color(colour);   // capture window, image list, top and bottom strips
     m_upTag = m_downTag = QStringLiteral("-1");
+    m_colourPicked = true;
     if (w_pkvkey *bar = w_pkvkey::existing())
         bar->setBackColor(colour);
     if (w_rpt *r = appState().g_active_report) {

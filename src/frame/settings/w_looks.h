@@ -1,9 +1,10 @@
 #pragma once
 // 设置: hospital name, paper, ports, field hints, interface colour and the optional features.
-// It shows what the running station has and, on every close, writes each option to set.ini and
-// applies it at once. A hidden gesture on its lower left corner starts the system
-// initialisation.
+// It shows what the running station has and, on closing, writes to set.ini and applies at once
+// what the operator changed: closing it untouched leaves set.ini, the look and the report as
+// they were. A hidden gesture on its lower left corner starts the system initialisation.
 #include <QDialog>
+#include <QVector>
 
 class QCheckBox;
 class QComboBox;
@@ -46,7 +47,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    // The options as the dialog shows them; a close writes those that differ from what it
+    // showed when it opened.
+    struct Shown {
+        QString hos, foot, camera;
+        int paper = -1;
+        QVector<bool> checks;   // Check1, Check2, ck_tw, ck_tm, ck_netrp, ck_netlu, ck_ptime
+    };
+    Shown shown() const;
     void load();
     bool writeBack();   // false when the close must be refused
     QString m_upTag, m_downTag;
+    Shown m_shown;
+    bool m_colourPicked = false;
 };

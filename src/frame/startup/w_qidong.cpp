@@ -62,6 +62,7 @@ bool w_qidong::Form_Load()
     s.g_version_label = QStringLiteral("2015版");
     s.g_edition_code = readEditionCode(s.g_app_dir);
     s.g_station_title = stationTitleFor(s.g_edition_code);
+    setMessageTitle(s.g_station_title);   // message boxes that name no title of their own
     lb_kvname->setText(s.g_station_title);
     lb_kvname->adjustSize();
     // Without the splash picture the title and version stand on the plain background.
