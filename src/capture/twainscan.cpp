@@ -25,10 +25,41 @@ const QString kSection = QStringLiteral("扫描外设");
 bool s_busy = false;
 } // namespace
 
+namespace {
+// The devices SANE finds; the search runs off the window thread (it takes seconds) while a
+// box says that it looks, and the window goes on drawing.
+QVector<ScannerDevice> searchDevices(QWidget *parent, QString *error)
+{
+    DeviceSearch search;
+    QProgressDialog progress(QStringLiteral("正在查找扫描设备……"), QString(), 0, 0, parent);
+    progress.setObjectName(QStringLiteral("scanSearch"));
+    progress.setWindowTitle(QStringLiteral("选择外设"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    QEventLoop loop;
+    QVector<ScannerDevice> devices;
+    QObject::connect(&search, &DeviceSearch::found, &loop,
+                     [&](const QVector<ScannerDevice> &found, const QString &why) {
+                         devices = found;
+                         *error = why;
+                         loop.quit();
+                     });
+    search.start();
+    progress.show();
+    loop.exec();
+    progress.hide();
+    return devices;
+}
+} // namespace
+
 int twain_select_source(QWidget *parent)
 {
+    if (s_busy)
+        return 1;
+    s_busy = true;
     QString error;
-    const QVector<ScannerDevice> devices = scannerDevices(&error);
+    const QVector<ScannerDevice> devices = searchDevices(parent, &error);
+    s_busy = false;
     if (devices.isEmpty()) {
         qCInfo(lcScan) << "no scanner" << error;
         msgbox(QStringLiteral("未找到扫描设备！"), MB_OK, MB_INFORMATION, QStringLiteral("选择外设"), parent);

@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 #include "platform/ini.h"
+#include "platform/scanner/sanescanner.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,10 +30,12 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-QByteArray head(const QString &path)
+QByteArray head(const QString &path, qint64 size = 3)
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.read(3) : QByteArray();
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return size < 0 ? f.readAll() : f.read(size);
 }
 
 } // namespace
@@ -46,10 +49,16 @@ class TestDeviceImport : public QObject {
 
     ThumbnailGrid *grid() const { return w_imglist::instance()->grid; }
     QStringList stills() const { return QDir(m_dir).entryList(QDir::Files, QDir::Name); }
+    // SANE reads its configuration when it starts: a changed one needs a new start.
     void configureSane(const QByteArray &testConf, const QByteArray &dll = "test\n")
     {
-        QVERIFY(writeFile(m_sane.filePath(QStringLiteral("dll.conf")), dll));
-        QVERIFY(writeFile(m_sane.filePath(QStringLiteral("test.conf")), testConf));
+        const QString dllConf = m_sane.filePath(QStringLiteral("dll.conf"));
+        const QString testFile = m_sane.filePath(QStringLiteral("test.conf"));
+        if (head(dllConf, -1) == dll && head(testFile, -1) == testConf)
+            return;
+        QVERIFY(writeFile(dllConf, dll));
+        QVERIFY(writeFile(testFile, testConf));
+        restartScanners();
     }
 
 private Q_SLOTS:
@@ -109,36 +118,36 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(QDir::temp().filePath(QStringLiteral("a.bmp"))));
     }
 
-    void cancelledScanStoresNothing()
+    // No scanner: 选择外设 says so, and Twain采图 then stores nothing and the station goes on.
+    // The backends are installed ones whose devices are absent; a backend that stays loaded
+    // across an end and a new start of SANE frees its old device list twice, so SANE must not
+    // be started anew between the two.
+    void noScannerIsSaid_data()
     {
-        configureSane("number_of_devices 1\nmode Color\nresolution 300.0\nread-limit true\nread-limit-size 64\n"
-                      "read-delay true\nread-delay-duration 20000\n");
-        bool sawProgress = false;
-        // The operator presses 取消 while the page comes in; the window goes on meanwhile.
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (w->objectName() == QLatin1String("scanProgress") && w->isVisible()) {
-                    sawProgress = true;
-                    if (auto *b = w->findChild<QPushButton *>())
-                        b->click();
-                }
-            }
-        });
-        poll.start(20);
-        QVERIFY(!twain::twain_capture(m_cw, nullptr));
-        QVERIFY(sawProgress);
-        QVERIFY(stills().isEmpty());
-        QVERIFY(grid()->isEmpty());
-        QVERIFY(DialogSeam::messages().isEmpty());
+        QTest::addColumn<QByteArray>("dll");
+        QTest::newRow("no backend") << QByteArray("\n");
+        QTest::newRow("backends without their devices") << QByteArray("umax1220u\nhp3500\nplustek\n");
     }
-
     void noScannerIsSaid()
     {
-        configureSane("", "\n");
+        QFETCH(QByteArray, dll);
+        configureSane("", dll);
+        // The search runs off the window thread while a box says so.
+        bool sawSearch = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("scanSearch") && w->isVisible())
+                    sawSearch = true;
+        });
+        poll.start(0);
         QCOMPARE(twain::twain_select_source(nullptr), 1);
+        poll.stop();
+        QVERIFY(sawSearch);
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("未找到扫描设备！")});
         QVERIFY(!twain::twain_capture(m_cw, nullptr));
+        QVERIFY(!twain::twain_capture(m_cw, nullptr));
+        QCOMPARE(twain::twain_select_source(nullptr), 1);
         QVERIFY(stills().isEmpty());
     }
 
@@ -202,6 +211,31 @@ private Q_SLOTS:
         QTRY_VERIFY(!w_usbimg::current());
         w_usbimg::showFor(nullptr);
         QCOMPARE(w_usbimg::current()->file_img->count(), 3);
+    }
+    // Last: after a cancelled scan a backend may still be reading, so SANE is not started
+    // anew for another configuration behind it.
+    void cancelledScanStoresNothing()
+    {
+        configureSane("number_of_devices 1\nmode Color\nresolution 300.0\nread-limit true\nread-limit-size 64\n"
+                      "read-delay true\nread-delay-duration 20000\n");
+        bool sawProgress = false;
+        // The operator presses 取消 while the page comes in; the window goes on meanwhile.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == QLatin1String("scanProgress") && w->isVisible()) {
+                    sawProgress = true;
+                    if (auto *b = w->findChild<QPushButton *>())
+                        b->click();
+                }
+            }
+        });
+        poll.start(20);
+        QVERIFY(!twain::twain_capture(m_cw, nullptr));
+        QVERIFY(sawProgress);
+        QVERIFY(stills().isEmpty());
+        QVERIFY(grid()->isEmpty());
+        QVERIFY(DialogSeam::messages().isEmpty());
     }
 };
 

@@ -40,10 +40,12 @@ class TestScanner : public QObject {
     Q_OBJECT
     QTemporaryDir m_config;
 
-    void configure(const QByteArray &testConf)
+    // SANE reads its configuration when it starts: a new one needs a new start.
+    void configure(const QByteArray &testConf, const QByteArray &dll = "test\n")
     {
-        QVERIFY(writeFile(m_config.filePath(QStringLiteral("dll.conf")), "test\n"));
+        QVERIFY(writeFile(m_config.filePath(QStringLiteral("dll.conf")), dll));
         QVERIFY(writeFile(m_config.filePath(QStringLiteral("test.conf")), testConf));
+        restartScanners();
     }
 
 private Q_SLOTS:
@@ -151,6 +153,24 @@ private Q_SLOTS:
         QCOMPARE(coloured, colour);
     }
 
+    void noScanner()
+    {
+        configure("", "\n");
+        QVERIFY(scannerDevices().isEmpty());
+        // Asked again without a new start, as the station does.
+        DeviceSearch search;
+        QSignalSpy found(&search, &DeviceSearch::found);
+        search.start();
+        QVERIFY(found.wait(20000));
+        QVERIFY(found[0][0].value<QVector<ScannerDevice>>().isEmpty());
+        ScanJob job;
+        QSignalSpy done(&job, &ScanJob::finished);
+        job.start(QString());
+        QVERIFY(done.wait(20000));
+        QCOMPARE(done[0][0].toBool(), false);
+    }
+    // Last: after a cancelled scan a backend may still be reading, so SANE is not started
+    // anew behind it.
     void cancelledScan()
     {
         // A slow device: every read waits.
@@ -166,16 +186,6 @@ private Q_SLOTS:
         QVERIFY(done[0][1].toByteArray().isEmpty());
     }
 
-    void noScanner()
-    {
-        QVERIFY(writeFile(m_config.filePath(QStringLiteral("dll.conf")), "\n"));
-        QVERIFY(scannerDevices().isEmpty());
-        ScanJob job;
-        QSignalSpy done(&job, &ScanJob::finished);
-        job.start(QString());
-        QVERIFY(done.wait(20000));
-        QCOMPARE(done[0][0].toBool(), false);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestScanner)

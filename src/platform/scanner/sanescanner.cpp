@@ -6,41 +6,42 @@
 #include <QMutexLocker>
 
 #include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <sane/sane.h>
 
 namespace {
 
-// SANE is started for each use and ended after it; one use at a time in the process.
+// SANE is started once, at its first use, and stays started for the rest of the run (one use
+// at a time). Ending it between uses unloads the backends: one still reading after a
+// cancelled scan would run on unloaded code, and backends kept loaded across an end and a new
+// start free their old device lists twice. A scanner plugged in later is still found: the
+// device list is asked for afresh at each use.
 QMutex &saneLock()
 {
     static QMutex m;
     return m;
 }
+bool g_saneStarted = false;   // guarded by saneLock
 
 QString statusText(SANE_Status s)
 {
     return QString::fromLocal8Bit(sane_strstatus(s));
 }
 
-// Some backends leave a reader thread running for a moment after a cancelled scan is closed;
-// sane_exit would unload the backend under it and the station would crash. The backends
-// loaded so far stay in memory for the rest of the run (a re-initialisation loads the same
-// ones again).
-int pinOne(struct dl_phdr_info *info, size_t, void *)
+// With saneLock held.
+bool startSane(QString *error)
 {
-    const char *name = info->dlpi_name;
-    if (name && std::strstr(name, "/sane/libsane-"))
-        dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-
-void exitSane()
-{
-    dl_iterate_phdr(pinOne, nullptr);
-    sane_exit();
+    if (g_saneStarted)
+        return true;
+    SANE_Int version = 0;
+    const SANE_Status s = sane_init(&version, nullptr);
+    if (s != SANE_STATUS_GOOD) {
+        if (error)
+            *error = statusText(s);
+        return false;
+    }
+    g_saneStarted = true;
+    return true;
 }
 
 } // namespace
@@ -55,13 +56,8 @@ QVector<ScannerDevice> scannerDevices(QString *error)
 {
     QMutexLocker lock(&saneLock());
     QVector<ScannerDevice> out;
-    SANE_Int version = 0;
-    const SANE_Status s = sane_init(&version, nullptr);
-    if (s != SANE_STATUS_GOOD) {
-        if (error)
-            *error = statusText(s);
+    if (!startSane(error))
         return out;
-    }
     const SANE_Device **list = nullptr;
     if (sane_get_devices(&list, SANE_FALSE) == SANE_STATUS_GOOD && list) {
         for (int i = 0; list[i]; ++i) {
@@ -70,8 +66,39 @@ QVector<ScannerDevice> scannerDevices(QString *error)
                         QString::fromLocal8Bit(d->model), QString::fromLocal8Bit(d->type)});
         }
     }
-    exitSane();
     return out;
+}
+
+void restartScanners()
+{
+    QMutexLocker lock(&saneLock());
+    if (!g_saneStarted)
+        return;
+    sane_exit();
+    g_saneStarted = false;
+}
+
+DeviceSearch::DeviceSearch(QObject *parent)
+    : QObject(parent)
+{
+}
+
+DeviceSearch::~DeviceSearch()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void DeviceSearch::start()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+    m_worker = std::thread([this] {
+        QString error;
+        const QVector<ScannerDevice> devices = scannerDevices(&error);
+        QMetaObject::invokeMethod(
+            this, [this, devices, error] { Q_EMIT found(devices, error); }, Qt::QueuedConnection);
+    });
 }
 
 ScanJob::ScanJob(QObject *parent)
@@ -116,13 +143,9 @@ void ScanJob::run(const QString &requested)
     QString error;
     {
         QMutexLocker sane(&saneLock());
-        SANE_Int version = 0;
-        SANE_Status s = sane_init(&version, nullptr);
-        const bool started = s == SANE_STATUS_GOOD;
+        SANE_Status s = SANE_STATUS_GOOD;
         SANE_Handle h = nullptr;
-        if (!started) {
-            error = statusText(s);
-        } else {
+        if (startSane(&error)) {
             QByteArray name = requested.toLocal8Bit();
             if (name.isEmpty()) {
                 const SANE_Device **list = nullptr;
@@ -235,8 +258,6 @@ void ScanJob::run(const QString &requested)
                     error = QStringLiteral("unsupported picture format");
             }
         }
-        if (started)
-            exitSane();
     }
     const bool ok = error.isEmpty();
     QMetaObject::invokeMethod(

@@ -15,8 +15,30 @@ struct ScannerDevice {
     QString label() const;
 };
 
-// The devices SANE finds now; an empty list with *error when SANE cannot start.
+// The devices SANE finds now; an empty list with *error when SANE cannot start. The search
+// takes seconds (every backend probes its buses): call it off the window thread.
 QVector<ScannerDevice> scannerDevices(QString *error = nullptr);
+// SANE stays started from its first use to the end of the run. This ends it, so that the next
+// use starts it again and reads a changed configuration (SANE_CONFIG_DIR); only while no scan
+// runs and none has been cancelled since the last start (a backend may still be reading).
+void restartScanners();
+
+// Looks for the devices on a thread of its own; found arrives in the thread that owns the
+// search.
+class DeviceSearch : public QObject {
+    Q_OBJECT
+public:
+    explicit DeviceSearch(QObject *parent = nullptr);
+    // Waits for a search still running.
+    ~DeviceSearch() override;
+    void start();
+
+Q_SIGNALS:
+    void found(const QVector<ScannerDevice> &devices, const QString &error);
+
+private:
+    std::thread m_worker;
+};
 
 class ScanJob : public QObject {
     Q_OBJECT
