@@ -211,6 +211,9 @@ void w_imglist::CreateThumbs(const QString &path)
 void w_imglist::clear_image()
 {
     grid->clear_image();
+    // The next stills are those of the examination shown: its folder is where their files
+    // are read (zoom, editor, report slots), not the folder of the examination before.
+    grid->setFolder(ImageStore::activeImageDir());
 }
 
 void w_imglist::change_size()

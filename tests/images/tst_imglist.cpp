@@ -5,6 +5,8 @@
 #include "images/stilldrop.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
+#include "model/imagestore.h"
+#include "images/thumbgrid/thumbnailgrid.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 
@@ -150,6 +152,33 @@ private Q_SLOTS:
         list.exbt_changyang->click();
         QVERIFY(list.menu_set->isVisible());
         list.menu_set->hide();
+    }
+
+    // A still added to the list of a new examination is read in full from that examination's
+    // folder (zoom, editor, report slots): not its thumbnail, nor the same name of the
+    // examination listed before.
+    void newExaminationsStillIsItsFile_data()
+    {
+        QTest::addColumn<bool>("listedBefore");
+        QTest::newRow("list never built") << false;
+        QTest::newRow("after another examination") << true;
+    }
+    void newExaminationsStillIsItsFile()
+    {
+        QFETCH(bool, listedBefore);
+        std::unique_ptr<w_imglist> list(listedBefore ? listWithStills(1) : new w_imglist);
+        const QString next = m_station->path(QStringLiteral("2026-12/2/image/"));
+        QVERIFY(QDir().mkpath(next));
+        appState().g_cur_image_dir = next;
+        list->clear_image();   // as a new examination does
+        QImage still(640, 480, QImage::Format_RGB32);
+        still.fill(Qt::red);
+        const QString name = ImageStore::active().storeCapture(still, list->grid->isEmpty());
+        QCOMPARE(name, QStringLiteral("0.bmp"));
+        list->grid->appendThumb(still, name);
+        const QImage full = ThumbnailGrid::stillPicture(list->img_image.last()).toImage();
+        QCOMPARE(full.size(), QSize(640, 480));
+        QVERIFY(qRed(full.pixel(320, 240)) > 200 && qBlue(full.pixel(320, 240)) < 60);
     }
 
     void deleteThenRestore()

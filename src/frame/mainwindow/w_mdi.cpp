@@ -429,10 +429,10 @@ bool W_MDI::MDIForm_Load()
         const QDir exam(s.g_cur_exam_dir);
         for (const QString &f : exam.entryList({QStringLiteral("*.saving")}, QDir::Files | QDir::Hidden))
             QFile::remove(exam.filePath(f));
-        w_imglist::instance()->CreateThumbs(s.g_cur_image_dir);
     }
     else
         makeFolder(s.g_cur_image_dir);
+    w_imglist::instance()->CreateThumbs(s.g_cur_image_dir);   // also empty: the stills' folder
     makeFolder(s.g_cur_exam_dir + QStringLiteral("avi"));
 
     s.g_cur_report_saved = false;

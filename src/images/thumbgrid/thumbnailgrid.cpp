@@ -169,6 +169,11 @@ void ThumbnailGrid::clear_image()
     Q_EMIT gridReset();
 }
 
+void ThumbnailGrid::setFolder(const QString &path)
+{
+    m_folder = path.isEmpty() || path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
 void ThumbnailGrid::CreateThumbs(const QString &path)
 {
     // A rebuild asked for while one runs (from the events let through below) is done after it.
@@ -179,7 +184,7 @@ void ThumbnailGrid::CreateThumbs(const QString &path)
     }
     m_building = true;
     WaitCursor wait;
-    m_folder = path.isEmpty() || path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    setFolder(path);
     picSlide->setGeometry(0, 0, thumbSize().width(), thumbSize().height());
     picSlide->hide();
     clear_image();

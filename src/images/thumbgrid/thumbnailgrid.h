@@ -62,6 +62,8 @@ public:
     int count() const { return int(img_image.size()); }
     QString fileName(int index) const;
     QString folder() const { return m_folder; }
+    // The folder of the stills appended from here on, without reading it.
+    void setFolder(const QString &path);
 
     // Thumbnail size in pixels (a size of 0 is laid out as 1).
     void setThumbSize(int width, int height);
