@@ -20,6 +20,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPushButton>
@@ -143,14 +145,15 @@ void w_tongji::Form_Load()
     dt_big->setDate(QDate::currentDate());
     m_sql = tongji::openingSql();
     // The opening view lists every examination with all its columns: the grid reads them a
-    // page at a time, and the result holds the columns alone (no row has a 病人数).
+    // page at a time, and the result holds the columns alone (no row has a 病人数). The total
+    // under it counts what is listed, one patient a row.
     m_openingModel = new PagedQueryModel(this);
     if (!m_openingModel->setQuery(m_sql, g_db_connection()))
         msgbox(QStringLiteral("查询数据库错误！"), MB_OK, MB_INFORMATION, QString(), this);
     dgd_currday->setModel(m_openingModel);
     g_stat_recordset = std::make_shared<Recordset>();
     g_stat_recordset->openColumns(QStringLiteral("zhu"), g_db_connection());
-    lb_ren->setText(cases::countCaption(0));
+    lb_ren->setText(cases::countCaption(m_openingModel->rowCount()));
     s_setcolor();
     s_loadfields();
     drawChart();
@@ -300,6 +303,11 @@ void w_tongji::drawChart()
         break;
     }
     }
+    // A column without a name (the sums, when no content column was chosen) stays out of
+    // the legend: a square without a label says nothing.
+    for (QLegendMarker *m : chart->legend()->markers())
+        if (m->label().isEmpty())
+            m->setVisible(false);
     QChart *old = MSChart1->chart();
     MSChart1->setChart(chart);
     delete old;

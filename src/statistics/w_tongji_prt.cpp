@@ -269,8 +269,16 @@ void w_tongji_prt::s_printline(QPainter &p, const QLabel *rule, double sx, doubl
 
 void w_tongji_prt::prt_dlg()
 {
-    if (!dlgPrint(reportPrinter(), this))
+    // Printing to a file, the dialog offers the file the printout is written to, and the
+    // file the operator settles on there is the one written.
+    QPrinter *printer = reportPrinter();
+    if (printer->outputFormat() == QPrinter::PdfFormat)
+        printer->setOutputFileName(reportprint::newPdfPath(QStringLiteral("statistics")));
+    if (!dlgPrint(printer, this)) {
+        printer->setOutputFileName(QString());
         return;
+    }
+    m_chosenPdf = printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName() : QString();
     prints();
 }
 
@@ -282,7 +290,8 @@ bool w_tongji_prt::prints()
     // Without a printer the printout is a PDF, written aside and renamed into place whole.
     QString target, aside;
     if (printer->outputFormat() == QPrinter::PdfFormat) {
-        target = reportprint::newPdfPath(QStringLiteral("statistics"));
+        target = m_chosenPdf.isEmpty() ? reportprint::newPdfPath(QStringLiteral("statistics")) : m_chosenPdf;
+        m_chosenPdf.clear();
         QDir().mkpath(QFileInfo(target).absolutePath());
         aside = target + QStringLiteral(".part");
         printer->setOutputFileName(aside);

@@ -66,6 +66,7 @@ private:
     int baseLine() const;
 
     QVector<QStringList> m_preview;
+    QString m_chosenPdf;   // the file the printer dialog settled on, for the next prints
     static QPointer<w_tongji_prt> s_instance;
     friend class PrtSheet;
 };

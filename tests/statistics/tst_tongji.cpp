@@ -5,6 +5,7 @@
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "printing/pdftools.h"
+#include "printing/reportprint.h"
 #include "statistics/tongjisql.h"
 #include "statistics/w_tongji.h"
 #include "statistics/w_tongji_prt.h"
@@ -13,6 +14,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlError>
@@ -174,9 +178,9 @@ private Q_SLOTS:
         seed(QStringLiteral("外科"), today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd 10:00:00")), 7);
 
         w_tongji *w = w_tongji::showWindow();
-        // Opening: every examination with every column, a total of 0, nothing chosen.
+        // Opening: every examination with every column and their number, nothing chosen.
         QCOMPARE(w->dgd_currday->model()->rowCount(), 4);
-        QCOMPARE(w->lb_ren->text(), QStringLiteral("共有 0 人"));
+        QCOMPARE(w->lb_ren->text(), QStringLiteral("共有 4 人"));
         QCOMPARE(w->cb_name->currentIndex(), -1);
         QCOMPARE(w->cb_neirong->count(), 1);
         QCOMPARE(w->dt_little->date(), today);
@@ -194,6 +198,18 @@ private Q_SLOTS:
         QCOMPARE(w->chartData().size(), 2);
         for (const tongji::ChartRow &r : w->chartData())
             QCOMPARE(r.sum, 0.0);
+        // Every square of the legend says what it stands for: the unnamed sums have none.
+        auto legend = [w] {
+            QStringList shown;
+            for (QLegendMarker *m : w->MSChart1->chart()->legend()->markers())
+                if (m->isVisible())
+                    shown << m->label();
+            return shown;
+        };
+        QCOMPARE(legend(), QStringList{QStringLiteral("病人数")});
+        w->Op1[3]->click();
+        QCOMPARE(legend(), QStringList{QStringLiteral("病人数")});
+        w->Op1[0]->click();
 
         w->cb_neirong->setCurrentText(QStringLiteral("片数"));
         w->Command1->click();
@@ -206,6 +222,7 @@ private Q_SLOTS:
         w->Op1[3]->click();
         QCOMPARE(w->chartType(), 3);
         QVERIFY(w->MSChart1->chart()->series().size() == 2);
+        QCOMPARE(legend(), (QStringList{QStringLiteral("病人数"), QStringLiteral("片数")}));
 
         w->Command2->click();
         w_tongji_prt *p = w_tongji_prt::loaded();
@@ -215,6 +232,34 @@ private Q_SLOTS:
         QCOMPARE(p->previewRows().size(), 2);
         QVERIFY(!p->c_image[0]->pixmap().isNull());
         QVERIFY(p->c_image[0]->isHidden());
+    }
+
+    // Printing to a file, the printer dialog offers the file the printout goes to, and the
+    // file the operator settles on there is the one written.
+    void printDialogOffersTheFileWritten()
+    {
+        seed(QStringLiteral("内科"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 09:00:00")), 1);
+        w_tongji *w = w_tongji::showWindow();
+        w->cb_name->setCurrentText(QStringLiteral("科别"));
+        w->Command1->click();
+        w->Command2->click();
+        w_tongji_prt *p = w_tongji_prt::loaded();
+        QVERIFY(p);
+        QPrinter *printer = reportPrinter();
+        QCOMPARE(printer->outputFormat(), QPrinter::PdfFormat);
+        QString offered;
+        const QString chosen = out.filePath(QStringLiteral("chosen.pdf"));
+        DialogSeam::whileNextAsked([&] {
+            offered = printer->outputFileName();
+            printer->setOutputFileName(chosen);
+        });
+        DialogSeam::queueAccept(true);
+        p->Command1->click();
+        QCOMPARE(offered, out.filePath(QStringLiteral("stat.pdf")));
+        QVERIFY(QFileInfo::exists(chosen));
+        QVERIFY(!QFileInfo::exists(offered));
+        QVERIFY(DialogSeam::messages().last().contains(QDir::toNativeSeparators(chosen)));
+        QVERIFY(QFile::remove(chosen));
     }
 
     void refusedQueryIsTold()
