@@ -153,8 +153,17 @@ reportdocs::StoredRow storedRowAt(const PagedQueryModel *model, int row)
         return out;
     const QVector<QVariant> values = model->rowValues(row);
     const QVector<FieldInfo> fields = model->fields();
-    for (int i = 0; i < fields.size() && i < values.size(); ++i)
-        out.append({fields[i].name, values[i]});
+    for (int i = 0; i < fields.size() && i < values.size(); ++i) {
+        QVariant v = values[i];
+        // A date column arrives as the database's text: as a date it shows the way the
+        // station writes dates on its panels and reports ("2026/12/13").
+        if (fields[i].kind == FieldKind::Date && v.metaType().id() == QMetaType::QString) {
+            const QDateTime dt = jetParseDate(v.toString());
+            if (dt.isValid())
+                v = dt;
+        }
+        out.append({fields[i].name, v});
+    }
     return out;
 }
 

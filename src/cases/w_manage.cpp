@@ -515,7 +515,7 @@ void w_manage::ExBtn1_Click()
     }
     const QString suggested = QDir::home().filePath(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
                                                      + QStringLiteral("导出病历资料.xlsx"));
-    QString file = dlgSaveFile(QString(), suggested, QStringLiteral("Excel Files (*.xlsx)"), this);
+    QString file = dlgSaveFile(QString(), suggested, QStringLiteral("Excel 文件 (*.xlsx)"), this);
     if (file.isEmpty()) {
         msgbox(notExported, MB_OK, MB_NOICON, QString(), this);
         return;

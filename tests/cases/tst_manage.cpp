@@ -14,6 +14,7 @@
 #include "platform/ini.h"
 #include "platform/pagedquery.h"
 #include "platform/rtf/richtextbox.h"
+#include "model/numbering.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 #include "report/reportdocs.h"
@@ -275,6 +276,9 @@ private Q_SLOTS:
         QVERIFY(opened());
         QCOMPARE(body(opened(), kFindings)->Text(), QStringLiteral("食管通畅"));
         QCOMPARE(w_fieldopen::instance()->fieldText(QStringLiteral("姓名")), QStringLiteral("李四"));
+        // Dates read as the station writes them on the current panel (and so on the report
+        // and its reprint), not as the database's text.
+        QCOMPARE(w_fieldopen::instance()->fieldText(QStringLiteral("报告时间")), records::dayText(QDate::currentDate()));
         QVERIFY(w_pkvkey::existing()->lbtab[2]->text().startsWith(QStringLiteral("李四的报告")));
         QCOMPARE(mdi->xp_qiehuan->text(), QStringLiteral("显示影像"));
         // "关闭" is the default: the browser is gone.
