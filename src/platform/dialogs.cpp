@@ -115,7 +115,7 @@ void notice(const QString &text, const QString &title, QWidget *parent)
 {
     qCWarning(lcDialogs).noquote() << title << text;
     if (seam().scripted) {
-        record(QStringLiteral("notice"), text, title, MB_OK, MB_EXCLAMATION);
+        record(QStringLiteral("notice"), text, titleOr(title), MB_OK, MB_EXCLAMATION);
         return;
     }
     auto *box = new QMessageBox(QMessageBox::Warning, titleOr(title), text, QMessageBox::Ok, parent);
@@ -132,7 +132,7 @@ int msgbox(const QString &text, int buttons, int icon, const QString &title, QWi
     if (icon == MB_CRITICAL || icon == MB_EXCLAMATION)
         qCWarning(lcDialogs).noquote() << title << text;
     if (seam().scripted) {
-        record(QStringLiteral("msgbox"), text, title, buttons, icon);
+        record(QStringLiteral("msgbox"), text, titleOr(title), buttons, icon);
         return seam().answers.isEmpty() ? firstButton(buttons) : seam().answers.dequeue();
     }
     QMessageBox box(parent);

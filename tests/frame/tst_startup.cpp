@@ -132,6 +132,9 @@ private Q_SLOTS:
         QVERIFY(mdi->op_now->isChecked());
         QVERIFY(appState().g_active_report && appState().g_active_report->tag() == QStringLiteral("rpt_cur"));
         QCOMPARE(bar->lb_kvname->text(), appState().g_station_title + QStringLiteral(" 2015版"));
+        // A message box that names no title bears the station's.
+        msgbox(QStringLiteral("提示"));
+        QCOMPARE(DialogSeam::asked().constLast().title, appState().g_station_title);
         QVERIFY(!appState().g_fields_loading);
         // The fixture switches login off: every right is granted, no user is named.
         QVERIFY(appState().g_login_off);
