@@ -272,8 +272,12 @@ void w_tongji_prt::prt_dlg()
     // Printing to a file, the dialog offers the file the printout is written to, and the
     // file the operator settles on there is the one written.
     QPrinter *printer = reportPrinter();
-    if (printer->outputFormat() == QPrinter::PdfFormat)
-        printer->setOutputFileName(reportprint::newPdfPath(QStringLiteral("statistics")));
+    if (printer->outputFormat() == QPrinter::PdfFormat) {
+        const QString offered = reportprint::newPdfPath(QStringLiteral("statistics"));
+        // The dialog refuses a file in a folder that is not there yet.
+        QDir().mkpath(QFileInfo(offered).absolutePath());
+        printer->setOutputFileName(offered);
+    }
     if (!dlgPrint(printer, this)) {
         printer->setOutputFileName(QString());
         return;

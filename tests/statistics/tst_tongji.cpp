@@ -247,15 +247,24 @@ private Q_SLOTS:
         QVERIFY(p);
         QPrinter *printer = reportPrinter();
         QCOMPARE(printer->outputFormat(), QPrinter::PdfFormat);
+        // Offered in a folder that is not there yet: the dialog would refuse it.
+        const QString planned = out.filePath(QStringLiteral("new/stat.pdf"));
+        qputenv("ES_PRINT_PDF", QFile::encodeName(planned));
+        const auto back = qScopeGuard([this] {
+            qputenv("ES_PRINT_PDF", QFile::encodeName(out.filePath(QStringLiteral("stat.pdf"))));
+        });
         QString offered;
+        bool folderThere = false;
         const QString chosen = out.filePath(QStringLiteral("chosen.pdf"));
         DialogSeam::whileNextAsked([&] {
             offered = printer->outputFileName();
+            folderThere = QFileInfo(QFileInfo(offered).absolutePath()).isDir();
             printer->setOutputFileName(chosen);
         });
         DialogSeam::queueAccept(true);
         p->Command1->click();
-        QCOMPARE(offered, out.filePath(QStringLiteral("stat.pdf")));
+        QCOMPARE(offered, planned);
+        QVERIFY(folderThere);
         QVERIFY(QFileInfo::exists(chosen));
         QVERIFY(!QFileInfo::exists(offered));
         QVERIFY(DialogSeam::messages().last().contains(QDir::toNativeSeparators(chosen)));
