@@ -11,10 +11,15 @@ void restoreWindowPlace(QWidget *window, const QString &section)
     const QString file = setIniPath();
     const QString left = ini_read(section, QStringLiteral("left"), file);
     const QString top = ini_read(section, QStringLiteral("top"), file);
+    const bool hasLeft = left != QLatin1String("-1");
+    const bool hasTop = top != QLatin1String("-1");
+    // Never placed before: the window manager finds it a place (beside its owner), not 0,0.
+    if (!hasLeft && !hasTop)
+        return;
     QPoint at = window->pos();
-    if (left != QLatin1String("-1"))
+    if (hasLeft)
         at.setX(twipsToPx(qMax(0.0, vbVal(left))));
-    if (top != QLatin1String("-1"))
+    if (hasTop)
         at.setY(twipsToPx(qMax(0.0, vbVal(top))));
     window->move(at);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The place of a small writing-aid window, kept in set.ini as left/top in twips under a
 // section of its own: restored on open (a missing key leaves that coordinate, a negative one
-// becomes 0), stored on close unless the window is minimised.
+// becomes 0, none at all leaves the place to the window manager), stored on close unless the
+// window is minimised.
 #include <QString>
 
 class QWidget;

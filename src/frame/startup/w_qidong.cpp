@@ -7,6 +7,7 @@
 #include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "widgets/clicklabel.h"
+#include "widgets/screenfit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,6 +57,8 @@ w_qidong::w_qidong()
 
 bool w_qidong::Form_Load()
 {
+    // Designed places come from larger screens: each window is kept on this one as it shows.
+    screenfit::watchShownWindows();
     AppState &s = appState();
     const QString splashPicture = appPath(QStringLiteral("s.q"));
 
