@@ -4,6 +4,7 @@
 #include "images/viewer/stillcanvas.h"
 #include "images/viewer/zoomgeometry.h"
 #include "platform/ini.h"
+#include "widgets/screenfit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -70,6 +71,7 @@ w_zoom *w_zoom::open(const QImage &picture, QWidget *owner)
     zoom->setPicture(picture);
     zoom->show();
     zoom->fitToMode();
+    screenfit::keepOnScreen(zoom);
     return zoom;
 }
 
@@ -115,7 +117,6 @@ w_zoom::w_zoom(QWidget *owner)
 
     Picture1 = new StillCanvas(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->move(kPictureLeft, menuHeight());
     Picture1->setCursor(Qt::PointingHandCursor);
     Picture1->setMouseTracking(true);
     Picture1->installEventFilter(this);
@@ -131,7 +132,9 @@ w_zoom::w_zoom(QWidget *owner)
     Command1 = new QPushButton(QStringLiteral("全屏"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->move(0, menuHeight());
+    Command1->resize(Command1->sizeHint());
     Command1->setFocusPolicy(Qt::NoFocus);
+    Picture1->move(kPictureLeft, pictureTop());
     connect(Command1, &QPushButton::clicked, this, &w_zoom::Command1_Click);
 
     form_load();
@@ -146,6 +149,12 @@ w_zoom::~w_zoom()
 int w_zoom::menuHeight() const
 {
     return menuBar->sizeHint().height();
+}
+
+int w_zoom::pictureTop() const
+{
+    // Below the full-screen button, which would otherwise cover the picture's corner.
+    return menuHeight() + Command1->height();
 }
 
 bool w_zoom::trueSize() const
@@ -213,10 +222,13 @@ void w_zoom::fitToMode()
     if (m_fitting)
         return;
     m_fitting = true;
-    Picture1->move(kPictureLeft, menuHeight());
+    Picture1->move(kPictureLeft, pictureTop());
     if (trueSize()) {
-        // The window fits the picture box; a resize by the operator springs back.
-        resize(Picture1->x() + Picture1->width() + kMargin, Picture1->y() + Picture1->height() + kMargin);
+        // The window fits the picture box; a resize by the operator springs back. It is never
+        // narrower than its title nor larger than the screen.
+        const QSize picture(Picture1->x() + Picture1->width() + kMargin, Picture1->y() + Picture1->height() + kMargin);
+        const QSize room = screenfit::availableArea(this).size().shrunkBy(screenfit::frameMargins(this));
+        resize(picture.expandedTo(QSize(screenfit::titleWidth(this), 0)).boundedTo(room));
     } else if (chosenSize()) {
         Picture1->resize(qMax(0, width() - Picture1->x() - kMargin),
                          qMax(0, height() - Picture1->y() - kMargin));

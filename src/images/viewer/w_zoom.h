@@ -70,6 +70,7 @@ private:
     bool trueSize() const;
     bool chosenSize() const;
     int menuHeight() const;
+    int pictureTop() const;
 
     bool m_fitting = false;
     bool m_placementSaved = false;
