@@ -13,6 +13,7 @@
 #include "platform/ini.h"
 #include "platform/savefile.h"
 #include "platform/util.h"
+#include "widgets/screenfit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -123,8 +125,14 @@ w_imghint::w_imghint(const Still &still, QWidget *owner)
     setAttribute(Qt::WA_DeleteOnClose);
     move(10, 29);                                 // 150, 435 twips
 
-    area = new QWidget(this);
+    // The picture's part scrolls where the screen is too small for the whole still and the
+    // buttons below it.
+    areaView = new QScrollArea(this);
+    areaView->setObjectName(QStringLiteral("areaView"));
+    areaView->setFrameShape(QFrame::NoFrame);
+    area = new QWidget;
     area->setObjectName(QStringLiteral("area"));
+    areaView->setWidget(area);
 
     c_hint = new StillCanvas(area);
     c_hint->setObjectName(QStringLiteral("c_hint"));
@@ -358,10 +366,14 @@ void w_imghint::fitWindow()
     const QSize pic = m_original.size();
     const int w = qMax(kDesignWidth, kCanvasAt.x() + pic.width() + 3);
     const int areaHeight = qMax(kDesignHeight - kToolbarHeight, kCanvasAt.y() + pic.height() + 3);
-    area->setGeometry(0, 0, w, areaHeight);
+    area->setFixedSize(w, areaHeight);
+    const QSize room = screenfit::availableArea(this).size().shrunkBy(screenfit::frameMargins(this));
+    const QSize shown = QSize(w, areaHeight + kToolbarHeight).boundedTo(room);
+    const int shownArea = shown.height() - kToolbarHeight;
+    areaView->setGeometry(0, 0, shown.width(), shownArea);
     if (QWidget *bar = findChild<QWidget *>(QStringLiteral("toolbar")))
-        bar->setGeometry(0, areaHeight, w, kToolbarHeight);
-    setFixedSize(w, areaHeight + kToolbarHeight);
+        bar->setGeometry(0, shownArea, shown.width(), kToolbarHeight);
+    setFixedSize(shown);
 }
 
 // ---- Load and unload --------------------------------------------------------------------------

@@ -25,6 +25,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class SizingFrame;
 class StillCanvas;
 class w_biaochi;
@@ -59,7 +60,8 @@ public:
     QString boundFile() const { return m_still.imageDir + m_still.fileName; }
 
     // ---- Controls -----------------------------------------------------------------------------
-    QWidget *area = nullptr;                      // the picture's part of the window
+    QScrollArea *areaView = nullptr;              // the picture's part of the window
+    QWidget *area = nullptr;                      // the picture itself, in areaView
     StillCanvas *c_hint = nullptr;                // editing canvas
     StillCanvas *Pic_Scale = nullptr;             // measuring canvas (master copy)
     QFrame *sp_size = nullptr;                    // crop frame
