@@ -169,12 +169,23 @@ FieldQueryPanel::FieldQueryPanel(const Config &config, QWidget *parent)
     Combo4 = numberCombo(fmrq, "Combo4", m_config.firstYear, lastYear, true);
     Combo5 = numberCombo(fmrq, "Combo5", 1, 12, false);
     Combo6 = numberCombo(fmrq, "Combo6", 1, 31, false);
-    Combo1->setGeometry(18, 24, 51, 22);
-    Combo2->setGeometry(72, 24, 37, 22);
-    Combo3->setGeometry(111, 24, 36, 22);
-    Combo4->setGeometry(18, 51, 51, 22);
-    Combo5->setGeometry(72, 51, 37, 22);
-    Combo6->setGeometry(111, 51, 36, 22);
+    // The designed widths leave no room for four digits beside the drop-down arrow: each
+    // combo takes at least what its numbers need, and the frame widens with them.
+    const int designed[3] = {51, 37, 36};
+    QComboBox *rows[2][3] = {{Combo1, Combo2, Combo3}, {Combo4, Combo5, Combo6}};
+    int right = 0;
+    for (int r = 0; r < 2; ++r) {
+        int x = 18;
+        for (int i = 0; i < 3; ++i) {
+            QComboBox *c = rows[r][i];
+            const int w = qMax(designed[i], c->sizeHint().width());
+            c->setGeometry(x, r == 0 ? 24 : 51, w, 22);
+            x += w + 2;
+        }
+        right = qMax(right, x);
+    }
+    fmrq->resize(qMax(kFrameWidth, right + 2), kFrameHeight);
+    Command2->move(fmrq->width() - Command2->width() - 6, 0);
     fmrq->hide();
     connect(Command2, &QPushButton::clicked, this, [this] {
         if (takeDateFrame())
@@ -373,7 +384,7 @@ void FieldQueryPanel::showDateFrame(QLineEdit *box)
     if (pic_dsgn->height() - top < kFrameHeight)
         top = box->y() - kFrameHeight;
     // Kept inside the rows' width, so that its "OK" is never cut off.
-    fmrq->move(qBound(0, box->x() - 32, qMax(0, pic_dsgn->width() - kFrameWidth)), qMax(0, top));
+    fmrq->move(qBound(0, box->x() - 32, qMax(0, pic_dsgn->width() - fmrq->width())), qMax(0, top));
     // The frame always opens on today.
     const QDate today = QDate::currentDate();
     for (QComboBox *c : {Combo1, Combo4})
