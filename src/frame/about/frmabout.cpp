@@ -78,6 +78,10 @@ frmAbout::frmAbout(QWidget *owner)
     cmdSysInfo = new QPushButton(QStringLiteral("系统信息(&S)..."), this);
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
     cmdSysInfo->setGeometry(twipsToPx(4095), twipsToPx(3075), twipsToPx(1290), twipsToPx(345));
+    // The caption is wider in the station's font than in the design's: the button grows to
+    // the left, its right edge staying in line with 确定's.
+    if (const int grow = cmdSysInfo->sizeHint().width() - cmdSysInfo->width(); grow > 0)
+        cmdSysInfo->setGeometry(cmdSysInfo->geometry().adjusted(-grow, 0, 0, 0));
     // A dialog's Esc rejects: together with the default button Enter and Esc both close.
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
