@@ -370,6 +370,23 @@ void w_pkvkey::showtab()
     tclose->show();
     W_MDI::instance()->cmd_psn->setText(QStringLiteral("打印-保存"));
     markReportTab(2, true);
+    fitOpenedTab();
+}
+
+void w_pkvkey::fitOpenedTab()
+{
+    // The designed tab holds a caption of about two characters: a longer name widens the tab,
+    // up to twice its width, so that the close cross never lies on the caption.
+    QLabel *caption = lbtab[2];
+    const int designed = imt1->pixmap().width();
+    const int gap = tw(45);
+    const int need = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()) + 2 * gap
+        + tclose->width();
+    const int width = qBound(designed, need, 2 * designed);
+    imtab[2]->setScaledContents(true);
+    imtab[2]->resize(width, imtab[2]->height());
+    tclose->move(width - gap - tclose->width(), tclose->y());
+    caption->resize(tclose->x() - caption->x(), caption->height());
 }
 
 void w_pkvkey::hidetab()

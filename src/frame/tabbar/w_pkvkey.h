@@ -68,6 +68,7 @@ private:
     void img_help_Click();
     void lb_yc_Click();
     void markReportTab(int tab, bool on);
+    void fitOpenedTab();
 
     qint64 m_backColor = 0;
 };
