@@ -190,6 +190,13 @@ private Q_SLOTS:
         DialogSeam::queueText(QStringLiteral("869"));
         QVERIFY(!login(dlg, users::adminName(), QStringLiteral("869")));
         QVERIFY(DialogSeam::messages().contains(QStringLiteral("新密码不能与初始密码相同！")));
+        // Asked twice: a second entry that differs changes nothing, the initial one still opens.
+        DialogSeam::queueText(QStringLiteral("Lamp-2"));
+        DialogSeam::queueText(QStringLiteral("Lamp-3"));
+        QVERIFY(!login(dlg, users::adminName(), QStringLiteral("869")));
+        QVERIFY(DialogSeam::messages().contains(QStringLiteral("两次输入的新密码不一致，密码未更改！")));
+        QVERIFY(users::hasInitialPassword(users::adminName()));
+        DialogSeam::queueText(QStringLiteral("Lamp-2"));
         DialogSeam::queueText(QStringLiteral("Lamp-2"));
         QVERIFY(login(dlg, users::adminName(), QStringLiteral("869")));
         QCOMPARE(appState().g_user_name, users::adminName());

@@ -65,6 +65,9 @@ w_login::w_login(PasswordBackoff::Clock clock, QWidget *parent)
     cb_user = new QComboBox(this);
     cb_user->setObjectName(QStringLiteral("cb_user"));
     cb_user->setGeometry(twipsToPx(1890), twipsToPx(1395), twipsToPx(2175), twipsToPx(345));
+    // A list that drops below the box: laid over it, a list of one name looks as if the click
+    // did nothing.
+    cb_user->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     auto *Label2 = new QLabel(QStringLiteral("密  码："), this);
     Label2->move(twipsToPx(900), twipsToPx(2025));
     txt_pw = new QLineEdit(this);
@@ -147,6 +150,15 @@ bool w_login::askNewPassword(const QString &name)
         return false;
     if (pw == users::initialPassword()) {
         msgbox(QStringLiteral("新密码不能与初始密码相同！"), MB_OK, MB_EXCLAMATION, QString(), this);
+        return false;
+    }
+    // Typed unseen: a typo asked only once would lock the user out for good.
+    const QString again = inputbox(QStringLiteral("请再次输入新登录密码："), QStringLiteral("更改登录密码"),
+                                   QString(), &ok, true, this);
+    if (!ok)
+        return false;
+    if (again != pw) {
+        msgbox(QStringLiteral("两次输入的新密码不一致，密码未更改！"), MB_OK, MB_EXCLAMATION, QString(), this);
         return false;
     }
     if (!users::setPassword(name, pw))
