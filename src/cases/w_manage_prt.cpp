@@ -85,9 +85,12 @@ w_manage_prt *w_manage_prt::loaded()
 }
 
 w_manage_prt::w_manage_prt(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool)
+    : QWidget(parent, Qt::Window)
 {
+    // A frame and a title of its own: a window manager neither maximises nor lets the operator
+    // move or switch to a borderless tool window.
     setObjectName(QStringLiteral("w_manage_prt"));
+    setWindowTitle(QStringLiteral("病历报表"));
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
 }
