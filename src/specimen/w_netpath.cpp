@@ -40,9 +40,10 @@ w_netpath::w_netpath()
     txt_netpath = new QLineEdit(this);
     txt_netpath->setObjectName(QStringLiteral("txt_netpath"));
     v->addWidget(txt_netpath);
-    v->addWidget(new QLabel(QStringLiteral("例如:  \\\\工作站\\BB"), this));
+    // The specimen station's share is reached where it is mounted on this computer.
+    v->addWidget(new QLabel(QStringLiteral("例如:  /mnt/工作站/BB"), this));
     auto *note = new QLabel(QStringLiteral("工作站为标本工作站的网络名称，BB为标本工作站安装文件夹的共享名称，"
-                                           "路径必须完全一致。"),
+                                           "该共享文件夹须挂载在本机的这个位置，路径必须完全一致。"),
                             this);
     note->setWordWrap(true);
     QPalette p = note->palette();
