@@ -78,6 +78,10 @@ w_flistsong::w_flistsong(QWidget *owner)
     cb_ks = new QComboBox(this);
     cb_ks->setObjectName(QStringLiteral("cb_ks"));
     cb_ks->setGeometry(33, 33, 247, 24);
+    // "L" only marks "no department column": nothing of the department shows until init()
+    // has found one.
+    lb_szks->hide();
+    cb_ks->hide();
     lb_szys = new QLabel(this);
     lb_szys->setObjectName(QStringLiteral("lb_szys"));
     lb_szys->setFont(big);

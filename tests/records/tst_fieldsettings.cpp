@@ -241,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(doctors->lb_szys->text(), QStringLiteral("送诊医师"));
         // 病区 comes first in the table and has no list: said, and only the own list is edited.
         QVERIFY(DialogSeam::messages().last().startsWith(QStringLiteral("未设置[病区]内容，如果想与之关联，应先对[病区]进行添加。")));
-        QVERIFY(doctors->cb_ks->isHidden());
+        QVERIFY(doctors->cb_ks->isHidden() && doctors->lb_szks->isHidden());
         doctors->txtlist->setPlainText(QStringLiteral("张医生\n李医生\n王医生"));
         doctors->save_doctor_list();
         doctors->close();
