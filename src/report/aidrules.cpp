@@ -92,4 +92,13 @@ QRect pickListPlace(const QRect &box, int listHeight, int pageHeight)
     return QRect(box.left(), top, box.width(), listHeight);
 }
 
+QRect pickListPlaceShown(const QRect &box, int listHeight, int pageHeight, int shownTop, int shownBottom)
+{
+    QRect r = pickListPlace(box, listHeight, pageHeight);
+    const int above = box.top() - listHeight - 1;
+    if (r.bottom() > shownBottom && above >= shownTop)
+        r.moveTop(above);
+    return r;
+}
+
 } // namespace aidrules

@@ -25,5 +25,8 @@ QString markedCaption(const QString &caption, Mark mark);
 int pickListHeight(int items);
 // Under the box when it fits between the box's top and the page's bottom, else above it.
 QRect pickListPlace(const QRect &box, int listHeight, int pageHeight);
+// The same where the window shows only the page's rows shownTop to shownBottom: a list that
+// would run out of sight below goes above the box when it fits there.
+QRect pickListPlaceShown(const QRect &box, int listHeight, int pageHeight, int shownTop, int shownBottom);
 
 } // namespace aidrules

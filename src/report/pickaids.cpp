@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QPointer>
@@ -72,7 +73,12 @@ void PickAids::load_phrase_list(const QString &path, const QString &name)
 void PickAids::showListAt(QWidget *box)
 {
     QListWidget *list = m_r->ls_list;
-    list->setGeometry(aidrules::pickListPlace(box->geometry(), list->height(), m_r->pic_dsgn->height()));
+    // The page is taller than the window: the list must land in the part the window shows.
+    QRect shown(m_r->pic_dsgn->mapFrom(m_r->pic_box, QPoint(0, 0)), m_r->pic_box->size());
+    if (m_r->HS1 && m_r->HS1->isVisible())
+        shown.setBottom(shown.bottom() - m_r->HS1->height());
+    list->setGeometry(aidrules::pickListPlaceShown(box->geometry(), list->height(), m_r->pic_dsgn->height(),
+                                                   shown.top(), shown.bottom()));
     list->raise();
     list->show();
 }

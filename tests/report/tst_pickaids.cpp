@@ -134,6 +134,11 @@ private Q_SLOTS:
         QCOMPARE(aidrules::pickListHeight(10), 312);
         QCOMPARE(aidrules::pickListPlace(QRect(10, 100, 80, 22), 156, 1097), QRect(10, 123, 80, 156));
         QCOMPARE(aidrules::pickListPlace(QRect(10, 1000, 80, 22), 156, 1097), QRect(10, 843, 80, 156));
+        // Where the window shows rows 0 to 600 only, a list under a box low in them goes above;
+        // one that fits under stays there, and one that fits neither stays under.
+        QCOMPARE(aidrules::pickListPlaceShown(QRect(10, 500, 80, 22), 156, 1097, 0, 600), QRect(10, 343, 80, 156));
+        QCOMPARE(aidrules::pickListPlaceShown(QRect(10, 400, 80, 22), 156, 1097, 0, 600), QRect(10, 423, 80, 156));
+        QCOMPARE(aidrules::pickListPlaceShown(QRect(10, 500, 80, 22), 156, 1097, 400, 600), QRect(10, 523, 80, 156));
     }
 
     // A one-line box's list: shown under the box, a double-click writes the entry and closes it.
@@ -146,8 +151,12 @@ private Q_SLOTS:
         QCOMPARE(items(), (QStringList{QStringLiteral("未取活检"), QStringLiteral("已取活检，送病理检查"),
                                        QStringLiteral("胃窦取活检1块，送病理检查")}));
         QCOMPARE(r->ls_list->height(), 156);
+        // The box lies low on the page, below what the window shows: the list opens above it,
+        // not out of sight under it.
         const QRect box = r->c_dan[0]->geometry();
-        QCOMPARE(r->ls_list->geometry(), aidrules::pickListPlace(box, 156, w_rpt::PageHeight));
+        const QRect shown(r->pic_dsgn->mapFrom(r->pic_box, QPoint(0, 0)), r->pic_box->size());
+        QVERIFY(box.bottom() + 2 + 156 > shown.bottom());
+        QCOMPARE(r->ls_list->geometry(), QRect(box.left(), box.top() - 157, box.width(), 156));
         doubleClickItem(1);
         QCOMPARE(r->c_dan[0]->text(), QStringLiteral("已取活检，送病理检查"));
         QVERIFY(!r->ls_list->isVisible());
