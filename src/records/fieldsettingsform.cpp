@@ -11,7 +11,11 @@ namespace {
 
 QLabel *note(const QString &text, QWidget *parent, const QRect &place)
 {
-    auto *l = new QLabel(text, parent);
+    // 宋体 brings no leading of its own: without some, wrapped lines touch each other.
+    auto *l = new QLabel(parent);
+    l->setTextFormat(Qt::RichText);
+    l->setText(QStringLiteral("<p style=\"line-height:125%; white-space:pre-wrap\">") + text.toHtmlEscaped()
+               + QStringLiteral("</p>"));
     l->setWordWrap(true);
     l->setGeometry(place);
     return l;

@@ -271,8 +271,6 @@ class TestLayout : public QObject {
                 continue;
             for (const Need &n : textNeeds(w)) {
                 ++m_measured;
-                if (qEnvironmentVariableIsSet("ES_LAYOUT_DEBUG"))
-                    qDebug() << nameOf(w) << n.text << n.need << n.room;
                 if (n.need > n.room)
                     faults << QStringLiteral("%1 cuts \"%2\": needs %3 px %4, has %5")
                                   .arg(nameOf(w), n.text).arg(n.need)
@@ -304,6 +302,17 @@ private Q_SLOTS:
             {QStringLiteral("w_syssave"), [owner] { return w_syssave::open(owner); }},
             {QStringLiteral("w_fieldlist"), [owner] { return w_fieldlist::open(owner); }},
             {QStringLiteral("w_fieldzd"), [owner] { return w_fieldzd::toggle(owner); }},
+            // Its numbering and default pages, with the notes of each.
+            {QStringLiteral("w_fieldzd_numbering"), [owner] {
+                w_fieldzd *d = w_fieldzd::toggle(owner);
+                d->op_1[1]->click();
+                return d;
+            }},
+            {QStringLiteral("w_fieldzd_default"), [owner] {
+                w_fieldzd *d = w_fieldzd::toggle(owner);
+                d->op_1[2]->click();
+                return d;
+            }},
             // Without a department column, as the report editor opens it.
             {QStringLiteral("w_flistsong"), [owner] {
                 w_flistsong *d = w_flistsong::open(owner);
@@ -397,6 +406,13 @@ private Q_SLOTS:
         w->show();
         QCoreApplication::processEvents();
         QVERIFY(w->isVisible());
+        // Run under X with a window manager and ES_LAYOUT_SHOTS=<folder>, each window is also
+        // photographed on its screen, framed, for a person to look at.
+        const QString shots = qEnvironmentVariable("ES_LAYOUT_SHOTS");
+        if (!shots.isEmpty()) {
+            QTest::qWait(700);
+            w->screen()->grabWindow(0).save(shots + QLatin1Char('/') + window + QStringLiteral(".png"));
+        }
         const QStringList faults = faultsOf(w);
         if (w != mdi && (!w_pkvkey::existing() || w != w_pkvkey::existing()->window())) {
             w->close();
