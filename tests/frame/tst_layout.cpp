@@ -44,6 +44,7 @@
 #include "templates/w_dzqm.h"
 #include "templates/w_hxjs.h"
 #include "templates/w_zifu.h"
+#include "widgets/clicklabel.h"
 #include "widgets/screenfit.h"
 
 #include <QAbstractSpinBox>
@@ -294,6 +295,13 @@ private Q_SLOTS:
         openers = {
             {QStringLiteral("W_MDI"), [] { return W_MDI::existing(); }},
             {QStringLiteral("w_pkvkey"), [] { return w_pkvkey::existing() ? w_pkvkey::existing()->window() : nullptr; }},
+            // The opened examination's tab with a four-character name beside its close cross.
+            {QStringLiteral("w_pkvkey_opened"), [] {
+                w_pkvkey *bar = w_pkvkey::existing();
+                bar->lbtab[2]->setText(w_pkvkey::openedCaption(QStringLiteral("欧阳娜娜")));
+                bar->showtab();
+                return bar->window();
+            }},
             {QStringLiteral("w_login"), [] { return new w_login; }},
             {QStringLiteral("frmAbout"), [owner] { return new frmAbout(owner); }},
             {QStringLiteral("w_looks"), [owner] { return new w_looks(owner); }},
