@@ -171,24 +171,16 @@ QVector<Need> textNeeds(QWidget *w)
         needs.append({button->text(), need, style->subElementRect(QStyle::SE_PushButtonContents, &opt, button).width()});
         return needs;
     }
-    if (auto *box = qobject_cast<QCheckBox *>(w)) {
-        if (box->text().isEmpty())
+    const bool check = qobject_cast<QCheckBox *>(w) != nullptr;
+    if (check || qobject_cast<QRadioButton *>(w)) {
+        auto *button = static_cast<QAbstractButton *>(w);
+        if (button->text().isEmpty())
             return needs;
         QStyleOptionButton opt;
-        opt.initFrom(box);
-        opt.text = box->text();
-        needs.append({box->text(), textWidth(fm, box->text()),
-                      style->subElementRect(QStyle::SE_CheckBoxContents, &opt, box).width()});
-        return needs;
-    }
-    if (auto *radio = qobject_cast<QRadioButton *>(w)) {
-        if (radio->text().isEmpty())
-            return needs;
-        QStyleOptionButton opt;
-        opt.initFrom(radio);
-        opt.text = radio->text();
-        needs.append({radio->text(), textWidth(fm, radio->text()),
-                      style->subElementRect(QStyle::SE_RadioButtonContents, &opt, radio).width()});
+        opt.initFrom(button);
+        opt.text = button->text();
+        const auto contents = check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
+        needs.append({button->text(), textWidth(fm, button->text()), style->subElementRect(contents, &opt, button).width()});
         return needs;
     }
     if (auto *group = qobject_cast<QGroupBox *>(w)) {
