@@ -125,7 +125,12 @@ private Q_SLOTS:
         QVERIFY(mdi->isMaximized());
         w_pkvkey *bar = w_pkvkey::existing();
         QVERIFY(bar && bar->isVisible());
+        // Part of the main window, across its top, so no window manager can stack it under.
+        QCOMPARE(bar->window(), mdi);
+        QCOMPARE(bar->mapTo(mdi, QPoint(0, 0)), QPoint(0, 0));
+        QCOMPARE(bar->width(), mdi->width());
         QVERIFY(bar->Picture1->isVisible());
+        QVERIFY(bar->Picture1->x() > 0 && bar->Picture1->geometry().right() < bar->width());
         QCOMPARE(bar->lbtab[0]->palette().color(QPalette::WindowText), QColor(Qt::red));
         QVERIFY(bar->lbtab[1]->text().endsWith(QChar(0x300A)));
         QVERIFY(bar->imtab[2]->isHidden());

@@ -53,18 +53,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
-#include <QMoveEvent>
-#include <QResizeEvent>
 #include <QTimer>
 #include <QToolBar>
-
-#include <algorithm>
 
 namespace {
 
@@ -477,7 +474,6 @@ bool W_MDI::MDIForm_Load()
 
     w_pkvkey *bar = w_pkvkey::instance();                   // Step "tab bar"
     bar->show();
-    fitTopStripUnderTabBar();
 
     cmd_shuma->setVisible(s.g_edition_code == QLatin1String("vqk")      // the remote-control button
                           || s.g_edition_code == QLatin1String("mrte"));
@@ -528,33 +524,13 @@ bool W_MDI::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void W_MDI::resizeEvent(QResizeEvent *event)
+void W_MDI::hostTabBar(QWidget *bar)
 {
-    QMainWindow::resizeEvent(event);
-    // The window manager maximises after show() returns; the tab bar follows the real width.
-    if (w_pkvkey *bar = w_pkvkey::existing())
-        bar->layoutToWidth(event->size().width());
-    fitTopStripUnderTabBar();
-}
-
-void W_MDI::moveEvent(QMoveEvent *event)
-{
-    QMainWindow::moveEvent(event);
-    fitTopStripUnderTabBar();
-}
-
-// The tab bar lies over the top of the window from the screen's top edge. The title strip
-// reaches down to its lower edge, so that the docked panels' buttons and the report page start
-// below it, whether or not the window manager gives the window a title bar of its own.
-void W_MDI::fitTopStripUnderTabBar()
-{
-    w_pkvkey *bar = w_pkvkey::existing();
-    if (!pic_uplook || !bar || !bar->isVisible())
-        return;
-    const int stripTop = pic_uplook->isVisible() ? pic_uplook->mapToGlobal(QPoint(0, 0)).y()
-                                                 : mapToGlobal(QPoint(0, 0)).y();
-    const int covered = bar->frameGeometry().bottom() + 1 - stripTop;
-    pic_uplook->setFixedHeight(std::max(tw(555), covered));
+    // The bar covers the strip's face; the strip keeps its colour for the windows that read it.
+    auto *layout = new QHBoxLayout(pic_uplook);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    pic_uplook->setFixedHeight(bar->height());
 }
 
 // ---- capture window -------------------------------------------------------------------

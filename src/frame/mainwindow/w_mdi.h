@@ -65,6 +65,9 @@ public:
     void apply_main_color(qint64 colour);
     void dock_PanelResize(QDockWidget *panel);
 
+    // Puts the tab bar into the title strip, across the top of the window.
+    void hostTabBar(QWidget *bar);
+
     // Places the acquisition group at the right end of the button bar.
     void placeAcquisitionGroup();
     bool buttonBarOnTop() const { return m_barOnTop; }
@@ -122,12 +125,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
 
 private:
     W_MDI();
-    void fitTopStripUnderTabBar();
     ~W_MDI() override;
     void buildControls();
     void buildMenu();

@@ -135,7 +135,6 @@ void w_qidong::loadMainWindow()
 
     // The tab bar across the main window, the capture settings read, the focus on the tab bar.
     w_pkvkey *bar = w_pkvkey::instance();
-    bar->layoutToWidth(mdi->width());
     mdi->placeAcquisitionGroup();
     bar->Picture1->show();
     mdi->captureReadVideoIni();

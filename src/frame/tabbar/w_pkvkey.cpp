@@ -23,6 +23,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 
 namespace {
 
@@ -108,8 +109,11 @@ QPushButton *groupButton(QWidget *parent, const char *name, const QString &capti
 
 w_pkvkey *w_pkvkey::instance()
 {
-    if (!g_instance)
-        g_instance = new w_pkvkey(W_MDI::instance());
+    if (!g_instance) {
+        W_MDI *mdi = W_MDI::instance();
+        g_instance = new w_pkvkey(mdi->pic_uplook);
+        mdi->hostTabBar(g_instance);
+    }
     return g_instance;
 }
 
@@ -118,13 +122,12 @@ w_pkvkey *w_pkvkey::existing()
     return g_instance.data();
 }
 
-w_pkvkey::w_pkvkey(QWidget *owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
+w_pkvkey::w_pkvkey(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("w_pkvkey"));
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
     resize(tw(15390), tw(1155));
-    move(0, 0);
+    setFixedHeight(tw(1155));
     buildControls();
     Form_Load();
 }
@@ -292,12 +295,11 @@ void w_pkvkey::setBackColor(qint64 colour)
     update();
 }
 
-void w_pkvkey::layoutToWidth(int widthPx)
+void w_pkvkey::resizeEvent(QResizeEvent *event)
 {
-    if (widthPx <= 0)
-        return;
-    resize(widthPx, height());
-    Picture1->move(widthPx - Picture1->width() - tw(50), Picture1->y());
+    QWidget::resizeEvent(event);
+    // The right-hand group stays at the right end of the bar, whatever the window's width.
+    Picture1->move(width() - Picture1->width() - tw(50), Picture1->y());
 }
 
 void w_pkvkey::markReportTab(int tab, bool on)

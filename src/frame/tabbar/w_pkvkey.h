@@ -1,8 +1,9 @@
 #pragma once
-// The tab bar across the top of the screen: the three view tabs, the report buttons, the
+// The tab bar across the top of the main window: the three view tabs, the report buttons, the
 // right-hand group (case management, options, exit, help, user), the lock button, the
 // station title and the pre-capture indicator. It marks tabs and forwards commands; the main
-// window switches the views.
+// window switches the views. It is a part of the main window, not a window of its own, so
+// that any window manager keeps it in front with the window it belongs to.
 #include <QPixmap>
 #include <QString>
 #include <QVector>
@@ -17,7 +18,7 @@ class QPushButton;
 class w_pkvkey : public QWidget, public TabShell {
     Q_OBJECT
 public:
-    // The one tab bar, made on first use and owned by the main window.
+    // The one tab bar, made on first use in the main window's title strip.
     static w_pkvkey *instance();
     static w_pkvkey *existing();
 
@@ -29,8 +30,6 @@ public:
     QWidget *shellWidget() const override { return const_cast<w_pkvkey *>(this); }
     void wblgl();
 
-    // Fits the bar to a width in pixels and keeps the right-hand group at its right end.
-    void layoutToWidth(int widthPx);
     void setBackColor(qint64 colour);
     qint64 backColor() const { return m_backColor; }
 
@@ -55,9 +54,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    explicit w_pkvkey(QWidget *owner);
+    explicit w_pkvkey(QWidget *parent);
     void buildControls();
     void Form_Load();
     void imtab_Click(int index);
