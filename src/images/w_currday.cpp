@@ -72,15 +72,15 @@ w_currday *w_currday::existing()
 
 w_currday *w_currday::instance(QWidget *owner)
 {
-    if (!s_instance) {
+    if (!s_instance)
         s_instance = new w_currday(owner);
-        s_instance->setWindowState(Qt::WindowMinimized);
-    }
     return s_instance;
 }
 
+// A dialog-type window stays above its owner under any window manager.
 w_currday::w_currday(QWidget *owner)
-    : QWidget(owner, Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
+                         | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("w_currday"));
     setWindowTitle(QStringLiteral("暂存图像区"));
@@ -168,11 +168,7 @@ w_currday::w_currday(QWidget *owner)
     connect(Timer1, &QTimer::timeout, this, &w_currday::Timer1_Timer);
 
     refreshList();
-}
-
-bool w_currday::isMinimised() const
-{
-    return windowState() & Qt::WindowMinimized;
+    applyPosition();
 }
 
 QString w_currday::selectedItem() const
@@ -257,8 +253,6 @@ void w_currday::Timer1_Timer()
 
 void w_currday::applyPosition()
 {
-    if (isMinimised())
-        return;
     bool okL = false, okT = false;
     const double left = setIni("预采图窗口位置", "left").toDouble(&okL);
     const double top = setIni("预采图窗口位置", "top").toDouble(&okT);
@@ -271,7 +265,8 @@ void w_currday::applyPosition()
 void w_currday::formint()
 {
     Timer1->stop();
-    applyPosition();
+    if (!isMinimised())
+        applyPosition();
     grid->readThumbSize();
     QDir().mkpath(precapture::root());
     refreshList();
@@ -297,7 +292,7 @@ void w_currday::openFromImageList(QWidget *owner)
     if (owner && parentWidget() != owner)
         setParent(owner, windowFlags());
     formint();
-    show();
+    m_open = true;
     if (txt_value->text().isEmpty()) {
         if (w_fieldwrite *panel = w_fieldwrite::loaded()) {
             bool ok = false;
@@ -311,14 +306,23 @@ void w_currday::openFromImageList(QWidget *owner)
 
 void w_currday::toggleMinimised()
 {
-    if (isMinimised()) {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        show();
-        raise();
-        activateWindow();
-    } else {
-        setWindowState(windowState() | Qt::WindowMinimized);
+    setMinimised(!m_minimised);
+}
+
+void w_currday::setMinimised(bool minimised)
+{
+    m_minimised = minimised;
+    if (minimised) {
+        hide();
+        if (lb_ycshow->text() != kIdle)
+            indicator(true);
+        return;
     }
+    show();
+    raise();
+    activateWindow();
+    indicator(false);
+    change_size();
 }
 
 void w_currday::clear_image()
@@ -513,7 +517,7 @@ bool w_currday::enterImport(const QString &column, const QString &value)
         return false;
     if (importToShown(item)) {
         flag = true;
-        if (s_instance && s_instance->isVisible())
+        if (s_instance && s_instance->isOpen())
             s_instance->afterOutsideImport(item);
     }
     return true;
@@ -524,7 +528,7 @@ void w_currday::newExamImport(const QString &column, const QString &value)
     const QString item = offeredItem(column, value, true);
     if (item.isEmpty() || !importToShown(item))
         return;
-    if (s_instance && s_instance->isVisible())
+    if (s_instance && s_instance->isOpen())
         s_instance->afterOutsideImport(item);
     if (!appState().g_opened_report)
         appState().g_report_modified = true;
@@ -548,19 +552,25 @@ void w_currday::closeEvent(QCloseEvent *event)
     }
     ini_write(QStringLiteral("ycmoren"), QStringLiteral("value"), cb_name->currentText(), setIniPath());
     event->accept();
+    // Closed is as newly loaded: the next press of the image list's button shows it again.
+    m_open = false;
+    m_minimised = true;
 }
 
 void w_currday::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
+    // A window manager minimises an owned window together with its owner, which would take
+    // the whole station off the screen: the main window comes back at once and the area is
+    // minimised by hiding it (pre-capture goes on; the tab bar's indicator brings it back).
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized))
         return;
-    if (!isMinimised()) {
-        indicator(false);
-        change_size();
-    } else if (lb_ycshow->text() != kIdle) {
-        indicator(true);
-    }
+    QTimer::singleShot(0, this, [this] {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr)
+            owner->setWindowState(owner->windowState() & ~Qt::WindowMinimized);
+        setMinimised(true);
+    });
 }
 
 void w_currday::resizeEvent(QResizeEvent *event)

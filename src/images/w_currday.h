@@ -31,7 +31,8 @@ PrecaptureHooks &precaptureHooks();
 class w_currday : public QWidget {
     Q_OBJECT
 public:
-    // Made on first use, minimised, owned by owner (the main window).
+    // Made on first use, minimised, owned by owner (the main window): a window of its own that
+    // the window manager keeps in front of the main window.
     static w_currday *instance(QWidget *owner = nullptr);
     static w_currday *existing();
 
@@ -47,6 +48,8 @@ public:
     void openFromImageList(QWidget *owner);
     // The tab bar's indicator: normal when minimised, else minimised.
     void toggleMinimised();
+    // Shown by the image list's button and not closed since, minimised or not.
+    bool isOpen() const { return m_open; }
 
     // The imports that start outside this window. enterImport: Enter in a field of a patient
     // panel or the report (false: the Enter handling stops). newExamImport: a new examination's
@@ -86,7 +89,7 @@ public:
     QString selectedItem() const;
     // Selects the first entry of that name; false when there is none.
     bool selectItem(const QString &item);
-    bool isMinimised() const;
+    bool isMinimised() const { return m_minimised; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -99,10 +102,13 @@ private:
     void setStatus(const QString &text, const QColor &colour);
     void indicator(bool shown, const QColor &colour = QColor());
     void applyPosition();
+    void setMinimised(bool minimised);
     // The import shared by every entry; false when nothing was imported (said).
     static bool importToShown(const QString &item);
     // After an import from outside: the list, and the running pre-capture, follow.
     void afterOutsideImport(const QString &item);
 
     QColor m_statusColour;
+    bool m_minimised = true;
+    bool m_open = false;
 };

@@ -11,6 +11,7 @@
 #include "model/imagestore.h"
 #include "platform/ini.h"
 #include "platform/util.h"
+#include "widgets/shell.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -412,7 +413,9 @@ void w_imglist::exbt_daoruimg_Click()
 
 void w_imglist::exbt_ycapimg_Click()
 {
-    w_currday::instance(window())->openFromImageList(window());
+    // Owned by the main window even while the image list floats in a window of its own.
+    QWidget *owner = MainShell::existing() ? MainShell::existing()->shellWidget() : window();
+    w_currday::instance(owner)->openFromImageList(owner);
 }
 
 void w_imglist::exbt_changyang_Click()

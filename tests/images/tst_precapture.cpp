@@ -1,6 +1,7 @@
 // The pre-capture area: item names that could leave yucai/ are refused, an import copies the
 // held stills in capture order to free numbers byte for byte and removes the item only when
-// every copy arrived, the window's add, import and status, and the Enter-key import.
+// every copy arrived, the window's add, import and status, how it is shown and folded away,
+// and the Enter-key import.
 #include "common/stationfixture.h"
 #include "model/appstate.h"
 #include "images/precapture.h"
@@ -171,8 +172,8 @@ private Q_SLOTS:
         QVERIFY(appState().g_yc_active);
         QCOMPARE(appState().g_yc_path, precapture::itemFolder(m_item));
         QCOMPARE(w->lb_ycshow->text(), m_item);
-        // Blinking, and the tab bar's indicator while minimised.
-        w->setWindowState(Qt::WindowMinimized);
+        // Blinking, and the tab bar's indicator while minimised (as the area starts).
+        QVERIFY(w->isMinimised());
         QTRY_VERIFY(indicator.contains(QStringLiteral("当前为“检查号=15”采集图像......")));
         QTRY_COMPARE(w->Label1->text(), QStringLiteral("当前暂存图："));
 
@@ -187,6 +188,56 @@ private Q_SLOTS:
         QVERIFY(appState().g_yc_imported_cur);
         QVERIFY(appState().g_report_modified);
         QCOMPARE(w_imglist::instance()->grid->fileName(0), QStringLiteral("0.bmp"));
+    }
+
+    void imageListButtonShowsAndFoldsTheArea()
+    {
+        QStringList indicator;
+        precaptureHooks().indicator = [&](bool shown, const QString &caption, const QColor &) {
+            indicator << (shown ? caption : QString());
+        };
+        QWidget owner;
+        owner.show();
+        w_currday *w = w_currday::instance(&owner);
+        QVERIFY(!w->isVisible());
+        w->openFromImageList(&owner);
+        QVERIFY(w->isVisible());
+        // Owned, so the window manager keeps it in front of the main window.
+        QCOMPARE(w->parentWidget(), &owner);
+        QCOMPARE(w->windowType(), Qt::Dialog);
+
+        w->cb_name->setCurrentText(QStringLiteral("检查号"));
+        w->txt_value->setText(QStringLiteral("15"));
+        w->exbt_pp_Click();
+        QVERIFY(appState().g_yc_active);
+        // Minimised by the window manager, it folds away (the owner stays as it was) and
+        // pre-capture goes on, told by the tab bar's indicator.
+        w->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(w->isMinimised() && !w->isVisible());
+        QVERIFY(!(w->windowState() & Qt::WindowMinimized));
+        QVERIFY(!owner.isMinimized());
+        QVERIFY(w->isOpen() && appState().g_yc_active);
+        QCOMPARE(indicator.last(), QStringLiteral("当前为“检查号=15”采集图像......"));
+        // The indicator's click brings it back and hides the indicator.
+        w->toggleMinimised();
+        QVERIFY(w->isVisible() && !w->isMinimised());
+        QCOMPARE(indicator.last(), QString());
+        // The image list's button folds it away too.
+        w->openFromImageList(&owner);
+        QVERIFY(!w->isVisible() && w->isMinimised() && w->isOpen());
+        w->openFromImageList(&owner);
+        QVERIFY(w->isVisible());
+        w->file_yc_DblClick();
+        QVERIFY(appState().g_yc_active);
+
+        // Closed, it stops pre-capture and opens again from the button.
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(ID_YES);
+        QVERIFY(w->close());
+        QVERIFY(!appState().g_yc_active);
+        QVERIFY(!w->isOpen() && !w->isVisible());
+        w->openFromImageList(&owner);
+        QVERIFY(w->isVisible());
     }
 
     void enterImportAsksAndKeepsTheFlag()

@@ -37,7 +37,7 @@ void connectStationWindows()
     inputHooks().selectorSend = [] { frmbook_sel::instance()->to_rptform(); };
 
     backup::quitHooks().stopPrecapture = [] {
-        if (w_currday *area = w_currday::existing(); area && area->isVisible())
+        if (w_currday *area = w_currday::existing(); area && area->isOpen())
             area->stop_yc();
     };
 
