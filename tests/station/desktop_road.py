@@ -1,0 +1,527 @@
+#!/usr/bin/env python3
+"""A working day on the installed station, on a desktop with a window manager.
+
+A station folder is made from the build (scripts/make-station.sh), the program is started from
+it on a virtual X screen under openbox, and xdotool drives it the way an operator does: login
+with the initial password and a new one, a still by F4 and one by the tab bar's button, the
+patient's name, save, print (to PDF: the machine has no printer), the case browser, the
+settings opened and closed without a change, quit. Then the files and the database are read.
+
+Every wait polls for a condition with a deadline: the machine may be loaded.
+
+usage: desktop_road.py REPO BUILD_DIR
+"""
+import datetime
+import os
+import shutil
+import signal
+import sqlite3
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+WAIT = 90            # seconds for a window or a file to appear
+MAIN = '^医学影像图文工作站$'
+NAME = 'ROAD'
+PASSWORD = 'road2026'
+
+
+class Failure(Exception):
+    pass
+
+
+def twips(n):
+    return n // 15
+
+
+class Desktop:
+    def __init__(self, work, width, height):
+        self.work = work
+        self.width, self.height = width, height
+        self.procs = []
+        self.env = dict(os.environ)
+        for k in ('QT_QPA_PLATFORM', 'WAYLAND_DISPLAY', 'ES_PRINT_PDF'):
+            self.env.pop(k, None)
+        self.env['HOME'] = os.path.join(work, 'home')
+        os.makedirs(self.env['HOME'], exist_ok=True)
+        self.env.setdefault('LANG', 'C.UTF-8')
+
+    def spawn(self, args, log, **kw):
+        out = open(os.path.join(self.work, log), 'wb')
+        # In the test's own process group, so that whatever ends the test ends them too.
+        p = subprocess.Popen(args, env=self.env, stdout=out, stderr=subprocess.STDOUT,
+                             stdin=subprocess.DEVNULL, **kw)
+        self.procs.append(p)
+        return p
+
+    def start(self):
+        # A free display number, chosen by the server itself.
+        r, w = os.pipe()
+        self.spawn(['Xvfb', '-displayfd', str(w), '-screen', '0',
+                    '%dx%dx24' % (self.width, self.height), '-nolisten', 'tcp'],
+                   'xvfb.log', pass_fds=(w,))
+        os.close(w)
+        number = b''
+        deadline = time.time() + WAIT
+        while not number.endswith(b'\n'):
+            if time.time() > deadline:
+                raise Failure('Xvfb did not start')
+            chunk = os.read(r, 16)
+            if not chunk:
+                raise Failure('Xvfb ended at start')
+            number += chunk
+        os.close(r)
+        self.env['DISPLAY'] = ':' + number.decode().strip()
+        self.spawn(['openbox'], 'openbox.log')
+        self.until(lambda: 'window id' in self.x(['xprop', '-root', '_NET_SUPPORTING_WM_CHECK'],
+                                                 check=False), 'the window manager')
+
+    def stop(self):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+            try:
+                p.wait(10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+
+    def x(self, args, check=True):
+        r = subprocess.run(args, env=self.env, capture_output=True, timeout=60)
+        if check and r.returncode != 0:
+            raise Failure('%s: %s' % (' '.join(args), r.stderr.decode(errors='replace')))
+        return r.stdout.decode(errors='replace')
+
+    def xdo(self, *args):
+        return self.x(['xdotool'] + [str(a) for a in args])
+
+    def until(self, condition, what, timeout=WAIT):
+        deadline = time.time() + timeout
+        while True:
+            value = condition()
+            if value:
+                return value
+            if time.time() > deadline:
+                raise Failure('waited %d s for %s' % (timeout, what))
+            time.sleep(0.2)
+
+    def windows(self, name):
+        out = self.x(['xdotool', 'search', '--onlyvisible', '--name', name], check=False)
+        return [int(w) for w in out.split()]
+
+    def window(self, name, timeout=WAIT):
+        return self.until(lambda: self.windows(name), 'a window named %s' % name, timeout)[0]
+
+    def gone(self, name, timeout=WAIT):
+        self.until(lambda: not self.windows(name), 'the window %s to close' % name, timeout)
+
+    def titles(self):
+        out = self.x(['xdotool', 'search', '--onlyvisible', '--name', '.'], check=False)
+        return {int(w): self.x(['xdotool', 'getwindowname', w], check=False).strip()
+                for w in out.split()}
+
+    def geometry(self, wid):
+        out = self.xdo('getwindowgeometry', '--shell', wid)
+        g = dict(line.split('=') for line in out.split())
+        return int(g['X']), int(g['Y']), int(g['WIDTH']), int(g['HEIGHT'])
+
+    def activate(self, wid):
+        self.xdo('windowactivate', '--sync', wid)
+
+    def click(self, wid, x, y):
+        self.xdo('mousemove', '--window', wid, x, y)
+        self.xdo('click', 1)
+
+    def keys(self, *keys):
+        self.xdo('key', '--clearmodifiers', *keys)
+
+    def type(self, text):
+        self.xdo('type', '--delay', 60, text)
+
+    def screen(self):
+        """The screen as rows of (r, g, b) tuples, read from xwd's ZPixmap output."""
+        data = subprocess.run(['xwd', '-root', '-silent'], env=self.env, capture_output=True,
+                              check=True, timeout=60).stdout
+        header = struct.unpack('>25I', data[:100])
+        size, width, height, order = header[0], header[4], header[5], header[7]
+        line, ncolors = header[12], header[19]
+        step = line // width         # 24-bit pixels are kept in 32 bits
+        if step not in (3, 4):
+            raise Failure('screen of %d bytes per pixel' % step)
+        pixels = data[size + ncolors * 12:]
+        rows = []
+        for y in range(height):
+            row = pixels[y * line:y * line + width * step]
+            if order == 0:      # least significant byte first: blue, green, red
+                rows.append([(row[i + 2], row[i + 1], row[i]) for i in range(0, len(row), step)])
+            else:
+                rows.append([tuple(row[i + step - 3:i + step]) for i in range(0, len(row), step)])
+        return rows
+
+
+def colours(rows, x0, y0, x1, y1):
+    return {p for row in rows[y0:y1] for p in row[x0:x1]}
+
+
+def band(rows, x0, y0, x1, y1):
+    return [row[x0:x1] for row in rows[y0:y1]]
+
+
+class Road:
+    def __init__(self, repo, build, work, width, height):
+        self.repo, self.build, self.work = repo, build, work
+        self.desk = Desktop(work, width, height)
+        self.station = os.path.join(work, 'station')
+        self.main = None
+        self.known = set()
+
+    # ---- the station's folder and its start ----
+
+    def install(self):
+        env = dict(os.environ, BUILD_DIR=self.build)
+        subprocess.run(['bash', os.path.join(self.repo, 'scripts/make-station.sh'), self.station],
+                       env=env, check=True, stdout=subprocess.DEVNULL, timeout=600)
+        # No camera here: the built-in test picture, as scripts/run-station.sh chooses it.
+        with open(os.path.join(self.station, 'set_info/set.ini'), 'ab') as f:
+            f.write('\r\n[视频设备]\r\nvalue=test\r\n'.encode('gbk'))
+
+    def start(self):
+        self.proc = self.desk.spawn([os.path.join(self.station, 'examstation')], 'station.log',
+                                    cwd=self.desk.env['HOME'])
+
+    def alive(self):
+        if self.proc.poll() is not None:
+            raise Failure('the station ended (exit %s); its log:\n%s' % (self.proc.returncode, self.log()))
+
+    def log(self):
+        with open(os.path.join(self.work, 'station.log'), errors='replace') as f:
+            return f.read()[-4000:]
+
+    def answer_boxes(self, until, what, timeout=WAIT):
+        """Presses Enter on each message box that comes up until the condition holds; the
+        number of boxes answered."""
+        answered = [0]
+
+        def step():
+            if self.proc.poll() is None:
+                for wid, title in self.desk.titles().items():
+                    if wid not in self.known:
+                        print('  box %r: Enter' % title)
+                        self.known.add(wid)
+                        self.desk.x(['xdotool', 'windowactivate', '--sync', str(wid)], check=False)
+                        self.desk.x(['xdotool', 'key', '--clearmodifiers', 'Return'], check=False)
+                        answered[0] += 1
+            if until(answered[0]):
+                return True
+            self.alive()
+            return False
+        self.desk.until(step, what, timeout)
+        return answered[0]
+
+    def printed(self, folder, before):
+        """The PDF of a print and the box that names it."""
+        pdfs = lambda: [f for f in new_files(folder, before) if f.endswith('.pdf')]
+        self.answer_boxes(lambda n: pdfs() and n >= 1, 'the printed PDF and its message')
+        return os.path.join(folder, pdfs()[0])
+
+    def login(self):
+        print('login')
+        w = self.desk.window('^登陆$')
+        self.desk.activate(w)
+        self.desk.type('869')
+        self.desk.keys('Return')
+        # The initial password must be replaced at the first login: every password box that
+        # follows gets the new one; any other box (a notice of the start) gets Enter.
+        self.known.add(w)
+        asked = []
+
+        def in_station():
+            self.alive()
+            for wid, title in self.desk.titles().items():
+                if wid in self.known or self.is_main(wid, title):
+                    continue
+                self.known.add(wid)
+                self.desk.activate(wid)
+                if '密码' in title:
+                    print('  %r: the new password' % title)
+                    asked.append(wid)
+                    self.desk.type(PASSWORD)
+                else:
+                    print('  box %r: Enter' % title)
+                self.desk.keys('Return')
+            return [w for w in self.desk.windows(MAIN) if self.is_main(w)]
+        self.desk.until(in_station, 'the main window after the login')
+        if not asked:
+            raise Failure('the first login asked for no new password')
+        self.main = [w for w in self.desk.windows(MAIN) if self.is_main(w)][0]
+        self.known.add(self.main)
+        self.answer_boxes(lambda n: self.maximised(), 'the main window maximised')
+
+    def menu_open(self):
+        """A popup of the station is on the screen (it bypasses the window manager)."""
+        out = self.desk.x(['xdotool', 'search', '--onlyvisible', '--class', 'examstation'], check=False)
+        return any('Override Redirect State: yes' in self.desk.x(['xwininfo', '-id', w], check=False)
+                   for w in out.split())
+
+    def is_main(self, wid, title=None):
+        """The main window, told from the message boxes that bear the same title by its size."""
+        if title is not None and not title.startswith('医学影像图文工作站'):
+            return False
+        try:
+            return self.desk.geometry(wid)[2] > self.desk.width // 2
+        except Failure:
+            return False
+
+    def maximised(self):
+        state = self.desk.x(['xprop', '-id', str(self.main), '_NET_WM_STATE'], check=False)
+        return '_NET_WM_STATE_MAXIMIZED_VERT' in state
+
+    # ---- places on the main window (client coordinates), from the controls' design ----
+
+    def size(self):
+        return self.desk.geometry(self.main)[2:]
+
+    # The tab bar lies across the top of the window: its buttons at their design places, the
+    # right-hand group 50 twips from its right end.
+    def tab_button(self, left, top=585, width=1455, height=465):
+        return twips(left) + twips(width) // 2, twips(top) + twips(height) // 2
+
+    def group_button(self, left, width):
+        w, _ = self.size()
+        group = w - twips(5595) - twips(50)
+        return group + twips(left) + twips(width) // 2, twips(45) + twips(495) + twips(420) // 2
+
+    def tab(self, index):
+        left = (90, 1755, 3465)[index]
+        return twips(left) + twips(1620) // 2, twips(450) + twips(225) + twips(465) // 2
+
+    # The button bar at the bottom, 600 twips high, its buttons 90 twips from its top.
+    def bar_button(self, left, width=1185):
+        _, h = self.size()
+        return twips(left) + twips(width) // 2, h - twips(600) + twips(90) + twips(420) // 2
+
+    def click(self, point):
+        self.desk.activate(self.main)
+        self.desk.click(self.main, *point)
+
+    def hot_key(self, key):
+        self.desk.activate(self.main)
+        self.desk.keys(key)
+
+    # ---- what is on the screen ----
+
+    def buttons_shown(self):
+        """The tab bar's buttons and the button bar are drawn: their bands are not one colour.
+        The screen, or None with what is missing printed."""
+        rows = self.desk.screen()
+        x0, y0, w, h = self.client_on_screen()
+        bands = {
+            'tab bar report buttons': (twips(5175), twips(585), twips(11400), twips(1050)),
+            'tab bar right-hand group': (w - twips(5595), twips(495), w - twips(600), twips(960)),
+            'button bar': (0, h - twips(600), w, h),
+        }
+        for what, (a, b, c, d) in bands.items():
+            n = len(colours(rows, x0 + a, y0 + b, x0 + c, y0 + d))
+            if n < 8:
+                print('  %s: %d colours on the screen where its buttons are' % (what, n))
+                return None
+        return rows
+
+    def client_on_screen(self):
+        out = self.desk.x(['xwininfo', '-id', str(self.main)])
+        info = {}
+        for line in out.splitlines():
+            if ':' in line:
+                k, v = line.split(':', 1)
+                info[k.strip()] = v.strip()
+        return (int(info['Absolute upper-left X']), int(info['Absolute upper-left Y']),
+                int(info['Width']), int(info['Height']))
+
+    def chrome(self):
+        """The tab bar and the button bar as drawn, once two looks agree: what a change of
+        the station's colours would change."""
+        last = [None]
+        w, h = self.size()
+        self.desk.xdo('mousemove', '--window', self.main, w // 3, h // 2)   # no button hovered
+
+        def settled():
+            rows = self.desk.until(self.buttons_shown, "the station's buttons")
+            x0, y0, w, h = self.client_on_screen()
+            now = (band(rows, x0, y0, x0 + w, y0 + twips(1155)),
+                   band(rows, x0, y0 + h - twips(600), x0 + w, y0 + h))
+            same, last[0] = now == last[0], now
+            return now if same else None
+        return self.desk.until(settled, 'the screen to settle')
+
+
+def exam_dir(station, number):
+    today = datetime.date.today()
+    return os.path.join(station, '%d-%d' % (today.year, today.month), number)
+
+
+def read_ini(path):
+    with open(path, 'rb') as f:
+        return f.read()
+
+
+def read_row(db, number):
+    try:
+        con = sqlite3.connect('file:%s?mode=ro' % db, uri=True, timeout=5)
+        try:
+            return con.execute('select 姓名 from zhu where 标识号=?', (number,)).fetchall()
+        finally:
+            con.close()
+    except sqlite3.Error:
+        return None
+
+
+def pdf_text(path):
+    return subprocess.run(['pdftotext', '-layout', path, '-'], capture_output=True, check=True,
+                          timeout=120).stdout.decode(errors='replace')
+
+
+def new_files(folder, before):
+    if not os.path.isdir(folder):
+        return []
+    return sorted(set(os.listdir(folder)) - set(before))
+
+
+def run(road):
+    desk = road.desk
+    road.install()
+    desk.start()
+    road.start()
+    road.login()
+    station = road.station
+    number = '1'
+    images = os.path.join(exam_dir(station, number), 'image')
+
+    print('the buttons are on the screen')
+    desk.until(road.buttons_shown, "the station's buttons drawn on the screen")
+
+    print('capture: F4, then the tab bar\'s 采图')
+    road.hot_key('F4')
+    desk.until(lambda: os.path.exists(os.path.join(images, '0.bmp')), 'the still of F4')
+    road.click(road.tab_button(9945))
+    desk.until(lambda: os.path.exists(os.path.join(images, '1.bmp')), 'the still of 采图')
+
+    print('the patient: 信息录入, the name')
+    road.click(road.bar_button(1455))
+    panel = desk.window('^病人信息---当前$')
+    road.known.add(panel)
+    desk.activate(panel)
+    # The panel's rows lie 29 px apart; 姓名 is the third.
+    desk.click(panel, 200, 20 + 29 * 2)
+    desk.type(NAME)
+    desk.keys('Tab')
+
+    print('save: F7')
+    road.hot_key('F7')
+    db = os.path.join(station, 'kv.mdb')
+
+    road.answer_boxes(lambda n: read_row(db, number), 'the saved row')
+    if read_row(db, number) != [(NAME,)]:
+        raise Failure('row of examination %s: %r' % (number, read_row(db, number)))
+
+    print('print: F8 (to PDF)')
+    prints = os.path.join(station, 'print')
+    before = os.listdir(prints) if os.path.isdir(prints) else []
+    road.hot_key('F8')
+    first = road.printed(prints, before)
+    first_text = pdf_text(first)
+    if NAME not in first_text:
+        raise Failure('the printed report lacks the name:\n' + first_text)
+
+    print('case browser: 病历管理')
+    road.click(road.group_button(675, 1275))
+    browser = desk.window('^病历管理$')
+    road.known.add(browser)
+    desk.activate(browser)
+    desk.keys('alt+F4')
+    desk.gone('^病历管理$')
+
+    print('settings: 选项 → 系统设置, closed without a change')
+    road.click(road.tab(1))      # the report in front, as the operator sees it while writing
+    ini = os.path.join(station, 'set_info/set.ini')
+    ini_before = read_ini(ini)
+    chrome_before = road.chrome()
+    road.click(road.group_button(1995, 1410))
+    desk.until(road.menu_open, 'the option menu')
+    desk.keys('Down', 'Down', 'Return')      # 报告设计, 系统设置
+    settings = desk.window('^设置$')
+    desk.activate(settings)
+    desk.keys('alt+F4')
+    desk.gone('^设置$')
+    if read_ini(ini) != ini_before:
+        raise Failure('closing the settings changed set.ini')
+    chrome_after = road.chrome()
+    if chrome_after != chrome_before:
+        moved = [(b, y, x) for b in range(2) for y, row in enumerate(chrome_before[b])
+                 for x, p in enumerate(row) if chrome_after[b][y][x] != p]
+        raise Failure('closing the settings changed the colours of the station: %d pixels, '
+                      'the first (bar, row, column) %s' % (len(moved), moved[:3]))
+
+    print('print again: the same report')
+    before = os.listdir(prints)
+    road.hot_key('F8')
+    second = road.printed(prints, before)
+    if pdf_text(second) != first_text:
+        raise Failure('the report printed after the settings differs:\n%s\n----\n%s'
+                      % (first_text, pdf_text(second)))
+
+    print('quit: 退出')
+    road.click(road.group_button(3450, 1410))
+    road.answer_boxes(lambda n: road.proc.poll() is not None, 'the station to end')
+    if road.proc.returncode != 0:
+        raise Failure('the station ended with %d' % road.proc.returncode)
+
+    print('the files')
+    exam = exam_dir(station, number)
+    for f in ('image/0.bmp', 'image/1.bmp'):
+        if os.path.getsize(os.path.join(exam, f)) == 0:
+            raise Failure('empty still ' + f)
+    layouts = [f for f in os.listdir(exam) if f.endswith('.ini')]
+    if not layouts:
+        raise Failure('no report layout in the examination folder: %s' % os.listdir(exam))
+    # The day's copy of the database, taken at the quit of a run that saved.
+    copy = os.path.join(station, 'save365', '%d.mdb' % datetime.date.today().day)
+    if not os.path.exists(copy) or read_row(copy, number) != [(NAME,)]:
+        raise Failure('the database copy %s lacks the examination' % copy)
+    counter = read_ini(ini).decode('gbk')
+    if '当前=2' not in counter.replace(' ', ''):
+        raise Failure('the examination counter did not advance')
+
+
+def main():
+    repo, build = sys.argv[1], sys.argv[2]
+    width, height = 1366, 768
+    work = tempfile.mkdtemp(prefix='es-desktop-')
+    road = Road(repo, build, work, width, height)
+    signal.signal(signal.SIGTERM, lambda *a: sys.exit(2))
+    ok = False
+    try:
+        run(road)
+        ok = True
+        print('PASS')
+    except Failure as e:
+        print('FAIL:', e)
+        try:
+            shot = os.path.join(work, 'failure.xwd')
+            with open(shot, 'wb') as f:
+                subprocess.run(['xwd', '-root', '-silent'], env=road.desk.env, stdout=f, timeout=30)
+            print('screen kept in', shot)
+        except Exception:
+            pass
+    finally:
+        road.desk.stop()
+        if ok and not os.environ.get('ES_KEEP'):
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print('work folder kept:', work)
+    return 0 if ok else 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())
