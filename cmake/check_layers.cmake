@@ -1,12 +1,17 @@
 # Fails when a source under src/ includes a folder of a higher layer than its own, which also
-# means that no two folders include each other. SRC: the src/ folder; LAYERS: the folders,
-# lowest first (src/CMakeLists.txt). main.cpp sits above every layer.
+# means that no two folders include each other, or includes a path with "..": a relative path
+# names no folder, so this check could not see where it leads. SRC: the src/ folder; LAYERS:
+# the folders, lowest first (src/CMakeLists.txt). main.cpp sits above every layer.
 if(NOT SRC OR NOT LAYERS)
   message(FATAL_ERROR "check_layers: SRC and LAYERS are required")
 endif()
 set(_bad)
 file(GLOB_RECURSE _files RELATIVE ${SRC} ${SRC}/*.cpp ${SRC}/*.h)
 foreach(f ${_files})
+  file(STRINGS ${SRC}/${f} _relative REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*/)?\\.\\./")
+  if(_relative)
+    list(APPEND _bad "${f}: includes a relative path (..)")
+  endif()
   string(REGEX MATCH "^[^/]+" own ${f})
   if(f STREQUAL own)   # a file directly in src/ (main.cpp)
     continue()

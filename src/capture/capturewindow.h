@@ -101,7 +101,8 @@ protected:
     CaptureWindow(const QString &word, QWidget *parent);
     // True when the device calls of this back-end apply in this run.
     bool isActiveBackend() const;
-    // The device-missing notice of the back-end (placement step 5).
+    // The device-missing notice of the back-end, once the picture is placed: shown when the
+    // back-end has no device.
     virtual void showMissingNotice() = 0;
     // The settings dialog of the back-end, after the right and password checks.
     virtual void openSettingsDialog() = 0;

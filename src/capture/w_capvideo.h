@@ -67,7 +67,6 @@ public:
     void Timer1_Timer();
 
     QString selectedClip() const { return m_selected; }
-    QString listFolder() const { return m_folder; }
     // The clip the running recording writes ("" while none runs).
     QString recordingClip() const { return m_recording; }
     qint64 seconds() const { return m_seconds; }

@@ -32,7 +32,8 @@ public:
     const Names &names() const { return m_names; }
     QString filePath() const;
 
-    // The factory look: 宋体 9 points regular, black on white, columns 70 pixels wide.
+    // The factory look: 宋体 9 points regular, black on white, columns 70 pixels wide (a date
+    // column wider, see factoryWidth).
     static constexpr int FactoryWidth = 70;
     static constexpr qint64 FactoryFore = 0;
     static constexpr qint64 FactoryBack = 16777215;
@@ -53,7 +54,7 @@ public:
     // them) leaves that property as it was.
     void s_loadgridstyle(QAbstractItemView *grid) const;
     void s_savegridstyle(const QAbstractItemView *grid) const;
-    // "-1" gives 70; a width that is no number ends the loading at that column.
+    // "-1" gives the factory width; a width that is no number ends the loading at that column.
     void s_loadcolwidth(QTableView *grid) const;
     void s_savecolwidth(const QTableView *grid) const;
     // Selects the stored sort entry ("-1": the first) and view entry ("-1": 全部); a value
@@ -61,7 +62,8 @@ public:
     // null (no sort list). Returns false when the loading ended early.
     bool s_loadview(QComboBox *sort, QComboBox *view) const;
     void s_saveview(const QComboBox *sort, const QComboBox *view) const;
-    // Copies the factory grid's font and colours to the grid and makes every column 70 wide.
+    // Copies the factory grid's font and colours to the grid and gives every column its factory
+    // width (a date column the width its date needs).
     static void restoreFactory(QTableView *grid, const QAbstractItemView *factory);
 
     // Value forms of the file.

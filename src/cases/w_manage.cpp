@@ -355,8 +355,6 @@ void w_manage::s_casepath()
 {
     AppState &s = appState();
     const auto [date, id, patient] = cases::examRowFacts(currentRow());
-    if (date.isValid())
-        s.g_sel_month_dir = monthFolder(date, cases::dataRoot());
     if (id.isEmpty())
         return;
     s.g_sel_exam_id = id;
@@ -364,7 +362,6 @@ void w_manage::s_casepath()
         return;
     // The folder where the examination's files are, which is not always where the row says.
     s.g_sel_exam_dir = cases::findExamFolder(date, id, cases::dataRoot(), patient);
-    s.g_sel_month_dir = QFileInfo(QDir::cleanPath(s.g_sel_exam_dir)).path() + QLatin1Char('/');
     s.g_sel_exam_image_dir = s.g_sel_exam_dir + QStringLiteral("image/");
 }
 

@@ -57,14 +57,6 @@ bool dropStillOnSlot(QLabel *slot, const QString &imageDir, const QString &fileN
     return true;
 }
 
-bool dropMimeOnSlot(QLabel *slot, const QMimeData *mime)
-{
-    QString dir, name;
-    if (!stillFromMime(mime, &dir, &name))
-        return false;
-    return dropStillOnSlot(slot, dir, name);
-}
-
 int clearSlotsShowing(QWidget *report, const QString &fileName)
 {
     if (!report || fileName.isEmpty())

@@ -23,8 +23,6 @@ bool stillFromMime(const QMimeData *mime, QString *imageDir, QString *fileName);
 // name, and the report-modified flag is set while the current report is shown. Returns false
 // (slot unchanged) when there is nothing to show.
 bool dropStillOnSlot(QLabel *slot, const QString &imageDir, const QString &fileName);
-// The same for a drop event's data; anything that is not a still is ignored.
-bool dropMimeOnSlot(QLabel *slot, const QMimeData *mime);
 
 // Empties every picture slot ("c_image") of report that shows fileName; returns how many.
 // The report-modified flag is left as it is.

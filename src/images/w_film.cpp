@@ -153,10 +153,7 @@ void w_film::ck1_Click()
     player->stop();
     const QString path = m_folder + it->text();
     // The path goes as one argument to the desktop's own opener: no shell reads it.
-    if (filmHooks().openExternal)
-        filmHooks().openExternal(path);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void w_film::C_pause_Click()

@@ -22,8 +22,6 @@ struct FilmHooks {
     std::function<QRect()> cropRegion;
     // Stores a grabbed frame cut to crop through the still pipeline; false when nothing was stored.
     std::function<bool(const QImage &frame, const QRect &crop)> storeGrab;
-    // Opens a file in the desktop's default application (default: QDesktopServices).
-    std::function<bool(const QString &path)> openExternal;
 };
 FilmHooks &filmHooks();
 

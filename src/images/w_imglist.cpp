@@ -177,10 +177,7 @@ w_imglist::w_imglist(QWidget *parent)
     connect(grid, &ThumbnailGrid::thumbDoubleClicked, this, &w_imglist::onThumbDoubleClicked);
     // A rebuilt grid holds other stills under the same indices: forget the old choice so a
     // menu operation cannot hit a still the operator never chose.
-    connect(grid, &ThumbnailGrid::gridReset, this, [] {
-        appState().g_sel_thumb = -1;
-        appState().g_drag_image = nullptr;
-    });
+    connect(grid, &ThumbnailGrid::gridReset, this, [] { appState().g_sel_thumb = -1; });
 
     form_load();
     fitFrame();
@@ -271,12 +268,8 @@ QString w_imglist::stillFolder() const
 void w_imglist::onThumbPressed(int index, Qt::MouseButton button, const QPoint &globalPos)
 {
     appState().g_sel_thumb = index;
-    if (button == Qt::LeftButton) {
-        appState().g_drag_image = img_image.value(index);
-    } else if (button == Qt::RightButton) {
-        if (!img_image[index]->pixmap().isNull())
-            menu_edit->popup(globalPos);
-    }
+    if (button == Qt::RightButton && !img_image[index]->pixmap().isNull())
+        menu_edit->popup(globalPos);
 }
 
 void w_imglist::onThumbDoubleClicked(int index)

@@ -21,7 +21,7 @@ struct AppState {
     QString g_open_exam_id, g_open_month_dir, g_open_exam_dir, g_open_image_dir, g_open_template;
     QString g_cur_template;
     QString g_layout_path;
-    QString g_sel_exam_id, g_sel_month_dir, g_sel_exam_dir, g_sel_exam_image_dir, g_sel_template;
+    QString g_sel_exam_id, g_sel_exam_dir, g_sel_exam_image_dir, g_sel_template;
     QString g_list_query;
 
     // Current and opened report.
@@ -58,7 +58,6 @@ struct AppState {
     QPointer<QLineEdit> g_fieldlist_target;
     QPointer<QLabel> g_signature_line;
     int g_signature_line_index = 0;
-    QPointer<QLabel> g_drag_image;
     int g_sel_thumb = -1;         // image list: thumbnail last clicked (-1: none)
     int g_edit_thumb = -1;        // image list: thumbnail handed to the editor
 

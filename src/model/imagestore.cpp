@@ -4,7 +4,6 @@
 
 #include "model/appstate.h"
 #include "model/examination.h"
-#include "platform/dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -293,44 +292,11 @@ QImage loadStill(const QString &path)
     return reader.read();
 }
 
-static void reencodeMessage(const QString &text)
-{
-    msgbox(text, MB_OK, MB_NOICON, QStringLiteral("Error encountered!"));
-}
-
 static bool writeJpeg(const QImage &image, const QString &target, int quality)
 {
     // 1-bit pictures go through 8-bit grey first, as the encoder wants bytes per pixel.
     const QImage src = image.depth() == 1 ? image.convertToFormat(QImage::Format_Grayscale8) : image;
     return writeImageAside(src, target, "jpeg", quality);
-}
-
-bool bmp_to_jpeg_in_place(const QString &source, const QString &target, int quality)
-{
-    QImageReader reader(source);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!QFileInfo(source).isFile() || !reader.canRead() || !size.isValid()) {
-        reencodeMessage(QStringLiteral("Cannot find file"));
-        return false;
-    }
-    {
-        // The decoder refuses pictures above its allocation limit: say so before trying.
-        const qint64 bytes = qint64(size.width()) * size.height() * 4;
-        const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-        const QImage probe = limit > 0 && bytes > limit ? QImage() : QImage(size, QImage::Format_RGB32);
-        if (probe.isNull()) {
-            reencodeMessage(QStringLiteral("Not enough memory"));
-            return false;
-        }
-    }
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        reencodeMessage(QStringLiteral("Cannot load file"));
-        return false;
-    }
-    // A failed encode is not reported, and the bitmap stays as the caller wrote it.
-    return writeJpeg(image, target, quality);
 }
 
 bool ConvertBMPtoJPG(const QString &source, const QString &target, int quality)

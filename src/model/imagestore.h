@@ -77,11 +77,8 @@ private:
 class QIODevice;
 bool encodeStill(const QImage &picture, QIODevice *out, int quality = 75);
 
-// Re-encodes the bitmap file source as a JPEG file target (callers pass the same path twice).
-// A failure shows "Cannot find file", "Not enough memory" or "Cannot load file" (title
-// "Error encountered!") and leaves the file as it was; a failed encode leaves it too.
-bool bmp_to_jpeg_in_place(const QString &source, const QString &target, int quality = 75);
-// The quiet variant used for stills stored into an opened examination: quality 50, no message.
+// Re-encodes the picture file source as a JPEG file target (callers pass the same path twice),
+// without a message; a picture that cannot be read or encoded leaves the file as it was.
 bool ConvertBMPtoJPG(const QString &source, const QString &target, int quality = 50);
 
 // Loads a picture by its content, whatever its extension says.

@@ -111,12 +111,6 @@ std::optional<IniWrite> numberingAdvance(const QString &column)
     return IniWrite{numberingFile(), kNumberSection, column, countText(vbVal(v) + 1)};
 }
 
-void advanceNumbering(const QString &column)
-{
-    if (const auto w = numberingAdvance(column))
-        ini_write(w->section, w->key, w->value, w->file);
-}
-
 FieldSettings readFieldSettings(const QString &column)
 {
     FieldSettings s;

@@ -32,9 +32,6 @@ struct IniWrite {
 // The write that advances the numbering of the column, worked out now and made later (it
 // can be made again with the same result); nothing for a column that is not numbered.
 std::optional<IniWrite> numberingAdvance(const QString &column);
-// Advances the numbering of the column (plain: the stored number + 1; date: the day's
-// running number + 1). Nothing for a column that is not numbered.
-void advanceNumbering(const QString &column);
 
 // ---- The settings windows' view of a column ------------------------------------------------
 struct FieldSettings {

@@ -49,11 +49,6 @@ records::RecordInput w_fieldopen::recordInput() const
     return recordInputOf(openedExamination(appState()));
 }
 
-bool w_fieldopen::s_save()
-{
-    return w_fieldwrite::takeOutcome(records::updateOpenedRecord(recordInput()));
-}
-
 void w_fieldopen::resizeEvent(QResizeEvent *event)
 {
     PatientPanel::resizeEvent(event);

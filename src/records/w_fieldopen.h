@@ -14,10 +14,7 @@ public:
 
     // Empties every box before a stored examination is filled in.
     void s_new();
-    // Updates the row of g_open_exam_id. Returns false when the write failed (the operator
-    // has been told).
-    bool s_save();
-    // The row s_save writes, as it stands now.
+    // The row a save of the opened examination writes (an update of g_open_exam_id's row).
     records::RecordInput recordInput() const;
 
 protected:

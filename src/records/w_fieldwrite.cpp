@@ -180,19 +180,6 @@ bool w_fieldwrite::takeOutcome(const records::SaveOutcome &out)
     return true;
 }
 
-bool w_fieldwrite::s_save()
-{
-    const records::RecordInput in = recordInput();
-    if (!takeOutcome(records::insertCurrentRecord(in)))
-        return false;
-    // Numbers advance only once the first save of the examination is in the database.
-    if (in.firstSave) {
-        for (const QString &column : records::zhuColumns())
-            records::advanceNumbering(column);
-    }
-    return true;
-}
-
 void w_fieldwrite::save_panel_position()
 {
     const QString file = setIniPath();

@@ -24,12 +24,7 @@ public:
 
     // Resets every field for a new examination.
     void s_new();
-    // Writes the current examination's row under g_cur_exam_id, replacing any row with that
-    // number; at the first save (g_cur_report_saved false) the numbering of every numbered
-    // column advances. Returns false when nothing was written (the operator has been told);
-    // the caller then must not advance the examination counter.
-    bool s_save();
-    // The row s_save writes, as it stands now.
+    // The row a save of the current examination writes, as it stands now.
     records::RecordInput recordInput() const;
     // Takes the outcome of writing that row: a failure is told, the row count kept.
     // True when the row was written.

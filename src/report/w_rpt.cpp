@@ -1382,28 +1382,6 @@ bool w_rpt::saveFiles(SavedFiles *files, QString *error) const
     return true;
 }
 
-bool w_rpt::s_save()
-{
-    AppState &s = appState();
-    const bool opened = s.g_opened_report;
-    QDir().mkpath(opened ? s.g_open_exam_dir : s.g_cur_exam_dir);
-    SavedFiles files;
-    bool ok = saveFiles(&files);
-    if (ok)
-        s.g_save_layout_path = files.last().first;
-    for (const auto &[path, data] : files) {
-        if (!writeFileAside(path, data))
-            ok = false;
-    }
-    if (!ok)
-        msgbox(QStringLiteral("写出错！"), MB_OK, MB_NOICON, QString(), this);
-    // A report whose files did not all reach the disk still holds unsaved input: the badge
-    // stays and the next new examination or quit asks again.
-    if (!opened && ok)
-        s.g_report_modified = false;
-    return ok;
-}
-
 // ---- Slot row of a standard template ---------------------------------------------------------
 
 void w_rpt::layout_image_row(int n)

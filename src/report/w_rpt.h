@@ -72,10 +72,7 @@ public:
     // Starts a new examination; false (the operator told, nothing emptied) when no number
     // can be chosen safely.
     bool s_new();
-    // Writes the bodies and the layout of the report shown into its examination folder.
-    // False when a file could not be written (the operator has been told).
-    bool s_save();
-    // What s_save writes, without writing it: every file with its content (the bodies, then
+    // What a save of the report shown writes: every file with its content (the bodies, then
     // the layout merged into the saved one). False when the saved layout cannot be read.
     using SavedFiles = QVector<std::pair<QString, QByteArray>>;
     bool saveFiles(SavedFiles *files, QString *error = nullptr) const;

@@ -154,7 +154,7 @@ private Q_SLOTS:
         const QString p = m_dir + QStringLiteral("0.bmp");
         QVERIFY(sample().convertToFormat(QImage::Format(format)).save(p, "BMP"));
         QVERIFY(isBmp(bytesOf(p)));
-        QVERIFY(bmp_to_jpeg_in_place(p, p));
+        QVERIFY(ConvertBMPtoJPG(p, p, 75));
         QVERIFY(isJpeg(bytesOf(p)));
         QCOMPARE(loadStill(p).size(), QSize(40, 30));
         QCOMPARE(filesIn(m_dir), QStringList{"0.bmp"});
@@ -165,34 +165,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("create");
-        QTest::addColumn<QString>("message");
         QByteArray bmp;
         {
             QBuffer buf(&bmp);
             buf.open(QIODevice::WriteOnly);
             sample(200, 200).convertToFormat(QImage::Format_Indexed8).save(&buf, "BMP");
         }
-        QTest::newRow("missing") << QByteArray() << false << "Cannot find file";
-        QTest::newRow("not a picture") << QByteArray("not a bitmap at all") << true << "Cannot find file";
+        QTest::newRow("missing") << QByteArray() << false;
+        QTest::newRow("not a picture") << QByteArray("not a bitmap at all") << true;
         // Header whole, colour table cut short.
         // A header that claims 10000 x 10000 pixels.
         QByteArray huge = bmp;
         for (int at : {18, 22})
             qToLittleEndian<qint32>(10000, huge.data() + at);
-        QTest::newRow("too large") << huge << true << "Not enough memory";
-        QTest::newRow("truncated bitmap") << bmp.left(14 + 40 + 4) << true << "Cannot load file";
+        QTest::newRow("too large") << huge << true;
+        QTest::newRow("truncated bitmap") << bmp.left(14 + 40 + 4) << true;
     }
     void reencodeFailureKeepsTheFile()
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, create);
-        QFETCH(QString, message);
         const QString p = m_dir + QStringLiteral("4.bmp");
         if (create)
             touch(p, content);
-        QVERIFY(!bmp_to_jpeg_in_place(p, p));
-        QCOMPARE(DialogSeam::messages(), QStringList{message});
-        QCOMPARE(DialogSeam::asked().constLast().title, QStringLiteral("Error encountered!"));
+        QVERIFY(!ConvertBMPtoJPG(p, p, 75));
+        QVERIFY(DialogSeam::messages().isEmpty());
         QCOMPARE(QFileInfo::exists(p), create);
         if (create)
             QCOMPARE(bytesOf(p), content);

@@ -129,7 +129,6 @@ private Q_SLOTS:
         std::unique_ptr<w_imglist> list(listWithStills(3));
         pressThumb(list.get(), 1, Qt::LeftButton);
         QCOMPARE(appState().g_sel_thumb, 1);
-        QCOMPARE(appState().g_drag_image.data(), list->img_image[1]);
         pressThumb(list.get(), 2, Qt::RightButton);
         QCOMPARE(appState().g_sel_thumb, 2);
         QVERIFY(list->menu_edit->isVisible());
@@ -190,7 +189,6 @@ private Q_SLOTS:
         QCOMPARE(list->grid->fileName(0), QStringLiteral("0.bmp"));
         QCOMPARE(list->grid->fileName(1), QStringLiteral("2.bmp"));
         QCOMPARE(appState().g_sel_thumb, -1);
-        QVERIFY(!appState().g_drag_image);
 
         // The rebuilt list has another still at index 1: a second delete must not hit it.
         list->m_delete->trigger();
@@ -255,15 +253,20 @@ private Q_SLOTS:
         writeStill(m_dir + QStringLiteral("1.bmp"));
         appState().g_opened_report = opened;
         QLabel slot;
+        // As the report's slot takes a drop: the still the data names, from its folder.
+        const auto drop = [&slot](const QMimeData *mime) {
+            QString dir, name;
+            return stillFromMime(mime, &dir, &name) && dropStillOnSlot(&slot, dir, name);
+        };
         std::unique_ptr<QMimeData> mime(makeStillMime(m_dir, still));
-        QCOMPARE(dropMimeOnSlot(&slot, mime.get()), taken);
+        QCOMPARE(drop(mime.get()), taken);
         QCOMPARE(!slot.pixmap().isNull(), taken);
         QCOMPARE(stillTag(&slot), taken ? still : QString());
         QCOMPARE(appState().g_report_modified, modified);
 
         QMimeData text;
         text.setText(m_dir + QStringLiteral("1.bmp"));
-        QVERIFY(!dropMimeOnSlot(&slot, &text));
+        QVERIFY(!drop(&text));
     }
 
     void handOverToTheImageTool()

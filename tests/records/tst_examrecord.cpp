@@ -55,6 +55,13 @@ RecordInput input(const QVector<NamedText> &fields, const QVector<NamedText> &bo
     return in;
 }
 
+// Advances the numbering of a column as a save does: the write worked out, then made.
+void advance(const QString &column)
+{
+    if (const auto w = records::numberingAdvance(column))
+        QVERIFY(ini_write(w->section, w->key, w->value, w->file));
+}
+
 } // namespace
 
 class TestExamRecord : public QObject {
@@ -244,11 +251,11 @@ void TestExamRecord::dateNumbering()
     QCOMPARE(records::showNumber(c, day1), QStringLiteral("20150304001"));
     QCOMPARE(ini_read(sec, c + QStringLiteral("d"), file), QStringLiteral("2015/3/4"));
     QCOMPARE(ini_read(sec, c + QStringLiteral("i"), file), QStringLiteral("1"));
-    records::advanceNumbering(c);                                   // first save
+    advance(c);                                   // first save
     QCOMPARE(ini_read(sec, c + QStringLiteral("i"), file), QStringLiteral("2"));
     QCOMPARE(records::showNumber(c, day1), QStringLiteral("20150304002"));
     QCOMPARE(records::showNumber(c, day1), QStringLiteral("20150304002"));   // the one before was discarded
-    records::advanceNumbering(c);
+    advance(c);
     QCOMPARE(records::showNumber(c, day2), QStringLiteral("20150305001"));   // a new day starts at 1
     QCOMPARE(ini_read(sec, c + QStringLiteral("i"), file), QStringLiteral("1"));
 
@@ -269,16 +276,16 @@ void TestExamRecord::plainNumberingAndDefault()
     const QString c = QStringLiteral("住院号");
     const QDate today(2015, 3, 4);
     QVERIFY(records::showNumber(c, today).isNull());
-    records::advanceNumbering(c);                                   // not numbered: nothing written
+    advance(c);                                   // not numbered: nothing written
     QCOMPARE(ini_read(sec, c, file), QStringLiteral("-1"));
 
     QVERIFY(ini_write(sec, c, QStringLiteral("1000"), file));
     QVERIFY(ini_write(sec, c + QStringLiteral("q"), QStringLiteral("CT"), file));
     QCOMPARE(records::showNumber(c, today), QStringLiteral("CT1000"));
-    records::advanceNumbering(c);
+    advance(c);
     QCOMPARE(ini_read(sec, c, file), QStringLiteral("1001"));
     QVERIFY(ini_write(sec, c, QStringLiteral("0012"), file));
-    records::advanceNumbering(c);
+    advance(c);
     QCOMPARE(ini_read(sec, c, file), QStringLiteral("13"));
     QVERIFY(ini_write(sec, c + QStringLiteral("q"), QStringLiteral("-1"), file));
     QCOMPARE(records::showNumber(c, today), QStringLiteral("13"));

@@ -10,6 +10,7 @@
 #include "records/reportside.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
+#include "report/reportdocs.h"
 
 #include <QInputMethodEvent>
 #include <QScrollBar>
@@ -197,19 +198,19 @@ void TestPatientPanel::numberingAdvancesOnlyAtFirstGoodSave()
     st.g_cur_report_saved = false;
     // A write the database refuses: the operator is told, nothing advances, texts stay.
     cur->setFieldText(QStringLiteral("A"), QStringLiteral("boom"));
-    QVERIFY(!cur->s_save());
+    QVERIFY(!reportdocs::saveCurrentExam());
     QCOMPARE(DialogSeam::messages().size(), 1);
     QVERIFY(DialogSeam::messages().first().contains(QStringLiteral("refused by test")));
     QCOMPARE(ini_read(sec, QStringLiteral("A"), nf), QStringLiteral("1000"));
     QCOMPARE(cur->fieldText(QStringLiteral("A")), QStringLiteral("boom"));
 
     cur->setFieldText(QStringLiteral("A"), QStringLiteral("CT1000"));
-    QVERIFY(cur->s_save());
+    QVERIFY(reportdocs::saveCurrentExam());
     QCOMPARE(st.g_saved_record_count, 1);
     QCOMPARE(ini_read(sec, QStringLiteral("A"), nf), QStringLiteral("1001"));
     QCOMPARE(ini_read(sec, QStringLiteral("B"), nf), QStringLiteral("51"));   // advances under its default too
     st.g_cur_report_saved = true;
-    QVERIFY(cur->s_save());
+    QVERIFY(reportdocs::saveCurrentExam());
     QCOMPARE(ini_read(sec, QStringLiteral("A"), nf), QStringLiteral("1001"));
     QSqlQuery q(g_db_connection());
     QVERIFY(q.exec(QStringLiteral("select count(*), max(A) from zhu where 标识号=7")) && q.next());
@@ -220,7 +221,8 @@ void TestPatientPanel::numberingAdvancesOnlyAtFirstGoodSave()
     st.g_open_exam_id = QStringLiteral("7");
     w_fieldopen *open = w_fieldopen::instance();
     open->setFieldText(QStringLiteral("A"), QStringLiteral("改过"));
-    QVERIFY(open->s_save());
+    st.g_opened_report = true;
+    QVERIFY(reportdocs::saveBg());
     QVERIFY(q.exec(QStringLiteral("select A from zhu where 标识号=7")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("改过"));
 }

@@ -5,6 +5,7 @@
 #include "platform/db.h"
 #include "platform/rtf/richtextbox.h"
 #include "records/w_fieldwrite.h"
+#include "report/reportdocs.h"
 #include "report/w_rpt.h"
 
 #include <QLabel>
@@ -86,7 +87,7 @@ void TestReportMirror::bodyGivesItsColumn()
 
     m_rpt->c_text[body]->setPlainText(QStringLiteral("胃窦黏膜光滑"));
     appState().g_cur_exam_id = QStringLiteral("12");
-    QVERIFY(m_panel->s_save());
+    QVERIFY(reportdocs::saveCurrentExam());
     QSqlQuery q(g_db_connection());
     QVERIFY(q.exec(QStringLiteral("select 检查所见, 年龄 from zhu where 标识号=12")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("胃窦黏膜光滑"));

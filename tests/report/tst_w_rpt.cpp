@@ -11,10 +11,12 @@
 #include "platform/rtf/richtextbox.h"
 #include "platform/util.h"
 #include "model/reportlayout.h"
+#include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 #include "images/stilldrop.h"
 #include "printing/reportprint.h"
 #include "platform/savefile.h"
+#include "report/reportdocs.h"
 #include "report/w_rpt.h"
 
 #include <QApplication>
@@ -320,13 +322,17 @@ private slots:
         }
         cur->c_dan[0]->move(120, 860);
 
-        QVERIFY(cur->s_save());
+        QVERIFY(reportdocs::saveCurrentExam());
         QVERIFY(!appState().g_report_modified);
         const QString saved = savedLayoutPath(exam, name);
         QCOMPARE(appState().g_save_layout_path, saved);
         for (int i = 0; i < cur->c_text.size(); ++i)
             QVERIFY(QFileInfo::exists(bodyFilePath(exam, name, i)));
 
+        // The save made the panels; the page reopens from its own files alone, with no panel
+        // holding the stored row to fill its record fields.
+        delete w_fieldwrite::loaded();
+        delete w_fieldopen::loaded();
         AppState &s = appState();
         s.g_opened_report = true;
         s.g_open_exam_dir = exam;
@@ -389,7 +395,9 @@ private slots:
         // current report's flag alone.
         appState().g_report_modified = true;
         open->c_text[0]->setText(QStringLiteral("改过的正文"));
-        QVERIFY(open->s_save());
+        s.g_open_exam_id = s.g_cur_exam_id;
+        s.g_active_report = open;
+        QVERIFY(reportdocs::saveBg());
         QVERIFY(appState().g_report_modified);
         RichTextBox check;
         QVERIFY(check.LoadFile(bodyFilePath(exam, name, 0)));
@@ -460,7 +468,7 @@ private slots:
         appState().g_cur_template = name;
         cur->s_new();
         cur->c_text[0]->setText(QStringLiteral("所见"));
-        QVERIFY(cur->s_save());
+        QVERIFY(reportdocs::saveCurrentExam());
         const QString saved = savedLayoutPath(appState().g_cur_exam_dir, name);
         const QString templ = st->path(QStringLiteral("rpt_template/") + name + QStringLiteral(".ini"));
         for (const char *section : {"text", "label", "dan", "field", "lb_temp"}) {
@@ -479,7 +487,7 @@ private slots:
         cur->c_text[0]->setText(QStringLiteral("所见"));
         QVERIFY(appState().g_report_modified);
         DialogSeam::reset();
-        QVERIFY(!cur->s_save());
+        QVERIFY(!reportdocs::saveCurrentExam());
         QCOMPARE(DialogSeam::asked().size(), 1);
         QCOMPARE(DialogSeam::asked()[0].text, QStringLiteral("写出错！"));
         QCOMPARE(DialogSeam::asked()[0].buttons, int(MB_OK));
@@ -508,7 +516,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             cur->c_text[i]->setText(QStringLiteral("正文%1").arg(i));
         cur->c_text[1]->hide();
-        QVERIFY(cur->s_save());
+        QVERIFY(reportdocs::saveCurrentExam());
 
         const QString exam = appState().g_cur_exam_dir;
         const QString saved = savedLayoutPath(exam, QStringLiteral("三框"));
@@ -551,7 +559,7 @@ private slots:
         QVERIFY(cur->lb_hint[0]->isHidden());
         QCOMPARE(ctlTag(cur->c_hint), QStringLiteral("胃.png"));
         QVERIFY(!cur->c_hint->pixmap().isNull());
-        QVERIFY(cur->s_save());
+        QVERIFY(reportdocs::saveCurrentExam());
         const QString saved = savedLayoutPath(appState().g_cur_exam_dir, QStringLiteral("注"));
         QCOMPARE(ini_read("lb_hint", "Count", saved), QStringLiteral("0"));
         QCOMPARE(ini_read("hint", "picture", saved), QStringLiteral("胃.png"));
