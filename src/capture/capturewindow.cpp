@@ -8,6 +8,7 @@
 #include "images/w_currday.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "model/imagestore.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -93,11 +94,11 @@ CaptureWindow::CaptureWindow(const QString &word, QWidget *parent)
     m_encoder.setExpiryTimeout(-1);
     setWindowTitle(QStringLiteral("视频显示"));
     imageListHooks().importFiles = [] {
-        if (CaptureWindow *capture = appState().g_capture_window)
+        if (CaptureWindow *capture = stationWindows().g_capture_window)
             capture->scan_im();
     };
     imageListHooks().captureStill = [](const QImage &picture) -> std::optional<bool> {
-        CaptureWindow *capture = appState().g_capture_window;
+        CaptureWindow *capture = stationWindows().g_capture_window;
         if (!capture)
             return std::nullopt;
         capture->pic_cap->setPicture(picture);
@@ -206,8 +207,8 @@ CaptureWindow::CaptureWindow(const QString &word, QWidget *parent)
 
 CaptureWindow::~CaptureWindow()
 {
-    if (appState().g_capture_window == this)
-        appState().g_capture_window = nullptr;
+    if (stationWindows().g_capture_window == this)
+        stationWindows().g_capture_window = nullptr;
 }
 
 CaptureWindow *createCaptureWindow(const QString &iface, QWidget *parent)
@@ -506,7 +507,7 @@ void CaptureWindow::set_over()
 void CaptureWindow::save_video_position()
 {
     const QString sec = QStringLiteral("视频位置");
-    CaptureWindow *held = appState().g_capture_window ? appState().g_capture_window : this;
+    CaptureWindow *held = stationWindows().g_capture_window ? stationWindows().g_capture_window : this;
     const QRect r = held->pic_vs->geometry();
     writeSetIni(sec, QStringLiteral("left"), QString::number(r.x()));
     writeSetIni(sec, QStringLiteral("top"), QString::number(r.y()));
@@ -588,7 +589,7 @@ void CaptureWindow::cmd_vset_MouseDown(Qt::MouseButton button, Qt::KeyboardModif
         return;
     cap_get();
     pic_vs->setPixmap(QPixmap::fromImage(pic_temp1->picture()));
-    CaptureWindow *held = appState().g_capture_window ? appState().g_capture_window : this;
+    CaptureWindow *held = stationWindows().g_capture_window ? stationWindows().g_capture_window : this;
     held->setvideosize();
     held->Cam->hide();
     frm_videoshow->show();
@@ -676,7 +677,7 @@ bool CaptureWindow::storePrecapture(const QImage &still)
 
 void CaptureWindow::autoFillSlot(int index, const QImage &picture, const QString &fileName, bool standardRule)
 {
-    w_rpt *rpt = appState().g_active_report;
+    w_rpt *rpt = stationWindows().g_active_report;
     if (!appState().g_auto_add_images || !rpt)
         return;
     // The full still becomes a pixmap only for a slot that takes it.
@@ -760,8 +761,8 @@ bool CaptureWindow::cap_image()
         Q_EMIT stillStored(store.dir(), name);
 
         // From here on nothing stops the capture.
-        if (!isVisible() && s.g_active_report) {
-            if (RichTextBox *box = s.g_active_report->c_text.value(s.g_focus_text_index))
+        if (!isVisible() && stationWindows().g_active_report) {
+            if (RichTextBox *box = stationWindows().g_active_report->c_text.value(s.g_focus_text_index))
                 box->setFocus();
         }
         if (!s.g_opened_report)

@@ -2,7 +2,7 @@
 // The capture window: the live picture of the examination room and everything other windows
 // do with the video device, behind one set of operations and control names. Two back-ends
 // derive from it (w_videowdm, w_videosdk); they differ only in the device layer. The main
-// window keeps the one instance in appState().g_capture_window and calls it by these names.
+// window keeps the one instance in stationWindows().g_capture_window and calls it by these names.
 #include "widgets/crect.h"
 
 #include <QPointer>

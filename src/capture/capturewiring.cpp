@@ -8,6 +8,7 @@
 #include "capture/capturepipeline.h"
 #include "capture/w_capvideo.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "images/w_currday.h"
 #include "images/w_film.h"
 #include "images/w_imglist.h"
@@ -29,7 +30,7 @@ void connectStationWindows()
     // The clip player's crop region and frame grab go through the still pipeline.
     FilmHooks &film = filmHooks();
     film.cropRegion = [] {
-        const CaptureWindow *cw = appState().g_capture_window;
+        const CaptureWindow *cw = stationWindows().g_capture_window;
         // The capture window's edit canvas where it stands at first, when there is none.
         const QRect canvas = cw ? cw->pic_videosize->geometry() : QRect(945 / 15, 405 / 15, 320, 240);
         return readFilmCutRegion(canvas, QRect());
@@ -38,7 +39,7 @@ void connectStationWindows()
 
     // The pre-capture area's 采图: the capture window's still (nothing without one).
     precaptureHooks().capture = [] {
-        CaptureWindow *cw = appState().g_capture_window;
+        CaptureWindow *cw = stationWindows().g_capture_window;
         return cw && cw->cap_image();
     };
 

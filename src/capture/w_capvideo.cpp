@@ -4,6 +4,7 @@
 #include "capture/capturewindow.h"
 #include "capture/cliprecorder.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "images/w_film.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -35,7 +36,7 @@ CamControl *cam()
     const AppState &s = appState();
     if (s.g_video_interface != QLatin1String("sdk") && s.g_video_interface != QLatin1String("wdm"))
         return nullptr;
-    return s.g_capture_window ? s.g_capture_window->Cam : nullptr;
+    return stationWindows().g_capture_window ? stationWindows().g_capture_window->Cam : nullptr;
 }
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption)
@@ -239,7 +240,7 @@ bool w_capvideo::cmd_luzhi()
     if (s.g_recording_flag)
         return false;
     video_refresh();
-    CaptureWindow *cw = s.g_capture_window;
+    CaptureWindow *cw = stationWindows().g_capture_window;
     QString why;
     if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
         why = QStringLiteral("录像文件夹 %1 无法建立。").arg(QDir::toNativeSeparators(m_folder));
@@ -273,12 +274,12 @@ bool w_capvideo::endRecording()
     m_recording.clear();
     // The timer stops first: events go on while the clip is being finished.
     Timer1->stop();
-    if (CaptureWindow *cw = s.g_capture_window)
+    if (CaptureWindow *cw = stationWindows().g_capture_window)
         cw->stopcap();
     video_refresh();
     lb_tishi->setText(QStringLiteral("已经停止"));
     if (!clip.isEmpty() && !QFileInfo::exists(clip)) {
-        const QString why = s.g_capture_window && s.g_capture_window->video() ? s.g_capture_window->video()->lastError() : QString();
+        const QString why = stationWindows().g_capture_window && stationWindows().g_capture_window->video() ? stationWindows().g_capture_window->video()->lastError() : QString();
         msgbox(QStringLiteral("录像未能保存：%1").arg(why), MB_OK, MB_EXCLAMATION, QString(), this);
     }
     return true;
@@ -411,7 +412,7 @@ void w_capvideo::closeEvent(QCloseEvent *event)
 {
     endRecording();
     Timer1->stop();
-    if (CaptureWindow *cw = appState().g_capture_window) {
+    if (CaptureWindow *cw = stationWindows().g_capture_window) {
         cw->s_read_videoini();
         cw->set_over();
     }

@@ -3,6 +3,7 @@
 #include "capture/capturecontrols.h"
 #include "capture/capturewindow.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 
@@ -183,7 +184,7 @@ void w_usbimg::file_img_Click(int row)
 
 void w_usbimg::file_img_DblClick(int row)
 {
-    CaptureWindow *cw = appState().g_capture_window;
+    CaptureWindow *cw = stationWindows().g_capture_window;
     const QImage picture = readPicture(entryPath(row));
     // A damaged file stores nothing and says nothing.
     if (!cw || picture.isNull())

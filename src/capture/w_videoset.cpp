@@ -4,6 +4,7 @@
 #include "capture/capturescheme.h"
 #include "capture/capturewindow.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 
@@ -53,7 +54,7 @@ void setCanvasPicture(QWidget *canvas, const QImage &picture)
 
 void w_videoset::toggle(QWidget *owner)
 {
-    CaptureWindow *cw = appState().g_capture_window;
+    CaptureWindow *cw = stationWindows().g_capture_window;
     if (!cw)
         return;
     // A placement edit under way ends first: the editor and the edit exclude each other.

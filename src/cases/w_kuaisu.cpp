@@ -6,6 +6,7 @@
 #include "cases/openexam.h"
 #include "cases/quicksearch.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "model/casequery.h"
 #include "model/reportlayout.h"
 #include "model/zhucolumns.h"
@@ -470,7 +471,7 @@ bool w_kuaisu::barcodeShown() const
 
 void w_kuaisu::exbt_bgout_Click()
 {
-    prints_net(appState().g_active_report.data());
+    prints_net(stationWindows().g_active_report.data());
 }
 
 void w_kuaisu::ExBtn2_Click()

@@ -1,14 +1,8 @@
 #pragma once
 // The application state: one per run, shared by every subsystem. Members keep the names the
-// station's code has always used for them. Folders end with "/".
-#include <QPointer>
+// station's code has always used for them. Folders end with "/". No widget: the windows the
+// run reaches are in widgets/stationwindows.h.
 #include <QString>
-
-class w_rpt;
-class CaptureWindow;
-class QLabel;
-class QLineEdit;
-class QWidget;
 
 struct AppState {
     // Folders and numbers of the examinations.
@@ -25,7 +19,6 @@ struct AppState {
     QString g_list_query;
 
     // Current and opened report.
-    QPointer<w_rpt> g_active_report;
     bool g_opened_report = false;
     bool g_cur_report_saved = false;
     bool g_report_modified = false;
@@ -48,15 +41,12 @@ struct AppState {
     bool g_auto_add_images = false;
 
     // Active objects.
-    CaptureWindow *g_capture_window = nullptr;
     QString g_video_interface;
     int g_focus_text_index = 0;
     int g_focus_box_index = 0;
     QString g_focus_kind;         // "dan", "field" or "text"
     QString g_fieldlist_mode;
     int g_fieldlist_index = 0;
-    QPointer<QLineEdit> g_fieldlist_target;
-    QPointer<QLabel> g_signature_line;
     int g_signature_line_index = 0;
     int g_sel_thumb = -1;         // image list: thumbnail last clicked (-1: none)
     int g_edit_thumb = -1;        // image list: thumbnail handed to the editor

@@ -1,6 +1,5 @@
 #include "model/code39.h"
 
-#include "platform/dialogs.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -108,13 +107,13 @@ QString code39InvalidCharMessage()
     return QStringLiteral("要打印的条形码字符串中包含无效字符！当前版本只支持字符 '0'-'9','A'-'Z','-','%','$'和'*'");
 }
 
-void print_code39(QPainter &printer, const QString &text, int x, int y, int height, bool showText)
+int print_code39(QPainter &printer, const QString &text, int x, int y, int height, bool showText)
 {
     if (text.isEmpty())
-        return;
+        return 0;
     QPaintDevice *dev = printer.device();
     if (!dev)
-        return;
+        return 0;
     printer.save();
     printer.resetTransform();
 
@@ -136,8 +135,6 @@ void print_code39(QPainter &printer, const QString &text, int x, int y, int heig
         B = H - int(std::nearbyint(fm.height() * 1440.0 / dpiY));
 
     const code39::Layout l = code39::layout(text);
-    for (int i = 0; i < l.invalid.size(); ++i)
-        msgbox(code39InvalidCharMessage(), MB_OK);
 
     // Elements are whole device pixels, a wide one exactly three narrow ones, so that every
     // element of a kind prints equally wide at any resolution.
@@ -154,4 +151,5 @@ void print_code39(QPainter &printer, const QString &text, int x, int y, int heig
             printer.drawText(QPointF(origin + g.left * unit, devY(Y + B) + fm.ascent()), QString(g.ch));
     }
     printer.restore();
+    return int(l.invalid.size());
 }

@@ -65,5 +65,6 @@ QString code39InvalidCharMessage();
 // Draws the barcode with its text line on the page the painter is drawing. x, y and height
 // are millimetres from the top left corner of the painter's device (the printable area of a
 // printer page); height covers the bars and, with showText, the text line under them.
-// An empty text draws nothing. The painter's state is given back as it was.
-void print_code39(QPainter &printer, const QString &text, int x, int y, int height, bool showText);
+// An empty text draws nothing. The painter's state is given back as it was. Returns how many
+// characters were left out (the caller shows code39InvalidCharMessage() once for each).
+int print_code39(QPainter &printer, const QString &text, int x, int y, int height, bool showText);

@@ -1,7 +1,6 @@
 #include "model/numbering.h"
 
 #include "model/appstate.h"
-#include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"
 
@@ -31,16 +30,17 @@ QString countText(double v)
 }
 
 // Writes value under key, or removes the key when value is empty.
-bool writeOrRemove(const QString &section, const QString &key, const QString &value, const QString &file)
+void writeOrRemove(const QString &section, const QString &key, const QString &value, const QString &file,
+                   SettingsWriteOutcome *out)
 {
-    if (!value.isEmpty())
-        return ini_write(section, key, value, file);
-    if (ini_read(section, key, file) == kNotSet)
-        return true;
-    if (ini_delete(section, key, file))
-        return true;
-    msgbox(QStringLiteral("写出错！"));
-    return false;
+    if (!value.isEmpty()) {
+        out->ok = ini_write(section, key, value, file) && out->ok;
+        return;
+    }
+    if (ini_read(section, key, file) == kNotSet || ini_delete(section, key, file))
+        return;
+    out->ok = false;
+    out->removeFailed = true;
 }
 
 } // namespace
@@ -143,10 +143,13 @@ QString firstDayNumber(const QDate &today)
     return today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("001");
 }
 
-bool writeFieldSettings(const QString &column, const FieldSettings &s, DayStart day, const QDate &today)
+SettingsWriteOutcome writeFieldSettings(const QString &column, const FieldSettings &s, DayStart day,
+                                        const QDate &today)
 {
     const QString file = numberingFile();
-    bool ok = writeOrRemove(kDefaultSection, column + QStringLiteral("："), s.defaultText, defaultFile());
+    SettingsWriteOutcome out;
+    writeOrRemove(kDefaultSection, column + QStringLiteral("："), s.defaultText, defaultFile(), &out);
+    bool &ok = out.ok;
     if (s.dateNumbering) {
         bool startDay = day == DayStart::Always;
         if (day == DayStart::IfNewOrStale) {
@@ -158,14 +161,15 @@ bool writeFieldSettings(const QString &column, const FieldSettings &s, DayStart 
             ok = ini_write(kNumberSection, column + QLatin1Char('d'), dayText(today), file) && ok;
             ok = ini_write(kNumberSection, column + QLatin1Char('i'), QStringLiteral("1"), file) && ok;
         }
-        return ok;
+        return out;
     }
     if (const auto x = startValue(s.start)) {
         ok = ini_write(kNumberSection, column, *x, file) && ok;
-        ok = writeOrRemove(kNumberSection, column + QLatin1Char('q'), s.prefix, file) && ok;
-        return ok;
+        writeOrRemove(kNumberSection, column + QLatin1Char('q'), s.prefix, file, &out);
+        return out;
     }
-    return ini_write(kNumberSection, column, kNotSet, file) && ok;
+    ok = ini_write(kNumberSection, column, kNotSet, file) && ok;
+    return out;
 }
 
 } // namespace records

@@ -58,9 +58,13 @@ enum class DayStart {
 
 // Writes the default (an empty one removes the key) and the numbering of a column. For plain
 // numbering the prefix is written too (an empty one removes the key); an unusable start value
-// writes "-1" and leaves prefix, day and running number. Returns false when a write failed
-// (the operator has been told).
-bool writeFieldSettings(const QString &column, const FieldSettings &s, DayStart day, const QDate &today);
+// writes "-1" and leaves prefix, day and running number. A key write that failed has been told
+// by the INI layer; a key that could not be removed is for the caller to tell.
+struct SettingsWriteOutcome {
+    bool ok = true;
+    bool removeFailed = false;
+};
+SettingsWriteOutcome writeFieldSettings(const QString &column, const FieldSettings &s, DayStart day, const QDate &today);
 
 // The first number of a day under date numbering: "YYYYMMDD001".
 QString firstDayNumber(const QDate &today);

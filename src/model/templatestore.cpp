@@ -1,7 +1,6 @@
 #include "model/templatestore.h"
 #include "platform/savefile.h"
 
-#include "platform/dialogs.h"
 #include "platform/gbk.h"
 #include "platform/util.h"
 
@@ -158,7 +157,12 @@ bool TemplateStore::classExists(const QString &cls) const
     return classNameProblem(cls).isEmpty() && QFileInfo(indexPath(cls)).isFile();
 }
 
-TemplateIndex TemplateStore::readIndex(const QString &cls, bool quiet) const
+QString TemplateStore::readErrorText()
+{
+    return QString::fromUtf8(kReadError);
+}
+
+TemplateIndex TemplateStore::readIndex(const QString &cls) const
 {
     TemplateIndex index;
     QFile f(indexPath(cls));
@@ -170,18 +174,14 @@ TemplateIndex TemplateStore::readIndex(const QString &cls, bool quiet) const
         index.opened = !bytes.isEmpty();
         f.close();
     }
-    if (!index.ok && !quiet)
-        msgbox(QString::fromUtf8(kReadError));
     return index;
 }
 
-bool TemplateStore::writeClass(const QString &cls, const TemplateTree &tree) const
+StoreOutcome TemplateStore::writeClass(const QString &cls, const TemplateTree &tree) const
 {
     const QString nameProblem = classNameProblem(cls);
-    if (!nameProblem.isEmpty()) {
-        msgbox(nameProblem, MB_OK, MB_EXCLAMATION);
-        return false;
-    }
+    if (!nameProblem.isEmpty())
+        return StoreOutcome::refused(nameProblem);
     QList<TemplateRecord> records = flatten(tree);
     if (records.isEmpty()) {
         TemplateRecord only;
@@ -191,50 +191,38 @@ bool TemplateStore::writeClass(const QString &cls, const TemplateTree &tree) con
     QList<int> depth;
     for (const TemplateRecord &r : records) {
         depth.append(r.parent == 0 ? 1 : depth[r.parent - 1] + 1);
-        if (depth.last() > kMaxDepth) {
-            msgbox(QStringLiteral("模板的层次太深（最多 %1 层），无法存入模板类库。").arg(kMaxDepth), MB_OK,
-                   MB_EXCLAMATION);
-            return false;
-        }
+        if (depth.last() > kMaxDepth)
+            return StoreOutcome::refused(QStringLiteral("模板的层次太深（最多 %1 层），无法存入模板类库。").arg(kMaxDepth));
         for (const QString &field : {r.text, r.tag}) {
             const QString problem = fieldProblem(field);
-            if (!problem.isEmpty()) {
-                msgbox(QStringLiteral("“%1”无法存入模板类库：%2").arg(field, problem), MB_OK,
-                       MB_EXCLAMATION);
-                return false;
-            }
+            if (!problem.isEmpty())
+                return StoreOutcome::refused(QStringLiteral("“%1”无法存入模板类库：%2").arg(field, problem));
         }
     }
-    if (!writeAside(indexPath(cls), formatRecords(records))) {
-        msgbox(QStringLiteral("模板类库“%1”无法写入。").arg(cls), MB_OK, MB_EXCLAMATION);
-        return false;
-    }
-    return true;
+    if (!writeAside(indexPath(cls), formatRecords(records)))
+        return StoreOutcome::refused(QStringLiteral("模板类库“%1”无法写入。").arg(cls));
+    return {};
 }
 
-bool TemplateStore::createClass(const QString &name, const QString &stamp) const
+StoreOutcome TemplateStore::createClass(const QString &name, const QString &stamp) const
 {
     const QString problem = classNameProblem(name);
-    if (!problem.isEmpty()) {
-        msgbox(problem, MB_OK, MB_EXCLAMATION);
-        return false;
-    }
+    if (!problem.isEmpty())
+        return StoreOutcome::refused(problem);
     // Creating over an existing index would throw its whole tree away.
-    if (QFileInfo::exists(indexPath(name))) {
-        msgbox(QStringLiteral("模板类库“%1”已经存在。").arg(name), MB_OK, MB_EXCLAMATION);
-        return false;
-    }
+    if (QFileInfo::exists(indexPath(name)))
+        return StoreOutcome::refused(QStringLiteral("模板类库“%1”已经存在。").arg(name));
     TemplateEntry first;
     first.text = defaultEntryText();
     first.tag = stamp + QStringLiteral(".rtf");
     QDir().mkpath(root() + QStringLiteral("class"));
-    if (!writeClass(name, {first}))
-        return false;
+    if (const StoreOutcome written = writeClass(name, {first}); !written)
+        return written;
     QDir().mkpath(classFolder(name));
-    return true;
+    return {};
 }
 
-bool TemplateStore::saveParts(const QString &cls, const QString &tag,
+StoreOutcome TemplateStore::saveParts(const QString &cls, const QString &tag,
                               const QByteArray &findingsRtf,
                               const QByteArray &descriptionRtf) const
 {
@@ -243,8 +231,8 @@ bool TemplateStore::saveParts(const QString &cls, const QString &tag,
     const bool ok = !f.isEmpty() && !d.isEmpty() && writeAside(f, findingsRtf)
         && writeAside(d, descriptionRtf);
     if (!ok)
-        msgbox(QString::fromUtf8(kPartsError));
-    return ok;
+        return StoreOutcome::refused(QString::fromUtf8(kPartsError), false);
+    return {};
 }
 
 TemplateIndex TemplateStore::parseIndex(const QByteArray &bytes)

@@ -13,6 +13,16 @@
 #include <QString>
 #include <QStringList>
 
+// A store operation's outcome: true when done; otherwise the text the window tells the
+// operator, as a warning (a refused name or tree) or a plain notice (a failed write).
+struct StoreOutcome {
+    bool ok = true;
+    QString message;
+    bool warning = false;
+    explicit operator bool() const { return ok; }
+    static StoreOutcome refused(const QString &text, bool warning = true) { return {false, text, warning}; }
+};
+
 struct TemplateEntry {
     QString text;                   // label in the tree
     QString tag;                    // "<stamp>.rtf", empty for an entry without parts
@@ -66,21 +76,20 @@ public:
     // True when the name is acceptable and its index file exists.
     bool classExists(const QString &cls) const;
 
-    // Reads a class's index. Failures show "打开模板类库有错误！" (unless quiet).
-    TemplateIndex readIndex(const QString &cls, bool quiet = false) const;
+    // Reads a class's index; a window tells a failed read (not ok) with readErrorText().
+    TemplateIndex readIndex(const QString &cls) const;
+    static QString readErrorText();   // "打开模板类库有错误！"
     // Writes the tree (pre-order, three fields a record); an empty tree is written as the one
-    // entry "模板" without tag. Refuses (message, false, file untouched) a label or tag the
-    // format cannot hold, and a tree deeper than kMaxDepth. The file is written aside and
-    // renamed into place.
-    bool writeClass(const QString &cls, const TemplateTree &tree) const;
+    // entry "模板" without tag. Refuses (file untouched) a label or tag the format cannot
+    // hold, and a tree deeper than kMaxDepth. The file is written aside and renamed into place.
+    StoreOutcome writeClass(const QString &cls, const TemplateTree &tree) const;
     // A new class: index with the one entry "模板" tagged "<stamp>.rtf", and its folder.
-    // Refuses a name that cannot be a class (message, false).
-    bool createClass(const QString &name, const QString &stamp) const;
+    // Refuses a name that cannot be a class.
+    StoreOutcome createClass(const QString &name, const QString &stamp) const;
 
-    // Both parts of an entry as RTF, findings first. On failure shows
-    // "模板文件存储遇到错误" and returns false.
-    bool saveParts(const QString &cls, const QString &tag, const QByteArray &findingsRtf,
-                   const QByteArray &descriptionRtf) const;
+    // Both parts of an entry as RTF, findings first; a failure says "模板文件存储遇到错误".
+    StoreOutcome saveParts(const QString &cls, const QString &tag, const QByteArray &findingsRtf,
+                           const QByteArray &descriptionRtf) const;
 
     // ---- The index format, without files -----------------------------------------------
     // Deepest nesting an index may hold (top-level entries are depth 1). No one types a tree

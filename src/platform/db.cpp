@@ -4,6 +4,7 @@
 
 #include "platform/log.h"
 #include "platform/dialogs.h"
+#include "platform/notice.h"
 #include "platform/dbinternal.h"
 #include "platform/jetsql.h"
 
@@ -1043,7 +1044,7 @@ bool db_query(const QString &sql)
     g_db_command = sql;
     if (g_db_recordset->open(sql, g_db_connection()))
         return true;
-    msgbox(QStringLiteral("数据库异常,建议退出软件重新进入！"), MB_OK, MB_INFORMATION);
+    platformNotice(QStringLiteral("数据库异常,建议退出软件重新进入！"), MB_INFORMATION);
     return false;
 }
 
@@ -1053,7 +1054,7 @@ bool db_query_columns(const QString &table)
     g_db_command = QStringLiteral("select * from ") + table;
     if (g_db_recordset->openColumns(table, g_db_connection()))
         return true;
-    msgbox(QStringLiteral("数据库异常,建议退出软件重新进入！"), MB_OK, MB_INFORMATION);
+    platformNotice(QStringLiteral("数据库异常,建议退出软件重新进入！"), MB_INFORMATION);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 
 #include "platform/log.h"
+#include "platform/notice.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
@@ -32,6 +33,12 @@ SeamState &seam()
     static SeamState s;
     return s;
 }
+// The platform's own notices (a failed settings write, the database gone, a missing right) are
+// message boxes of this seam like every other: installed whenever the seam is linked in.
+[[maybe_unused]] const bool kNoticesShown = [] {
+    setPlatformNoticeShower([](const QString &text, int icon) { msgbox(text, MB_OK, icon); });
+    return true;
+}();
 void record(const QString &kind, const QString &text, const QString &title = QString(),
             int buttons = 0, int icon = 0)
 {

@@ -2,6 +2,7 @@
 #include "platform/savefile.h"
 
 #include "platform/dialogs.h"
+#include "platform/notice.h"
 #include "platform/gbk.h"
 
 #include <QFile>
@@ -249,7 +250,7 @@ bool ini_write(const QString &section, const QString &key, const QString &value,
             ok = writeBytes(file, out);
     }
     if (!ok)
-        msgbox(QStringLiteral("写出错！"), MB_OK, MB_NOICON);
+        platformNotice(QStringLiteral("写出错！"), MB_NOICON);
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/util.h"
 
 #include "platform/dialogs.h"
+#include "platform/notice.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -225,13 +226,13 @@ void registerFontSubstitutions()
 
 void show_no_right()
 {
-    msgbox(QStringLiteral("很抱歉，您没有权限执行本操作，如需要执行本操作，请使用[管理员]登录，到“用户设置”里开放相应权限即可！"),
-           MB_OK, MB_EXCLAMATION);
+    platformNotice(QStringLiteral("很抱歉，您没有权限执行本操作，如需要执行本操作，请使用[管理员]登录，到“用户设置”里开放相应权限即可！"),
+                   MB_EXCLAMATION);
 }
 
 void show_no_admin_right()
 {
-    msgbox(QStringLiteral("此为[管理员]专有权限，请使用管理员身份登录！"), MB_OK, MB_EXCLAMATION);
+    platformNotice(QStringLiteral("此为[管理员]专有权限，请使用管理员身份登录！"), MB_EXCLAMATION);
 }
 
 // ---------------------------------------------------------------- system keys

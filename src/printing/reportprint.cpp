@@ -247,7 +247,9 @@ void drawBarcode(QPainter &painter, const PagePrint &how)
     QPaintDevice *d = painter.device();
     const double heightMm = d->height() * 25.4 / d->logicalDpiY();
     const int y = int(std::nearbyint(heightMm - (how.storedReport ? 10 : 20)));
-    print_code39(painter, reportBarcodeText(QDate::currentDate(), how.examId), 8, y, 10, true);
+    const int leftOut = print_code39(painter, reportBarcodeText(QDate::currentDate(), how.examId), 8, y, 10, true);
+    for (int i = 0; i < leftOut; ++i)
+        msgbox(code39InvalidCharMessage(), MB_OK);
 }
 
 double paperTwips(const QPrinter *printer)

@@ -1,5 +1,7 @@
 #include "records/fieldsettingsform.h"
 
+#include "platform/dialogs.h"
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -160,4 +162,11 @@ void FieldSettingsForm::setListText(const QString &text)
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     txtlist->setPlainText(t);
+}
+
+void FieldSettingsForm::writeSettings(const QString &column, const records::FieldSettings &s,
+                                      records::DayStart day, const QDate &today)
+{
+    if (records::writeFieldSettings(column, s, day, today).removeFailed)
+        msgbox(QStringLiteral("写出错！"));
 }

@@ -36,6 +36,10 @@ public:
     void setListText(const QString &text);
 
 protected:
+    // Writes a column's numbering and default; a key that could not be removed is told here
+    // (a failed write the INI layer has told).
+    void writeSettings(const QString &column, const records::FieldSettings &s, records::DayStart day,
+                       const QDate &today);
     // withNote: the dictionary's note under the list.
     FieldSettingsForm(QWidget *owner, int widthPx, int heightPx, bool withNote);
 };

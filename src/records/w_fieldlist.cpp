@@ -1,6 +1,7 @@
 #include "records/w_fieldlist.h"
 
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "model/numbering.h"
@@ -90,7 +91,7 @@ bool w_fieldlist::exbt_ok_Click()
     if (!records::writePhraseList(m_listPath, listText()))
         return false;
     AppState &s = appState();
-    QLineEdit *target = s.g_fieldlist_target.data();
+    QLineEdit *target = stationWindows().g_fieldlist_target.data();
     const QString moren = txt_moren->text();
     if (!m_field) {
         if (!moren.isEmpty() && target)
@@ -107,11 +108,11 @@ bool w_fieldlist::exbt_ok_Click()
     if (set.dateNumbering) {
         // The day starts only for a box that shows no number yet.
         const bool empty = !target || target->text().isEmpty();
-        records::writeFieldSettings(m_caption, set, empty ? records::DayStart::Always : records::DayStart::Never, today);
+        writeSettings(m_caption, set, empty ? records::DayStart::Always : records::DayStart::Never, today);
         if (empty && target)
             target->setText(records::firstDayNumber(today));
     } else {
-        records::writeFieldSettings(m_caption, set, records::DayStart::Never, today);
+        writeSettings(m_caption, set, records::DayStart::Never, today);
         if (const auto x = records::startValue(set.start); x && target)
             target->setText(set.prefix + *x);
     }

@@ -1,6 +1,7 @@
 #include "records/w_fieldwrite.h"
 
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "model/numbering.h"
 #include "model/zhucolumns.h"
 #include "platform/dialogs.h"
@@ -223,7 +224,7 @@ void w_fieldwrite::captionDoubleClicked(int i)
     AppState &st = appState();
     st.g_fieldlist_mode = QStringLiteral("text");
     st.g_fieldlist_index = i;
-    st.g_fieldlist_target = t_field[i]->lineEdit();
+    stationWindows().g_fieldlist_target = t_field[i]->lineEdit();
     if (panelHooks().openFieldSettings)
         panelHooks().openFieldSettings(c, appPath(QStringLiteral("set_info/bg_info/field_list/") + c + QStringLiteral(".flt")));
 }

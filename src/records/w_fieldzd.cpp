@@ -116,7 +116,7 @@ void w_fieldzd::save_field_settings()
     }
     records::writePhraseList(records::fieldListPath(c), listText());
     // The day's count restarts only when date numbering is new or the stored day is past.
-    records::writeFieldSettings(c, boxSettings(), records::DayStart::IfNewOrStale, QDate::currentDate());
+    writeSettings(c, boxSettings(), records::DayStart::IfNewOrStale, QDate::currentDate());
 }
 
 QVector<QWidget *> w_fieldzd::savingBoxes() const

@@ -1,6 +1,7 @@
 #include "report/editor.h"
 
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "model/reportlayout.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
@@ -279,7 +280,7 @@ void ReportEditor::c_dan_DblClick(int i)
     s.g_fieldlist_mode = QStringLiteral("dan");
     s.g_fieldlist_index = i;
     // The dialog's default goes into this box.
-    s.g_fieldlist_target = box;
+    stationWindows().g_fieldlist_target = box;
     // Only the current report gets here, and its layout in use is its template (the opened
     // report, shown in between, may have moved g_layout_path to a saved report).
     const QString layout = s.g_app_dir + QStringLiteral("rpt_template/") + s.g_cur_template + QStringLiteral(".ini");
@@ -347,7 +348,7 @@ void ReportEditor::c_field_DblClick(int i)
     }
     s.g_fieldlist_mode = QStringLiteral("text");
     s.g_fieldlist_index = i;
-    s.g_fieldlist_target = m_r->t_field.value(i);
+    stationWindows().g_fieldlist_target = m_r->t_field.value(i);
     if (!records::isDoctorColumn(c)) {
         if (editorHooks().fieldList)
             editorHooks().fieldList(c, s.g_app_dir + QStringLiteral("set_info/bg_info/field_list/") + c

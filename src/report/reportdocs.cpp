@@ -1,6 +1,7 @@
 #include "report/reportdocs.h"
 
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "model/examination.h"
 #include "model/reportlayout.h"
 #include "platform/clock.h"
@@ -132,7 +133,7 @@ bool claimFreeNumber()
     s.g_cur_exam_id = next;
     s.g_cur_exam_dir = to;
     s.g_cur_image_dir = to + QStringLiteral("image/");
-    if (s.g_active_report == currentReport() && docHooks().createThumbs)
+    if (stationWindows().g_active_report == currentReport() && docHooks().createThumbs)
         docHooks().createThumbs(s.g_cur_image_dir);
     call(docHooks().videoRefresh);
     return true;
@@ -378,7 +379,7 @@ void signatureLineClicked(w_rpt *report, int index)
     if (!ctlTag(line).startsWith(QLatin1String("qm")))
         return;
     AppState &s = appState();
-    s.g_signature_line = line;
+    stationWindows().g_signature_line = line;
     s.g_signature_line_index = index;
     docHooks().signaturePicker();
 }
@@ -394,7 +395,7 @@ w_rpt *loadNewDoc(const QString &tag)
         r = w_rpt::create(tag);
         reportMade(r);
     }
-    appState().g_active_report = r;
+    stationWindows().g_active_report = r;
     r->show();
     return r;
 }
@@ -461,7 +462,7 @@ void newBg()
 bool saveBg()
 {
     AppState &s = appState();
-    w_rpt *report = s.g_active_report.data();
+    w_rpt *report = stationWindows().g_active_report.data();
     if (s.g_opened_report) {
         if (!s.g_right_modify_report) {
             show_no_right();
@@ -496,8 +497,8 @@ void printBg()
     exam.printed = QStringLiteral("是");
     const bool stored = exam.saved();
     const QString examId = exam.id;
-    if (docHooks().printReport && s.g_active_report)
-        docHooks().printReport(s.g_active_report.data());
+    if (docHooks().printReport && stationWindows().g_active_report)
+        docHooks().printReport(stationWindows().g_active_report.data());
     // A saved examination's row records the printout at once: no later save may come.
     if (stored) {
         const records::SaveOutcome out =
@@ -574,15 +575,15 @@ void reloadTemplatesIntoCurrent()
     }
     // The switch acts on the report shown; for its length the current report counts as shown.
     // The image list holds the opened examination's stills then, so none are filled in.
-    const QPointer<w_rpt> active = s.g_active_report;
+    const QPointer<w_rpt> active = stationWindows().g_active_report;
     const QString layout = s.g_layout_path;
     const bool autoAdd = s.g_auto_add_images;
     s.g_opened_report = false;
-    s.g_active_report = currentReport();
+    stationWindows().g_active_report = currentReport();
     s.g_auto_add_images = false;
     searchRpt();
     s.g_opened_report = true;
-    s.g_active_report = active;
+    stationWindows().g_active_report = active;
     s.g_layout_path = layout;
     s.g_auto_add_images = autoAdd;
 }
@@ -598,7 +599,7 @@ void templateSwitch()
         return;
     const QString entry = mdi->cb_rptlist->itemText(index);
     const bool opened = s.g_opened_report;
-    w_rpt *report = s.g_active_report.data();
+    w_rpt *report = stationWindows().g_active_report.data();
 
     QDir().mkpath(parkingFolder(false));
     QDir().mkpath(parkingFolder(true));

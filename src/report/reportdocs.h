@@ -37,7 +37,7 @@ struct DocHooks {
     // Opens the zoom viewer on a picture slot's picture; stillPath names the still it shows
     // ("" when the slot names none), so the viewer can read the still at its full size.
     std::function<void(const QPixmap &, const QString &stillPath)> zoomPicture;
-    // Opens the signature picker for appState().g_signature_line (set just before).
+    // Opens the signature picker for stationWindows().g_signature_line (set just before).
     std::function<void()> signaturePicker;
 };
 DocHooks &docHooks();
@@ -68,7 +68,7 @@ void reportMade(w_rpt *report);
 // when missing), shows it with its caption and gives it the focus.
 w_rpt *loadNewDoc(const QString &tag);
 // Line i of the report was clicked: a signature line (its tag begins with "qm", its picture
-// lies under line/qm/) becomes appState().g_signature_line and the signature picker opens for
+// lies under line/qm/) becomes stationWindows().g_signature_line and the signature picker opens for
 // it; other lines ignore the click.
 void signatureLineClicked(w_rpt *report, int index);
 void selRpt(const QString &name);

@@ -3,6 +3,7 @@
 #include "records/reportside.h"
 
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/rtf/richtextbox.h"
 #include "report/w_rpt.h"
 
@@ -38,7 +39,7 @@ private:
 void installReportWindowSide()
 {
     setReportWindowSide([]() -> std::unique_ptr<ReportSide> {
-        w_rpt *report = appState().g_active_report.data();
+        w_rpt *report = stationWindows().g_active_report.data();
         if (!report)
             return nullptr;
         return std::make_unique<ReportWindowSide>(report);

@@ -7,6 +7,7 @@
 #include "images/viewer/w_zoom.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
 
@@ -40,7 +41,7 @@ void connectStationWindows()
             w_zoom::open(still.isNull() ? picture.toImage() : still, nullptr);
         };
     if (!imageListHooks().activeReport)
-        imageListHooks().activeReport = []() -> QWidget * { return appState().g_active_report.data(); };
+        imageListHooks().activeReport = []() -> QWidget * { return stationWindows().g_active_report.data(); };
 }
 
 } // namespace reportdocs

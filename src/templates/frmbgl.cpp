@@ -1,6 +1,7 @@
 #include "templates/frmbgl.h"
 
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
@@ -325,7 +326,7 @@ void frmbgl::open_template_class(const QString &cls)
 void frmbgl::load_template_class()
 {
     tree_changed = false;
-    const TemplateIndex index = TemplateStore(appState().g_app_dir).readIndex(open_class);
+    const TemplateIndex index = readClassTold(TemplateStore(appState().g_app_dir), open_class, this);
     QTreeWidgetItem *first = nullptr;
     if (index.opened) {
         drag_node = nullptr;
@@ -519,7 +520,7 @@ bool frmbgl::writemod(int nodeIndex)
         tvMain->addTopLevelItem(only);
     }
     const TemplateTree tree = templateTreeOf(tvMain);
-    if (!TemplateStore(appState().g_app_dir).writeClass(open_class, tree))
+    if (!tellStoreOutcome(TemplateStore(appState().g_app_dir).writeClass(open_class, tree), this))
         return false;
     line_counter = int(TemplateStore::flatten(tree).size());
     return true;
@@ -540,8 +541,9 @@ bool frmbgl::save_template_class()
 bool frmbgl::save_template_content()
 {
     const QString tag = rchsj->property("Tag").toString();
-    if (!TemplateStore(appState().g_app_dir)
-             .saveParts(open_class, tag, rchsj->TextRTF().toLatin1(), rchms->TextRTF().toLatin1()))
+    const TemplateStore store(appState().g_app_dir);
+    if (!tellStoreOutcome(store.saveParts(open_class, tag, rchsj->TextRTF().toLatin1(), rchms->TextRTF().toLatin1()),
+                          this))
         return false;
     content_changed = false;
     return true;
@@ -579,7 +581,7 @@ void frmbgl::new_template_class()
         break;
     }
     const QString stamp = TemplateStamps::plain(clock()());
-    if (!store.createClass(name, stamp))
+    if (!tellStoreOutcome(store.createClass(name, stamp), this))
         return;
     templateStamps().last_stamp = stamp;
     const QString tag = stamp + QStringLiteral(".rtf");
@@ -600,7 +602,7 @@ void frmbgl::new_template_class()
 
 void frmbgl::exbt_in_Click()
 {
-    w_rpt *report = appState().g_active_report;
+    w_rpt *report = stationWindows().g_active_report;
     if (!report || report->c_text.isEmpty())
         return;
     rchsj->setText(report->c_text[0]->Text());

@@ -1,6 +1,7 @@
 #include "templates/frmbook.h"
 
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "model/templatestore.h"
 #include "platform/db.h"
 #include "platform/ini.h"
@@ -205,7 +206,7 @@ bool frmBook::Loadmod()
     const TemplateStore store(appState().g_app_dir);
     if (!store.classExists(g_template_class))
         g_template_class = TemplateStore::defaultClass();
-    const TemplateIndex index = store.readIndex(g_template_class);
+    const TemplateIndex index = readClassTold(store, g_template_class, this);
     QTreeWidgetItem *first = fillTemplateTree(tvMain, index);
     // After a failed read the clicks stay off: the tree may not belong to the current class.
     if (!first)
@@ -284,7 +285,7 @@ void frmBook::tvMain_NodeClick(QTreeWidgetItem *item)
         selector->c_text[1]->setText(composeSelectorBox(selector->c_text[1]->Text(), description, append));
         return;
     }
-    w_rpt *report = appState().g_active_report;
+    w_rpt *report = stationWindows().g_active_report;
     const int index = appState().g_focus_text_index;
     if (!report || index < 0 || index >= report->c_text.size())
         return;
@@ -296,7 +297,7 @@ void frmBook::tvMain_DblClick()
     if (!ck_dot->isChecked())
         return;
     AppState &s = appState();
-    w_rpt *report = s.g_active_report;
+    w_rpt *report = stationWindows().g_active_report;
     if (report)
         report->hidelist();
     QTreeWidgetItem *item = tvMain->currentItem();

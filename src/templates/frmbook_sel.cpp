@@ -1,6 +1,7 @@
 #include "templates/frmbook_sel.h"
 
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/util.h"
@@ -147,7 +148,7 @@ void frmbook_sel::save_options()
 void frmbook_sel::to_rptform()
 {
     const AppState &s = appState();
-    w_rpt *report = s.g_active_report;
+    w_rpt *report = stationWindows().g_active_report;
     const int index = s.g_focus_text_index;
     if (report && index >= 0 && index < report->c_text.size()) {
         RichTextBox *body = report->c_text[index];

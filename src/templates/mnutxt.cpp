@@ -1,6 +1,7 @@
 #include "templates/mnutxt.h"
 
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
@@ -81,7 +82,7 @@ RichTextBox *ReportTextMenu::target() const
     if (m_report && m_body >= 0 && m_body < m_report->c_text.size())
         return m_report->c_text[m_body];
     const AppState &s = appState();
-    w_rpt *report = s.g_active_report;
+    w_rpt *report = stationWindows().g_active_report;
     if (report && s.g_focus_text_index >= 0 && s.g_focus_text_index < report->c_text.size())
         return report->c_text[s.g_focus_text_index];
     return nullptr;

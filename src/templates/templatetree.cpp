@@ -1,5 +1,7 @@
 #include "templates/templatetree.h"
 
+#include "platform/dialogs.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QStyle>
@@ -94,4 +96,19 @@ void refreshTemplateIcons(QTreeWidget *tree)
     const QIcon icon = folderIcon();
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         refreshIcons(tree->topLevelItem(i), icon);
+}
+
+bool tellStoreOutcome(const StoreOutcome &outcome, QWidget *parent)
+{
+    if (!outcome)
+        msgbox(outcome.message, MB_OK, outcome.warning ? MB_EXCLAMATION : MB_NOICON, QString(), parent);
+    return bool(outcome);
+}
+
+TemplateIndex readClassTold(const TemplateStore &store, const QString &cls, QWidget *parent)
+{
+    TemplateIndex index = store.readIndex(cls);
+    if (!index.ok)
+        msgbox(TemplateStore::readErrorText(), MB_OK, MB_NOICON, QString(), parent);
+    return index;
 }

@@ -7,6 +7,7 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWidget;
 
 constexpr int TemplateTagRole = Qt::UserRole + 1;
 
@@ -20,5 +21,9 @@ void appendTemplateRecords(QTreeWidget *tree, const QList<TemplateRecord> &recor
 QTreeWidgetItem *fillTemplateTree(QTreeWidget *tree, const TemplateIndex &index);
 // The tree of the widget, for writing it back.
 TemplateTree templateTreeOf(const QTreeWidget *tree);
+// Tells the operator why a store operation was not done; returns whether it was done.
+bool tellStoreOutcome(const StoreOutcome &outcome, QWidget *parent);
+// Reads a class's index; a failed read is told.
+TemplateIndex readClassTold(const TemplateStore &store, const QString &cls, QWidget *parent);
 // Gives the folder pictures to every item with children, takes them from the others.
 void refreshTemplateIcons(QTreeWidget *tree);

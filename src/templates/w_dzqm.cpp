@@ -1,6 +1,7 @@
 #include "templates/w_dzqm.h"
 
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/savefile.h"
@@ -210,7 +211,7 @@ void w_dzqm::File1_Click()
 void w_dzqm::Command3_Click()
 {
     AppState &s = appState();
-    QLabel *line = s.g_signature_line.data();
+    QLabel *line = stationWindows().g_signature_line.data();
     const QString name = selectedName();
     if (line && !pic_see->pixmap().isNull() && !name.isEmpty()) {
         line->setPixmap(pic_see->pixmap());
@@ -219,7 +220,7 @@ void w_dzqm::Command3_Click()
     // The report that holds the line is marked changed, also when nothing was chosen.
     w_rpt *report = reportOf(line);
     if (!report)
-        report = s.g_active_report.data();
+        report = stationWindows().g_active_report.data();
     if (report)
         report->pictureEdited();
     // A line the report has rebuilt meanwhile no longer says which layout key is meant.

@@ -1,7 +1,7 @@
 #pragma once
 // The signature picker "电子签名": the pictures of line/qm/, a preview, adding and deleting
 // pictures, and the choice that puts a picture on the report's signature line (the one the
-// report stored in appState().g_signature_line), optionally as the default of that line in the
+// report stored in stationWindows().g_signature_line), optionally as the default of that line in the
 // layout file in use. One instance, modeless, owned by the main window.
 #include <QString>
 #include <QWidget>

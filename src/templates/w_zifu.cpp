@@ -1,6 +1,7 @@
 #include "templates/w_zifu.h"
 
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
@@ -185,7 +186,7 @@ void w_zifu::C_String_Click(int index)
     clipboard->setText(symbol);
     // Always the body clicked last, whatever box had the focus later.
     const AppState &s = appState();
-    w_rpt *report = s.g_active_report;
+    w_rpt *report = stationWindows().g_active_report;
     const int body = s.g_focus_text_index;
     if (!report || body < 0 || body >= report->c_text.size())
         return;

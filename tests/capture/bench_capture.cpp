@@ -6,6 +6,7 @@
 #include "common/bench.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/w_imglist.h"
 #include "platform/ini.h"
@@ -39,7 +40,7 @@ private Q_SLOTS:
         ini_write(QStringLiteral("视频设置"), QStringLiteral("height"), QString::number(size.height()), setIniPath());
         appState().g_video_interface = QStringLiteral("sdk");
         std::unique_ptr<CaptureWindow> cw(createCaptureWindow(QStringLiteral("sdk")));
-        appState().g_capture_window = cw.get();
+        stationWindows().g_capture_window = cw.get();
         cw->form_load();
         QVERIFY(cw->video()->waitForFrame(3000));
         QCOMPARE(cw->video()->latestFrame().size(), size);
@@ -98,7 +99,7 @@ private Q_SLOTS:
                       QStringLiteral("process growth %1 KB per still over 50").arg(grown / 50.0, 0, 'f', 1),
                       QStringLiteral("< 200 KB"), perStill < 200 && grown / 50.0 < 200);
         list->grid->clear_image();
-        appState().g_capture_window = nullptr;
+        stationWindows().g_capture_window = nullptr;
     }
 };
 

@@ -6,6 +6,7 @@
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -46,11 +47,11 @@ private Q_SLOTS:
         m_rpt = w_rpt::create(QStringLiteral("rpt_cur"));
         appState().g_cur_image_dir = m_station->path(QStringLiteral("2026-12/1/image/"));
         QVERIFY(QDir().mkpath(appState().g_cur_image_dir));
-        appState().g_active_report = m_rpt;
+        stationWindows().g_active_report = m_rpt;
         appState().g_auto_add_images = true;
         appState().g_video_interface = QStringLiteral("wdm");
         m_cw = createCaptureWindow(QStringLiteral("wdm"));
-        appState().g_capture_window = m_cw;
+        stationWindows().g_capture_window = m_cw;
         m_cw->form_load();
         DialogSeam::reset();
     }

@@ -8,6 +8,7 @@
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/password.h"
@@ -65,7 +66,7 @@ class TestCapture : public QObject {
     {
         appState().g_video_interface = iface;
         m_cw = createCaptureWindow(iface);
-        appState().g_capture_window = m_cw;
+        stationWindows().g_capture_window = m_cw;
         m_cw->resize(800, 600);
         m_cw->form_load();
         m_cw->s_read_videoini();

@@ -8,6 +8,7 @@
 #include "capture/w_usbimg.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "images/w_imglist.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
@@ -81,7 +82,7 @@ private Q_SLOTS:
         grid()->CreateThumbs(m_dir);
         appState().g_video_interface = QStringLiteral("wdm");
         m_cw = createCaptureWindow(QStringLiteral("wdm"));
-        appState().g_capture_window = m_cw;
+        stationWindows().g_capture_window = m_cw;
         m_cw->form_load();
         configureSane("number_of_devices 2\nmode Color\nresolution 50.0\ntest-picture \"Color pattern\"\n");
     }
@@ -90,7 +91,7 @@ private Q_SLOTS:
         delete w_usbimg::current();
         delete m_cw;
         m_cw = nullptr;
-        appState().g_capture_window = nullptr;
+        stationWindows().g_capture_window = nullptr;
         m_station.reset();
     }
 

@@ -7,6 +7,7 @@
 #include "capture/w_videosdk.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/video/devicecontrol.h"
@@ -89,7 +90,7 @@ class TestDlgConfig : public QObject {
         delete m_cw;
         appState().g_video_interface = QStringLiteral("sdk");
         m_cw = new w_videosdk;
-        appState().g_capture_window = m_cw;
+        stationWindows().g_capture_window = m_cw;
         m_cw->resize(800, 600);
         m_cw->form_load();
         return m_cw;

@@ -10,6 +10,7 @@
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/clipwiring.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/precapture.h"
 #include "images/w_currday.h"
@@ -56,7 +57,7 @@ class TestRecorder : public QObject {
         ini_write(QStringLiteral("视频设备"), QStringLiteral("value"), QStringLiteral("test"), setIniPath());
         appState().g_video_interface = QStringLiteral("wdm");
         m_cw = createCaptureWindow(QStringLiteral("wdm"));
-        appState().g_capture_window = m_cw;
+        stationWindows().g_capture_window = m_cw;
         m_cw->resize(800, 600);
         m_cw->form_load();
         QVERIFY(m_cw->video()->waitForFrame(5000));

@@ -8,6 +8,7 @@
 #include "capture/w_videoset.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "images/w_imglist.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -39,7 +40,7 @@ class TestVideoSet : public QObject {
         delete m_cw;
         appState().g_video_interface = QStringLiteral("wdm");
         m_cw = createCaptureWindow(QStringLiteral("wdm"));
-        appState().g_capture_window = m_cw;
+        stationWindows().g_capture_window = m_cw;
         m_cw->resize(800, 600);
         m_cw->form_load();
         m_cw->s_read_videoini();

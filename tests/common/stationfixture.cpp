@@ -3,6 +3,7 @@
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/serial/linesource.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -117,6 +118,7 @@ StationFixture::StationFixture(bool withDatabase)
     if (!ini_write(QStringLiteral("b_login"), QStringLiteral("value"), QStringLiteral("t"), setIni()))
         return;
     resetAppState();
+    resetStationWindows();
     appState().g_app_dir = dir();
     appState().g_data_root = dir();
     DialogSeam::setScripted(true);
@@ -139,7 +141,7 @@ QString StationFixture::dbPath() const { return path(QStringLiteral("kv.mdb")); 
 w_rpt *loadStandardReport(const StationFixture &station)
 {
     w_rpt *report = w_rpt::create(QStringLiteral("rpt_cur"));
-    appState().g_active_report = report;
+    stationWindows().g_active_report = report;
     appState().g_cur_template = QStringLiteral("标准图文报告");
     appState().g_layout_path = station.path(QStringLiteral("rpt_template/标准图文报告.ini"));
     report->s_loadrpt();

@@ -6,6 +6,7 @@
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "widgets/clicklabel.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "frame/users/userstore.h"
@@ -141,8 +142,8 @@ private Q_SLOTS:
         case 2: mdi->menu_rtpdsgn->trigger(); break;
         case 3: mdi->menu_looks->trigger(); break;
         case 4:
-            QVERIFY(appState().g_capture_window);
-            appState().g_capture_window->cmd_vset_Click();
+            QVERIFY(stationWindows().g_capture_window);
+            stationWindows().g_capture_window->cmd_vset_Click();
             break;
         case 5:
             QVERIFY(list);

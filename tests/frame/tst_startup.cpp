@@ -11,6 +11,7 @@
 #include "frame/users/w_login.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -135,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(bar->lbtab[1]->text().endsWith(QChar(0x300A)));
         QVERIFY(bar->imtab[2]->isHidden());
         QVERIFY(mdi->op_now->isChecked());
-        QVERIFY(appState().g_active_report && appState().g_active_report->tag() == QStringLiteral("rpt_cur"));
+        QVERIFY(stationWindows().g_active_report && stationWindows().g_active_report->tag() == QStringLiteral("rpt_cur"));
         QCOMPARE(bar->lb_kvname->text(), appState().g_station_title + QStringLiteral(" 2015版"));
         // A message box that names no title bears the station's.
         msgbox(QStringLiteral("提示"));
@@ -230,7 +231,7 @@ private Q_SLOTS:
         QFETCH(QString, windowClass);
         setKey(QStringLiteral("视频接口类型"), QStringLiteral("value"), stored);
         QVERIFY(start());
-        CaptureWindow *cw = appState().g_capture_window;
+        CaptureWindow *cw = stationWindows().g_capture_window;
         QCOMPARE(QString(cw ? cw->metaObject()->className() : ""), windowClass);
         QCOMPARE(appState().g_video_interface, stored.isNull() ? QStringLiteral("wdm") : stored);
         // The video view: the live picture in front.

@@ -8,6 +8,7 @@
 #include "frame/startup/w_qidong.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "report/w_rpt.h"
@@ -96,8 +97,8 @@ private Q_SLOTS:
         QVERIFY(mdi->dock->isShown(QStringLiteral("frmBook")));
         QVERIFY(mdi->op_now->isChecked());
         QVERIFY(!mdi->captureVisible());
-        QVERIFY(appState().g_active_report && appState().g_active_report->isVisible());
-        QCOMPARE(mdi->mdiArea()->activeSubWindow()->widget(), appState().g_active_report.data());
+        QVERIFY(stationWindows().g_active_report && stationWindows().g_active_report->isVisible());
+        QCOMPARE(mdi->mdiArea()->activeSubWindow()->widget(), stationWindows().g_active_report.data());
 
         click(bar->lbtab[0]);
         QCOMPARE(colourOf(bar->lbtab[0]), kRed);
@@ -126,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(colourOf(bar->lbtab[2]), kRed);
         QCOMPARE(mdi->cb_rptlist->currentIndex(), 1);
         QVERIFY(mdi->dock->isShown(QStringLiteral("frmBook")));
-        w_rpt *opened = appState().g_active_report;
+        w_rpt *opened = stationWindows().g_active_report;
         QVERIFY(opened && opened->tag() == QStringLiteral("rpt_open"));
         QCOMPARE(opened->windowTitle(), QStringLiteral("打开的报告"));
         QCOMPARE(opened->pic_dsgn->palette().color(QPalette::Window), QColor(0xE0, 0xE0, 0xE0));
@@ -139,8 +140,8 @@ private Q_SLOTS:
         QCOMPARE(mdi->cb_rptlist->currentIndex(), 0);
         QVERIFY(!appState().g_opened_report);
         QVERIFY(mdi->op_now->isChecked());
-        QCOMPARE(appState().g_active_report.data(), w_rpt::byTag(QStringLiteral("rpt_cur")));
-        QCOMPARE(appState().g_active_report->windowTitle(), QStringLiteral("当前的报告"));
+        QCOMPARE(stationWindows().g_active_report.data(), w_rpt::byTag(QStringLiteral("rpt_cur")));
+        QCOMPARE(stationWindows().g_active_report->windowTitle(), QStringLiteral("当前的报告"));
         QVERIFY(!appState().g_template_combo_lock);
         QCOMPARE(lockDuringChange, QVector<bool>({true, true}));
     }

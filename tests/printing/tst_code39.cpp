@@ -190,11 +190,9 @@ private Q_SLOTS:
         print_code39(p, QStringLiteral("12"), 1, 1, 10, true);     // state given back
         QCOMPARE(p.font(), f);
         QCOMPARE(p.pen().color(), QColor(Qt::red));
+        QCOMPARE(print_code39(p, QStringLiteral("a.b c"), 1, 1, 10, true), 2);   // the printout tells each
         p.end();
-
         QVERIFY(DialogSeam::messages().isEmpty());
-        drawn(QStringLiteral("a.b c"), 300);
-        QCOMPARE(DialogSeam::messages(), QStringList(2, code39InvalidCharMessage()));
     }
 };
 

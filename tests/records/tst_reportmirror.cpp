@@ -2,6 +2,7 @@
 // report body named like a column takes that column's value at the save.
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/db.h"
 #include "platform/rtf/richtextbox.h"
 #include "records/w_fieldwrite.h"
@@ -49,7 +50,7 @@ void TestReportMirror::init()
     st.g_layout_path = m_station->path(QStringLiteral("rpt_template/内镜报告.ini"));
     m_panel->setFieldText(QStringLiteral("年龄"), QStringLiteral("30岁"));
     m_rpt->s_loadrpt();
-    st.g_active_report = m_rpt;
+    stationWindows().g_active_report = m_rpt;
 }
 
 void TestReportMirror::cleanup()

@@ -3,6 +3,7 @@
 // double-clicks of one-line boxes and record fields.
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "model/reportlayout.h"
 #include "platform/db.h"
 #include "platform/ini.h"
@@ -171,12 +172,11 @@ private Q_SLOTS:
     void fieldSettings()
     {
         w_fieldwrite::instance();      // the columns and their types
-        AppState &s = appState();
         const int name = fieldOf(QStringLiteral("姓名："));
         QVERIFY(name >= 0);
         r->editor->c_field_DblClick(name);
         QCOMPARE(opened, QStringList{QStringLiteral("list 姓名 set_info/bg_info/field_list/姓名.flt 1")});
-        QCOMPARE(s.g_fieldlist_target.data(), r->t_field[name]);
+        QCOMPARE(stationWindows().g_fieldlist_target.data(), r->t_field[name]);
 
         opened.clear();
         r->editor->c_field_DblClick(fieldOf(QStringLiteral("报告时间：")));   // a date column

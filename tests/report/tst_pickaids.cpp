@@ -3,6 +3,7 @@
 // due-date calculator, the date picker and the check-mark labels.
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
@@ -70,7 +71,7 @@ private Q_SLOTS:
         s.g_layout_path = layout;
         w_fieldwrite::instance();
         r = w_rpt::create(QStringLiteral("rpt_cur"));
-        s.g_active_report = r;
+        stationWindows().g_active_report = r;
         r->s_loadrpt();
         r->show();
         QVERIFY(QTest::qWaitForWindowActive(r));

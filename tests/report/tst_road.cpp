@@ -6,6 +6,7 @@
 #include "frame/startup/w_qidong.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "model/reportlayout.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -125,7 +126,7 @@ private Q_SLOTS:
     {
         AppState &s = appState();
         QVERIFY(current());
-        QCOMPARE(s.g_active_report.data(), current());
+        QCOMPARE(stationWindows().g_active_report.data(), current());
         QCOMPARE(current()->windowTitle(), QStringLiteral("当前的报告"));
         QCOMPARE(mdi->cb_rptlist->count(), 2);
         QCOMPARE(mdi->cb_rptlist->currentText(), kEndo);
@@ -249,7 +250,7 @@ private Q_SLOTS:
             mdi->new_bg();
             QVERIFY(reportdocs::openStoredExam(storedRow(1)));
         }
-        body(s.g_active_report.data(), kFindings)->setText(QStringLiteral("未存的改动"));
+        body(stationWindows().g_active_report.data(), kFindings)->setText(QStringLiteral("未存的改动"));
         s.g_report_time_is_print_time = printTime;
         mdi->print_bg();
         s.g_report_time_is_print_time = false;
@@ -262,7 +263,7 @@ private Q_SLOTS:
         if (opened && !printTime) {
             // A stored date at midnight reads as the date alone, in the panel and on the page.
             QCOMPARE(w_fieldopen::instance()->fieldText(QStringLiteral("报告时间")), QStringLiteral("2020/1/2"));
-            w_rpt *open = s.g_active_report.data();
+            w_rpt *open = stationWindows().g_active_report.data();
             bool onPage = false;
             for (int i = 0; i < open->c_field.size(); ++i)
                 if (open->c_field[i]->text() == QStringLiteral("报告时间：")) {
@@ -370,7 +371,7 @@ private Q_SLOTS:
         QVERIFY(open);
         QVERIFY(!parked.exists());
         QVERIFY(s.g_opened_report);
-        QCOMPARE(s.g_active_report.data(), open);
+        QCOMPARE(stationWindows().g_active_report.data(), open);
         QCOMPARE(s.g_open_exam_id, QStringLiteral("1"));
         QCOMPARE(s.g_open_template, kEndo);
         QVERIFY(mdi->op_open->isChecked());
@@ -418,7 +419,7 @@ private Q_SLOTS:
         mdi->closeopen();
         QVERIFY(DialogSeam::messages().isEmpty());
         QVERIFY(!s.g_opened_report);
-        QCOMPARE(s.g_active_report.data(), current());
+        QCOMPARE(stationWindows().g_active_report.data(), current());
         QCOMPARE(mdi->cb_rptlist->currentText(), kEndo);
         QCOMPARE(body(current(), kFindings)->Text(), QStringLiteral("正在写的"));
         QVERIFY(QDir(st->path(QStringLiteral("txtopentemp"))).entryList({QStringLiteral("*.rtf")}).isEmpty());

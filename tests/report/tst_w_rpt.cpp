@@ -3,6 +3,7 @@
 #include "common/pagediff.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "model/reportlayout.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -396,7 +397,7 @@ private slots:
         appState().g_report_modified = true;
         open->c_text[0]->setText(QStringLiteral("改过的正文"));
         s.g_open_exam_id = s.g_cur_exam_id;
-        s.g_active_report = open;
+        stationWindows().g_active_report = open;
         QVERIFY(reportdocs::saveBg());
         QVERIFY(appState().g_report_modified);
         RichTextBox check;

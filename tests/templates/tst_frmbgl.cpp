@@ -3,6 +3,7 @@
 // report's bodies; help; closing.
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
@@ -104,7 +105,7 @@ private slots:
         opened.clear();
         frmbgl::openDocument() = [this](const QString &path) { opened.append(path); };
         report = w_rpt::create(QStringLiteral("rpt_cur"));
-        appState().g_active_report = report;
+        stationWindows().g_active_report = report;
         // A template with two bodies.
         appState().g_cur_template = QStringLiteral("标准图文报告");
         appState().g_layout_path = st->path(QStringLiteral("rpt_template/标准图文报告.ini"));

@@ -3,6 +3,7 @@
 // options in set.ini.
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "model/templatestore.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -72,7 +73,7 @@ private slots:
         QVERIFY(st->isValid());
         QVERIFY(db_open());
         report = w_rpt::create(QStringLiteral("rpt_cur"));
-        appState().g_active_report = report;
+        stationWindows().g_active_report = report;
         appState().g_focus_text_index = 0;
         appState().g_focus_kind.clear();
 

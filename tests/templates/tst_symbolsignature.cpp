@@ -3,6 +3,7 @@
 #include "common/pagediff.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
@@ -108,10 +109,10 @@ private slots:
         palette->C_String[7]->click();
         QCOMPARE(body->Text(), QStringLiteral("±37℃"));
         // With no report the symbol still reaches the clipboard and nothing fails.
-        appState().g_active_report = nullptr;
+        stationWindows().g_active_report = nullptr;
         palette->C_String[0]->click();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("cm"));
-        appState().g_active_report = report;
+        stationWindows().g_active_report = report;
     }
 
     void tableMakesTheButtons_data()
@@ -216,7 +217,7 @@ private slots:
         QTest::mouseClick(line, Qt::LeftButton);
         w_dzqm *picker = w_dzqm::loaded();
         QVERIFY(picker && picker->isVisible());
-        QCOMPARE(appState().g_signature_line.data(), line);
+        QCOMPARE(stationWindows().g_signature_line.data(), line);
         QCOMPARE(appState().g_signature_line_index, qm);
         QVERIFY(picker->Frame2->isHidden());
         QVERIFY(!picker->Check1->isChecked());
@@ -315,7 +316,7 @@ private slots:
     // names the deleted file.
     void signatureFiles()
     {
-        appState().g_signature_line = report->c_line[0];
+        stationWindows().g_signature_line = report->c_line[0];
         appState().g_signature_line_index = 4;
         const QString layout = appState().g_layout_path;
         w_dzqm *picker = w_dzqm::showFor(nullptr);

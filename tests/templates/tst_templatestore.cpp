@@ -155,7 +155,7 @@ private slots:
         QVERIFY(!index.ok);
         QCOMPARE(index.badLine, TemplateStore::kMaxDepth + 1);
         QCOMPARE(index.records.size(), TemplateStore::kMaxDepth);
-        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("打开模板类库有错误！")});
+        QVERIFY(DialogSeam::messages().isEmpty());   // the window tells a failed read
 
         TemplateTree tree = TemplateStore::buildTree(index.records);
         int depth = 0;
@@ -171,8 +171,9 @@ private slots:
             last = &last->children.first();
         last->children.append(entry("y", "y.rtf"));
         DialogSeam::reset();
-        QVERIFY(!store.writeClass(cls, tree));
-        QCOMPARE(DialogSeam::messages().size(), 1);
+        const StoreOutcome refused = store.writeClass(cls, tree);
+        QVERIFY(!refused && refused.warning);
+        QVERIFY(refused.message.contains(QString::number(TemplateStore::kMaxDepth)));
         QCOMPARE(readAll(store.indexPath(cls)).count('\n'), TemplateStore::kMaxDepth);
     }
 
@@ -254,8 +255,8 @@ private slots:
         const QString cls = QStringLiteral("拒绝");
         QVERIFY(store.writeClass(cls, {entry("ok", "0.rtf")}));
         const QByteArray before = readAll(store.indexPath(cls));
-        QVERIFY(!store.writeClass(cls, {entry("ok", "0.rtf", {entry(text, tag)})}));
-        QCOMPARE(DialogSeam::messages().size(), 1);
+        const StoreOutcome refused = store.writeClass(cls, {entry("ok", "0.rtf", {entry(text, tag)})});
+        QVERIFY(!refused && refused.warning && !refused.message.isEmpty());
         QCOMPARE(readAll(store.indexPath(cls)), before);
     }
 
@@ -282,8 +283,9 @@ private slots:
         QFETCH(bool, accepted);
         TemplateStore store(app());
         QVERIFY(store.ensure());
-        QCOMPARE(store.createClass(name, QStringLiteral("20260102030405")), accepted);
-        QCOMPARE(DialogSeam::messages().size(), accepted ? 0 : 1);
+        const StoreOutcome created = store.createClass(name, QStringLiteral("20260102030405"));
+        QCOMPARE(bool(created), accepted);
+        QCOMPARE(created.message.isEmpty(), accepted);
         QCOMPARE(QFile::exists(store.indexPath(name)), accepted);
         if (accepted) {
             QCOMPARE(readAll(store.indexPath(name)), g("\"K 0\",\"模板\",\"20260102030405.rtf\"\r\n"));
@@ -331,8 +333,7 @@ private slots:
         writeAll(store.indexPath(QStringLiteral("空")), QByteArray("\r\n"));
         const TemplateIndex blank = store.readIndex(QStringLiteral("空"));
         QVERIFY(blank.opened && !blank.ok);
-        QCOMPARE(DialogSeam::messages(),
-                 QStringList(5, QStringLiteral("打开模板类库有错误！")));
+        QVERIFY(DialogSeam::messages().isEmpty());
     }
 
     void stamps()
@@ -366,8 +367,9 @@ private slots:
         QVERIFY(store.saveParts(cls, QStringLiteral("9.rtf"), "{\\rtf1 F}", "{\\rtf1 D}"));
         QCOMPARE(readAll(store.findingsPath(cls, QStringLiteral("9.rtf"))), QByteArray("{\\rtf1 F}"));
         QCOMPARE(readAll(store.descriptionPath(cls, QStringLiteral("9.rtf"))), QByteArray("{\\rtf1 D}"));
-        QVERIFY(!store.saveParts(QStringLiteral("无文件夹"), QStringLiteral("9.rtf"), "a", "b"));
-        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("模板文件存储遇到错误")});
+        const StoreOutcome failed = store.saveParts(QStringLiteral("无文件夹"), QStringLiteral("9.rtf"), "a", "b");
+        QVERIFY(!failed && !failed.warning);
+        QCOMPARE(failed.message, QStringLiteral("模板文件存储遇到错误"));
     }
 };
 

@@ -24,6 +24,7 @@
 #include "model/imagestore.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "model/reportlayout.h"
 #include "patients/w_yu.h"
 #include "platform/clock.h"
@@ -168,7 +169,7 @@ W_MDI::~W_MDI()
 {
     // The capture window goes with its MDI frame; one made by a start that stopped early
     // never became a child of it.
-    CaptureWindow *&cw = appState().g_capture_window;
+    CaptureWindow *&cw = stationWindows().g_capture_window;
     if (cw && !cw->parentWidget())
         delete cw;
     cw = nullptr;
@@ -369,7 +370,7 @@ bool W_MDI::MDIForm_Load()
     capture::connectStationWindows();
     clipwiring::connectStationWindows();
     frame::connectRegistrationWindows(this);
-    s.g_capture_window = createCaptureWindow(iface);
+    stationWindows().g_capture_window = createCaptureWindow(iface);
 
     // Step "database".
     s.g_data_root = s.g_app_dir;
@@ -456,7 +457,7 @@ bool W_MDI::MDIForm_Load()
     dock->arrange();
 
     search_rpt();                                           // the template list
-    if (CaptureWindow *cw = s.g_capture_window) {
+    if (CaptureWindow *cw = stationWindows().g_capture_window) {
         // Children fill the area and show no caption bar of their own (nothing to restore,
         // move or close there); the tab bar names the view.
         QMdiSubWindow *sub = m_mdi->addSubWindow(cw, Qt::FramelessWindowHint);
@@ -537,13 +538,13 @@ void W_MDI::hostTabBar(QWidget *bar)
 
 bool W_MDI::captureVisible() const
 {
-    const CaptureWindow *cw = appState().g_capture_window;
+    const CaptureWindow *cw = stationWindows().g_capture_window;
     return cw && cw->isVisible();
 }
 
 void W_MDI::setCaptureVisible(bool visible)
 {
-    CaptureWindow *cw = appState().g_capture_window;
+    CaptureWindow *cw = stationWindows().g_capture_window;
     if (!cw)
         return;
     auto *sub = qobject_cast<QMdiSubWindow *>(cw->parentWidget());
@@ -553,7 +554,7 @@ void W_MDI::setCaptureVisible(bool visible)
         else
             cw->hide();
         // As in any MDI frame, the child behind comes to the front: the active report.
-        if (w_rpt *report = appState().g_active_report) {
+        if (w_rpt *report = stationWindows().g_active_report) {
             if (auto *rsub = qobject_cast<QMdiSubWindow *>(report->parentWidget())) {
                 rsub->showMaximized();
                 m_mdi->setActiveSubWindow(rsub);
@@ -570,13 +571,13 @@ void W_MDI::setCaptureVisible(bool visible)
 
 void W_MDI::captureCapImage()
 {
-    if (CaptureWindow *cw = appState().g_capture_window)
+    if (CaptureWindow *cw = stationWindows().g_capture_window)
         cw->cap_image();
 }
 
 void W_MDI::captureReadVideoIni()
 {
-    if (CaptureWindow *cw = appState().g_capture_window)
+    if (CaptureWindow *cw = stationWindows().g_capture_window)
         cw->s_read_videoini();
 }
 
@@ -677,7 +678,7 @@ void W_MDI::LoadNewDoc(const QString &tag)
             setBack(l, page);
         reportdocs::reportMade(report);
     }
-    appState().g_active_report = report;
+    stationWindows().g_active_report = report;
     auto *sub = qobject_cast<QMdiSubWindow *>(report->parentWidget());
     if (!sub || sub->mdiArea() != m_mdi)
         sub = m_mdi->addSubWindow(report, Qt::FramelessWindowHint);   // no caption bar, as the capture window
@@ -792,7 +793,7 @@ void W_MDI::cmd_cj_Click()
 void W_MDI::cmd_luzhi_Click()
 {
     // The preview rectangle takes the live picture's place before a recording starts.
-    if (CaptureWindow *cw = appState().g_capture_window; cw && cw->Cam && cw->pic_vs)
+    if (CaptureWindow *cw = stationWindows().g_capture_window; cw && cw->Cam && cw->pic_vs)
         cw->pic_vs->setGeometry(cw->Cam->geometry());
     w_capvideo *recorder = w_capvideo::instance(this);
     recorder->cpssfirst();
@@ -803,7 +804,7 @@ void W_MDI::cmd_luzhi_Click()
 void W_MDI::cmd_cam_Click()
 {
     // Without a capture window nothing is stored.
-    twain::twain_capture(appState().g_capture_window, this);
+    twain::twain_capture(stationWindows().g_capture_window, this);
 }
 
 void W_MDI::cmd_camsel_Click()
@@ -972,7 +973,7 @@ void W_MDI::load_interface_color()
 void W_MDI::apply_main_color(qint64 colour)
 {
     const QColor c = vbColor(colour);
-    if (CaptureWindow *cw = appState().g_capture_window)
+    if (CaptureWindow *cw = stationWindows().g_capture_window)
         setBack(cw, c);
     if (w_imglist *list = w_imglist::instance()) {
         setBack(list->picFrame, c);

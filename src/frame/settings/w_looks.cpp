@@ -7,6 +7,7 @@
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/settings/lookskeys.h"
 #include "model/appstate.h"
+#include "widgets/stationwindows.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -193,7 +194,7 @@ void w_looks::load()
     const QString hos = iniValue("医院名称");
     if (hos != QLatin1String("-1")) {
         txt_hos->setText(hos);
-    } else if (w_rpt *r = s.g_active_report) {
+    } else if (w_rpt *r = stationWindows().g_active_report) {
         for (QLabel *l : r->findChildren<QLabel *>()) {
             if (ctlTag(l) != QLatin1String("yymc"))
                 continue;
@@ -365,7 +366,7 @@ void w_looks::pickColour(const QPoint &at)
     m_colourPicked = true;
     if (w_pkvkey *bar = w_pkvkey::existing())
         bar->setBackColor(colour);
-    if (w_rpt *r = appState().g_active_report) {
+    if (w_rpt *r = stationWindows().g_active_report) {
         setBack(r, c);
         setBack(r->pic_box, c);
     }
