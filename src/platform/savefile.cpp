@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace {
 std::function<bool(const QString &)> &writeFault()
 {
@@ -30,9 +34,22 @@ std::function<bool(const QString &)> &commitFault()
     return f;
 }
 
-// Puts the file written aside in place, unless a test makes that step fail.
+// Puts the file written aside in place, unless a test makes that step fail. Small writes sit
+// in the file's buffer until it closes, and the rename of QSaveFile::commit() does not look at
+// an error of that last flush: on a full disk an empty or cut file would replace a whole one.
+// So the content is flushed and synced here, and any error keeps the old file.
 bool commitAside(QSaveFile &f, const QString &path, QString *error)
 {
+    QString why;
+    if (!f.flush() || f.error() != QFileDevice::NoError)
+        why = f.errorString();
+    else if (::fsync(f.handle()) != 0)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    if (!why.isEmpty()) {
+        if (error) *error = why;
+        f.cancelWriting();
+        return false;
+    }
     if (commitFault() && commitFault()(path)) {
         f.cancelWriting();
         if (error) *error = QStringLiteral("rename failed");

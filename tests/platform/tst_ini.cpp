@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 class TestIni : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -157,6 +160,42 @@ private Q_SLOTS:
         QCOMPARE(DialogSeam::asked().first().buttons, int(MB_OK));
         QCOMPARE(DialogSeam::asked().first().icon, int(MB_NOICON));
         QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // The disk fills while the new content is written: the kernel takes only the first bytes
+    // (a file size limit stands in for the full disk, no root or mount needed). The settings
+    // keep their old file byte for byte, the failure is said and nothing is left beside it.
+    void shortWriteKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("room");
+        QTest::newRow("disk full") << 0;
+        QTest::newRow("room for part of it") << 1000;
+    }
+    void shortWriteKeepsTheOldFile()
+    {
+        QFETCH(int, room);
+        QByteArray old = "[\xb1\xea\xca\xb6\xba\xc5]\r\n\xb5\xb1\xc7\xb0=41\r\n";   // [标识号] 当前=41
+        for (int i = 0; i < 100; ++i)
+            old += "[s" + QByteArray::number(i) + "]\r\nvalue=hospital\r\n";
+        put(old);
+
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit before {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit full = before;
+        full.rlim_cur = rlim_t(room);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+        const bool written = ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QStringLiteral("42"), m_file);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldSignal);
+
+        QVERIFY(!written);
+        QCOMPARE(got(), old);
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("写出错！")});
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("set.ini")));
+        // Once there is room the same write goes through.
+        QVERIFY(ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QStringLiteral("42"), m_file));
+        QCOMPARE(ini_read(QStringLiteral("标识号"), QStringLiteral("当前"), m_file), QStringLiteral("42"));
     }
 
     void noTempFilesLeft()
