@@ -28,7 +28,9 @@ struct AppState {
     bool g_fields_loading = false;
     QString g_cur_printed = QStringLiteral("否"), g_cur_captured = QStringLiteral("否");
     QString g_open_printed = QStringLiteral("否"), g_open_captured = QStringLiteral("否");
-    int g_saved_record_count = 0;
+    // The current examination's row was written in this run (the quit's daily database copy
+    // follows it). A flag: counting the table after every save only to know this grew with the archive.
+    bool g_current_record_saved = false;
     bool g_manage_open = false;
     bool g_template_combo_lock = false;
     int g_cur_template_index = 0;

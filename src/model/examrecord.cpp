@@ -242,11 +242,7 @@ SaveOutcome insertCurrentRecord(const RecordInput &input)
         return out;
     }
     out.ok = true;
-    Recordset count;
-    if (count.open(QStringLiteral("select count(*) as n from zhu"), g_db_connection()) && count.recordCount() > 0) {
-        count.moveFirst();
-        out.rowCount = count.value(0).toInt();
-    }
+    out.inserted = true;
     return out;
 }
 

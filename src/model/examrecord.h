@@ -68,7 +68,7 @@ struct SaveOutcome {
     bool ok = false;
     // Set when the failure was not already reported by db_query: the database's message.
     QString error;
-    int rowCount = 0;                 // rows of zhu after an insert; 0 when unknown
+    bool inserted = false;            // the current examination's row was written
     QStringList columns;              // the columns of zhu, in order (for the numbering advance)
     bool numberTaken = false;         // a first save found a row with its number
     QStringList refused;              // texts longer than their column, not written

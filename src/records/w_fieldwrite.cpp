@@ -176,8 +176,8 @@ bool w_fieldwrite::takeOutcome(const records::SaveOutcome &out)
     if (!out.refused.isEmpty())
         msgbox(QStringLiteral("以下内容没有保存到数据库：\n") + out.refused.join(QLatin1Char('\n')), MB_OK,
                MB_EXCLAMATION, QStringLiteral("注意:"));
-    if (out.rowCount > 0)
-        appState().g_saved_record_count = out.rowCount;
+    if (out.inserted)
+        appState().g_current_record_saved = true;
     return true;
 }
 

@@ -171,7 +171,7 @@ void TestExamRecord::systemValuesAndOneRow()
     in.reportTimeIsPrintTime = true;
     auto out = records::insertCurrentRecord(in);
     QVERIFY(out.ok);
-    QCOMPARE(out.rowCount, 4);
+    QVERIFY(out.inserted);
     QCOMPARE(stored(QStringLiteral("报告日期")), QStringLiteral("2015-03-04 10:20:30"));
     QCOMPARE(stored(QStringLiteral("报告时间")), QStringLiteral("2015-03-04 00:00:00"));
     QCOMPARE(stored(QStringLiteral("打印")), QStringLiteral("否"));
@@ -182,7 +182,7 @@ void TestExamRecord::systemValuesAndOneRow()
     in.printed = QStringLiteral("是");
     out = records::insertCurrentRecord(in);
     QVERIFY(out.ok);
-    QCOMPARE(out.rowCount, 4);
+    QVERIFY(out.inserted);
     QCOMPARE(rows(5), 1);
     QCOMPARE(stored(QStringLiteral("报告时间")), QStringLiteral("2001-02-03 00:00:00"));
     QCOMPARE(stored(QStringLiteral("打印")), QStringLiteral("是"));

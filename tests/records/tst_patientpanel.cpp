@@ -206,7 +206,7 @@ void TestPatientPanel::numberingAdvancesOnlyAtFirstGoodSave()
 
     cur->setFieldText(QStringLiteral("A"), QStringLiteral("CT1000"));
     QVERIFY(reportdocs::saveCurrentExam());
-    QCOMPARE(st.g_saved_record_count, 1);
+    QVERIFY(st.g_current_record_saved);
     QCOMPARE(ini_read(sec, QStringLiteral("A"), nf), QStringLiteral("1001"));
     QCOMPARE(ini_read(sec, QStringLiteral("B"), nf), QStringLiteral("51"));   // advances under its default too
     st.g_cur_report_saved = true;

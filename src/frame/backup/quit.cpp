@@ -112,7 +112,7 @@ void quit_kv()
 void extwin()
 {
     const AppState &s = appState();
-    if (s.g_saved_record_count != 0) {
+    if (s.g_current_record_saved) {
         copy_file_shell(appPath(QStringLiteral("kv.mdb")), dailyCopyPath(s.g_app_dir, today()), W_MDI::existing());
     }
     reportdocs::clearParkedBodies(reportdocs::parkingFolder(false));

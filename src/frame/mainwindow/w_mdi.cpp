@@ -352,7 +352,7 @@ bool W_MDI::MDIForm_Load()
     m_loadFailure.clear();
 
     // Step "reset": nothing saved in this run yet; fields are being loaded.
-    s.g_saved_record_count = 0;
+    s.g_current_record_saved = false;
     s.g_fields_loading = true;
     s.g_network_report_on = false;
 
