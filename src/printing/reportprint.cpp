@@ -24,10 +24,13 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPointer>
 #include <cmath>
 #include <future>
 #include <vector>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace reportprint {
 
@@ -119,6 +122,60 @@ namespace {
 
 const QString kNoDriver = QStringLiteral("可能没有正确安装打印机驱动，请检查！");
 const QString kPrintError = QStringLiteral("打印出现错误！");
+
+// A printout into a PDF that failed: which file, and what went wrong with it.
+QString pdfFailed(const QString &file, const QString &why)
+{
+    return QStringLiteral("报告没有能打印为PDF文件：\n%1\n%2").arg(QDir::toNativeSeparators(file), why);
+}
+
+// The PDF writer does not report a failed write (a full disk): a file is taken as complete
+// only when its cross-reference table, named at its end, is where the end says it is.
+bool pdfComplete(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 32)
+        return false;
+    const qint64 size = f.size();
+    if (f.read(5) != "%PDF-" || !f.seek(std::max<qint64>(0, size - 64)))
+        return false;
+    const QByteArray tail = f.readAll();
+    const qsizetype at = tail.lastIndexOf("startxref");
+    if (at < 0 || !tail.trimmed().endsWith("%%EOF"))
+        return false;
+    bool ok = false;
+    const qint64 xref = tail.mid(at + 9, tail.indexOf("%%EOF", at) - at - 9).trimmed().toLongLong(&ok);
+    return ok && xref > 0 && xref < size && f.seek(xref) && f.read(4) == "xref";
+}
+
+// The record-field boxes printing changed (the date of printing), set back when the printout
+// fails: a page that was not printed must not carry the date of printing into the record.
+class BoxTexts {
+public:
+    void set(QLineEdit *box, const QString &text)
+    {
+        m_old.append({box, box->text()});
+        box->setText(text);
+    }
+    void restore()
+    {
+        for (auto it = m_old.crbegin(); it != m_old.crend(); ++it)
+            if (it->first)
+                it->first->setText(it->second);
+        m_old.clear();
+    }
+
+private:
+    QVector<QPair<QPointer<QLineEdit>, QString>> m_old;
+};
+
+// The paper of the printer as it came, or as the operator last chose it in the print dialog:
+// a saved report prints on it, whatever paper the report window's printouts chose since.
+QPageLayout &ownPaper()
+{
+    static QPageLayout layout;
+    return layout;
+}
 
 
 // The hidden controls of a report window that only printing uses, made on first use, and the
@@ -331,14 +388,44 @@ void prints_newpage(w_rpt *w, PageSurface &s, PrintParts *pp, const PagePrint &h
 
 } // namespace
 
+namespace {
+QPrinter *&printerSlot()
+{
+    static QPrinter *printer = nullptr;
+    return printer;
+}
+
+// After a write that failed the printer's document writer writes nothing any more (its stream
+// keeps the error), so every later printout would fail too: a printout that failed is followed
+// by a fresh printer with the same settings.
+void renewPrinter()
+{
+    QPrinter *old = printerSlot();
+    if (!old)
+        return;
+    auto *p = new QPrinter(QPrinter::HighResolution);
+    p->setOutputFormat(old->outputFormat());
+    if (old->outputFormat() == QPrinter::NativeFormat)
+        p->setPrinterName(old->printerName());
+    p->setResolution(old->resolution());
+    p->setPageLayout(old->pageLayout());
+    p->setCopyCount(old->copyCount());
+    p->setColorMode(old->colorMode());
+    p->setDuplex(old->duplex());
+    printerSlot() = p;
+    delete old;
+}
+} // namespace
+
 QPrinter *reportPrinter()
 {
-    static QPrinter *printer = [] {
-        auto *p = new QPrinter(QPrinter::HighResolution);
+    QPrinter *&printer = printerSlot();
+    if (!printer) {
+        printer = new QPrinter(QPrinter::HighResolution);
         if (pdfOutputWanted())
-            p->setOutputFormat(QPrinter::PdfFormat);
-        return p;
-    }();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+        ownPaper() = printer->pageLayout();
+    }
     return printer;
 }
 
@@ -367,7 +454,9 @@ PrintOutcome printReportPage(w_rpt *w, const PagePrint &how)
     QPrinter *printer = reportPrinter();
 
     // A saved report printed from its file keeps the printer's own paper.
-    if (!how.storedReport && !choosePaper(printer)) {
+    if (how.storedReport) {
+        printer->setPageLayout(ownPaper());
+    } else if (!choosePaper(printer)) {
         out.error = kPrintError;
         return out;
     }
@@ -375,19 +464,32 @@ PrintOutcome printReportPage(w_rpt *w, const PagePrint &how)
     // A PDF is written aside and renamed into place when the document is complete.
     QString target, aside;
     if (printer->outputFormat() == QPrinter::PdfFormat) {
-        target = pdfTarget(how.examId);
-        QDir().mkpath(QFileInfo(target).absolutePath());
+        target = QFileInfo(pdfTarget(how.examId)).absoluteFilePath();
+        const QString folder = QFileInfo(target).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            out.error = pdfFailed(target, QStringLiteral("文件夹 %1 无法创建。").arg(QDir::toNativeSeparators(folder)));
+            return out;
+        }
         aside = target + QStringLiteral(".part");
         printer->setOutputFileName(aside);
     }
+    // Every failure from here on leaves neither a part of a PDF nor the date of printing.
+    BoxTexts changed;
+    const auto failed = [&](const QString &error) {
+        changed.restore();
+        if (!aside.isEmpty()) {
+            printer->setOutputFileName(QString());
+            QFile::remove(aside);
+        }
+        renewPrinter();
+        out.error = error;
+        return out;
+    };
+    const QString unwritable = QStringLiteral("文件无法写入（磁盘已满，或文件夹不允许写入？）");
 
     QPainter painter;
-    if (!printer->isValid() || !painter.begin(printer)) {
-        if (!aside.isEmpty())
-            QFile::remove(aside);
-        out.error = kNoDriver;
-        return out;
-    }
+    if (!printer->isValid() || !painter.begin(printer))
+        return failed(aside.isEmpty() ? kNoDriver : pdfFailed(target, unwritable));
     PageSurface s(&painter, true, paperTwips(printer));
     const AppState &st = appState();
 
@@ -408,7 +510,7 @@ PrintOutcome printReportPage(w_rpt *w, const PagePrint &how)
             continue;
         if (st.g_report_time_is_print_time && i < w->c_field.size()
             && w->c_field[i]->text() == QStringLiteral("报告时间："))
-            box->setText(shortDateZh(QDate::currentDate()));
+            changed.set(box, shortDateZh(QDate::currentDate()));
         draw_text_control(s, box);
     }
     drawLogoAndAnnotation(s, w);
@@ -450,29 +552,21 @@ PrintOutcome printReportPage(w_rpt *w, const PagePrint &how)
             if (!printer->newPage()) {
                 printer->abort();
                 painter.end();
-                if (!aside.isEmpty())
-                    QFile::remove(aside);
-                out.error = kPrintError;
-                return out;
+                return failed(aside.isEmpty() ? kPrintError : pdfFailed(target, unwritable));
             }
             prints_newpage(w, s, pp, how);
         }
     }
 
-    if (!painter.end()) {
-        if (!aside.isEmpty())
-            QFile::remove(aside);
-        out.error = kPrintError;
-        return out;
-    }
+    if (!painter.end())
+        return failed(aside.isEmpty() ? kPrintError : pdfFailed(target, unwritable));
     if (!aside.isEmpty()) {
         printer->setOutputFileName(QString());
-        if (std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(target).constData()) != 0) {
-            QFile::remove(aside);
-            out.error = kPrintError;
-            return out;
-        }
-        out.pdfFile = QFileInfo(target).absoluteFilePath();
+        if (!pdfComplete(aside))
+            return failed(pdfFailed(target, QStringLiteral("文件没有写完整（磁盘已满？）")));
+        if (std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(target).constData()) != 0)
+            return failed(pdfFailed(target, QString::fromLocal8Bit(std::strerror(errno))));
+        out.pdfFile = target;
     }
     out.ok = true;
     return out;
@@ -483,10 +577,10 @@ QString pdfPrintedMessage(const QString &pdfFile)
     return QStringLiteral("报告已打印为PDF文件：\n") + QDir::toNativeSeparators(pdfFile);
 }
 
-void prints(w_rpt *w)
+PrintOutcome prints(w_rpt *w)
 {
     if (!w)
-        return;
+        return {};
     PagePrint how;
     how.imageDir = imageDirOf(w);
     how.examId = shownExamId();
@@ -494,17 +588,20 @@ void prints(w_rpt *w)
     const PrintOutcome done = printReportPage(w, how);
     if (!done.ok) {
         msgbox(done.error, MB_OK);
-        return;
+        return done;
     }
     // Without paper coming out the operator must be told where the page went.
     if (!done.pdfFile.isEmpty())
         msgbox(pdfPrintedMessage(done.pdfFile), MB_OK, MB_INFORMATION);
+    return done;
 }
 
 void prt_dlg(w_rpt *w)
 {
     if (!w || !dlgPrint(reportPrinter(), w))
         return;
+    // The paper chosen in the printer's own dialog is the printer's paper from now on.
+    ownPaper() = reportPrinter()->pageLayout();
     prints(w);
 }
 

@@ -11,6 +11,8 @@
 // Without an installed printer, or when ES_PRINT_PDF names a file, printing writes a PDF:
 // to that file, else to a new <app>/print/<examination number>-<date>-<time>.pdf at every
 // printout (earlier ones are kept), and tells the operator the file's path.
+#include "model/printoutcome.h"
+
 #include <QDate>
 #include <QImage>
 #include <QPair>
@@ -22,7 +24,9 @@ class PatientPanel;
 class QPrinter;
 class w_rpt;
 
-void prints(w_rpt *report);
+// Prints and tells the operator what became of it (the error, or where a PDF went); the
+// caller records the printout only when it was made.
+PrintOutcome prints(w_rpt *report);
 
 // One page printed on the station's printer (reportPrinter): the report window's printout, or
 // a saved report printed from its file onto a page that is never shown (w_prints).
@@ -33,11 +37,6 @@ struct PagePrint {
     // A saved report: the printer's own paper, stills before lines, no footer, the barcode
     // 10 mm above the bottom instead of 20.
     bool storedReport = false;
-};
-struct PrintOutcome {
-    bool ok = false;
-    QString error;               // the message for the operator when not ok
-    QString pdfFile;             // the PDF written, when the printer is a PDF file
 };
 // Prints without telling the operator anything; the caller says what happened.
 PrintOutcome printReportPage(w_rpt *report, const PagePrint &how);

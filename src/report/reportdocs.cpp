@@ -494,11 +494,13 @@ void printBg()
     // Which examination is printed is fixed before printing: a print-time date set by the
     // printout must not move the question elsewhere.
     const Examination exam = shownExamination(s);
-    exam.printed = QStringLiteral("是");
     const bool stored = exam.saved();
     const QString examId = exam.id;
-    if (docHooks().printReport && stationWindows().g_active_report)
-        docHooks().printReport(stationWindows().g_active_report.data());
+    if (!docHooks().printReport || !stationWindows().g_active_report)
+        return;
+    if (!docHooks().printReport(stationWindows().g_active_report.data()).ok)
+        return;
+    exam.printed = QStringLiteral("是");
     // A saved examination's row records the printout at once: no later save may come.
     if (stored) {
         const records::SaveOutcome out =

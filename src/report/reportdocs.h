@@ -6,6 +6,8 @@
 //
 // The main window's operations (LoadNewDoc, new_bg, save_bg, print_bg, closeopen, sel_rpt,
 // search_rpt and the template list's change) are thin calls into these functions.
+#include "model/printoutcome.h"
+
 #include <QDate>
 #include <QPair>
 #include <QPixmap>
@@ -32,7 +34,8 @@ struct DocHooks {
     std::function<void()> clearVideo;                    // deletes the clips of that list's folder
     std::function<void()> refreshQuickSearch;            // the quick-search pane re-runs its query
     std::function<void()> refreshCaseBrowser;            // the open case browser re-runs its query
-    std::function<void(w_rpt *)> printReport;            // prints the page of a report window
+    // Prints the page of a report window, tells the operator, and says whether it was printed.
+    std::function<PrintOutcome(w_rpt *)> printReport;
     std::function<void(w_rpt *)> networkReport;          // writes its network-report picture
     // Opens the zoom viewer on a picture slot's picture; stillPath names the still it shows
     // ("" when the slot names none), so the viewer can read the still at its full size.
@@ -75,6 +78,7 @@ void selRpt(const QString &name);
 void newBg();
 // Saves the report shown. False when nothing was saved (refused, declined, unchanged or failed).
 bool saveBg();
+// Prints the report shown; only a printout that was made marks the examination printed.
 void printBg();
 void closeOpen();
 void searchRpt();

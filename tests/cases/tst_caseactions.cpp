@@ -332,11 +332,17 @@ private Q_SLOTS:
         if (!pdftools::available())
             QSKIP("poppler-utils are not installed");
         saveReport(examFolder(1), QStringLiteral("常规"), "A1");
+        // A printout of the report window chose B5 earlier in the run: a saved report is printed
+        // on the printer's own paper all the same.
+        const QSizeF own = reportPrinter()->pageLayout().fullRect(QPageLayout::Point).size();
+        reportPrinter()->setPageSize(QPageSize(QPageSize::JisB5));
         const PrintOutcome done = w_prints::printSavedReport(examFolder(1), QStringLiteral("常规"), QStringLiteral("1"));
         QVERIFY2(done.ok, qPrintable(done.error));
         QVERIFY(!anyWindowShown());
         const auto sizes = pdftools::pageSizes(done.pdfFile);
         QCOMPARE(sizes.size(), 1);
+        QVERIFY2(qAbs(sizes[0].width() - own.width()) < 1 && qAbs(sizes[0].height() - own.height()) < 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(sizes[0].width()).arg(sizes[0].height())));
         QStringList words;
         for (const auto &w : pdftools::words(done.pdfFile))
             words << w.text;

@@ -93,7 +93,7 @@ private Q_SLOTS:
         docHooks() = reportdocs::DocHooks();
         docHooks().createThumbs = [](const QString &) {};
         docHooks().clearImages = [] {};
-        docHooks().printReport = [](w_rpt *) {};
+        docHooks().printReport = [](w_rpt *) { return PrintOutcome{true, {}, {}}; };
         docHooks().networkReport = [](w_rpt *) {};
         QVERIFY((new w_qidong)->Form_Load());
         mdi = W_MDI::existing();

@@ -108,7 +108,7 @@ private Q_SLOTS:
         docHooks().thumbCount = [] { return 1; };
         docHooks().thumbPicture = [](int) { return QPixmap(); };
         docHooks().thumbTag = [](int) { return QString(); };
-        docHooks().printReport = [](w_rpt *) {};
+        docHooks().printReport = [](w_rpt *) { return PrintOutcome{true, {}, {}}; };
         docHooks().networkReport = [](w_rpt *) {};
         QVERIFY((new w_qidong)->Form_Load());
         mdi = W_MDI::existing();

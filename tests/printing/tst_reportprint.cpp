@@ -24,6 +24,9 @@
 #include <QPrinter>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 const QString kStd = QStringLiteral("标准图文报告");
@@ -184,16 +187,59 @@ private Q_SLOTS:
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("打印出现错误！")});
     }
 
-    void printerUnusable()
+    // A PDF whose folder cannot be made, or that finds no room on the disk (a file size limit
+    // stands in for the full disk): the printout fails and says which file, nothing is left
+    // of it, and the date of printing does not stay on the page.
+    void pdfNotWritten_data()
     {
-        // A PDF that cannot be written stands for a printer that cannot start a document.
-        QFile blocker(out.filePath(QStringLiteral("blocker")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        qputenv("ES_PRINT_PDF", QFile::encodeName(blocker.fileName() + QStringLiteral("/report.pdf")));
-        prints(cur);
+        QTest::addColumn<QString>("how");
+        QTest::newRow("folder cannot be made") << "folder";
+        QTest::newRow("disk full") << "0";
+        QTest::newRow("room for a part") << "4000";
+    }
+    void pdfNotWritten()
+    {
+        QFETCH(QString, how);
+        QString target = pdf;
+        if (how == QLatin1String("folder")) {
+            QFile blocker(out.filePath(QStringLiteral("blocker")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.close();
+            target = blocker.fileName() + QStringLiteral("/report.pdf");
+            qputenv("ES_PRINT_PDF", QFile::encodeName(target));
+        }
+        const int i = fieldOf(QStringLiteral("报告时间"));
+        QVERIFY(i >= 0);
+        cur->t_field[i]->setText(QStringLiteral("2000/1/1"));
+        appState().g_report_time_is_print_time = true;
+        QFile::remove(pdf);
+
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit before {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        if (how != QLatin1String("folder")) {
+            rlimit full = before;
+            full.rlim_cur = rlim_t(how.toInt());
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+        }
+        const PrintOutcome done = prints(cur);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldSignal);
         qputenv("ES_PRINT_PDF", QFile::encodeName(pdf));
-        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("可能没有正确安装打印机驱动，请检查！")});
+
+        QVERIFY(!done.ok);
+        QVERIFY(done.pdfFile.isEmpty());
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        const QString said = DialogSeam::messages().first();
+        QVERIFY2(said.startsWith(QStringLiteral("报告没有能打印为PDF文件：\n") + QDir::toNativeSeparators(target)),
+                 qPrintable(said));
+        QVERIFY(!QFileInfo::exists(pdf));
+        QVERIFY(!QFileInfo::exists(pdf + QStringLiteral(".part")));
+        QCOMPARE(cur->t_field[i]->text(), QStringLiteral("2000/1/1"));
+        // With room again the same printout is made.
+        DialogSeam::reset();
+        QVERIFY2(printed(), qPrintable(DialogSeam::messages().join('|')));
+        QCOMPARE(cur->t_field[i]->text(), shortDateZh(QDate::currentDate()));
     }
 
     void placementAndFontSizes()

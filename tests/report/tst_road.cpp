@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
+#include "printing/reportprint.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 #include "report/reportdocs.h"
@@ -108,7 +109,10 @@ private Q_SLOTS:
         docHooks().clearImages = [this] { stills.clear(); };
         docHooks().refreshQuickSearch = [this] { ++quickRefreshes; };
         docHooks().networkReport = [this](w_rpt *) { ++networkReports; };
-        docHooks().printReport = [this](w_rpt *) { ++printed; };
+        docHooks().printReport = [this](w_rpt *) {
+            ++printed;
+            return PrintOutcome{true, {}, {}};
+        };
 
         QVERIFY((new w_qidong)->Form_Load());
         mdi = W_MDI::existing();
@@ -281,6 +285,50 @@ private Q_SLOTS:
         body(current(), kFindings)->setText(QStringLiteral("新的"));
         mdi->print_bg();
         QCOMPARE(rows(), 1);
+    }
+
+    // A printout that was not made (the station's PDF cannot be written) is said and recorded
+    // nowhere: 打印 and 报告时间 stay in the row, and an examination saved after it says 否.
+    void failedPrintoutIsNotRecorded_data()
+    {
+        QTest::addColumn<QString>("exam");
+        QTest::newRow("saved current") << "current";
+        QTest::newRow("opened") << "opened";
+        QTest::newRow("never saved") << "unsaved";
+    }
+    void failedPrintoutIsNotRecorded()
+    {
+        QFETCH(QString, exam);
+        AppState &s = appState();
+        w_fieldwrite::instance()->setFieldText(QStringLiteral("报告时间"), QStringLiteral("2020/1/2"));
+        body(current(), kFindings)->setText(QStringLiteral("存过的"));
+        if (exam != QLatin1String("unsaved"))
+            mdi->save_bg();
+        if (exam == QLatin1String("opened")) {
+            mdi->new_bg();
+            QVERIFY(reportdocs::openStoredExam(storedRow(1)));
+        }
+        QFile blocker(st->path(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString target = blocker.fileName() + QStringLiteral("/report.pdf");
+        const QByteArray pdfBefore = qgetenv("ES_PRINT_PDF");
+        qputenv("ES_PRINT_PDF", QFile::encodeName(target));
+        docHooks().printReport = [](w_rpt *report) { return prints(report); };
+        s.g_report_time_is_print_time = true;
+        DialogSeam::reset();
+        mdi->print_bg();
+        s.g_report_time_is_print_time = false;
+        qputenv("ES_PRINT_PDF", pdfBefore);
+
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY2(DialogSeam::messages().first().contains(QDir::toNativeSeparators(target)),
+                 qPrintable(DialogSeam::messages().first()));
+        QCOMPARE(exam == QLatin1String("opened") ? s.g_open_printed : s.g_cur_printed, QStringLiteral("否"));
+        if (exam == QLatin1String("unsaved"))
+            mdi->save_bg();
+        QCOMPARE(rowText(1, QStringLiteral("打印")), QStringLiteral("否"));
+        QCOMPARE(rowText(1, QStringLiteral("报告时间")), QStringLiteral("2020-01-02"));
     }
 
     // Saving an opened examination unchanged writes back the layout it was opened from: no

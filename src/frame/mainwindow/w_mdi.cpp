@@ -157,7 +157,7 @@ W_MDI::W_MDI()
     // The report operations print through the printing layer above them.
     reportdocs::DocHooks &h = reportdocs::docHooks();
     if (!h.printReport)
-        h.printReport = [](w_rpt *report) { prints(report); };
+        h.printReport = [](w_rpt *report) { return prints(report); };
     if (!h.networkReport)
         h.networkReport = [](w_rpt *report) { report_net(report); };
     // The signature picker is owned by the main window of the moment.
