@@ -4,6 +4,9 @@
 #include "platform/ini.h"
 #include "platform/util.h"
 
+#include <QRegularExpression>
+#include <cmath>
+
 namespace records {
 
 namespace {
@@ -24,9 +27,46 @@ bool isDateNumbering(const QString &v)
 }
 
 // Decimal text of a whole count as the numbering files keep it.
-QString countText(double v)
+QString countText(qint64 v)
 {
-    return QString::number(v, 'g', 15);
+    return QString::number(v);
+}
+
+// The number a stored or typed text begins with, read as the classic Val reads it ("0012" is
+// 12, "12abc" 12, "1e+15" 10^15), when it is a whole number that stays exact; nothing for a
+// fraction or a number beyond kMaxFieldNumber. Leading digits are read exactly, not through a
+// double, so numbers up to 18 digits keep every digit.
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[ \\t\\r\\n]*([+-]?[0-9]+)(.?)"));
+    const QRegularExpressionMatch m = digits.match(text);
+    const QString next = m.hasMatch() ? m.captured(2) : QString();
+    if (m.hasMatch() && !QStringLiteral(".eEdD").contains(next.isEmpty() ? QChar(0x20) : next.at(0))) {
+        QString d = m.captured(1);
+        if (d.startsWith(QLatin1Char('+')))
+            d.remove(0, 1);
+        bool ok = false;
+        const qint64 n = d.toLongLong(&ok);
+        if (!ok || n > kMaxFieldNumber || n < -kMaxFieldNumber)
+            return std::nullopt;
+        return n;
+    }
+    const double v = vbVal(text);
+    constexpr double exact = 9007199254740992.0;   // 2^53: every whole number below is exact
+    if (!std::isfinite(v) || v != std::floor(v) || std::abs(v) >= exact)
+        return std::nullopt;
+    return qint64(v);
+}
+
+// A stored count that is no usable whole number: said, and the field gets no number this time.
+QString unusableCount(const QString &column, const QString &stored)
+{
+    msgbox(QStringLiteral("项目“%1”的自动递增编号“%2”不是可用的整数（最多 %3 位数字），这次没有自动编号，"
+                          "请在项目内容设置中重新设定。")
+               .arg(column, stored)
+               .arg(QString::number(kMaxFieldNumber).size()),
+           MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
+    return QString();
 }
 
 // Writes value under key, or removes the key when value is empty.
@@ -83,12 +123,23 @@ QString showNumber(const QString &column, const QDate &today)
             ini_write(kNumberSection, column + QLatin1Char('i'), QStringLiteral("1"), numberingFile());
             return prefix + QStringLiteral("001");
         }
-        const qint64 n = qint64(vbVal(readNumbering(column + QLatin1Char('i'))));
+        const QString stored = readNumbering(column + QLatin1Char('i'));
+        const auto count = wholeNumber(stored);
+        if (!count)
+            return unusableCount(column, stored);
+        const qint64 n = *count;
         const QString digits = QString::number(qAbs(n)).rightJustified(3, QLatin1Char('0'));
         return prefix + (n < 0 ? QStringLiteral("-") + digits : digits);
     }
+    const auto n = wholeNumber(v);
+    if (!n)
+        return unusableCount(column, v);
+    // Digits show as they are kept ("0042"); a count in another form (the "1e+15" an older
+    // station wrote) as its whole number.
+    static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]+$"));
+    const QString number = digitsOnly.match(v).hasMatch() ? v : countText(*n);
     const QString p = readNumbering(column + QLatin1Char('q'));
-    return p == kNotSet ? v : p + v;
+    return p == kNotSet ? number : p + number;
 }
 
 QString defaultValue(const QString &column)
@@ -105,10 +156,19 @@ std::optional<IniWrite> numberingAdvance(const QString &column)
     if (isDateNumbering(v)) {
         const QString key = column + QLatin1Char('i');
         const QString n = readNumbering(key);
-        return IniWrite{numberingFile(), kNumberSection, key,
-                        n == kNotSet ? QStringLiteral("2") : countText(vbVal(n) + 1)};
+        if (n == kNotSet)
+            return IniWrite{numberingFile(), kNumberSection, key, QStringLiteral("2")};
+        const auto count = wholeNumber(n);
+        if (!count)
+            return std::nullopt;   // said when the number was shown
+        return IniWrite{numberingFile(), kNumberSection, key, countText(*count + 1)};
     }
-    return IniWrite{numberingFile(), kNumberSection, column, countText(vbVal(v) + 1)};
+    // One past the largest number is written as it is: the next examination is told that the
+    // numbering ran out instead of getting the same number again.
+    const auto count = wholeNumber(v);
+    if (!count)
+        return std::nullopt;
+    return IniWrite{numberingFile(), kNumberSection, column, countText(*count + 1)};
 }
 
 FieldSettings readFieldSettings(const QString &column)
@@ -132,10 +192,10 @@ std::optional<QString> startValue(const QString &typed)
 {
     if (typed.isEmpty())
         return std::nullopt;
-    const QString x = countText(vbVal(typed));
-    if (x == QLatin1String("0"))
+    const auto x = wholeNumber(typed);
+    if (!x || *x <= 0)
         return std::nullopt;
-    return x;
+    return countText(*x);
 }
 
 QString firstDayNumber(const QDate &today)

@@ -19,6 +19,10 @@ QString dayText(const QDate &date);
 // A date and time as a date field of the current panel shows it after a reset.
 QString dayTimeText(const QDateTime &dt);
 
+// The largest number a numbered field takes (18 digits: every one stays exact). A count past it
+// or no whole number is said when the field would show it, and the field gets no number.
+constexpr qint64 kMaxFieldNumber = 999'999'999'999'999'999;
+
 bool isNumbered(const QString &column);
 // The number column shows for a new examination, or a null text when it is not numbered.
 // Date numbering starts the day (day text and running number 1) when the stored day differs.

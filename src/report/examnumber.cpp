@@ -55,6 +55,34 @@ std::optional<qint64> highestRow()
     return m.isNull() ? 0 : m.toLongLong();
 }
 
+// The lowest number from `from` on that no row and no saved report holds, found through the
+// index: `from` itself when free, else the first number after a row whose next number has no
+// row. Empty when every number up to kMaxNumber is used; nothing when the table cannot be read.
+std::optional<QString> firstFreeFrom(const QString &monthDir, qint64 from)
+{
+    QSqlDatabase db = g_db_connection();
+    while (from <= kMaxNumber) {
+        const QString f = QString::number(from);
+        Recordset rs;
+        if (!db.isOpen()
+            || !rs.open(QStringLiteral("select case when not exists (select 1 from zhu where 标识号=%1) then %1 else "
+                                       "(select min(a.标识号)+1 from zhu a where a.标识号>=%1 and not exists "
+                                       "(select 1 from zhu b where b.标识号=a.标识号+1)) end as n")
+                            .arg(f),
+                        db)
+            || rs.recordCount() == 0)
+            return std::nullopt;
+        rs.moveFirst();
+        const qint64 n = rs.value(0).toLongLong();
+        if (n < from || n > kMaxNumber)
+            return QString();
+        if (!savedReportIn(monthDir, QString::number(n)))
+            return QString::number(n);
+        from = n + 1;
+    }
+    return QString();
+}
+
 } // namespace
 
 std::optional<bool> numberTaken(const QString &monthDir, const QString &number)
@@ -70,8 +98,10 @@ std::optional<bool> numberTaken(const QString &monthDir, const QString &number)
 std::optional<QString> nextFreeNumber(const QString &monthDir, const QString &from)
 {
     const auto start = numberOf(from);
-    if (!start || *start > kMaxNumber)
+    if (!start)
         return QString();
+    if (*start > kMaxNumber)
+        return firstFreeFrom(monthDir, 1);
     const auto taken = rowHolds(*start);
     if (!taken)
         return std::nullopt;
@@ -85,7 +115,10 @@ std::optional<QString> nextFreeNumber(const QString &monthDir, const QString &fr
     qint64 n = std::max(*start, *top) + 1;
     while (n <= kMaxNumber && savedReportIn(monthDir, QString::number(n)))
         ++n;
-    return n <= kMaxNumber ? QString::number(n) : QString();
+    if (n <= kMaxNumber)
+        return QString::number(n);
+    // The numbers after the archive are used up: the gaps below are free all the same.
+    return firstFreeFrom(monthDir, 1);
 }
 
 std::optional<QString> numberAfterLastSaved(const QString &monthDir)
@@ -115,15 +148,31 @@ Choice chooseNumber(const QString &monthDir, const QString &stored)
     Choice c;
     const auto n = numberOf(stored);
     const QString tail = QStringLiteral("，新检查使用标识号 %1（已保存的最大标识号之后）。");
-    if (!n || *n > kMaxNumber || *n < -kMaxNumber - 1) {
+    if (n && *n == kMaxNumber + 1) {
+        // The save of the last number moved the counter past the end: the first free number
+        // below follows, gaps included.
+        const auto next = firstFreeFrom(monthDir, 1);
+        if (!next)
+            return unreadableTable();
+        c.number = *next;
+        c.write = true;
+        if (!c.number.isEmpty())
+            c.notice = QStringLiteral("检查标识号已用到最大值 %1，新检查使用尚未使用的标识号 %2。").arg(kMaxNumber).arg(c.number);
+        return c;
+    }
+    if (!n || *n > kMaxNumber || *n < -1) {
         const auto next = numberAfterLastSaved(monthDir);
         if (!next)
             return unreadableTable();
         c.number = *next;
         c.write = true;
-        const QString what = n ? QStringLiteral("超出标识号的范围（最大 %1）").arg(kMaxNumber)
-                               : QStringLiteral("不是数字");
-        c.notice = QStringLiteral("set.ini 中 [标识号] 当前 的值“%1”%2").arg(stored, what) + tail.arg(c.number);
+        bool fraction = false;
+        stored.trimmed().toDouble(&fraction);
+        const QString what = !n              ? (fraction ? QStringLiteral("不是整数") : QStringLiteral("不是数字"))
+                             : *n > kMaxNumber ? QStringLiteral("超出标识号的范围（最大 %1）").arg(kMaxNumber)
+                                               : QStringLiteral("是负数");
+        c.notice = QStringLiteral("set.ini 中 [标识号] 当前 的值“%1”%2").arg(stored, what)
+            + QStringLiteral("，新检查使用标识号 %1。").arg(c.number);
         return c;
     }
     if (*n == -1) {

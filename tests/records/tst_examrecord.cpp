@@ -78,6 +78,8 @@ private Q_SLOTS:
     void refusedTextsAndTakenNumbersAreSaid();
     void dateNumbering();
     void plainNumberingAndDefault();
+    void numberingAtItsEdges_data();
+    void numberingAtItsEdges();
 
 private:
     std::unique_ptr<StationFixture> m_station;
@@ -295,6 +297,47 @@ void TestExamRecord::plainNumberingAndDefault()
     QVERIFY(records::defaultValue(c).isNull());
     QVERIFY(ini_write(QStringLiteral("默认字段"), c + QStringLiteral("："), QStringLiteral("门诊"), records::defaultFile()));
     QCOMPARE(records::defaultValue(c), QStringLiteral("门诊"));
+}
+
+// Counts stay whole numbers at every size numbering takes (no "1e+15" that then repeats for
+// every examination); a count it cannot use is said and gives no number, and is not advanced.
+void TestExamRecord::numberingAtItsEdges_data()
+{
+    QTest::addColumn<bool>("date");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");      // null: no number, said
+    QTest::addColumn<QString>("advanced");
+    const QString none;
+    QTest::newRow("15 digits") << false << "999999999999999" << "999999999999999" << "1000000000000000";
+    QTest::newRow("exponent text of an older station") << false << "1e+15" << "1000000000000000" << "1000000000000001";
+    QTest::newRow("largest") << false << "999999999999999999" << "999999999999999999" << "1000000000000000000";
+    QTest::newRow("past the largest") << false << "1000000000000000000" << none << "1000000000000000000";
+    QTest::newRow("fraction") << false << "12.5" << none << "12.5";
+    QTest::newRow("day count of 13 digits") << true << "1000000000000" << "201503041000000000000" << "1000000000001";
+    QTest::newRow("day count 1e30") << true << "1e30" << none << "1e30";
+}
+
+void TestExamRecord::numberingAtItsEdges()
+{
+    QFETCH(bool, date);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, advanced);
+    const QString file = records::numberingFile();
+    const QString sec = QStringLiteral("递增字段");
+    const QString c = QStringLiteral("检查号");
+    const QDate day(2015, 3, 4);
+    const QString key = date ? c + QStringLiteral("i") : c;
+    if (date) {
+        QVERIFY(ini_write(sec, c, QStringLiteral("日期递增"), file));
+        QVERIFY(ini_write(sec, c + QStringLiteral("d"), records::dayText(day), file));
+    }
+    QVERIFY(ini_write(sec, key, stored, file));
+    DialogSeam::reset();
+    QCOMPARE(records::showNumber(c, day), shown);
+    QCOMPARE(DialogSeam::messages().size(), shown.isNull() ? 1 : 0);
+    records::advanceNumbering(c);
+    QCOMPARE(ini_read(sec, key, file), advanced);
 }
 
 QTEST_MAIN(TestExamRecord)

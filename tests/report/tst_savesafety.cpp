@@ -265,6 +265,8 @@ private Q_SLOTS:
         QTest::newRow("random bytes") << "random" << "没有 [标识号] 当前";
         QTest::newRow("section damaged") << "section" << "没有 [标识号] 当前";
         QTest::newRow("counter abc") << "abc" << "“abc”不是数字";
+        QTest::newRow("counter negative") << "-5" << "“-5”是负数";
+        QTest::newRow("counter a fraction") << "12.5" << "“12.5”不是整数";
         QTest::newRow("counter set back") << "back" << "标识号为 1 的检查已经保存过";
         QTest::newRow("counter too large") << "large" << "超出标识号的范围";
         QTest::newRow("not writable") << "readonly" << "set.ini 无法写入";
@@ -299,8 +301,8 @@ private Q_SLOTS:
             put(junk);
         } else if (damage == QLatin1String("section")) {
             put(text.replace("[\xb1\xea\xca\xb6\xba\xc5]", "[\xb1\xea\xca"));   // [标识号] cut in half
-        } else if (damage == QLatin1String("abc")) {
-            ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QStringLiteral("abc"), ini);
+        } else if (damage == QLatin1String("abc") || damage == QLatin1String("-5") || damage == QLatin1String("12.5")) {
+            ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), damage, ini);
         } else if (damage == QLatin1String("back")) {
             ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QStringLiteral("1"), ini);
         } else if (damage == QLatin1String("large")) {
@@ -325,6 +327,41 @@ private Q_SLOTS:
         QVERIFY(restart());
         QVERIFY(examnumber::numberTaken(monthDir(), appState().g_cur_exam_id) == false);
         verifyFirstKept();
+    }
+
+    // The last number saved moves the counter past the end; the next start and the next new
+    // examination take the first free number below it (gaps count, a folder with a saved
+    // report does not), instead of refusing to run.
+    void counterPastTheLastNumber()
+    {
+        saveFirstExamination();
+        unloadStation();
+        const QString last = QString::number(examnumber::kMaxNumber);
+        QVERIFY(ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), last, st->setIni()));
+        QVERIFY(restart());
+        QCOMPARE(appState().g_cur_exam_id, last);
+        type(QStringLiteral("乙"), QStringLiteral("B"));
+        QVERIFY(reportdocs::saveBg());
+        QCOMPARE(counterText(), QStringLiteral("2147483648"));
+
+        QVERIFY2(restart(), qPrintable(said()));
+        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("2"));
+        QVERIFY2(said().contains(QStringLiteral("检查标识号已用到最大值")), qPrintable(said()));
+        QCOMPARE(counterText(), QStringLiteral("2"));
+
+        // Number 2 saved, 3 holds a saved report: the next one past the end is 4.
+        type(QStringLiteral("丙"), QStringLiteral("C"));
+        QVERIFY(reportdocs::saveBg());
+        QVERIFY(QDir().mkpath(monthDir() + QStringLiteral("3")));
+        QFile report(monthDir() + QStringLiteral("3/标准图文报告_report.ini"));
+        QVERIFY(report.open(QIODevice::WriteOnly));
+        report.close();
+        QVERIFY(ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QStringLiteral("2147483648"), st->setIni()));
+        reportdocs::newBg();
+        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("4"));
+        QCOMPARE(examnumber::nextFreeNumber(monthDir(), last), std::optional<QString>(QStringLiteral("4")));
+        verifyFirstKept();
+        QCOMPARE(seen(last).row, QStringLiteral("乙"));
     }
 
     // A taken number moves on after the highest saved one, not into a gap of the archive (the
