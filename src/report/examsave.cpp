@@ -77,7 +77,18 @@ QByteArray journalOf(const Plan &plan)
         .toJson();
 }
 
+// Step 0: only the files about to be staged, so that a kill before the whole journal leaves
+// nothing the next start cannot find.
+QByteArray stagingJournalOf(const Plan &plan)
+{
+    QJsonArray files;
+    for (const auto &f : plan.files)
+        files.append(f.first);
+    return QJsonDocument(QJsonObject{{QStringLiteral("staging"), true}, {QStringLiteral("files"), files}}).toJson();
+}
+
 struct Journal {
+    bool staging = false;
     records::RecordInput record;
     QStringList files;
     QVector<records::IniWrite> settings;
@@ -90,6 +101,12 @@ bool readJournal(const QByteArray &data, Journal *j)
     if (err.error != QJsonParseError::NoError || !doc.isObject())
         return false;
     const QJsonObject o = doc.object();
+    if (o.value(QStringLiteral("staging")).toBool()) {
+        j->staging = true;
+        for (const QJsonValue &v : o.value(QStringLiteral("files")).toArray())
+            j->files << v.toString();
+        return true;
+    }
     const QJsonObject r = o.value(QStringLiteral("record")).toObject();
     j->record.examId = r.value(QStringLiteral("examId")).toString();
     j->record.fields = namedTexts(r.value(QStringLiteral("fields")).toArray());
@@ -108,6 +125,23 @@ bool readJournal(const QByteArray &data, Journal *j)
         j->settings.append({w.at(0).toString(), w.at(1).toString(), w.at(2).toString(), w.at(3).toString()});
     }
     return !j->record.examId.isEmpty();
+}
+
+// Every staged file left in the folders of these targets: of a save killed before its journal
+// was whole, or older leftovers beside a save that is finished now.
+void removeStagedLeftovers(const QStringList &targets)
+{
+    QStringList folders;
+    for (const QString &t : targets) {
+        const QString folder = QFileInfo(t).absolutePath();
+        if (!t.isEmpty() && !folders.contains(folder))
+            folders << folder;
+    }
+    for (const QString &folder : std::as_const(folders)) {
+        const QDir dir(folder);
+        for (const QString &f : dir.entryList({QStringLiteral("*.saving")}, QDir::Files | QDir::Hidden))
+            QFile::remove(dir.filePath(f));
+    }
 }
 
 records::SaveOutcome writeRow(const records::RecordInput &record)
@@ -173,11 +207,19 @@ Outcome run(const Plan &plan)
             QFile::remove(stagedPath(f.first));
     };
 
+    // 0: what is about to be staged.
+    if (!writeFileAside(journalPath(), stagingJournalOf(plan))) {
+        out.error = QDir::toNativeSeparators(journalPath());
+        return out;
+    }
+    if (!proceed())
+        return out;
     // 1: the new files beside the old ones.
     for (const auto &[target, data] : plan.files) {
         if (!writeFileAside(stagedPath(target), data)) {
             out.error = QDir::toNativeSeparators(target);
             dropStaged();
+            QFile::remove(journalPath());
             return out;
         }
         if (!proceed())
@@ -187,6 +229,7 @@ Outcome run(const Plan &plan)
     if (!writeFileAside(journalPath(), journalOf(plan))) {
         out.error = QDir::toNativeSeparators(journalPath());
         dropStaged();
+        QFile::remove(journalPath());
         return out;
     }
     if (!proceed())
@@ -224,6 +267,12 @@ Recovery finishInterrupted()
         QFile::remove(journalPath());
         return r;
     }
+    if (j.staging) {
+        // Killed before its whole journal: the saved examination stands as it was.
+        removeStagedLeftovers(j.files);
+        QFile::remove(journalPath());
+        return r;
+    }
     r.number = j.record.examId;
     r.opened = j.record.opened;
     const records::SaveOutcome row = writeRow(j.record);
@@ -235,6 +284,8 @@ Recovery finishInterrupted()
     bool stopped = false;
     g_writes = 0;
     r.ok = finish(j.files, j.settings, &r.error, &stopped);
+    if (r.ok)
+        removeStagedLeftovers(j.files);
     return r;
 }
 

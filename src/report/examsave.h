@@ -6,17 +6,18 @@
 // gave the number to the next patient.
 //
 // The order, with the save journal as the point of no return:
+//   0. the journal <app>/saving.jnl names the files about to be staged (nothing else);
 //   1. every file is written beside its target as "<target>.saving" (the targets untouched);
-//   2. the journal <app>/saving.jnl is written aside and renamed into place: it holds the
-//      row's input, the staged files and the settings to write;
+//   2. the journal is replaced by the whole one: the row's input, the staged files and the
+//      settings to write;
 //   3. the row is written (one database transaction);
 //   4. each staged file is renamed onto its target;
 //   5. the settings are written;
 //   6. the journal is removed.
-// Killed before 2, the previous save stands whole (leftover ".saving" files are ignored and
-// replaced by the next save); killed after 2, the next start finds the journal and makes
-// steps 3 to 6 again (each can be made twice with the same result) and says so, with the
-// examination's number. No widgets here.
+// Killed before 2, the previous save stands whole and the next start removes the ".saving"
+// files of the folders the first journal names; killed after 2, the next start finds the
+// journal and makes steps 3 to 6 again (each can be made twice with the same result) and
+// says so, with the examination's number. No widgets here.
 #include "model/examrecord.h"
 #include "model/numbering.h"
 
@@ -49,8 +50,10 @@ QString journalPath();
 // The staged name of a target.
 QString stagedPath(const QString &target);
 
-// A save the journal shows unfinished is finished now. number is empty when there was none;
-// ok is false when it could not be finished (the journal stays for the next start).
+// A save the journal shows unfinished is finished now. number is empty when there was none
+// (or only a save killed before its whole journal, whose staged files are removed now);
+// ok is false when it could not be finished (the journal stays for the next start). Once a
+// save is finished, the ".saving" leftovers of the folders it names are removed too.
 struct Recovery {
     QString number;
     bool opened = false;

@@ -220,7 +220,10 @@ private Q_SLOTS:
             examsave::setStopAfterForTesting(stop);
             reportdocs::saveBg();
             examsave::setStopAfterForTesting(0);
-            const bool journal = QFile::exists(examsave::journalPath());
+            // A journal that only names the files about to be staged is no save yet.
+            QFile journalFile(examsave::journalPath());
+            const bool journal = journalFile.open(QIODevice::ReadOnly) && !journalFile.readAll().contains("\"staging\"");
+            journalFile.close();
             if (!journal && seen(firstSave ? QStringLiteral("2") : QStringLiteral("1")).row == QStringLiteral("乙")
                 && counterText() == QStringLiteral("%1").arg(firstSave ? 3 : 2))
                 completedAt = stop;   // this stop came after the last write
@@ -247,6 +250,10 @@ private Q_SLOTS:
                 QVERIFY2(said.join(QLatin1Char('|')).contains(QStringLiteral("标识号为 %1 的检查上次保存时被中断").arg(id)),
                          qPrintable(label + said.join(QLatin1Char('|'))));
             QVERIFY2(!QFile::exists(examsave::journalPath()), qPrintable(label));
+            // Nothing staged is left beside the saved files, whichever examination it was.
+            for (const QString &folder : {QStringLiteral("1"), QStringLiteral("2")})
+                QVERIFY2(QDir(monthDir() + folder).entryList({QStringLiteral("*.saving")}, QDir::Files).isEmpty(),
+                         qPrintable(label + QStringLiteral(" folder ") + folder));
             // The new examination's number holds no saved examination.
             QVERIFY2(examnumber::numberTaken(monthDir(), appState().g_cur_exam_id) == false, qPrintable(label));
             QVERIFY2(rowText(appState().g_cur_exam_id, kName) == QStringLiteral("<no row>"), qPrintable(label));
