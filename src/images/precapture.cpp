@@ -172,6 +172,58 @@ ImportResult importItem(const QString &item, const QString &targetDir)
     return r;
 }
 
+Leftovers leftoversOf(const QString &examDir)
+{
+    Leftovers l;
+    const QString dir = examDir.endsWith(QLatin1Char('/')) ? examDir : examDir + QLatin1Char('/');
+    const QString images = dir + QStringLiteral("image/");
+    for (const QString &n : heldStills(images))
+        l.stills << images + n;
+    for (const QString &n : QDir(images).entryList({QStringLiteral("*.del")}, QDir::Files, QDir::Name))
+        l.deleted << images + n;
+    const QString clips = dir + QStringLiteral("avi/");
+    for (const QString &n : QDir(clips).entryList({QStringLiteral("*.avi")}, QDir::Files, QDir::Name))
+        l.clips << clips + n;
+    return l;
+}
+
+QString leftoverItemName(const QString &examId, const QDateTime &when)
+{
+    const QString value = examId + QLatin1Char('-') + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString item = itemName(QStringLiteral("未保存的检查"), value);
+    if (item.isEmpty())
+        item = itemName(QStringLiteral("未保存的检查"), when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString base = item;
+    for (int n = 2; exists(item) || QFileInfo::exists(itemFolder(item)); ++n)
+        item = base + QLatin1Char('-') + QString::number(n);
+    return item;
+}
+
+bool holdLeftovers(const Leftovers &left, const QString &item, QString *why)
+{
+    const QString folder = itemFolder(item);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        if (why)
+            *why = QStringLiteral("暂存文件夹 %1 无法创建。").arg(QDir::toNativeSeparators(root() + item + QLatin1Char('F')));
+        return false;
+    }
+    QStringList failed;
+    const auto move = [&](const QString &from, const QString &name) {
+        if (!QFile::rename(from, folder + name))
+            failed << QDir::toNativeSeparators(from);
+    };
+    for (int k = 0; k < left.stills.size(); ++k)
+        move(left.stills[k], QString::number(k) + QStringLiteral("t.bmp"));
+    for (const QString &f : left.deleted + left.clips)
+        move(f, QFileInfo(f).fileName());
+    // The marker last: the item is listed once it holds what it was made for.
+    if (!addItem(item))
+        failed << QDir::toNativeSeparators(markerPath(item));
+    if (!failed.isEmpty() && why)
+        *why = QStringLiteral("以下文件没有能移到暂存图像区：\n") + failed.join(QLatin1Char('\n'));
+    return failed.isEmpty();
+}
+
 QString nextValue(const QString &value)
 {
     bool ok = false;

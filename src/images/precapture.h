@@ -4,6 +4,7 @@
 // yucai/<item>F/ with the stills captured for it ("0t.bmp", "<n>t.bmp"). Item names become
 // file names, so a name that could leave yucai/ is refused, and every path is checked to lie
 // inside it. No widget here.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,22 @@ struct ImportResult {
 // targetDir, checks each copy, and only when every one arrived whole removes the item
 // (stills, folder, marker). A failure takes back the copies made and keeps the item.
 ImportResult importItem(const QString &item, const QString &targetDir);
+
+// What an examination that was never saved left in its folder: stills under image/ ("*.bmp",
+// "*.jpg"), deleted stills ("*.del") and clips under avi/ ("*.avi").
+struct Leftovers {
+    QStringList stills, deleted, clips;   // paths
+    bool empty() const { return stills.isEmpty() && deleted.isEmpty() && clips.isEmpty(); }
+};
+Leftovers leftoversOf(const QString &examDir);
+// The item the leftovers of examination examId go to: "未保存的检查=<examId>-<yyyyMMdd-HHmmss>",
+// with "-2", "-3"... when that item or its folder exists.
+QString leftoverItemName(const QString &examId, const QDateTime &when);
+// Moves the leftovers byte for byte (renamed, never rewritten) into the new item: the stills
+// as "<k>t.bmp" in their order, so the area shows and imports them; deleted stills and clips
+// under their own names. False with *why when something could not be moved; what was not
+// moved stays where it was.
+bool holdLeftovers(const Leftovers &left, const QString &item, QString *why);
 
 // The value that follows an added one: a whole number other than 0 gives that number + 1,
 // anything else "".

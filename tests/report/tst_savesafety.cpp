@@ -14,6 +14,7 @@
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/savefile.h"
+#include "images/precapture.h"
 #include "model/imagestore.h"
 #include "records/w_fieldwrite.h"
 #include "report/examnumber.h"
@@ -23,6 +24,7 @@
 #include "report/w_rpt.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -88,13 +90,16 @@ class TestSaveSafety : public QObject {
     Q_OBJECT
     std::unique_ptr<StationFixture> st;
 
-    bool start()
+    // answers: to the start's questions, in order.
+    bool start(const QList<int> &answers = {})
     {
         DialogSeam::reset();
+        for (int a : answers)
+            DialogSeam::queueAnswer(a);
         return (new w_qidong)->Form_Load();
     }
     // A new process on the same station folder.
-    bool restart()
+    bool restart(const QList<int> &answers = {})
     {
         unloadStation();
         db_close();
@@ -113,7 +118,7 @@ class TestSaveSafety : public QObject {
             }
         });
         login.start(10);
-        return start();
+        return start(answers);
     }
     w_rpt *current() const { return w_rpt::byTag(QStringLiteral("rpt_cur")); }
     // The operator types a name and findings.
@@ -410,6 +415,62 @@ private Q_SLOTS:
         QVERIFY(still.read(3) == QByteArray("\xFF\xD8\xFF"));
         QVERIFY(QDir(appState().g_cur_exam_dir).entryList({QStringLiteral("*.saving")}, QDir::Files).isEmpty());
         QCOMPARE(ImageStore(images).nextCaptureName(false), QStringLiteral("1.bmp"));
+    }
+
+    // A station killed while an examination that was never saved held two stills and a clip:
+    // the next start asks about them. Yes keeps them for the examination on screen; No moves
+    // them whole into the holding area, and the next patient's saved examination holds none.
+    void unsavedStillsAtStart_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes: kept") << int(ID_YES);
+        QTest::newRow("no: held") << int(ID_NO);
+    }
+    void unsavedStillsAtStart()
+    {
+        QFETCH(int, answer);
+        const QString exam = appState().g_cur_exam_dir;
+        QMap<QString, QByteArray> left;
+        for (int n : {0, 1}) {
+            QImage picture(16, 12, QImage::Format_RGB32);
+            picture.fill(n ? Qt::green : Qt::red);
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPEG"));
+            left.insert(QStringLiteral("image/%1.bmp").arg(n), jpeg);
+        }
+        left.insert(QStringLiteral("avi/0.avi"), QByteArray("RIFF clip"));
+        for (auto it = left.cbegin(); it != left.cend(); ++it) {
+            QFile f(exam + it.key());
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(it.value()) == it.value().size());
+        }
+
+        QVERIFY(restart({answer}));
+        QVERIFY2(said().contains(QStringLiteral("上次未保存的检查留下了 2 幅图像和 1 段录像，是否用于当前检查？")), qPrintable(said()));
+        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("1"));
+        type(QStringLiteral("乙"), QStringLiteral("B"));
+        QVERIFY(reportdocs::saveBg());
+        const QString saved = monthDir() + QStringLiteral("1/");
+        const QStringList items = precapture::items();
+        if (answer == ID_YES) {
+            for (auto it = left.cbegin(); it != left.cend(); ++it)
+                QVERIFY2(QFile::exists(saved + it.key()), qPrintable(it.key()));
+            QVERIFY(items.isEmpty());
+            return;
+        }
+        QVERIFY(QDir(saved + QStringLiteral("image")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(QDir(saved + QStringLiteral("avi")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QCOMPARE(items.size(), 1);
+        QVERIFY2(items.first().startsWith(QStringLiteral("未保存的检查=1-")), qPrintable(items.first()));
+        const QString held = precapture::itemFolder(items.first());
+        QCOMPARE(precapture::heldStills(held), (QStringList{QStringLiteral("0t.bmp"), QStringLiteral("1t.bmp")}));
+        auto bytes = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QCOMPARE(bytes(held + QStringLiteral("0t.bmp")), left.value(QStringLiteral("image/0.bmp")));
+        QCOMPARE(bytes(held + QStringLiteral("1t.bmp")), left.value(QStringLiteral("image/1.bmp")));
+        QCOMPARE(bytes(held + QStringLiteral("0.avi")), left.value(QStringLiteral("avi/0.avi")));
     }
 
     // A database that cannot be read while a new examination takes its number (locked by

@@ -22,6 +22,7 @@
 #include "frame/users/userstore.h"
 #include "frame/users/w_user.h"
 #include "model/imagestore.h"
+#include "images/precapture.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
 #include "widgets/stationwindows.h"
@@ -346,6 +347,33 @@ bool W_MDI::failStart(const QString &what)
     return false;
 }
 
+// The number settled at start holds no saved examination, so stills and clips in its folder
+// are an examination's that was never saved (a kill, a power cut). They become the examination
+// on screen only when the operator says so; otherwise they go to the holding area, whole,
+// where the station shows them and can import them into the right patient's report.
+void W_MDI::takeUpLeftovers()
+{
+    const AppState &s = appState();
+    const precapture::Leftovers left = precapture::leftoversOf(s.g_cur_exam_dir);
+    if (left.empty())
+        return;
+    const QString item = precapture::leftoverItemName(s.g_cur_exam_id, stationNow());
+    if (!left.stills.isEmpty() || !left.clips.isEmpty()) {
+        const QString what = left.clips.isEmpty()
+            ? QStringLiteral("%1 幅图像").arg(left.stills.size())
+            : QStringLiteral("%1 幅图像和 %2 段录像").arg(left.stills.size()).arg(left.clips.size());
+        const QString question = QStringLiteral("上次未保存的检查留下了 %1，是否用于当前检查？\n\n"
+                                                "选“否”：它们移到暂存图像区的条目“%2”中，不会删除。")
+                                     .arg(what, item);
+        if (msgbox(question, MB_YESNO, MB_QUESTION, QStringLiteral("注意:")) == ID_YES)
+            return;
+    }
+    QString why;
+    if (!precapture::holdLeftovers(left, item, &why))
+        msgbox(why + QStringLiteral("\n这些文件仍在当前检查的文件夹 %1 中。").arg(QDir::toNativeSeparators(s.g_cur_exam_dir)),
+               MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
+}
+
 bool W_MDI::MDIForm_Load()
 {
     AppState &s = appState();
@@ -430,6 +458,7 @@ bool W_MDI::MDIForm_Load()
     }
     else
         makeFolder(s.g_cur_image_dir);
+    takeUpLeftovers();
     w_imglist::instance()->CreateThumbs(s.g_cur_image_dir);   // also empty: the stills' folder
     makeFolder(s.g_cur_exam_dir + QStringLiteral("avi"));
 

@@ -133,6 +133,8 @@ private:
     void buildMenu();
     void setButtonBarOnTop(bool top);
     bool failStart(const QString &what);
+    // Stills and clips an examination that was never saved left in the current folder at start.
+    void takeUpLeftovers();
 
     // Event handlers of the bar and the menu.
     void op_now_Click();
