@@ -1,7 +1,9 @@
 #include "model/numbering.h"
 
 #include "model/appstate.h"
+#include "platform/dialogs.h"
 #include "platform/ini.h"
+#include "platform/notice.h"
 #include "platform/util.h"
 
 #include <QRegularExpression>
@@ -61,11 +63,13 @@ std::optional<qint64> wholeNumber(const QString &text)
 // A stored count that is no usable whole number: said, and the field gets no number this time.
 QString unusableCount(const QString &column, const QString &stored)
 {
-    msgbox(QStringLiteral("项目“%1”的自动递增编号“%2”不是可用的整数（最多 %3 位数字），这次没有自动编号，"
-                          "请在项目内容设置中重新设定。")
-               .arg(column, stored)
-               .arg(QString::number(kMaxFieldNumber).size()),
-           MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
+    // Told through the platform's notice, as a settings file that cannot be written is: the
+    // model shows no box of its own.
+    platformNotice(QStringLiteral("项目“%1”的自动递增编号“%2”不是可用的整数（最多 %3 位数字），这次没有自动编号，"
+                                  "请在项目内容设置中重新设定。")
+                       .arg(column, stored)
+                       .arg(QString::number(kMaxFieldNumber).size()),
+                   MB_EXCLAMATION);
     return QString();
 }
 

@@ -336,7 +336,7 @@ void TestExamRecord::numberingAtItsEdges()
     DialogSeam::reset();
     QCOMPARE(records::showNumber(c, day), shown);
     QCOMPARE(DialogSeam::messages().size(), shown.isNull() ? 1 : 0);
-    records::advanceNumbering(c);
+    advance(c);
     QCOMPARE(ini_read(sec, key, file), advanced);
 }
 
