@@ -2,18 +2,24 @@
 
 #include "model/appstate.h"
 #include "platform/ini.h"
+#include "platform/savefile.h"
 #include "platform/util.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 const QString kSection = QStringLiteral("特殊采集");
+constexpr double kMaxEdge = 100000;
 }
 
 bool isSchemeName(const QString &name)
 {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && !name.startsWith(QLatin1Char('.'));
+           && !name.startsWith(QLatin1Char('.')) && fitsFileName(name + QStringLiteral(".ini"))
+           && std::none_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 QString schemeFilePath(const QString &name)
@@ -28,7 +34,12 @@ bool readSchemeFile(const QString &file, const QRect &canvas, CaptureScheme *sch
     auto value = [&](const char *key) { return ini_read(kSection, QString::fromUtf8(key), file); };
     auto edge = [&](const char *key, int whenMissing) {
         const QString v = value(key);
-        return v == QLatin1String("-1") ? whenMissing : int(vbVal(v));
+        if (v == QLatin1String("-1"))
+            return whenMissing;
+        // Beyond any picture's size the value is damaged: read as missing, before it can
+        // overflow an int or the rectangle's edges.
+        const double d = vbVal(v);
+        return std::isfinite(d) && std::abs(d) <= kMaxEdge ? int(d) : whenMissing;
     };
     scheme->negative = value("负像") == QLatin1String("true");
     scheme->round = value("形状") == QLatin1String("round");

@@ -34,6 +34,10 @@ public:
             if (line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
             const QString t = line.trimmed();
+            if (t.isEmpty()) {
+                m_sections.last().blanks.append(line);
+                continue;
+            }
             if (t.startsWith(QLatin1Char('['))) {
                 int end = t.indexOf(QLatin1Char(']'));
                 const QString name = (end < 0 ? t.mid(1) : t.mid(1, end - 1)).trimmed();
@@ -46,6 +50,9 @@ public:
                 continue;
             }
             Section &s = m_sections.last();
+            // Blank lines inside a section stay where they were.
+            s.lines.append(s.blanks);
+            s.blanks.clear();
             s.lines.append(line);
             const int eq = line.indexOf(QLatin1Char('='));
             if (eq > 0 && !s.name.isNull()) {
@@ -98,30 +105,30 @@ public:
             s.lines[li] = line;
             return;
         }
-        // After the section's last non-blank line, as the profile functions append.
-        int at = int(s.lines.size());
-        while (at > 1 && s.lines[at - 1].trimmed().isEmpty())
-            --at;
-        s.lines.insert(at, line);
-        for (auto it = s.keys.begin(); it != s.keys.end(); ++it)
-            if (it.value() >= at)
-                ++it.value();
-        s.keys.insert(key.toLower(), at);
+        // After the section's last non-blank line (its trailing blanks are kept apart), as the
+        // profile functions append. Appending keeps every earlier line where it was, so a
+        // save stays linear in the number of elements.
+        s.lines.append(line);
+        s.keys.insert(key.toLower(), int(s.lines.size()) - 1);
     }
 
     QString toString() const
     {
         QString out;
-        for (const Section &s : m_sections)
+        for (const Section &s : m_sections) {
             for (const QString &l : s.lines)
                 out += l + m_eol;
+            for (const QString &l : s.blanks)
+                out += l + m_eol;
+        }
         return out;
     }
 
 private:
     struct Section {
         QString name;            // lower case; null for the lines before the first header
-        QStringList lines;       // the header line first
+        QStringList lines;       // the header line first, up to the last non-blank line
+        QStringList blanks;      // the blank lines after it
         QHash<QString, int> keys;// lower-case key → line index (first occurrence)
     };
     QVector<Section> m_sections;

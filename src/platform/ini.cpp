@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QVector>
 
 #include <limits>
@@ -294,9 +295,12 @@ QStringList ini_sections(const QString &file)
     if (!readBytes(file, &data))
         return {};
     QStringList out;
+    QSet<QString> seen;
     for (const Line &l : parse(data))
-        if (l.kind == Line::Section && !out.contains(l.name, Qt::CaseInsensitive))
+        if (l.kind == Line::Section && !seen.contains(l.name.toCaseFolded())) {
+            seen.insert(l.name.toCaseFolded());
             out << l.name;
+        }
     return out;
 }
 
@@ -310,10 +314,37 @@ QStringList ini_keys(const QString &section, const QString &file)
     if (!findSection(lines, trimBlanks(section), &first, &last))
         return {};
     QStringList out;
+    QSet<QString> seen;
     for (qsizetype i = first + 1; i < last; ++i)
-        if (lines[i].kind == Line::Key && !out.contains(lines[i].name, Qt::CaseInsensitive))
+        if (lines[i].kind == Line::Key && !seen.contains(lines[i].name.toCaseFolded())) {
+            seen.insert(lines[i].name.toCaseFolded());
             out << lines[i].name;
+        }
     return out;
+}
+
+QHash<QString, QString> ini_section_values(const QString &section, const QString &file)
+{
+    QByteArray data;
+    if (!readBytes(file, &data))
+        return {};
+    const QVector<Line> lines = parse(data);
+    qsizetype first = 0, last = 0;
+    if (!findSection(lines, trimBlanks(section), &first, &last))
+        return {};
+    QHash<QString, QString> out;
+    for (qsizetype i = first + 1; i < last; ++i) {
+        const Line &l = lines[i];
+        const QString key = l.name.toCaseFolded();
+        if (l.kind == Line::Key && !out.contains(key))
+            out.insert(key, unquote(fromGbk(data.mid(l.valueBegin, l.valueEnd - l.valueBegin))));
+    }
+    return out;
+}
+
+bool ini_same_name(const QString &a, const QString &b)
+{
+    return sameName(trimBlanks(a), trimBlanks(b));
 }
 
 bool ini_delete(const QString &section, const QString &key, const QString &file)

@@ -3,6 +3,7 @@
 // section and key names compared without case, blanks around keys and values dropped,
 // "-1" for a missing key, section or file. Values are read whole (no 254-byte cut, which
 // used to lose the ends of long saved values).
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -20,5 +21,11 @@ QString ini_read_int(const QString &section, const QString &key, const QString &
 // Whole-file helpers for the few callers that walk a file.
 QStringList ini_sections(const QString &file);
 QStringList ini_keys(const QString &section, const QString &file);
+// Every key of a section read at once: case-folded key name → value as ini_read gives it (the
+// first of duplicates). Empty when the section or file is missing.
+QHash<QString, QString> ini_section_values(const QString &section, const QString &file);
+// True when the two names pick the same section (or key): blanks around them and letter case
+// do not count.
+bool ini_same_name(const QString &a, const QString &b);
 // Removes a key (or, with an empty key, a whole section). Returns false when the file cannot be written.
 bool ini_delete(const QString &section, const QString &key, const QString &file);

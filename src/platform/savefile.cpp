@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 
+#include <QFile>
 #include <QImage>
 #include <QSaveFile>
 
@@ -120,4 +121,12 @@ bool writeImageAside(const QImage &image, const QString &path, const char *forma
         return true;
     qCWarning(lcFiles).noquote() << "picture write failed:" << path << format;
     return false;
+}
+
+bool fitsFileName(const QString &fileName)
+{
+    // The aside copy is "<name>.XXXXXX" in the same folder; 255 bytes is the name limit of
+    // the file systems a station runs on.
+    constexpr qsizetype kNameMax = 255, kAsideSuffix = 7;
+    return QFile::encodeName(fileName).size() + kAsideSuffix <= kNameMax;
 }

@@ -8,6 +8,10 @@
 class QImage;
 
 bool writeFileAside(const QString &path, const QByteArray &data, QString *error = nullptr);
+// True when a file of this name (no folder part) can be written aside and renamed into place:
+// the name and the name of its aside copy fit the file system's 255 bytes. Names an operator
+// types are checked with it before anything is written.
+bool fitsFileName(const QString &fileName);
 // format as QImageWriter names it ("jpeg", "bmp" …); quality -1 = the writer's default.
 bool writeImageAside(const QImage &image, const QString &path, const char *format, int quality = -1);
 

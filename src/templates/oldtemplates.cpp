@@ -39,6 +39,11 @@ bool copyFile(const QString &from, const QString &to)
 void copyTreeInto(const QString &from, const QString &to, QStringList *failed)
 {
     const QFileInfo source(from);
+    // Old templates are plain files and folders. A symbolic link is not followed: a link to
+    // "." or a folder above would make the copy go round for ever, one elsewhere would copy
+    // what is no template.
+    if (source.isSymLink())
+        return;
     if (source.isDir()) {
         const QString target = to + QLatin1Char('/') + source.fileName();
         if (!QDir().mkpath(target)) {

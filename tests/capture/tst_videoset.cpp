@@ -193,6 +193,48 @@ private Q_SLOTS:
         QCOMPARE(setIni("采图方案", "value"), QStringLiteral("partial"));
         QCOMPARE(scheme(QStringLiteral("partial"), "width"), QStringLiteral("-1"));
     }
+
+    // An edge no picture has is a damaged line, read as missing: 1e10 overflowed the int and
+    // the rectangle.
+    void schemeEdgesBeyondAnyPicture_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<int>("read");
+        QTest::newRow("plain") << "7" << 7;
+        QTest::newRow("negative") << "-7" << -7;
+        QTest::newRow("1e10") << "1e10" << 11;
+        QTest::newRow("-1e10") << "-1e10" << 11;
+        QTest::newRow("hexadecimal beyond int") << "&HFFFFFFFFFF" << 11;
+    }
+    void schemeEdgesBeyondAnyPicture()
+    {
+        QFETCH(QString, left);
+        const QString file = schemeFilePath(QStringLiteral("edge"));
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QVERIFY(ini_write(QStringLiteral("特殊采集"), QStringLiteral("left"), left, file));
+        QVERIFY(ini_write(QStringLiteral("特殊采集"), QStringLiteral("width"), QStringLiteral("2147483647"), file));
+        CaptureScheme s;
+        QVERIFY(readSchemeFile(file, QRect(10, 20, 300, 200), &s));
+        QTEST(s.region.left(), "read");
+        QCOMPARE(s.region.width(), 299);
+    }
+
+    void schemeNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("plain") << "胃镜" << true;
+        QTest::newRow("line break") << "a\nb" << false;
+        QTest::newRow("tab") << "a\tb" << false;
+        QTest::newRow("hidden") << ".x" << false;
+        QTest::newRow("folder") << "a/b" << false;
+        QTest::newRow("300 bytes") << QString(100, QChar(0x80C3)) << false;
+    }
+    void schemeNames()
+    {
+        QFETCH(QString, name);
+        QTEST(isSchemeName(name), "usable");
+    }
 };
 
 QTEST_MAIN(TestVideoSet)

@@ -5,6 +5,7 @@
 #include "images/editor/measure.h"
 #include "images/editor/rulers.h"
 #include "images/viewer/zoomgeometry.h"
+#include "platform/gbk.h"
 #include "platform/ini.h"
 
 #include <QtTest>
@@ -221,6 +222,31 @@ private Q_SLOTS:
         // A current ruler of 0 written by hand is not taken.
         ini_write(QStringLiteral("rular"), QStringLiteral("rular_x"), QStringLiteral("0"), file);
         QVERIFY(!rulers::readCurrent(file, &x, &s));
+    }
+
+    // Count is read once with its entries; one no operator reaches by adding rulers is a
+    // damaged line (2147483647 looped for ever, 100000 took seconds).
+    void rulerCount_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("entries");
+        const QByteArray two = "0=甲←→100/5\r\n1=乙←→50/2\r\n";
+        QTest::newRow("as written") << "[rular]\r\nCount=1\r\n" + two << QStringList{"甲←→100/5", "乙←→50/2"};
+        QTest::newRow("gaps skipped") << QByteArray("[rular]\r\nCount=9\r\n7=丙←→1/1\r\n") + two
+                                      << QStringList{"甲←→100/5", "乙←→50/2", "丙←→1/1"};
+        QTest::newRow("largest int") << "[rular]\r\nCount=2147483647\r\n" + two << QStringList{};
+        QTest::newRow("100000") << "[rular]\r\nCount=100000\r\n" + two << QStringList{};
+    }
+    void rulerCount()
+    {
+        QFETCH(QByteArray, file);
+        StationFixture station(false);
+        QVERIFY(station.isValid());
+        QFile f(rulers::rularIniPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(toGbk(QString::fromUtf8(file)));
+        f.close();
+        QTEST(rulers::loadList(rulers::rularIniPath()), "entries");
     }
 
     void lens_data()

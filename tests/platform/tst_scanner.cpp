@@ -67,6 +67,8 @@ private Q_SLOTS:
         QTest::newRow("1-bit 9 x 3") << header(9, 3, 1, 0) << true << qint64(8) << qint64(40 + 8 + 12) << qint64(62);
         QTest::newRow("8-bit, 16 colours used") << header(3, 1, 8, 16) << true << qint64(64) << qint64(40 + 64 + 4) << qint64(118);
         QTest::newRow("rows overflow 32 bits") << header(0x7FFFFFFF, 4, 24, 0) << false << qint64(0) << qint64(0) << qint64(0);
+        // 40000 bits × 1017739978 × 576381467 wraps 64 bits to a size that looked valid.
+        QTest::newRow("rows overflow 64 bits") << header(0x3CA97ACA, 0x225AE21B, 40000, 0) << false << qint64(0) << qint64(0) << qint64(0);
         QTest::newRow("no rows") << header(10, 0, 24, 0) << false << qint64(0) << qint64(0) << qint64(0);
         QTest::newRow("short header") << QByteArray(12, '\x28') << false << qint64(0) << qint64(0) << qint64(0);
     }

@@ -5,6 +5,7 @@
 #include "platform/ini.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -229,6 +230,25 @@ private slots:
         QCOMPARE(back.label[0].name, QStringLiteral("新的"));
         // No temporary file is left beside it.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a_report.ini"});
+    }
+
+    // A save takes time in proportion to the elements: 20,000 labels (a damaged or hand-made
+    // layout may hold up to 32,767) took many minutes while each new key moved every later one.
+    void manyElementsSaveInLinearTime()
+    {
+        ReportLayout l;
+        for (int i = 1; i <= 20000; ++i)
+            l.label.append(label(QString::number(i), i));
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = mergeReportLayout(QStringLiteral("[label]\r\nNAME1=old\r\n\r\n[dan]\r\nCount=0\r\n"), l);
+        QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
+        // New keys follow the section's last key, before its blank line.
+        QVERIFY(text.contains(QStringLiteral("\r\ntag20000=\r\n\r\n[dan]\r\n")));
+        const ReportLayout back = parseReportLayout(toGbk(text));
+        QCOMPARE(back.label.size(), 20000);
+        QCOMPARE(back.label.first().name, QStringLiteral("1"));
+        QCOMPARE(back.label.last().top, QStringLiteral("20000"));
     }
 
     // A multi-line value stays one key: its second line can neither cut the section nor

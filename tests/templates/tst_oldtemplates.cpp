@@ -136,6 +136,23 @@ private slots:
         QCOMPARE(bytesOf(store.classFolder(QStringLiteral("乙")) + QStringLiteral("1.rtf")), QByteArray("p"));
         QVERIFY(oldTemplatesWaiting(st->dir()));
     }
+
+    void symbolicLinksAreNotFollowed()
+    {
+        put(old(QStringLiteral("boi/甲.boi")), oldClass);
+        put(old(QStringLiteral("file_tpt/1.rtf")), "p");
+        put(st->path(QStringLiteral("elsewhere.txt")), "not a template");
+        // Two links to "." made the copy descend for minutes.
+        QVERIFY(QFile::link(QStringLiteral("."), old(QStringLiteral("file_tpt/a"))));
+        QVERIFY(QFile::link(QStringLiteral("."), old(QStringLiteral("file_tpt/b"))));
+        QVERIFY(QFile::link(st->path(QStringLiteral("elsewhere.txt")), old(QStringLiteral("file_tpt/2.rtf"))));
+        const OldTemplateConversion r = convertOldTemplates(st->dir());
+        QCOMPARE(r.failures, QStringList());
+        const QString folder = TemplateStore(st->dir()).classFolder(QStringLiteral("甲"));
+        QCOMPARE(sorted(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)),
+                 QStringList{QStringLiteral("1.rtf")});
+        QVERIFY(!oldTemplatesWaiting(st->dir()));
+    }
 };
 
 QTEST_MAIN(TestOldTemplates)

@@ -3,6 +3,7 @@
 #include "model/appstate.h"
 #include "platform/ini.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rulers {
@@ -25,6 +26,13 @@ bool readLength(const QString &text, double *value)
         return false;
     *value = v;
     return true;
+}
+
+bool usableName(const QString &name)
+{
+    if (name.contains(kArrow))
+        return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 QString entryText(const QString &name, const QString &displayText, const QString &realText)
@@ -54,14 +62,16 @@ bool parseEntry(const QString &entry, Ruler *ruler)
 QStringList loadList(const QString &file)
 {
     QStringList list;
+    const QHash<QString, QString> keys = ini_section_values(kSection, file);
     bool ok = false;
-    const int count = ini_read(kSection, QStringLiteral("Count"), file).trimmed().toInt(&ok);
-    if (!ok)
+    const int count = keys.value(QStringLiteral("count")).trimmed().toInt(&ok);
+    // A Count no one reaches by adding rulers is a damaged line, read as no list.
+    if (!ok || count > kMaxEntries)
         return list;
     for (int i = 0; i <= count; ++i) {
-        const QString e = ini_read(kSection, QString::number(i), file);
-        if (e != QLatin1String("-1"))
-            list << e;
+        const auto e = keys.constFind(QString::number(i));
+        if (e != keys.constEnd() && *e != QLatin1String("-1"))
+            list << *e;
     }
     return list;
 }

@@ -20,13 +20,18 @@ QString rularIniPath();                          // <app>/set_info/rular.ini
 
 // A length text read as a number above 0 (surrounding blanks allowed); false otherwise.
 bool readLength(const QString &text, double *value);
+// A name an entry can hold and give back: no line break or other control character (the
+// entry is one line of the file) and no "←→" (which ends the name).
+bool usableName(const QString &name);
 // "<name>←→<display>/<real>".
 QString entryText(const QString &name, const QString &displayText, const QString &realText);
 // Splits an entry at its "←→" and the first "/" after it; false when a part is missing or
 // either length is not a number above 0.
 bool parseEntry(const QString &entry, Ruler *ruler);
 
-// The entries 0..Count in order (entries that are missing skipped); none when Count is missing.
+// The entries 0..Count in order (entries that are missing skipped); none when Count is missing
+// or above kMaxEntries.
+constexpr int kMaxEntries = 9999;
 QStringList loadList(const QString &file);
 // Writes the entries as keys 0.., Count = number - 1 ("-1" for none), removes keys a longer
 // list left above it, and makes the last valid entry the current ruler (rular_x, rular_s).

@@ -33,13 +33,19 @@ bool dibLayout(const QByteArray &packed, DibLayout *layout)
     const qint64 height = qint32(u32(packed, 8));
     const qint64 bitCount = u16(packed, 14);
     const qint64 clrUsed = u32(packed, 32);
+    constexpr qint64 limit = 0x7FFFFFFF;
+    if (width <= 0 || height <= 0 || bitCount == 0)
+        return false;
     qint64 c = clrUsed * 4;
     if (clrUsed == 0 && bitCount <= 8)
         c = (qint64(1) << bitCount) * 4;
-    const qint64 rows = ((bitCount * width + 31) / 32) * 4 * height;
+    // Each factor is checked before it is multiplied, so no product can overflow 64 bits.
+    const qint64 rowBytes = ((bitCount * width + 31) / 32) * 4;
+    if (c > limit || rowBytes > limit || height > limit / rowBytes)
+        return false;
+    const qint64 rows = rowBytes * height;
     const qint64 size = 40 + c + rows;
-    constexpr qint64 limit = 0x7FFFFFFF;
-    if (width <= 0 || height <= 0 || bitCount == 0 || c > limit || rows > limit || size > limit - 14 || size < 1)
+    if (size > limit - 14)
         return false;
     layout->colourTableBytes = c;
     layout->packedSize = size;
