@@ -282,6 +282,11 @@ TemplateIndex TemplateStore::parseIndex(const QByteArray &bytes)
                 tag = tag.mid(mark + 1);
             r.tag = fromGbk(tag);
         }
+        // The kind is told by "rtf" in what the first record keeps (its label and tag), not in
+        // the rest of its line (the "K" field, bytes before the tag's mark), which no write
+        // gives back: a class read, written and read again stays the same kind.
+        if (index.records.isEmpty())
+            index.phraseClass = !r.text.contains(QLatin1String("rtf")) && !r.tag.contains(QLatin1String("rtf"));
         index.records.append(r);
     }
     index.ok = true;
@@ -368,6 +373,11 @@ QString TemplateStore::classNameProblem(const QString &name)
         return QStringLiteral("类库名称不能含有“/”或“\\”。");
     if (name.contains(QLatin1String("..")) || name == QLatin1String("."))
         return QStringLiteral("类库名称不能含有“..”。");
+    // A hidden file is no class the store lists.
+    if (name.startsWith(QLatin1Char('.')))
+        return QStringLiteral("类库名称不能以“.”开头。");
+    if (!fitsFileName(name + QStringLiteral(".boi")))
+        return QStringLiteral("类库名称太长。");
     const QString field = fieldProblem(name);
     if (!field.isEmpty())
         return QStringLiteral("类库名称") + field;

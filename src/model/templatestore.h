@@ -47,7 +47,7 @@ struct TemplateIndex {
     bool ok = false;
     bool opened = false;            // the file could be opened and its first line read (a failure
                                     // after that clears the tree)
-    bool phraseClass = false;       // the first line holds no "rtf"
+    bool phraseClass = false;       // the first record's label and tag hold no "rtf"
     int badLine = 0;                // 1-based line where reading stopped (0: none / cannot open)
     QList<TemplateRecord> records;
 };

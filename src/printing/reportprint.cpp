@@ -663,6 +663,16 @@ QString reportprint::networkReportFileName(const QString &name)
     return head + mark;
 }
 
+void reportprint::setNetworkReportOwner(QImage *page, const QString &number)
+{
+    page->setText(QLatin1String(kNetworkReportOwnerKey), QString::fromLatin1(number.toUtf8().toPercentEncoding()));
+}
+
+QString reportprint::networkReportOwner(const QString &storedText)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(storedText.toUtf8()));
+}
+
 void report_net(w_rpt *w)
 {
     if (!w)
@@ -691,10 +701,10 @@ void report_net(w_rpt *w)
     const QString path = folder + networkReportFileName(name) + QStringLiteral(".jpg");
     // The picture names the examination it belongs to, so that two numbers that come out as
     // one file name (../x and ..\x) are told apart before one replaces the other.
-    page.setText(QLatin1String(kNetworkReportOwnerKey), name);
+    setNetworkReportOwner(&page, name);
     if (QFileInfo::exists(path)) {
         QImageReader existing(path);
-        const QString owner = existing.text(QLatin1String(kNetworkReportOwnerKey));
+        const QString owner = networkReportOwner(existing.text(QLatin1String(kNetworkReportOwnerKey)));
         const QString question = owner.isEmpty() || owner == name
             ? QStringLiteral("是否更新已生成的网络报告？")
             : QStringLiteral("网络报告“%1”是检查号为“%2”的检查的，是否用本检查（检查号“%3”）的报告替换它？")

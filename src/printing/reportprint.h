@@ -83,6 +83,10 @@ QString safeFileName(const QString &name);
 QString networkReportFileName(const QString &name);
 // The text key of a network report picture that holds the 检查号 it was made for.
 constexpr char kNetworkReportOwnerKey[] = "ExamNumber";
+// The 检查号 under that key, percent-encoded: the picture's comment would drop its edge
+// blanks and line breaks. The reader takes an older picture's plain text as it is.
+void setNetworkReportOwner(QImage *page, const QString &number);
+QString networkReportOwner(const QString &storedText);
 // Name of the network report and the default name of the save-as picture when no field gives
 // one: "YYYY-MM-DD id为<number>".
 QString defaultPictureName(const QDate &today, const QString &examId);

@@ -4,6 +4,7 @@
 #include "model/phraselibrary.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
+#include "platform/savefile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -73,12 +74,12 @@ bool listNameUsable(const QString &name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control)
             return false;
     }
-    return gbkCanEncode(name);
+    return gbkCanEncode(name) && fitsFileName(name + QStringLiteral(".flt"));
 }
 
 QString listNameRefusal(const QString &name)
 {
-    return QStringLiteral("“%1”不能用作内容文件的名称（不能含有路径符号、“..”、控制字符或无法保存的字符），内容没有保存。")
+    return QStringLiteral("“%1”不能用作内容文件的名称（不能太长，不能含有路径符号、“..”、控制字符或无法保存的字符），内容没有保存。")
         .arg(name);
 }
 
@@ -101,8 +102,11 @@ QStringList readPhraseLines(const QString &path)
 
 bool writePhraseList(const QString &path, const QString &text)
 {
-    // The same file as a phrase library: GBK, CR LF between lines, written aside.
-    if (writePhraseLibrary(path, text))
+    // The same file as a phrase library: GBK, CR LF between lines, written aside. A reader
+    // takes a last line end as the end of the last entry, so a text that ends in an empty
+    // entry gets one more, or that entry would be lost at every save.
+    const bool emptyLast = text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'));
+    if (writePhraseLibrary(path, emptyLast ? text + QStringLiteral("\r\n") : text))
         return true;
     msgbox(QStringLiteral("内容没有保存：无法写入 %1").arg(QDir::toNativeSeparators(path)), MB_OK, MB_EXCLAMATION,
            QStringLiteral("注意:"));

@@ -540,8 +540,19 @@ private Q_SLOTS:
         setIni("tm", QStringLiteral("f"));
         const QString folder = st->path(QStringLiteral("report/"));
         auto owner = [](const QString &path) {
-            return QImageReader(path).text(QLatin1String(reportprint::kNetworkReportOwnerKey));
+            return reportprint::networkReportOwner(QImageReader(path).text(QLatin1String(reportprint::kNetworkReportOwnerKey)));
         };
+        // A number with edge blanks reads back whole: the same examination is not taken for
+        // another one.
+        QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), QStringLiteral(" 123 ")));
+        report_net(cur);
+        QCOMPARE(owner(folder + QStringLiteral(" 123 .jpg")), QStringLiteral(" 123 "));
+        DialogSeam::queueAnswer(ID_NO);
+        report_net(cur);
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("是否更新已生成的网络报告？")});
+        QVERIFY(QFile::remove(folder + QStringLiteral(" 123 .jpg")));
+        DialogSeam::reset();
+
         QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), QStringLiteral("../../x")));
         report_net(cur);
         const QStringList written = QDir(folder).entryList(QDir::Files);

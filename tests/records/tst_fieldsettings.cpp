@@ -172,6 +172,20 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(st->path(QStringLiteral("set_info/临床诊断.flt"))));
     }
 
+    // A list whose last entry is empty keeps it through any number of saves.
+    void emptyLastEntrySurvivesSaving()
+    {
+        const QString path = records::fieldListPath(QStringLiteral("临床诊断"));
+        records::makeListFolders();
+        QVERIFY(writeGbkFile(path, QStringLiteral("胃炎\r\n溃疡\r\n\r\n")));
+        const QStringList entries{QStringLiteral("胃炎"), QStringLiteral("溃疡"), QString()};
+        QCOMPARE(records::readPhraseLines(path), entries);
+        for (int save = 0; save < 2; ++save) {
+            QVERIFY(records::writePhraseList(path, records::readPhraseText(path)));
+            QCOMPARE(records::readPhraseLines(path), entries);
+        }
+    }
+
     // A name that would leave the list folder is refused; a list that cannot be written is
     // said and the dialog stays open with what was typed.
     void refusalsAndFailedWrites()
@@ -184,6 +198,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(st->path(QStringLiteral("set_info/bg_info/evil.flt"))));
         QCOMPARE(defaultOf(QStringLiteral("../evil")), QStringLiteral("-1"));
         QVERIFY(!records::listNameUsable(QStringLiteral("a\tb")));
+        QVERIFY(!records::listNameUsable(QString(100, QChar(0x80C3))));   // 300 bytes
 
         d->init(QStringLiteral("临床诊断"), records::fieldListPath(QStringLiteral("临床诊断")), 1);
         d->txtlist->setPlainText(QStringLiteral("胃炎"));

@@ -207,6 +207,29 @@ private slots:
         QVERIFY(DialogSeam::messages().isEmpty());
     }
 
+    // "rtf" in parts of the first line that no write gives back made a template class come
+    // back as a phrase class.
+    void kindSurvivesReadWriteRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("phrase");
+        QTest::newRow("rtf in the key field") << g("\"Krtf 0\",\"a\",\"1.txt\"\r\n") << true;
+        QTest::newRow("rtf before the tag's mark")
+            << QByteArray("\"K 0\",\"a\",\"rtf\xFF" "1.txt\"\r\n") << true;
+        QTest::newRow("rtf in the label") << g("\"K 0\",\"rtf\",\"\"\r\n") << false;
+        QTest::newRow("rtf after the mark") << QByteArray("\"K 0\",\"a\",\"x\xFF" "1.rtf\"\r\n") << false;
+    }
+    void kindSurvivesReadWriteRead()
+    {
+        QFETCH(QByteArray, bytes);
+        const TemplateIndex first = TemplateStore::parseIndex(bytes);
+        QVERIFY(first.ok);
+        QTEST(first.phraseClass, "phrase");
+        const QByteArray written =
+            TemplateStore::formatRecords(TemplateStore::flatten(TemplateStore::buildTree(first.records)));
+        QCOMPARE(TemplateStore::parseIndex(written).phraseClass, first.phraseClass);
+    }
+
     void emptyTreeIsWrittenAsOneEntry()
     {
         TemplateStore store(app());
@@ -276,6 +299,9 @@ private slots:
         QTest::newRow("not in the code page") << QStringLiteral("\u0E01") << false;
         QTest::newRow("empty") << QString() << false;
         QTest::newRow("blank at the end") << QStringLiteral("a ") << false;
+        QTest::newRow("hidden") << QStringLiteral(".hidden") << false;
+        QTest::newRow("longest name") << QString(81, QChar(0x80C3)) << true;   // 243 bytes + ".boi" + its aside mark
+        QTest::newRow("300 bytes") << QString(100, QChar(0x80C3)) << false;
     }
     void classNames()
     {
