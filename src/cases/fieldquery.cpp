@@ -23,6 +23,38 @@ std::optional<std::pair<QDate, QDate>> dayRange(const Row &row)
     return std::make_pair(day.date(), day.date());
 }
 
+namespace {
+
+// Longer contained texts are refused: SQLite gives up on patterns of 50,000 bytes, and no
+// operator types a search term a tenth as long.
+constexpr qsizetype kMaxFuzzyText = 5000;
+
+// The operator's contained text as a LIKE pattern with '\\' as its escape: Jet's * and ? are
+// the wildcards the operator knows; SQLite's own % and _ (and the escape) are plain characters.
+QString likePattern(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('%');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('*')) {
+            out += QLatin1Char('%');
+            continue;
+        }
+        if (c == QLatin1Char('?')) {
+            out += QLatin1Char('_');
+            continue;
+        }
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    out += QLatin1Char('%');
+    return out;
+}
+
+} // namespace
+
 std::optional<QString> term(const Row &row, bool fuzzy)
 {
     const QString name = cases::bracketedColumn(row.column);
@@ -45,8 +77,14 @@ std::optional<QString> term(const Row &row, bool fuzzy)
         return clause;
     }
     default:
-        if (fuzzy)
-            return name + QStringLiteral(" LIKE ") + sqlQuote(QLatin1Char('%') + row.text + QLatin1Char('%'));
+        if (fuzzy) {
+            if (row.text.size() > kMaxFuzzyText)
+                return std::nullopt;
+            const QString pattern = likePattern(row.text);
+            // The escape is named only when the pattern uses it: plain texts keep their statement.
+            const bool escaped = pattern.contains(QLatin1Char('\\'));
+            return name + QStringLiteral(" LIKE ") + sqlQuote(pattern) + (escaped ? QStringLiteral(" ESCAPE '\\'") : QString());
+        }
         return name + QLatin1Char('=') + sqlQuote(row.text);
     }
 }
@@ -64,6 +102,11 @@ Result buildSql(const Search &search)
         const auto t = term(row, search.fuzzy);
         if (!t) {
             r.failedColumn = row.column;
+            // What the operator typed is at fault, not the database: said as such.
+            if (row.kind == FieldKind::Integer && !row.text.trimmed().isEmpty() && !integerValue(row.text))
+                r.problem = QStringLiteral("“%1”中的数字太大，无法查询！").arg(row.column);
+            else if (row.kind != FieldKind::Integer && row.kind != FieldKind::Date && search.fuzzy && row.text.size() > kMaxFuzzyText)
+                r.problem = QStringLiteral("“%1”中的查询内容太长！").arg(row.column);
             return r;
         }
         terms.append(*t);

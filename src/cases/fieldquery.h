@@ -37,13 +37,17 @@ struct Result {
     bool ok = false;
     QString sql;                         // "select * from <table> [where …]", no order clause
     QString failedColumn;                // the row that could not be made a condition
+    QString problem;                     // why, when the typed value is at fault (a number
+                                         // too large, a contained text too long); else empty
 };
 
 // The whole SELECT. No checked row: every row of the table.
 Result buildSql(const Search &search);
 
 // The condition of one checked row; nullopt when it cannot be made (an integer outside the
-// 32-bit range, a date that is no date, a column name that cannot be written).
+// 32-bit range, a date that is no date, a column name that cannot be written, a contained
+// text too long to search). A contained text matches with * and ? as wildcards; every other
+// character, % and _ too, stands for itself.
 std::optional<QString> term(const Row &row, bool fuzzy);
 
 // The number of an integer row, read as the record reads an integer column: the leading number

@@ -460,7 +460,7 @@ void FieldQueryPanel::exbt_find_Click()
     }
     const fieldquery::Result r = buildSql();
     if (!r.ok) {
-        msgbox(m_config.message, MB_OK, MB_INFORMATION, QString(), this);
+        msgbox(r.problem.isEmpty() ? m_config.message : r.problem, MB_OK, MB_INFORMATION, QString(), this);
         return;
     }
     Q_EMIT searchRequested(r.sql);

@@ -25,7 +25,7 @@ bool insideRoot(const QString &path)
 
 bool plainPart(const QString &part)
 {
-    if (part.isEmpty() || part.contains(QLatin1String("..")) || part.contains(QLatin1Char('/'))
+    if (part.trimmed().isEmpty() || part.contains(QLatin1String("..")) || part.contains(QLatin1Char('/'))
         || part.contains(QLatin1Char('\\')))
         return false;
     return std::none_of(part.begin(), part.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
@@ -58,12 +58,14 @@ QString root()
 
 QString itemName(const QString &field, const QString &value, QString *why)
 {
-    if (!plainPart(field) || !plainPart(value)) {
+    const QString item = field + QLatin1Char('=') + value;
+    // The item names its marker and, with "F", its folder.
+    if (!plainPart(field) || !plainPart(value) || !fitsFileName(item + QLatin1Char('F'))) {
         if (why)
-            *why = QStringLiteral("“%1”不能作为暂存条目的名称（不能含有 / \\ .. 或控制字符）。").arg(value);
+            *why = QStringLiteral("“%1”不能作为暂存条目的名称（不能是空白或太长，不能含有 / \\ .. 或控制字符）。").arg(value);
         return QString();
     }
-    return field + QLatin1Char('=') + value;
+    return item;
 }
 
 bool validItem(const QString &item)

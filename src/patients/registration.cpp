@@ -41,8 +41,9 @@ cases::BoundClause joined(const QString &head, const QStringList &parts, const Q
 bool hasTable(const QSqlDatabase &db, const QString &name)
 {
     QSqlQuery q(db);
-    // The comparison keeps the letter case: a table named YUYUE is not the one looked for.
-    q.prepare(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ? collate binary"));
+    // Without letter case, as the database names tables: YUYUE is yuyue, and creating yuyue
+    // beside it would fail.
+    q.prepare(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ? collate nocase"));
     q.addBindValue(name);
     return q.exec() && q.next() && q.value(0).toInt() > 0;
 }

@@ -1007,7 +1007,7 @@ namespace {
 void ensureNumberIndex(sqlite3 *h)
 {
     Stmt list;
-    if (!h || !list.prepare(h, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='zhu'"))
+    if (!h || !list.prepare(h, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='zhu' COLLATE NOCASE"))
         || sqlite3_step(list.s) != SQLITE_ROW)
         return;
     Stmt first;

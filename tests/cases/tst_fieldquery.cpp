@@ -193,6 +193,8 @@ private Q_SLOTS:
                                        "and [报告时间] < #2015-04-01#)"));
         QCOMPARE(fieldquery::buildSql({QStringLiteral("zhu"), {text("姓名", "a")}, Join::Or, true}).sql,
                  QStringLiteral("select * from [zhu] where [姓名] LIKE '%a%'"));
+        QCOMPARE(fieldquery::buildSql({QStringLiteral("zhu"), {text("姓名", "5%_*?")}, Join::Or, true}).sql,
+                 QStringLiteral("select * from [zhu] where [姓名] LIKE '%5\\%\\_%_%' ESCAPE '\\'"));
         // A name that cannot be bracketed is never written.
         QVERIFY(!fieldquery::buildSql({QStringLiteral("zhu"), {text("a]b", "x")}, Join::Or, false}).ok);
         QVERIFY(!fieldquery::buildSql({QStringLiteral("zhu]; drop table zhu"), {}, Join::Or, false}).ok);
@@ -305,6 +307,58 @@ private Q_SLOTS:
         QCOMPARE(DialogSeam::messages().value(0), QStringLiteral("请正确选择日期！"));
         QVERIFY(!p->fmrq->isHidden());
         QCOMPARE(day->text(), QStringLiteral("从 2015-3-1 到 2015-3-31"));
+    }
+
+    // In a contained text Jet's * and ? are the wildcards; SQLite's % and _ and the escape
+    // character are plain characters, which matched every row before.
+    void fuzzyWildcards_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("percent") << "%" << "101";
+        QTest::newRow("underscore") << "_" << "102";
+        QTest::newRow("escape character") << "\\" << "103";
+        QTest::newRow("star") << "a*b" << "102,103,104";
+        QTest::newRow("question mark") << "a?b" << "102,103,104";
+        QTest::newRow("plain") << "50%" << "101";
+    }
+    void fuzzyWildcards()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        QSqlQuery q(g_db_connection());
+        QVERIFY(q.exec(QStringLiteral("insert into zhu (标识号, 姓名) values (101, '50%'), (102, 'a_b'), "
+                                      "(103, 'a\\b'), (104, 'axb')")));
+        const fieldquery::Result r = fieldquery::buildSql({QStringLiteral("zhu"), {text("姓名", typed)}, Join::Or, true});
+        const QString got = ids(r.sql);
+        QVERIFY(q.exec(QStringLiteral("delete from zhu where 标识号 > 100")));
+        QCOMPARE(got, found);
+    }
+
+    // A value the search cannot take is said as the operator's, not as a database error.
+    void valuesTooLargeAreSaid()
+    {
+        FieldQueryPanel::Config c;
+        c.table = QStringLiteral("zhu");
+        c.message = QStringLiteral("病例簿中查询数据库错误！");
+        std::unique_ptr<FieldQueryPanel> p(new FieldQueryPanel(c));
+        p->s_showfields();
+        QSignalSpy spy(p.get(), &FieldQueryPanel::searchRequested);
+        const int number = p->rowOf(QStringLiteral("标识号"));
+        p->c_field[number]->setChecked(true);
+        p->t_field[number]->setText(QStringLiteral("99999999999"));
+        p->exbt_find->click();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("“标识号”中的数字太大，无法查询！")});
+        p->c_field[number]->setChecked(false);
+
+        DialogSeam::reset();
+        const int name = p->rowOf(QStringLiteral("姓名"));
+        p->c_field[name]->setChecked(true);
+        p->t_field[name]->setText(QString(256 * 1024, QLatin1Char('x')));
+        p->ck_mohu->setChecked(true);
+        p->exbt_find->click();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("“姓名”中的查询内容太长！")});
+        QCOMPARE(spy.count(), 0);
     }
 
     void findAndClear()

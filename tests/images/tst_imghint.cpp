@@ -468,6 +468,15 @@ private Q_SLOTS:
         QVERIFY(DialogSeam::messages().last().contains(QStringLiteral("大于0")));
         QCOMPARE(appState().g_ruler_pixels, 100.0);
 
+        // A name the file cannot give back (a line break, the separator) is refused.
+        e->biaochi->txt_x->setText(QStringLiteral("100"));
+        for (const QString &name : {QStringLiteral("第一\n第二"), QStringLiteral("a←→b")}) {
+            DialogSeam::queueText(name);
+            e->biaochi->Command7->click();
+            QCOMPARE(e->biaochi->lst_r->count(), 1);
+            QVERIFY(DialogSeam::messages().last().contains(QStringLiteral("标尺名称")));
+        }
+
         // Closed window: distances are real lengths again, at the new scale.
         e->biaochi->close();
         QTRY_VERIFY(!e->biaochi);

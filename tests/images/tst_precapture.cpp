@@ -83,6 +83,8 @@ private Q_SLOTS:
         QTest::newRow("slash") << QStringLiteral("a/b");
         QTest::newRow("backslash") << QStringLiteral("a\\b");
         QTest::newRow("control") << QStringLiteral("a\tb");
+        QTest::newRow("blank") << QStringLiteral(" ");
+        QTest::newRow("300 bytes") << QString(100, QChar(0x80C3));
     }
     void unsafeNamesAreRefused()
     {

@@ -204,15 +204,17 @@ private Q_SLOTS:
         QCOMPARE(DialogSeam::messages(), QStringList());
     }
 
-    void tableOfOtherCaseIsNotTaken()
+    // Table names are one name whatever their letter case, as the database takes them: a
+    // YUYUE made by another program is the table, not one still to be made (which fails).
+    void tableOfOtherCaseIsTheTable()
     {
-        QVERIFY(exec(QStringLiteral("create table YUYUE (a integer)")));
-        QVERIFY(!hasTable(g_db_connection(), kRegisteredTable));
+        QVERIFY(exec(QStringLiteral("create table YUYUE as select * from zhu where 0")));
+        QVERIFY(hasTable(g_db_connection(), kRegisteredTable));
         QString error;
-        QVERIFY(!ensureRegisteredTable(g_db_connection(), &error));
+        QVERIFY2(ensureRegisteredTable(g_db_connection(), &error), qPrintable(error));
         w_yu::toggle(nullptr);
-        QVERIFY(DialogSeam::messages().contains(QStringLiteral("查询数据库错误！")));
         QVERIFY(w_yu::loaded());
+        QCOMPARE(DialogSeam::messages(), QStringList());
     }
 
     // The query panel searches the whole of yuyue; 刷新 runs the search again.

@@ -126,6 +126,10 @@ void w_biaochi::Command7_Click()
     const QString name = inputbox(QStringLiteral("请输入标尺名称"), QString(), QString(), &ok, false, this);
     if (!ok || name.isEmpty())
         return;
+    if (!rulers::usableName(name)) {
+        msgbox(QStringLiteral("标尺名称不能含有换行、控制字符或“←→”！"), MB_OK, MB_EXCLAMATION, QString(), this);
+        return;
+    }
     double x = 0, s = 0;
     if (!rulers::readLength(txt_x->text(), &x) || !rulers::readLength(txt_s->text(), &s)) {
         msgbox(kNotALength, MB_OK, MB_EXCLAMATION, QString(), this);
