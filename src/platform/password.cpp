@@ -57,9 +57,39 @@ bool isPasswordHash(const QString &stored)
     return parts.size() == 3 && parts[0] == QLatin1String("sha256") && parts[2].size() == 64;
 }
 
+namespace {
+// A decimal number of at most nine digits, else -1.
+qint64 costNumber(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return -1;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+    return text.toLongLong();
+}
+} // namespace
+
+bool passwordHashDamaged(const QString &stored)
+{
+    if (!stored.startsWith(QLatin1String("$argon2id$")))
+        return false;
+    // $argon2id$v=19$m=<KiB>,t=<passes>,p=<lanes>$<salt>$<hash>
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 6)
+        return true;
+    const QStringList costs = parts[3].split(QLatin1Char(','));
+    if (costs.size() != 3 || !costs[0].startsWith(QLatin1String("m=")) || !costs[1].startsWith(QLatin1String("t="))
+        || !costs[2].startsWith(QLatin1String("p=")))
+        return true;
+    const qint64 m = costNumber(costs[0].mid(2)), t = costNumber(costs[1].mid(2)), p = costNumber(costs[2].mid(2));
+    constexpr qint64 kMaxPasses = 4, kMaxKiB = 256 * 1024;
+    return m < 8 || m > kMaxKiB || t < 1 || t > kMaxPasses || p != 1;
+}
+
 bool passwordMatches(const QString &stored, const QString &typed)
 {
-    if (!isPasswordHash(stored) || !sodiumReady())
+    if (!isPasswordHash(stored) || passwordHashDamaged(stored) || !sodiumReady())
         return false;
     const QByteArray pw = typed.toUtf8();
     if (stored.startsWith(QLatin1String("$argon2id$"))) {
@@ -77,21 +107,33 @@ PasswordBackoff::PasswordBackoff(Clock clock)
 
 qint64 PasswordBackoff::waitMs() const
 {
-    if (m_failures < 3)
+    if (m_state.failures < 3)
         return 0;
-    const int doublings = qMin(m_failures - 3, 5);
+    const int doublings = qMin(m_state.failures - 3, 5);
     const qint64 delay = qMin<qint64>(qint64(1000) << doublings, 30000);
-    const qint64 left = m_lastFailure + delay - m_clock();
-    return left > 0 ? left : 0;
+    // A last failure later than now measures nothing (the clock was set back, or a kept entry
+    // is damaged): it must not lock the user out until the clock gets there.
+    const qint64 now = m_clock();
+    if (m_state.lastFailure > now)
+        return 0;
+    const qint64 since = now - m_state.lastFailure;
+    return since < delay ? delay - since : 0;
 }
 
 void PasswordBackoff::failed()
 {
-    ++m_failures;
-    m_lastFailure = m_clock();
+    // Past the longest wait more failures change nothing; the count stays far from overflow.
+    m_state.failures = qMin(m_state.failures + 1, 1000);
+    m_state.lastFailure = m_clock();
 }
 
 void PasswordBackoff::succeeded()
 {
-    m_failures = 0;
+    m_state.failures = 0;
+}
+
+void PasswordBackoff::restore(const State &state)
+{
+    m_state.failures = qBound(0, state.failures, 1000);
+    m_state.lastFailure = state.lastFailure;
 }

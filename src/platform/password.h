@@ -16,26 +16,37 @@ enum class PasswordCost { Interactive, TestMinimum };
 void setPasswordCostForTests(PasswordCost cost);
 // True when stored is a hash this routine can verify (Argon2id or the older SHA-256 form).
 bool isPasswordHash(const QString &stored);
-// True when typed is the password behind the stored hash. A stored text that is no hash
-// matches nothing.
+// True for an Argon2id hash whose costs are not the ones a hash of this routine can have
+// (time 1 to 4, memory up to 256 MB, one lane) or cannot be read: a damaged or planted entry,
+// which would otherwise hold every try for minutes. Such a hash is never tried.
+bool passwordHashDamaged(const QString &stored);
+// True when typed is the password behind the stored hash. A stored text that is no hash, or a
+// damaged one, matches nothing.
 bool passwordMatches(const QString &stored, const QString &typed);
 // The older SHA-256 form: "sha256:" + salt + ":" + hex of SHA-256(salt + password).
 QString legacySha256Hash(const QString &password, const QString &salt);
 
 // Slows down guessing: after three wrong passwords each further try waits 1 s, 2 s, 4 s …
 // up to 30 s from the last wrong one. The clock gives milliseconds (injectable for tests).
+// The state can be kept and restored, so that a restart does not begin it again.
 class PasswordBackoff {
 public:
     using Clock = std::function<qint64()>;
+    struct State {
+        int failures = 0;
+        qint64 lastFailure = 0;     // clock time of the last wrong password
+    };
     explicit PasswordBackoff(Clock clock = {});
-    // Milliseconds still to wait before the next try may be checked (0: may try now).
+    // Milliseconds still to wait before the next try may be checked (0: may try now; also
+    // when the last failure lies after now).
     qint64 waitMs() const;
     void failed();
     void succeeded();
-    int failures() const { return m_failures; }
+    int failures() const { return m_state.failures; }
+    State state() const { return m_state; }
+    void restore(const State &state);
 
 private:
     Clock m_clock;
-    int m_failures = 0;
-    qint64 m_lastFailure = 0;
+    State m_state;
 };

@@ -192,6 +192,17 @@ private Q_SLOTS:
         DialogSeam::queueText(QStringLiteral("王[1]"));
         w->cmd_add->click();
         QCOMPARE(w->list1->count(), 2);
+        // A name the rights file takes for an existing user's entry (edge blanks, letter
+        // case) would overwrite that user's password and rights.
+        const QByteArray rightsBefore = bytesOf(users::rightsPath());
+        for (const QString &name : {users::adminName() + QLatin1Char(' '), QStringLiteral(" 张医生")}) {
+            DialogSeam::queueText(name);
+            w->cmd_add->click();
+            QCOMPARE(lastMessage(), QStringLiteral("该用户已经存在！"));
+        }
+        QCOMPARE(users::sameEntry({QStringLiteral("admin")}, QStringLiteral("Admin ")), QStringLiteral("admin"));
+        QCOMPARE(w->list1->count(), 2);
+        QCOMPARE(bytesOf(users::rightsPath()), rightsBefore);
 
         // 保存修改 saves the loaded user, whatever the keyboard selected meanwhile; an empty
         // password box keeps the password.

@@ -240,6 +240,59 @@ private Q_SLOTS:
         QVERIFY(login(dlg, QStringLiteral("张医生"), QStringLiteral("zh-1")));
     }
 
+    // The back-off is the user's and outlives the login window: a restart (a new window)
+    // does not give three more tries.
+    void backoffOutlivesTheWindow()
+    {
+        users::ensureUserFiles();
+        addUser(QStringLiteral("张医生"), QStringLiteral("zh-1"), users::Rights{});
+        {
+            w_login dlg(clock());
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(!login(dlg, QStringLiteral("张医生"), QStringLiteral("zh-2")));
+        }
+        w_login again(clock());
+        QVERIFY(!login(again, QStringLiteral("张医生"), QStringLiteral("zh-1")));
+        QCOMPARE(DialogSeam::messages().last(), QStringLiteral("密码错误次数过多，请 1 秒后再试。"));
+        // Another user's tries are not held against this one.
+        QVERIFY(users::setPassword(users::adminName(), QStringLiteral("adm-1")));
+        QVERIFY(login(again, users::adminName(), QStringLiteral("adm-1")));
+        now += 1000;
+        w_login third(clock());
+        QVERIFY(login(third, QStringLiteral("张医生"), QStringLiteral("zh-1")));
+        QCOMPARE(users::loadBackoff(QStringLiteral("张医生")).failures, 0);
+    }
+
+    // A stored hash asking for a cost no hash of the station has is a damaged entry: said at
+    // the login and never run (t=200 took 9 s a try, t can be 2^32 - 1).
+    void damagedCostIsNotTried_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("as made") << "t=1" << "t=1" << false;
+        QTest::newRow("200 passes") << "t=1" << "t=200" << true;
+        QTest::newRow("2^32 - 1 passes") << "t=1" << "t=4294967295" << true;
+        QTest::newRow("1 TB") << "m=8" << "m=1073741824" << true;
+        QTest::newRow("two lanes") << "p=1" << "p=2" << true;
+        QTest::newRow("not a number") << "t=1" << "t=+1" << true;
+    }
+    void damagedCostIsNotTried()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, damaged);
+        users::ensureUserFiles();
+        const QString stored = passwordHash(QStringLiteral("zh-1")).replace(from, to);
+        QCOMPARE(passwordHashDamaged(stored), damaged);
+        addUser(QStringLiteral("张医生"), QStringLiteral("zh-1"), users::Rights{});
+        QVERIFY(ini_write(QStringLiteral("张医生"), QStringLiteral("height"), stored, users::rightsPath()));
+        w_login dlg(clock());
+        QCOMPARE(login(dlg, QStringLiteral("张医生"), QStringLiteral("zh-1")), !damaged);
+        if (damaged)
+            QVERIFY(DialogSeam::messages().last().contains(QStringLiteral("密码记录已损坏")));
+    }
+
     void cancellingEndsTheLogin_data()
     {
         QTest::addColumn<QString>("how");

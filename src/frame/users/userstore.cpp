@@ -80,6 +80,51 @@ bool hasInitialPassword(const QString &name)
     return isPasswordHash(stored) ? passwordMatches(stored, initialPassword()) : stored == initialPassword();
 }
 
+bool passwordEntryDamaged(const QString &name)
+{
+    return passwordHashDamaged(storedPassword(name));
+}
+
+namespace {
+const QString kFails = QStringLiteral("pw_fails");
+const QString kFailedAt = QStringLiteral("pw_failed_at");
+}
+
+PasswordBackoff::State loadBackoff(const QString &name)
+{
+    PasswordBackoff::State s;
+    const QHash<QString, QString> entry = ini_section_values(name, rightsPath());
+    bool ok = false;
+    const int fails = entry.value(kFails).toInt(&ok);
+    bool okAt = false;
+    const qint64 at = entry.value(kFailedAt).toLongLong(&okAt);
+    if (ok && okAt) {
+        s.failures = fails;
+        s.lastFailure = at;
+    }
+    return s;
+}
+
+bool saveBackoff(const QString &name, const PasswordBackoff::State &state)
+{
+    // Only for a user the file has: a name typed for no one gets no entry.
+    if (storedPassword(name) == QLatin1String("-1"))
+        return false;
+    const PasswordBackoff::State kept = loadBackoff(name);
+    if (kept.failures == state.failures && kept.lastFailure == state.lastFailure)
+        return true;
+    return ini_write(name, kFails, QString::number(state.failures), rightsPath())
+           && ini_write(name, kFailedAt, QString::number(state.lastFailure), rightsPath());
+}
+
+QString sameEntry(const QStringList &listed, const QString &name)
+{
+    for (const QString &n : listed)
+        if (ini_same_name(n, name))
+            return n;
+    return QString();
+}
+
 Rights readRights(const QString &name)
 {
     Rights r;

@@ -3,6 +3,8 @@
 // print32.dll keeps one section per user with the password hash under "height" and the eight
 // rights under their bqx_* keys. No password is ever stored in clear: a clear "height" left by
 // an older station is accepted once and replaced by its hash at that login.
+#include "platform/password.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -37,6 +39,17 @@ bool verifyPassword(const QString &name, const QString &typed);
 bool setPassword(const QString &name, const QString &password);
 // True while the user's stored password is still the initial one.
 bool hasInitialPassword(const QString &name);
+
+// True when the user's stored hash is damaged (costs no hash of the station has): the
+// password cannot be checked and has to be set again by the administrator.
+bool passwordEntryDamaged(const QString &name);
+// A user's wrong passwords so far and when the last was typed, kept in the user's entry
+// ("pw_fails", "pw_failed_at") so that a restart does not begin the back-off again.
+PasswordBackoff::State loadBackoff(const QString &name);
+bool saveBackoff(const QString &name, const PasswordBackoff::State &state);
+// The listed name that picks the same entry of the rights file as name (letter case and edge
+// blanks do not count there); empty when there is none.
+QString sameEntry(const QStringList &listed, const QString &name);
 
 // A missing key or a value that reads as 0 is not granted.
 Rights readRights(const QString &name);

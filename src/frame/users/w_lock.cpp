@@ -1,5 +1,6 @@
 #include "frame/users/w_lock.h"
 
+#include "frame/users/userstore.h"
 #include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/util.h"
@@ -248,14 +249,23 @@ bool w_lock::ask_unlock()
     const QString answer = inputbox(QStringLiteral("请输入您的登陆密码："), QStringLiteral("解锁"), QString(), &ok, true, this);
     bool right = false;
     if (ok && !answer.isEmpty()) {
+        // The back-off of the user who locked, the same one the login keeps.
+        const QString user = appState().g_user_name;
+        if (!user.isEmpty())
+            m_backoff.restore(users::loadBackoff(user));
         const qint64 wait = m_backoff.waitMs();
         if (wait > 0) {
             msgbox(QStringLiteral("密码错误次数过多，请 %1 秒后再试。").arg((wait + 999) / 1000), MB_OK,
                    MB_EXCLAMATION, QString(), this);
         } else if (passwordMatches(appState().g_user_password, answer)) {
             right = true;
+            m_backoff.succeeded();
+            if (!user.isEmpty())
+                users::saveBackoff(user, m_backoff.state());
         } else {
             m_backoff.failed();
+            if (!user.isEmpty())
+                users::saveBackoff(user, m_backoff.state());
             msgbox(QStringLiteral("密码错误！"), MB_OK, MB_NOICON, QString(), this);
         }
     }

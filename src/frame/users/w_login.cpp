@@ -118,6 +118,11 @@ void w_login::Form_Load()
 
 void w_login::check_login()
 {
+    const QString name = cb_user->currentText();
+    const bool listed = cb_user->currentIndex() >= 0;
+    // The back-off is the user's, kept in the user's entry across restarts.
+    if (listed)
+        m_backoff.restore(users::loadBackoff(name));
     const qint64 wait = m_backoff.waitMs();
     if (wait > 0) {
         msgbox(QStringLiteral("密码错误次数过多，请 %1 秒后再试。").arg((wait + 999) / 1000), MB_OK,
@@ -125,14 +130,21 @@ void w_login::check_login()
         txt_pw->setFocus();
         return;
     }
-    const QString name = cb_user->currentText();
-    if (cb_user->currentIndex() < 0 || !users::verifyPassword(name, txt_pw->text())) {
+    if (listed && users::passwordEntryDamaged(name)) {
+        msgbox(QStringLiteral("用户“%1”的密码记录已损坏，无法登录，请由管理员重新设置该用户的密码。").arg(name), MB_OK,
+               MB_EXCLAMATION, QString(), this);
+        return;
+    }
+    if (!listed || !users::verifyPassword(name, txt_pw->text())) {
         m_backoff.failed();
+        if (listed)
+            users::saveBackoff(name, m_backoff.state());
         msgbox(QStringLiteral("密码不正确！"), MB_OK, MB_NOICON, QString(), this);
         txt_pw->setFocus();
         return;
     }
     m_backoff.succeeded();
+    users::saveBackoff(name, m_backoff.state());
     if (users::hasInitialPassword(name) && !askNewPassword(name))
         return;
     users::applyLogin(name);

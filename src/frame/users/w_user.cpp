@@ -169,11 +169,15 @@ void w_user::cmd_add_Click()
 {
     bool ok = false;
     const QString name = inputbox(QStringLiteral("请输入用户名："), QStringLiteral("添加用户"), QString(), &ok, false, this);
-    if (!ok || name.isEmpty())
+    if (!ok || name.trimmed().isEmpty())
         return;
-    const QList<QListWidgetItem *> same = list1->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // Compared as the rights file picks a user's entry: "Admin" or "管理员 " would take over
+    // the entry of "admin" or "管理员".
+    const QString same = users::sameEntry(listedNames(), name);
     if (!same.isEmpty()) {
-        list1->setCurrentItem(same.first());
+        const QList<QListWidgetItem *> items = list1->findItems(same, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (!items.isEmpty())
+            list1->setCurrentItem(items.first());
         msgbox(QStringLiteral("该用户已经存在！"), MB_OK, MB_NOICON, QString(), this);
         return;
     }
