@@ -89,6 +89,11 @@ public:
         oneLine.replace(QLatin1String("\r\n"), QLatin1String(" "));
         oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
         oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        // A reader takes one pair of quotes off a value: a value in quotes of its own gets
+        // one more pair, or it would come back without them.
+        if (oneLine.size() >= 2 && (oneLine.front() == QLatin1Char('"') || oneLine.front() == QLatin1Char('\''))
+            && oneLine.back() == oneLine.front())
+            oneLine = QLatin1Char('"') + oneLine + QLatin1Char('"');
         const QString line = key + QLatin1Char('=') + oneLine;
         int si = m_index.value(section.toLower(), -1);
         if (si < 0) {
@@ -310,7 +315,7 @@ int layoutCount(const QString &raw)
     if (!v)
         return 0;
     const double r = std::round(*v);
-    if (r < 1 || r > 32767)
+    if (r < 1 || r > kMaxLayoutCount)
         return 0;
     return int(r);
 }

@@ -60,7 +60,10 @@ std::optional<bool> layoutBool(const QString &raw);
 std::optional<QColor> layoutColor(const QString &raw);
 QColor colorFromNumber(qint64 number);
 qint64 numberFromColor(const QColor &color);
-// A section's Count: 0 when absent, "0", "-1", negative, not a number or beyond 16 bits.
+// A section's Count: 0 when absent, "0", "-1", negative, not a number or above
+// kMaxLayoutCount. No report has that many elements of one kind; a damaged or planted file
+// with tens of thousands would make every save and every page slow.
+constexpr int kMaxLayoutCount = 1000;
 int layoutCount(const QString &raw);
 
 QString formatNumber(double value);      // "120", "10.5"

@@ -87,6 +87,8 @@ private slots:
         QTest::newRow("negative") << "-5" << 0;
         QTest::newRow("text") << "abc" << 0;
         QTest::newRow("beyond 16 bits") << "40000" << 0;
+        QTest::newRow("most a report holds") << "1000" << 1000;
+        QTest::newRow("more than a report holds") << "1001" << 0;
         QTest::newRow("three") << "3" << 3;
         QTest::newRow("blanks") << " 2 " << 2;
     }
@@ -232,8 +234,8 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a_report.ini"});
     }
 
-    // A save takes time in proportion to the elements: 20,000 labels (a damaged or hand-made
-    // layout may hold up to 32,767) took many minutes while each new key moved every later one.
+    // A save takes time in proportion to the elements: 20,000 labels took many minutes while
+    // each new key moved every later one.
     void manyElementsSaveInLinearTime()
     {
         ReportLayout l;
@@ -245,10 +247,8 @@ private slots:
         QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
         // New keys follow the section's last key, before its blank line.
         QVERIFY(text.contains(QStringLiteral("\r\ntag20000=\r\n\r\n[dan]\r\n")));
-        const ReportLayout back = parseReportLayout(toGbk(text));
-        QCOMPARE(back.label.size(), 20000);
-        QCOMPARE(back.label.first().name, QStringLiteral("1"));
-        QCOMPARE(back.label.last().top, QStringLiteral("20000"));
+        QVERIFY(text.contains(QStringLiteral("\r\nNAME1=1\r\nTOP1=1\r\n")));
+        QVERIFY(text.contains(QStringLiteral("\r\nCount=20000\r\n")));
     }
 
     // A multi-line value stays one key: its second line can neither cut the section nor
@@ -263,6 +263,16 @@ private slots:
         QCOMPARE(back.label[0].name, QStringLiteral("第一行 [第二行] Count=9 末行"));
         QCOMPARE(back.label[1].name, QStringLiteral("乙"));
         QCOMPARE(back.label[1].top, QStringLiteral("2"));
+    }
+
+    // A text in quotes of its own keeps them: the reader takes one pair off every value.
+    void quotedValuesReadBack()
+    {
+        ReportLayout l;
+        l.label = {label(QStringLiteral("\"注意\""), 1), label(QStringLiteral("'a'"), 2)};
+        const ReportLayout back = parseReportLayout(toGbk(mergeReportLayout(QString(), l)));
+        QCOMPARE(back.label[0].name, QStringLiteral("\"注意\""));
+        QCOMPARE(back.label[1].name, QStringLiteral("'a'"));
     }
 
     // A [dan] tag naming a missing phrase list is cleared and written back as "-1".
