@@ -663,16 +663,6 @@ QString reportprint::networkReportFileName(const QString &name)
     return head + mark;
 }
 
-void reportprint::setNetworkReportOwner(QImage *page, const QString &number)
-{
-    page->setText(QLatin1String(kNetworkReportOwnerKey), QString::fromLatin1(number.toUtf8().toPercentEncoding()));
-}
-
-QString reportprint::networkReportOwner(const QString &storedText)
-{
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(storedText.toUtf8()));
-}
-
 void report_net(w_rpt *w)
 {
     if (!w)

@@ -134,7 +134,7 @@ void checkProbes(const QTextDocument &doc, const QStringList &probes)
 
 QString corpusDir()
 {
-    return QStringLiteral(ES_TESTDATA_DIR "/platform/rtf_corpus");
+    return QStringLiteral(ES_TESTDATA_DIR "/fuzz/corpus/rtf");
 }
 
 } // namespace

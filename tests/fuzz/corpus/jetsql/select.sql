@@ -1,0 +1,1 @@
+select * from zhu where 姓名 LIKE '*三*' and 报告日期 >= #2015-3-1# order by 标识号

@@ -1,0 +1,1 @@
+SELECT TOP 5 * FROM [zhu] WHERE Year([x])=2015

@@ -1,0 +1,43 @@
+# Fuzz targets: tests/fuzz/fuzz_<reader>.cpp, each a libFuzzer entry into one reader of files
+# that an operator or another program can put into the station folder. They are built only in
+# a fuzzing build (clang with -DES_FUZZ=ON, which scripts/fuzz.sh makes in build-fuzz/), never
+# by the test run. Seeds: tests/fuzz/corpus/<reader>/.
+#
+# A target links the lowest layer its reader needs, and a reader of a higher layer has its
+# own sources compiled in, so that a target builds without the whole program; a target not
+# named here links everything.
+foreach(reader rtf ini layout templateindex jetsql phraselibrary dib barcode)
+  set(ES_FUZZ_LAYER_${reader} model)
+endforeach()
+foreach(reader picklist rulers capturescheme oldtemplates users toolbox reportowner)
+  set(ES_FUZZ_LAYER_${reader} model)
+endforeach()
+set(ES_FUZZ_SOURCES_picklist records/phraselist.cpp)
+set(ES_FUZZ_SOURCES_rulers images/editor/rulers.cpp)
+set(ES_FUZZ_SOURCES_capturescheme capture/capturescheme.cpp)
+set(ES_FUZZ_SOURCES_oldtemplates templates/oldtemplates.cpp)
+set(ES_FUZZ_SOURCES_users frame/users/userstore.cpp)
+set(ES_FUZZ_SOURCES_toolbox frame/tools/w_tools.cpp frame/mainwindow/extprogram.cpp)
+set(ES_FUZZ_SOURCES_reportowner printing/reportowner.cpp)
+set(ES_FUZZ_LAYER_symbols templates)
+if(ES_FUZZ)
+  file(GLOB ES_FUZZERS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/fuzz_*.cpp)
+  add_custom_target(fuzzers)
+  foreach(src ${ES_FUZZERS})
+    get_filename_component(name ${src} NAME_WE)
+    string(REGEX REPLACE "^fuzz_" "" reader ${name})
+    set(layer es_core)
+    if(DEFINED ES_FUZZ_LAYER_${reader})
+      set(layer es_${ES_FUZZ_LAYER_${reader}})
+    endif()
+    set(own)
+    foreach(f ${ES_FUZZ_SOURCES_${reader}})
+      list(APPEND own ${PROJECT_SOURCE_DIR}/src/${f})
+    endforeach()
+    add_executable(${name} ${src} ${own} ${CMAKE_CURRENT_LIST_DIR}/fuzzsupport.cpp ${CMAKE_CURRENT_LIST_DIR}/fuzzsupport.h)
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_BINARY_DIR}/src/layers/frame)
+    target_link_libraries(${name} PRIVATE ${layer})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzzers ${name})
+  endforeach()
+endif()

@@ -1,0 +1,34 @@
+// Settings files (GBK INI): every section and key of any file reads without a fault, and a
+// written key reads back while every other key keeps its value.
+#include "fuzzsupport.h"
+
+#include "platform/ini.h"
+
+#include <QHash>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::clear();
+    const QString file = fuzz::put(QStringLiteral("set.ini"), fuzz::bytes(data, size));
+    QHash<QString, QHash<QString, QString>> before;
+    const QStringList sections = ini_sections(file);
+    for (const QString &s : sections) {
+        const QHash<QString, QString> values = ini_section_values(s, file);
+        for (const QString &k : ini_keys(s, file))
+            fuzz::check(values.value(k.toCaseFolded()) == ini_read(s, k, file), "section values differ from ini_read", s + "/" + k);
+        before.insert(s, values);
+    }
+    ini_read_int(QStringLiteral("a"), QStringLiteral("b"), file);
+
+    const QString section = sections.isEmpty() ? QStringLiteral("fuzz") : sections.first();
+    const QString value = QStringLiteral("值 1");
+    if (section.trimmed().isEmpty() || !ini_write(section, QStringLiteral("fuzz_key"), value, file))
+        return 0;
+    fuzz::check(ini_read(section, QStringLiteral("fuzz_key"), file) == value, "written key does not read back", section);
+    for (auto s = before.cbegin(); s != before.cend(); ++s)
+        for (auto k = s->cbegin(); k != s->cend(); ++k)
+            if (k.key() != QStringLiteral("fuzz_key"))
+                fuzz::check(ini_read(s.key(), k.key(), file) == k.value(), "a write changed another key",
+                            s.key() + "/" + k.key());
+    return 0;
+}
