@@ -27,12 +27,14 @@ public:
         const int lf = int(content.indexOf(QLatin1Char('\n')));
         m_eol = (lf > 0 && content.at(lf - 1) == QLatin1Char('\r')) || lf < 0
             ? QStringLiteral("\r\n") : QStringLiteral("\n");
-        QStringList lines = content.split(QLatin1Char('\n'));
+        // A lone CR ends a line too, as it does for the profile functions: a value never holds one.
+        QString text = content;
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QStringList lines = text.split(QLatin1Char('\n'));
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
         for (QString line : lines) {
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
             const QString t = line.trimmed();
             if (t.isEmpty()) {
                 m_sections.last().blanks.append(line);

@@ -265,6 +265,16 @@ private slots:
         QCOMPARE(back.label[1].top, QStringLiteral("2"));
     }
 
+    // A lone CR ends a line, as it does in every settings file: it is never part of a value
+    // (which a save would have turned into a blank).
+    void loneCarriageReturnEndsALine()
+    {
+        const ReportLayout l = parseReportLayout("[label]\rNAME1=a\rTOP1=5\r\nCount=1\r");
+        QCOMPARE(l.label.size(), 1);
+        QCOMPARE(l.label[0].name, QStringLiteral("a"));
+        QCOMPARE(l.label[0].top, QStringLiteral("5"));
+    }
+
     // A text in quotes of its own keeps them: the reader takes one pair off every value.
     void quotedValuesReadBack()
     {
