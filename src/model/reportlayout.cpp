@@ -91,10 +91,12 @@ public:
         oneLine.replace(QLatin1String("\r\n"), QLatin1String(" "));
         oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
         oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        // A reader takes one pair of quotes off a value: a value in quotes of its own gets
-        // one more pair, or it would come back without them.
-        if (oneLine.size() >= 2 && (oneLine.front() == QLatin1Char('"') || oneLine.front() == QLatin1Char('\''))
-            && oneLine.back() == oneLine.front())
+        // A reader drops blanks around a value and then one pair of quotes: a value with
+        // blanks at an edge, or in quotes of its own, is put in quotes so that it comes back whole.
+        const bool quoted = oneLine.size() >= 2 && (oneLine.front() == QLatin1Char('"') || oneLine.front() == QLatin1Char('\''))
+                            && oneLine.back() == oneLine.front();
+        const bool edgeBlank = !oneLine.isEmpty() && (oneLine.front().isSpace() || oneLine.back().isSpace());
+        if (quoted || edgeBlank)
             oneLine = QLatin1Char('"') + oneLine + QLatin1Char('"');
         const QString line = key + QLatin1Char('=') + oneLine;
         int si = m_index.value(section.toLower(), -1);

@@ -275,14 +275,18 @@ private slots:
         QCOMPARE(l.label[0].top, QStringLiteral("5"));
     }
 
-    // A text in quotes of its own keeps them: the reader takes one pair off every value.
+    // A text in quotes of its own keeps them, one with blanks at an edge keeps its blanks: the
+    // reader drops blanks around every value, then one pair of quotes.
     void quotedValuesReadBack()
     {
         ReportLayout l;
-        l.label = {label(QStringLiteral("\"注意\""), 1), label(QStringLiteral("'a'"), 2)};
+        const QStringList names{QStringLiteral("\"注意\""), QStringLiteral("'a'"), QStringLiteral(" "),
+                                QStringLiteral("\u3000姓名"), QStringLiteral("b ")};
+        for (int i = 0; i < names.size(); ++i)
+            l.label.append(label(names[i], i));
         const ReportLayout back = parseReportLayout(toGbk(mergeReportLayout(QString(), l)));
-        QCOMPARE(back.label[0].name, QStringLiteral("\"注意\""));
-        QCOMPARE(back.label[1].name, QStringLiteral("'a'"));
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(back.label[i].name, names[i]);
     }
 
     // A [dan] tag naming a missing phrase list is cleared and written back as "-1".
