@@ -304,41 +304,46 @@ QStringList ini_sections(const QString &file)
     return out;
 }
 
-QStringList ini_keys(const QString &section, const QString &file)
+namespace {
+// The key lines of the first section of that name, the first of duplicate keys only, in file
+// order; false when the file or the section is missing.
+bool sectionKeys(const QString &file, const QString &section, QByteArray *data, QVector<Line> *keys)
 {
-    QByteArray data;
-    if (!readBytes(file, &data))
-        return {};
-    const QVector<Line> lines = parse(data);
+    if (!readBytes(file, data))
+        return false;
+    const QVector<Line> lines = parse(*data);
     qsizetype first = 0, last = 0;
     if (!findSection(lines, trimBlanks(section), &first, &last))
-        return {};
-    QStringList out;
+        return false;
     QSet<QString> seen;
     for (qsizetype i = first + 1; i < last; ++i)
         if (lines[i].kind == Line::Key && !seen.contains(lines[i].name.toCaseFolded())) {
             seen.insert(lines[i].name.toCaseFolded());
-            out << lines[i].name;
+            keys->append(lines[i]);
         }
+    return true;
+}
+} // namespace
+
+QStringList ini_keys(const QString &section, const QString &file)
+{
+    QByteArray data;
+    QVector<Line> keys;
+    QStringList out;
+    if (sectionKeys(file, section, &data, &keys))
+        for (const Line &l : keys)
+            out << l.name;
     return out;
 }
 
 QHash<QString, QString> ini_section_values(const QString &section, const QString &file)
 {
     QByteArray data;
-    if (!readBytes(file, &data))
-        return {};
-    const QVector<Line> lines = parse(data);
-    qsizetype first = 0, last = 0;
-    if (!findSection(lines, trimBlanks(section), &first, &last))
-        return {};
+    QVector<Line> keys;
     QHash<QString, QString> out;
-    for (qsizetype i = first + 1; i < last; ++i) {
-        const Line &l = lines[i];
-        const QString key = l.name.toCaseFolded();
-        if (l.kind == Line::Key && !out.contains(key))
-            out.insert(key, unquote(fromGbk(data.mid(l.valueBegin, l.valueEnd - l.valueBegin))));
-    }
+    if (sectionKeys(file, section, &data, &keys))
+        for (const Line &l : keys)
+            out.insert(l.name.toCaseFolded(), unquote(fromGbk(data.mid(l.valueBegin, l.valueEnd - l.valueBegin))));
     return out;
 }
 

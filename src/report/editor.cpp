@@ -57,7 +57,7 @@ QVector<int> enterChain(const QVector<int> &tabNumbers, int from, int minimum)
 
 QString newPhraseListId(const QString &folder)
 {
-    QRandomGenerator gen(quint32(QDateTime::currentMSecsSinceEpoch()));
+    QRandomGenerator gen{quint32(QDateTime::currentMSecsSinceEpoch())};
     QString dir = folder;
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
