@@ -36,7 +36,9 @@ if(ES_FUZZ)
     endforeach()
     add_executable(${name} ${src} ${own} ${CMAKE_CURRENT_LIST_DIR}/fuzzsupport.cpp ${CMAKE_CURRENT_LIST_DIR}/fuzzsupport.h)
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_BINARY_DIR}/src/layers/frame)
-    target_link_libraries(${name} PRIVATE ${layer})
+    # The harness makes a QApplication and scripts the dialog seam, even for readers of the
+    # widget-free layers.
+    target_link_libraries(${name} PRIVATE ${layer} es_platform_widgets)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     add_dependencies(fuzzers ${name})
   endforeach()
