@@ -93,17 +93,6 @@ CaptureWindow::CaptureWindow(const QString &word, QWidget *parent)
     m_encoder.setMaxThreadCount(1);
     m_encoder.setExpiryTimeout(-1);
     setWindowTitle(QStringLiteral("视频显示"));
-    imageListHooks().importFiles = [] {
-        if (CaptureWindow *capture = stationWindows().g_capture_window)
-            capture->scan_im();
-    };
-    imageListHooks().captureStill = [](const QImage &picture) -> std::optional<bool> {
-        CaptureWindow *capture = stationWindows().g_capture_window;
-        if (!capture)
-            return std::nullopt;
-        capture->pic_cap->setPicture(picture);
-        return capture->scan_image();
-    };
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x40, 0x40, 0x40));

@@ -25,7 +25,7 @@ public:
     // Set-format: width, height and pixel format; false when the card refuses them.
     bool SetVideoFormat(int width, int height, int subtype);
 
-    // The capture-card settings dialog registers how it opens here.
+    // How the capture-card settings dialog opens (connected in frame/wiring).
     using ConfigDialogOpener = std::function<void(CaptureWindow *)>;
     static void setConfigDialogOpener(ConfigDialogOpener opener);
 

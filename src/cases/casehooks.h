@@ -1,7 +1,6 @@
 #pragma once
-// What the case browser needs of windows above it in the layers: the frame connects these
-// when the windows exist. An unset hook leaves its button saying that the window is not
-// there yet.
+// What the case browser needs of windows above it in the layers, connected in frame/wiring.
+// An unset hook leaves its button saying that the window is not there yet.
 #include <QString>
 #include <functional>
 

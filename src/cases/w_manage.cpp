@@ -99,8 +99,6 @@ w_manage::w_manage(QWidget *owner)
     setWindowTitle(QStringLiteral("病历管理"));
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
-    // The main window's save and new report refresh the open browser through this hook.
-    reportdocs::docHooks().refreshCaseBrowser = &w_manage::refreshIfOpen;
 }
 
 w_manage::~w_manage()

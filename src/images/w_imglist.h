@@ -19,8 +19,8 @@ class QScrollBar;
 class QTimer;
 class w_imgsize_set;
 
-// Windows above the image list that its buttons reach; an unset entry does nothing. The
-// report windows and the capture window set theirs when they are made.
+// Windows above the image list that its buttons reach (connected in frame/wiring); an unset
+// entry does nothing.
 struct ImageListHooks {
     std::function<QWidget *()> activeReport;   // the report shown, whose slots may show a still
     std::function<void()> importFiles;         // the capture window's file import

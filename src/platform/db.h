@@ -81,7 +81,7 @@ private:
 };
 
 // The folder that holds kv.mdb (ends with "/"). The database layer knows nothing of the
-// application state: the state registers this when it is first reached.
+// application state: the start-up connects this to the application folder (frame/wiring).
 void db_set_folder(std::function<QString()> folder);
 
 // The shared connection to <folder>kv.mdb. Fails (returns false, error in *error) when the

@@ -30,8 +30,8 @@ private:
     bool m_fromList = false;
 };
 
-// Calls into windows of other parts of the station; each is optional. The report tab, save
-// and new examination go to the main window and the tab bar by default.
+// Calls into windows of other parts of the station (connected in frame/wiring); each is
+// optional: an unset entry does nothing.
 struct PanelHooks {
     // The check for pre-captured stills on Enter (column, value); false stops the Enter.
     std::function<bool(const QString &column, const QString &value)> enterPrecaptureCheck;

@@ -33,8 +33,7 @@ public:
 // The report window shown now (g_active_report), or nothing.
 std::unique_ptr<ReportSide> activeReportSide();
 
-// The report windows (a higher layer) hand in how to see the active one; they do so when
-// the first of them is made.
+// How to see the active report window (a higher layer); connected at start (frame/wiring).
 void setReportWindowSide(std::function<std::unique_ptr<ReportSide>()> source);
 
 // Stands in for the active report window (tests); nullptr returns to the real one.

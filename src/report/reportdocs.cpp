@@ -63,21 +63,6 @@ void call(const std::function<void()> &f)
         f();
 }
 
-// The patient panels answer the main window's report commands.
-void connectPanels()
-{
-    PanelHooks &h = panelHooks();
-    if (!h.saveShown)
-        h.saveShown = [] { saveBg(); };
-    if (!h.newExam)
-        h.newExam = [] { newBg(); };
-    if (!h.showCurrentReport)
-        h.showCurrentReport = [] {
-            if (TabShell *bar = TabShell::existing())
-                bar->dangqianbg();
-        };
-}
-
 w_rpt *currentReport()
 {
     return w_rpt::byTag(QStringLiteral("rpt_cur"));
@@ -367,8 +352,6 @@ void reportMade(w_rpt *report)
     // run (one that ended without quitting) belong to nobody now.
     clearParkedBodies(parkingFolder(false));
     clearParkedBodies(parkingFolder(true));
-    connectPanels();
-    connectStationWindows();
 }
 
 void signatureLineClicked(w_rpt *report, int index)

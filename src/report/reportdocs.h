@@ -20,8 +20,9 @@ class w_rpt;
 
 namespace reportdocs {
 
-// Windows of other parts of the station that the report operations reach. Each is optional:
-// an unset entry makes its step do nothing (as a missing window would).
+// Windows of other parts of the station that the report operations reach (connected in
+// frame/wiring). Each is optional: an unset entry makes its step do nothing (as a missing
+// window would).
 struct DocHooks {
     // The image list's thumbnails: how many (the empty first one included), the picture and
     // the tag (file name of the still) of thumbnail i.
@@ -44,9 +45,6 @@ struct DocHooks {
     std::function<void()> signaturePicker;
 };
 DocHooks &docHooks();
-// Fills every unset hook with the station's image list. The first current report does this
-// at start; the main window fills the printing hooks.
-void connectStationWindows();
 
 // True when the image list holds no still: a single thumbnail without a picture (or none).
 bool imageListEmpty();

@@ -2,8 +2,6 @@
 
 #include "records/reportside.h"
 
-#include "model/appstate.h"
-#include "widgets/stationwindows.h"
 #include "platform/rtf/richtextbox.h"
 #include "report/w_rpt.h"
 
@@ -36,14 +34,11 @@ private:
 
 } // namespace
 
-void installReportWindowSide()
+std::unique_ptr<ReportSide> reportWindowSide(w_rpt *report)
 {
-    setReportWindowSide([]() -> std::unique_ptr<ReportSide> {
-        w_rpt *report = stationWindows().g_active_report.data();
-        if (!report)
-            return nullptr;
-        return std::make_unique<ReportWindowSide>(report);
-    });
+    if (!report)
+        return nullptr;
+    return std::make_unique<ReportWindowSide>(report);
 }
 
 } // namespace records

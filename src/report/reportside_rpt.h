@@ -1,9 +1,14 @@
 #pragma once
-// The active report window as the patient panels see it (records::ReportSide).
+// A report window as the patient panels see it (records::ReportSide).
+#include <memory>
+
+class w_rpt;
 
 namespace records {
 
-// Hands the report windows to the patient panels; the first report window calls it.
-void installReportWindowSide();
+class ReportSide;
+
+// The record fields and bodies of report; nothing for no report.
+std::unique_ptr<ReportSide> reportWindowSide(w_rpt *report);
 
 } // namespace records

@@ -17,7 +17,6 @@
 #include "report/editor.h"
 #include "report/pickaids.h"
 #include "report/examnumber.h"
-#include "report/reportside_rpt.h"
 #include "widgets/shell.h"
 
 #include <QApplication>
@@ -184,9 +183,6 @@ w_rpt::w_rpt(const QString &tag, QWidget *parent)
 {
     setObjectName(QStringLiteral("w_rpt"));
     setProperty(kTagProp, tag);
-    // The patient panels read the record fields of the active report window.
-    static const bool sideInstalled = (records::installReportWindowSide(), true);
-    Q_UNUSED(sideInstalled);
     windows().insert(tag, this);
     editor = new ReportEditor(this);
     buildDesign();

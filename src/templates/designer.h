@@ -23,7 +23,7 @@ public:
     // The poll's timer (the main window's timer_bg); one of its own until it is given one.
     void useTimer(QTimer *timer);
     QTimer *timer() const { return m_timer; }
-    // Closes the case browser before the designer starts (connected by the main window).
+    // Closes the case browser before the designer starts (connected in frame/wiring).
     std::function<void()> closeCaseBrowser;
 
     // The menu command.

@@ -141,7 +141,6 @@ void frmBook::buildDesign()
     txt_temp = named(new RichTextBox(this), "txt_temp");
     txt_temp->hide();
     mnuTxt = new ReportTextMenu(txt_temp, this);
-    mnuTxt->attachToReports();
 
     connect(exbt_c, &QPushButton::clicked, this, &frmBook::exbt_c_Click);
     connect(exbt_mbgl, &QPushButton::clicked, this, &frmBook::exbt_mbgl_Click);

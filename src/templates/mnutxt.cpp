@@ -5,7 +5,6 @@
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
-#include "report/editor.h"
 #include "templates/formparts.h"
 #include "report/w_rpt.h"
 
@@ -24,12 +23,19 @@ QAction *item(QMenu *menu, const QString &caption, const char *name)
     return a;
 }
 
+QPointer<ReportTextMenu> &latestMenu()
+{
+    static QPointer<ReportTextMenu> menu;
+    return menu;
+}
+
 } // namespace
 
 ReportTextMenu::ReportTextMenu(RichTextBox *staging, QWidget *parent)
     : QMenu(parent)
     , m_staging(staging)
 {
+    latestMenu() = this;
     setObjectName(QStringLiteral("mnuTxt"));
     menu_copy = item(this, QStringLiteral("复制"), "menu_copy");
     menu_paste = item(this, QStringLiteral("粘贴"), "menu_paste");
@@ -57,14 +63,9 @@ ReportTextMenu::ReportTextMenu(RichTextBox *staging, QWidget *parent)
     connect(mnuFont3, &QAction::triggered, this, [this] { setBoxFontSize(16); });
 }
 
-void ReportTextMenu::attachToReports()
+ReportTextMenu *ReportTextMenu::latest()
 {
-    QPointer<ReportTextMenu> self(this);
-    editorHooks().textMenu = [self](w_rpt *report, int body, const QPoint &pos, bool canCopy,
-                                    bool canPaste) {
-        if (self)
-            self->popupFor(report, body, pos, canCopy, canPaste);
-    };
+    return latestMenu().data();
 }
 
 void ReportTextMenu::popupFor(w_rpt *report, int body, const QPoint &globalPos, bool canCopy,

@@ -2,7 +2,7 @@
 // The right-click menu of the report's rich text bodies: copy and paste, the font size of a
 // whole body, the font of the selection, and the texts left by the image library and the
 // cell-analysis program. The template pane owns it; the report pops it up through its editor
-// hook, on the body that was right-pressed.
+// hook (connected in frame/wiring), on the body that was right-pressed.
 #include <QMenu>
 #include <QPointer>
 
@@ -16,8 +16,8 @@ public:
     // staging: the pane's hidden box through which the external programs' files are read.
     ReportTextMenu(RichTextBox *staging, QWidget *parent);
 
-    // Connects the report editor's body menu to this menu.
-    void attachToReports();
+    // The menu made last while it exists: the report's body menu (the template pane's).
+    static ReportTextMenu *latest();
     // Pops up for body `body` of `report`, which becomes the target of the commands.
     void popupFor(w_rpt *report, int body, const QPoint &globalPos, bool canCopy, bool canPaste);
 

@@ -3,7 +3,6 @@
 // next still of the examination shown.
 #include "capture/capturecontrols.h"
 #include "capture/capturewindow.h"
-#include "capture/capturewiring.h"
 #include "capture/twainscan.h"
 #include "capture/w_usbimg.h"
 #include "common/stationfixture.h"
@@ -67,7 +66,6 @@ private Q_SLOTS:
     {
         QVERIFY(m_sane.isValid());
         qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_sane.path()));
-        capture::connectStationWindows();
     }
     void init()
     {

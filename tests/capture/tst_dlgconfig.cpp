@@ -2,7 +2,6 @@
 // the frames: what the dialog shows comes from the card, each change reaches the card or the
 // stream at once, every key lands in set.ini on close and comes back at the next start.
 #include "capture/capturecard.h"
-#include "capture/capturewiring.h"
 #include "capture/dlgconfig.h"
 #include "capture/w_videosdk.h"
 #include "common/stationfixture.h"
@@ -101,7 +100,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         VideoDeviceControl::setFactory([this](const QString &) { return std::make_unique<FakeCard>(&m_card); });
-        capture::connectStationWindows();
     }
     void cleanupTestCase() { VideoDeviceControl::setFactory({}); }
     void init()

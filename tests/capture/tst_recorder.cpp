@@ -2,13 +2,11 @@
 // recording into the next free clip, the clip plays back to its end and a grabbed frame
 // becomes the next still; the recorder's refusals and its list across examinations.
 #include "capture/capturewindow.h"
-#include "capture/capturewiring.h"
 #include "capture/cliprecorder.h"
 #include "capture/w_capvideo.h"
 #include "cases/casehooks.h"
 #include "common/stationfixture.h"
 #include "frame/input/stationinput.h"
-#include "frame/mainwindow/clipwiring.h"
 #include "model/appstate.h"
 #include "widgets/stationwindows.h"
 #include "images/thumbgrid/thumbnailgrid.h"
@@ -73,8 +71,6 @@ private Q_SLOTS:
         appState().g_cur_exam_dir = m_exam;
         appState().g_cur_image_dir = m_exam + QStringLiteral("image/");
         w_imglist::instance()->CreateThumbs(appState().g_cur_image_dir);
-        capture::connectStationWindows();
-        clipwiring::connectStationWindows();
     }
     void cleanup()
     {

@@ -4,7 +4,6 @@
 #include "capture/capturecontrols.h"
 #include "capture/capturescheme.h"
 #include "capture/capturewindow.h"
-#include "capture/capturewiring.h"
 #include "capture/w_videoset.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
@@ -53,7 +52,6 @@ class TestVideoSet : public QObject {
     bool live() const { return m_cw->Cam->isVisibleTo(m_cw) && !m_cw->pic_videosize->isVisibleTo(m_cw); }
 
 private Q_SLOTS:
-    void initTestCase() { capture::connectStationWindows(); }
     void init()
     {
         m_station = std::make_unique<StationFixture>(false);

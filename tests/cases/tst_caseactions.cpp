@@ -431,6 +431,8 @@ private Q_SLOTS:
 
     void buttonsWaitingForOtherWindows()
     {
+        // Without the clip player and the statistics connected, the buttons say so.
+        cases::caseHooks() = cases::CaseHooks();
         w_manage *m = browser();
         m->exbt_play->click();
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("请选择要播放的文件！")});

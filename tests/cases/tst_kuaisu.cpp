@@ -90,16 +90,15 @@ private Q_SLOTS:
     {
         st = std::make_unique<StationFixture>();
         QVERIFY(st->isValid());
-        docHooks() = reportdocs::DocHooks();
-        docHooks().createThumbs = [](const QString &) {};
-        docHooks().clearImages = [] {};
-        docHooks().printReport = [](w_rpt *) { return PrintOutcome{true, {}, {}}; };
-        docHooks().networkReport = [](w_rpt *) {};
         QVERIFY((new w_qidong)->Form_Load());
         mdi = W_MDI::existing();
         QVERIFY(mdi);
         QVERIFY(pane());
         DialogSeam::reset();
+        docHooks().createThumbs = [](const QString &) {};
+        docHooks().clearImages = [] {};
+        docHooks().printReport = [](w_rpt *) { return PrintOutcome{true, {}, {}}; };
+        docHooks().networkReport = [](w_rpt *) {};
     }
     void cleanup()
     {

@@ -101,7 +101,10 @@ private Q_SLOTS:
     {
         st = std::make_unique<StationFixture>();
         QVERIFY(st->isValid());
-        docHooks() = reportdocs::DocHooks();
+        QVERIFY((new w_qidong)->Form_Load());
+        mdi = W_MDI::existing();
+        QVERIFY(mdi);
+        DialogSeam::reset();
         thumbFolders.clear();
         docHooks().createThumbs = [this](const QString &f) { thumbFolders << f; };
         docHooks().clearImages = [] {};
@@ -110,10 +113,6 @@ private Q_SLOTS:
         docHooks().thumbTag = [](int) { return QString(); };
         docHooks().printReport = [](w_rpt *) { return PrintOutcome{true, {}, {}}; };
         docHooks().networkReport = [](w_rpt *) {};
-        QVERIFY((new w_qidong)->Form_Load());
-        mdi = W_MDI::existing();
-        QVERIFY(mdi);
-        DialogSeam::reset();
     }
     void cleanup()
     {

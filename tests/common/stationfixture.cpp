@@ -1,6 +1,7 @@
 #include "common/stationfixture.h"
 
 #include "frame/input/stationinput.h"
+#include "frame/wiring.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "model/appstate.h"
 #include "widgets/stationwindows.h"
@@ -123,6 +124,8 @@ StationFixture::StationFixture(bool withDatabase)
     appState().g_data_root = dir();
     DialogSeam::setScripted(true);
     DialogSeam::reset();
+    // Wired as a run is; a test sets its own stubs after this.
+    frame::connectStationWindows();
     inputHooks().openLine = [](const QString &) { return std::make_unique<IdleLine>(); };
     m_ok = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A throw-away station folder for tests: a copy of the installation in station/ with a fresh
-// kv.mdb made from its schema, set as the application folder, and the dialog seam scripted.
+// kv.mdb made from its schema, set as the application folder, the hooks connected as a run
+// connects them (frame/wiring), and the dialog seam scripted.
 // Its foot switch has an idle line of its own: no test touches a real serial port.
 #include <QString>
 #include <QTemporaryDir>

@@ -1,6 +1,7 @@
 #include "fuzzsupport.h"
 
 #include "model/appstate.h"
+#include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/password.h"
 
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     g_dir = new QTemporaryDir;
     appState().g_app_dir = g_dir->path() + QLatin1Char('/');
     appState().g_data_root = appState().g_app_dir;
+    db_set_folder([] { return appState().g_app_dir; });
     return 0;
 }
 

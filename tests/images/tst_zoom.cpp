@@ -252,8 +252,6 @@ private Q_SLOTS:
         const QImage still = quadrants(300, 200);
         QVERIFY(still.save(dir + QStringLiteral("3.bmp"), "BMP"));
         appState().g_open_image_dir = dir;
-        reportdocs::docHooks() = {};
-        reportdocs::connectStationWindows();
         std::unique_ptr<w_rpt> report(w_rpt::create(QStringLiteral("rpt_open")));
         reportdocs::reportMade(report.get());
         QLabel *slot = report->c_image[0];

@@ -65,6 +65,7 @@ inline bool openSeededStation(const QString &appDir, QString *error)
 {
     resetAppState();
     appState().g_app_dir = appDir;
+    db_set_folder([] { return appState().g_app_dir; });
     DialogSeam::setScripted(true);
     DialogSeam::reset();
     return seedExamTable(appDir + QStringLiteral("kv.mdb"), error) && db_open(error);

@@ -44,6 +44,7 @@ void TestDb::init()
     // A folder name that a file URI must escape.
     appState().g_app_dir = m_dir->path() + QStringLiteral("/检查 站#1?/");
     QVERIFY(QDir().mkpath(appState().g_app_dir));
+    db_set_folder([] { return appState().g_app_dir; });
     DialogSeam::setScripted(true);
     DialogSeam::reset();
     QString error;

@@ -28,6 +28,7 @@ private Q_SLOTS:
         QVERIFY(m_dir->isValid());
         resetAppState();
         appState().g_app_dir = m_dir->path() + QLatin1Char('/');
+        db_set_folder([] { return appState().g_app_dir; });
         DialogSeam::setScripted(true);
         DialogSeam::reset();
         QString error;

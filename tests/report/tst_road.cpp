@@ -100,9 +100,14 @@ private Q_SLOTS:
         stale.write("{\\rtf1 stale}");
         stale.close();
 
+        QVERIFY((new w_qidong)->Form_Load());
+        mdi = W_MDI::existing();
+        QVERIFY(mdi);
+        DialogSeam::reset();
+
+        // Stand-ins for the image list, the quick-search pane and printing.
         stills.clear();
         quickRefreshes = networkReports = printed = 0;
-        docHooks() = reportdocs::DocHooks();
         docHooks().thumbCount = [this] { return std::max<int>(1, int(stills.size())); };
         docHooks().thumbPicture = [this](int i) { return i < stills.size() ? stills[i] : QPixmap(); };
         docHooks().thumbTag = [](int i) { return QString::number(i + 1) + QStringLiteral(".jpg"); };
@@ -113,11 +118,6 @@ private Q_SLOTS:
             ++printed;
             return PrintOutcome{true, {}, {}};
         };
-
-        QVERIFY((new w_qidong)->Form_Load());
-        mdi = W_MDI::existing();
-        QVERIFY(mdi);
-        DialogSeam::reset();
     }
     void cleanup()
     {

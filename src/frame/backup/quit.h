@@ -8,9 +8,11 @@
 namespace backup {
 
 struct QuitHooks {
-    std::function<QDate()> today;          // the date of the daily copy (the clock)
-    std::function<void()> stopPrecapture;  // stops a running pre-capture (the pre-capture area)
-    std::function<void()> endProcess;      // ends the run (default: windows hidden, event loop left)
+    std::function<void()> stopPrecapture;  // stops a running pre-capture (the pre-capture area, frame/wiring)
+    // Test seams, unset in a run: the date of the daily copy (default: the station's clock)
+    // and the end of the run (default: windows hidden, event loop left).
+    std::function<QDate()> today;
+    std::function<void()> endProcess;
 };
 QuitHooks &quitHooks();
 // Today by the hooks' clock.

@@ -1,6 +1,6 @@
 #pragma once
 // The quick-search pane in the main window: docked at the left under "w_kuaisu", its barcode
-// switch from set.ini [tm], and the hooks through which the report and printing reach it.
+// switch from set.ini [tm].
 class DockHost;
 
 // Loads the pane (its first query runs) and docks it; widthTwips is its panel width.

@@ -1,5 +1,4 @@
 #include "frame/mainwindow/w_mdi.h"
-#include "frame/mainwindow/aidwiring.h"
 
 #include "capture/capturecontrols.h"
 #include "frame/backup/quit.h"
@@ -7,15 +6,12 @@
 #include "frame/input/stationinput.h"
 #include "capture/capturewindow.h"
 #include "capture/w_capvideo.h"
-#include "frame/mainwindow/clipwiring.h"
-#include "capture/capturewiring.h"
 #include "capture/twainscan.h"
 #include "capture/w_vqkset.h"
 #include "frame/about/frmabout.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/extprogram.h"
 #include "frame/mainwindow/kuaisudock.h"
-#include "frame/mainwindow/registrationwiring.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "frame/settings/w_looks.h"
 #include "frame/tools/w_tools.h"
@@ -33,7 +29,6 @@
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"
-#include "printing/reportprint.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 #include "report/examnumber.h"
@@ -41,7 +36,9 @@
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
 #include "templates/frmbook.h"
-#include "templates/w_dzqm.h"
+#include "patients/w_yuyue.h"
+#include "records/w_fieldzd.h"
+#include "templates/designer.h"
 
 #include <QLayout>
 #include <QAction>
@@ -150,20 +147,9 @@ W_MDI::W_MDI()
     resize(tw(15120), tw(6255));
     buildControls();
     buildMenu();
-    connectWritingAids(this);
     dock = new DockHost(this);
     dock->setObjectName(QStringLiteral("dock"));
     connect(dock, &DockHost::panelResized, this, &W_MDI::dock_PanelResize);
-
-    // The report operations print through the printing layer above them.
-    reportdocs::DocHooks &h = reportdocs::docHooks();
-    if (!h.printReport)
-        h.printReport = [](w_rpt *report) { return prints(report); };
-    if (!h.networkReport)
-        h.networkReport = [](w_rpt *report) { report_net(report); };
-    // The signature picker is owned by the main window of the moment.
-    if (!h.signaturePicker)
-        h.signaturePicker = [] { w_dzqm::showFor(dynamic_cast<W_MDI *>(MainShell::existing())); };
 }
 
 W_MDI::~W_MDI()
@@ -313,6 +299,17 @@ void W_MDI::buildMenu()
     m_others->addSeparator();
     menu_about = add(m_others, "menu_about", QStringLiteral("关于本系统"));
 
+    // The registration stations' appointments: nothing else opens them. Shown with 网络登记.
+    menu_yuyue = new QAction(QStringLiteral("预约病人"), menu_tools);
+    menu_yuyue->setObjectName(QStringLiteral("menu_yuyue"));
+    menu_tools->insertAction(menu_zd, menu_yuyue);
+    menu_yuyue->setVisible(!cmd_netlu->isHidden());
+    connect(menu_yuyue, &QAction::triggered, this, [this] { w_yuyue::showWindow(this); });
+
+    // 报告设计: the designer hand-off, polled by timer_bg; 项目字典: the field dictionary.
+    ReportDesigner::instance()->useTimer(timer_bg);
+    connect(menu_rtpdsgn, &QAction::triggered, this, [this] { ReportDesigner::instance()->menu_rtpdsgn_Click(this); });
+    connect(menu_zd, &QAction::triggered, this, [this] { w_fieldzd::toggle(this); });
     connect(menu_looks, &QAction::triggered, this, &W_MDI::menu_looks_Click);
     connect(menu_user, &QAction::triggered, this, &W_MDI::menu_user_Click);
     connect(menu_pw, &QAction::triggered, this, &W_MDI::menu_pw_Click);
@@ -395,9 +392,6 @@ bool W_MDI::MDIForm_Load()
     if (iface == QLatin1String("-1"))
         iface = QStringLiteral("wdm");
     s.g_video_interface = iface;
-    capture::connectStationWindows();
-    clipwiring::connectStationWindows();
-    frame::connectRegistrationWindows(this);
     stationWindows().g_capture_window = createCaptureWindow(iface);
 
     // Step "database".
@@ -518,7 +512,7 @@ bool W_MDI::MDIForm_Load()
     cmd_cam->setVisible(twain);
     cmd_camsel->setVisible(twain);
     s.g_network_report_on = setIni("b_report", "value") != QLatin1String("-1");
-    frame::setNetRegistration(this, setIni("netlu", "value") != QLatin1String("-1"));
+    setNetRegistration(setIni("netlu", "value") != QLatin1String("-1"));
     s.g_report_time_is_print_time = setIni("ptime", "value") != QLatin1String("-1");
 
     s.g_manage_open = false;
@@ -539,6 +533,12 @@ void W_MDI::setButtonBarOnTop(bool top)
         addToolBar(Qt::BottomToolBarArea, m_downBar);
     }
     m_downBar->show();
+}
+
+void W_MDI::setNetRegistration(bool on)
+{
+    cmd_netlu->setVisible(on);
+    menu_yuyue->setVisible(on);
 }
 
 void W_MDI::placeAcquisitionGroup()

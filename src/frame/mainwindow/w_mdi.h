@@ -68,6 +68,10 @@ public:
     // Puts the tab bar into the title strip, across the top of the window.
     void hostTabBar(QWidget *bar);
 
+    // The network-registration option [netlu]: shows or hides "网络登记" and the option menu's
+    // "预约病人" together.
+    void setNetRegistration(bool on);
+
     // Places the acquisition group at the right end of the button bar.
     void placeAcquisitionGroup();
     bool buttonBarOnTop() const { return m_barOnTop; }
@@ -109,6 +113,7 @@ public:
     QAction *menu_rtpdsgn = nullptr;
     QAction *menu_looks = nullptr;
     QAction *menu_zd = nullptr;
+    QAction *menu_yuyue = nullptr;
     QAction *menu_user = nullptr;
     QAction *menu_pw = nullptr;
     QMenu *m_others = nullptr;

@@ -3,7 +3,6 @@
 #include "capture/w_vqkset.h"
 #include "frame/backup/quit.h"
 #include "frame/mainwindow/dockhost.h"
-#include "frame/mainwindow/registrationwiring.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/settings/lookskeys.h"
 #include "model/appstate.h"
@@ -324,7 +323,7 @@ bool w_looks::writeBack()
     if (changed(5)) {
         looks::writeOnOff(looks::kNetLu, ck_netlu->isChecked(), ini);
         if (mdi)
-            frame::setNetRegistration(mdi, ck_netlu->isChecked());
+            mdi->setNetRegistration(ck_netlu->isChecked());
     }
 
     if (now.paper >= 0 && now.paper != m_shown.paper)

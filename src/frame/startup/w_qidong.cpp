@@ -3,6 +3,7 @@
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/startup.h"
 #include "frame/tabbar/w_pkvkey.h"
+#include "frame/wiring.h"
 #include "frame/users/w_login.h"
 #include "model/appstate.h"
 #include "platform/dialogs.h"
@@ -57,6 +58,8 @@ w_qidong::w_qidong()
 
 bool w_qidong::Form_Load()
 {
+    // The lower layers' calls into the windows above them, before any of them is used.
+    frame::connectStationWindows();
     // Designed places come from larger screens: each window is kept on this one as it shows.
     screenfit::watchShownWindows();
     AppState &s = appState();
