@@ -471,7 +471,8 @@ bool w_kuaisu::barcodeShown() const
 
 void w_kuaisu::exbt_bgout_Click()
 {
-    prints_net(stationWindows().g_active_report.data());
+    if (w_rpt *report = stationWindows().g_active_report.data())
+        prints_net(report->page(), report);
 }
 
 void w_kuaisu::ExBtn2_Click()

@@ -80,8 +80,8 @@ void connectReportOperations()
             k->refkuai();
     };
     h.refreshCaseBrowser = &w_manage::refreshIfOpen;
-    h.printReport = [](w_rpt *report) { return prints(report); };
-    h.networkReport = [](w_rpt *report) { report_net(report); };
+    h.printReport = [](const ReportPage &page) { return prints(page); };
+    h.networkReport = [](const ReportPage &page) { report_net(page); };
     // The signature picker is owned by the main window of the moment.
     h.signaturePicker = [] { w_dzqm::showFor(W_MDI::existing()); };
 

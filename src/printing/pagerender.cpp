@@ -1,11 +1,9 @@
 #include "printing/pagerender.h"
 
-#include "platform/rtf/richtextbox.h"
+#include "model/reportpage.h"
 
 #include <QFontMetricsF>
 #include <QImageReader>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
@@ -129,10 +127,9 @@ void setSize(PageSurface &s, double elementPoints, double divisor)
     s.font.setPointSizeF(qMax(0.5, pt));
 }
 
-QImage pictureOf(const QLabel *picture)
+QImage pictureOf(const PagePicture &picture)
 {
-    const QPixmap pm = picture->pixmap();
-    return pm.isNull() ? QImage() : pm.toImage();
+    return picture.picture.isNull() ? QImage() : picture.picture.toImage();
 }
 
 } // namespace
@@ -148,55 +145,55 @@ QImage read_picture_file(const QString &file, const QSize &size)
     return reader.read();
 }
 
-QRectF element_rect(const PageSurface &s, const QWidget *e)
+QRectF element_rect(const PageSurface &s, const QRect &e)
 {
-    return QRectF(s.sx(e->x()), s.sy(e->y()), s.sx(e->width()), s.sy(e->height()));
+    return QRectF(s.sx(e.x()), s.sy(e.y()), s.sx(e.width()), s.sy(e.height()));
 }
 
-void draw_caption_control(PageSurface &s, const QLabel *c)
+void draw_caption_control(PageSurface &s, const PageText &c)
 {
-    s.pos = QPointF(s.sx(c->x()), s.sy(c->y()));
-    const QFont f = c->font();
+    s.pos = QPointF(s.sx(c.rect.x()), s.sy(c.rect.y()));
+    const QFont &f = c.font;
     setSize(s, pointSize(f), CaptionDivisor);
     s.font.setStrikeOut(f.strikeOut());
     s.font.setUnderline(f.underline());
     s.font.setItalic(f.italic());
     s.font.setBold(f.bold());
     s.font.setFamily(f.family());
-    s.foreColor = c->palette().color(QPalette::WindowText);
-    s.textOut(c->text());
+    s.foreColor = c.color;
+    s.textOut(c.text);
 }
 
-void draw_hint_label(PageSurface &s, const QLabel *label, const QWidget *hint)
+void draw_hint_label(PageSurface &s, const PageText &label)
 {
-    const double w = s.sx(label->width());
-    const double h = s.sy(label->height());
-    const QPointF at(s.sx(hint->x() + label->x() + 5), s.sy(hint->y() + label->y() + 3));
+    const double w = s.sx(label.rect.width());
+    const double h = s.sy(label.rect.height());
+    const QPointF at(s.sx(label.rect.x() + 5), s.sy(label.rect.y() + 3));
     s.pos = at;
-    const QFont f = label->font();
+    const QFont &f = label.font;
     s.font.setPointSizeF(pointSize(f));
     s.font.setFamily(f.family());
-    s.fillTo(at + QPointF(w, h), label->palette().color(QPalette::Window));
+    s.fillTo(at + QPointF(w, h), label.background);
     s.pos = at;
-    s.foreColor = label->palette().color(QPalette::WindowText);
+    s.foreColor = label.color;
     if (s.isPrinter())
         setSize(s, pointSize(f), BoxDivisor);
-    s.textOut(label->text());
+    s.textOut(label.text);
 }
 
-void draw_text_control(PageSurface &s, const QLineEdit *box)
+void draw_text_control(PageSurface &s, const PageText &box)
 {
-    s.pos = QPointF(s.sx(box->x() + 8), s.sy(box->y() + 3));
-    const QFont f = box->font();
+    s.pos = QPointF(s.sx(box.rect.x() + 8), s.sy(box.rect.y() + 3));
+    const QFont &f = box.font;
     setSize(s, pointSize(f), BoxDivisor);
     s.font.setFamily(f.family());
-    s.foreColor = box->palette().color(QPalette::Text);
-    s.textOut(box->text());
+    s.foreColor = box.color;
+    s.textOut(box.text);
 }
 
-void draw_picture_control(PageSurface &s, const QLabel *picture, const QString &fullFile, const QImage &preread)
+void draw_picture_control(PageSurface &s, const PagePicture &picture, const QString &fullFile, const QImage &preread)
 {
-    const QRectF r = element_rect(s, picture);
+    const QRectF r = element_rect(s, picture.rect);
     QImage img = preread;
     if (img.isNull() && !fullFile.isEmpty())
         img = read_picture_file(fullFile, s.pictureSize(r));
@@ -207,19 +204,19 @@ void draw_picture_control(PageSurface &s, const QLabel *picture, const QString &
     s.pictureOut(img, r);
 }
 
-void draw_hint_picture(PageSurface &s, const QLabel *hint)
+void draw_hint_picture(PageSurface &s, const PagePicture &hint)
 {
-    const QRectF r(s.sx(hint->x()), s.sy(hint->y()), s.sx(hint->width()), s.sy(hint->height()));
+    const QRectF r = element_rect(s, hint.rect);
     QImage img = pictureOf(hint);
     if (img.isNull()) {
         // A picture box with nothing drawn on it still paints its background.
-        img = QImage(qMax(1, hint->width()), qMax(1, hint->height()), QImage::Format_RGB32);
+        img = QImage(qMax(1, hint.rect.width()), qMax(1, hint.rect.height()), QImage::Format_RGB32);
         img.fill(Qt::white);
     }
     s.pictureOut(img, r);
 }
 
-void draw_rich_text(PageSurface &s, const RichTextBox *box)
+void draw_rich_text(PageSurface &s, const PageBody &box)
 {
     if (s.isPrinter())
         ptnew(s, box);
@@ -227,56 +224,27 @@ void draw_rich_text(PageSurface &s, const RichTextBox *box)
         pt1(s, box);
 }
 
-namespace {
-
-// Font name, size and colour of the box's selection. A selection over several fonts or colours
-// takes those of its first character, so that such a selection never stops a printout.
-struct SelFont {
-    QString name;
-    double size;
-    QColor color;
-};
-
-SelFont selectionFont(const RichTextBox *box)
+void ptnew(PageSurface &s, const PageBody &box)
 {
-    SelFont out{box->font().family(), pointSize(box->font()), box->palette().color(QPalette::Text)};
-    if (const auto n = box->SelFontName())
-        out.name = *n;
-    else
-        out.name = box->textCursor().charFormat().font().family();
-    if (const auto z = box->SelFontSize(); z && *z > 0)
-        out.size = *z;
-    if (const auto c = box->SelColor())
-        out.color = *c;
-    if (out.name.isEmpty())
-        out.name = box->font().family();
-    return out;
-}
-
-} // namespace
-
-void ptnew(PageSurface &s, const RichTextBox *box)
-{
-    const QString text = box->Text();
+    const QString &text = box.text;
     if (text.isEmpty())
         return;
-    s.pos.setY(s.sy(box->y()));
-    const SelFont sel = selectionFont(box);
-    s.font.setFamily(sel.name);
-    s.foreColor = sel.color;
+    s.pos.setY(s.sy(box.rect.y()));
+    s.font.setFamily(box.fontName);
+    s.foreColor = box.color;
     s.font.setBold(false);
-    s.font.setPointSizeF(qMax(0.5, printerFontSize(sel.size, s.paperWidthTwips(), BoxDivisor)));
+    s.font.setPointSizeF(qMax(0.5, printerFontSize(box.fontSize, s.paperWidthTwips(), BoxDivisor)));
     const double lineSize = s.font.pointSizeF();
 
     const int L = int(text.size());
-    const double left = s.sx(box->x());
+    const double left = s.sx(box.rect.x());
     int n = 0;
     QString t;
     int prevLine = 0;
     for (int p = 0; p <= L; ++p) {
         // The LF of a CR LF pair belongs to the line that its CR ends.
         const bool lf = p > 0 && p < L && text.at(p) == QLatin1Char('\n') && text.at(p - 1) == QLatin1Char('\r');
-        const int line = p >= L ? -1 : lf ? prevLine : box->LineFromChar(p);
+        const int line = p >= L ? -1 : lf ? prevLine : box.lineOfChar.value(p);
         prevLine = line;
         if (p == L || line == n + 1) {
             // The CR LF that ends a paragraph ends its last line and nothing more: printed as
@@ -297,26 +265,22 @@ void ptnew(PageSurface &s, const RichTextBox *box)
     }
 }
 
-void pt1(PageSurface &s, const RichTextBox *box)
+void pt1(PageSurface &s, const PageBody &box)
 {
-    if (box->Text().isEmpty())
+    if (box.text.isEmpty())
         return;
-    const int n = box->LineCount();
-    QStringList display;
-    display.reserve(n + 1);
-    for (int i = 0; i <= n; ++i)
-        display.append(box->LineText(i));
+    QStringList display = box.lines;
+    display.append(QString());   // the line past the last, as the box gives it
 
-    s.pos.setY(s.sy(box->y()));
-    const SelFont sel = selectionFont(box);
-    s.font.setPointSizeF(qMax(0.5, sel.size));
-    s.font.setFamily(sel.name);
-    s.foreColor = sel.color;
+    s.pos.setY(s.sy(box.rect.y()));
+    s.font.setPointSizeF(qMax(0.5, box.fontSize));
+    s.font.setFamily(box.fontName);
+    s.foreColor = box.color;
 
     const double top = s.pos.y();
     int k = 0;
-    for (const QString &line : pictureLines(display, box->height())) {
-        s.pos = QPointF(s.sx(box->x()), top + s.sy(PictureLinePitch) * k++);
+    for (const QString &line : pictureLines(display, box.rect.height())) {
+        s.pos = QPointF(s.sx(box.rect.x()), top + s.sy(PictureLinePitch) * k++);
         s.font.setPointSizeF(PictureTextPoints);
         s.textOut(line);
     }

@@ -7,6 +7,7 @@
 // an attribute leaves what the element drawn before it set (a one-line box drawn right after
 // a bold caption prints bold). Callers choose the elements, their order and visibility.
 #include <QColor>
+#include <QRect>
 #include <QFont>
 #include <QImage>
 #include <QPointF>
@@ -15,11 +16,10 @@
 #include <QString>
 #include <QStringList>
 
-class QLabel;
-class QLineEdit;
 class QPainter;
-class QWidget;
-class RichTextBox;
+struct PageBody;
+struct PagePicture;
+struct PageText;
 
 namespace pagerender {
 constexpr double PageScaleWidth = 753.0;
@@ -90,24 +90,25 @@ private:
 };
 
 // ---- Drawers --------------------------------------------------------------------------------
-// Each draws one element as the design page holds it; none tests visibility.
+// Each draws one element of a page description as the design page holds it; none tests
+// visibility.
 
-void draw_caption_control(PageSurface &s, const QLabel *caption);
-// label lies inside the annotation picture hint.
-void draw_hint_label(PageSurface &s, const QLabel *label, const QWidget *hint);
-void draw_text_control(PageSurface &s, const QLineEdit *box);
+void draw_caption_control(PageSurface &s, const PageText &caption);
+// An annotation label (its rect on the page): its box filled, then its text.
+void draw_hint_label(PageSurface &s, const PageText &label);
+void draw_text_control(PageSurface &s, const PageText &box);
 // The picture of a picture element. fullFile, when it names a readable picture, is drawn in
 // place of the element's own (possibly reduced) copy; preread, when not null, is that file's
 // picture read beforehand by read_picture_file.
-void draw_picture_control(PageSurface &s, const QLabel *picture, const QString &fullFile = QString(),
+void draw_picture_control(PageSurface &s, const PagePicture &picture, const QString &fullFile = QString(),
                           const QImage &preread = QImage());
 // The rectangle of a page element on the surface, in surface pixels.
-QRectF element_rect(const PageSurface &s, const QWidget *element);
+QRectF element_rect(const PageSurface &s, const QRect &element);
 // A picture file decoded no larger than size (a JPEG decoder then scales while it decodes).
 // Touches nothing shared: printing reads the stills of a page on workers at the same time.
 QImage read_picture_file(const QString &file, const QSize &size);
-void draw_hint_picture(PageSurface &s, const QLabel *hint);
+void draw_hint_picture(PageSurface &s, const PagePicture &hint);
 // ptnew on a printer surface, pt1 on a picture.
-void draw_rich_text(PageSurface &s, const RichTextBox *box);
-void ptnew(PageSurface &s, const RichTextBox *box);
-void pt1(PageSurface &s, const RichTextBox *box);
+void draw_rich_text(PageSurface &s, const PageBody &box);
+void ptnew(PageSurface &s, const PageBody &box);
+void pt1(PageSurface &s, const PageBody &box);

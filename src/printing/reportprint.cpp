@@ -5,26 +5,26 @@
 #include "model/examination.h"
 #include "model/code39.h"
 #include "model/reportlayout.h"
+#include "model/reportpage.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
-#include "platform/rtf/richtextbox.h"
+#include "platform/rtf/textlines.h"
 #include "platform/util.h"
 #include "printing/pagerender.h"
 #include "records/patientpanel.h"
-#include "report/w_rpt.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QImageReader>
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPointer>
+#include <QSet>
+#include <QTextDocument>
 #include <cmath>
 #include <future>
 #include <vector>
@@ -148,27 +148,6 @@ bool pdfComplete(const QString &path)
     return ok && xref > 0 && xref < size && f.seek(xref) && f.read(4) == "xref";
 }
 
-// The record-field boxes printing changed (the date of printing), set back when the printout
-// fails: a page that was not printed must not carry the date of printing into the record.
-class BoxTexts {
-public:
-    void set(QLineEdit *box, const QString &text)
-    {
-        m_old.append({box, box->text()});
-        box->setText(text);
-    }
-    void restore()
-    {
-        for (auto it = m_old.crbegin(); it != m_old.crend(); ++it)
-            if (it->first)
-                it->first->setText(it->second);
-        m_old.clear();
-    }
-
-private:
-    QVector<QPair<QPointer<QLineEdit>, QString>> m_old;
-};
-
 // The paper of the printer as it came, or as the operator last chose it in the print dialog:
 // a saved report prints on it, whatever paper the report window's printouts chose since.
 QPageLayout &ownPaper()
@@ -178,59 +157,39 @@ QPageLayout &ownPaper()
 }
 
 
-// The hidden controls of a report window that only printing uses, made on first use, and the
-// split state of the printout under way.
-class PrintParts : public QObject {
-public:
-    explicit PrintParts(w_rpt *w) : QObject(w)
-    {
-        setObjectName(QStringLiteral("printparts"));
-        QFont song(QStringLiteral("宋体"));
-        song.setPointSizeF(12);
-        const auto hiddenBox = [&](const char *name) {
-            auto *b = new RichTextBox(w->pic_dsgn);
-            b->setObjectName(QString::fromLatin1(name));
-            b->setFrameShape(QFrame::NoFrame);
-            b->setFont(song);
-            b->hide();
-            return b;
-        };
-        c_textfirstpage = hiddenBox("c_textfirstpage");
-        c_textnewpage = hiddenBox("c_textnewpage");
-        lb_newpage = new QLabel(w->pic_dsgn);
-        lb_newpage->setObjectName(QStringLiteral("lb_newpage"));
-        QFont marker(QStringLiteral("宋体"));
-        marker.setPointSizeF(9);
-        lb_newpage->setFont(marker);
-        QPalette p = lb_newpage->palette();
-        p.setColor(QPalette::WindowText, vbColor(0x404040));
-        lb_newpage->setPalette(p);
-        lb_newpage->setGeometry(352, 1077, 117, 12);
-        lb_newpage->hide();
-    }
-    RichTextBox *c_textfirstpage = nullptr;
-    RichTextBox *c_textnewpage = nullptr;
-    QLabel *lb_newpage = nullptr;
-    bool split = false;
-    int capacity = 0;
-    int lines = 0;
-};
-
-PrintParts *printParts(w_rpt *w)
+// The marker of a two-page printout, at the foot of each page.
+PageText pageMarker(const QString &text)
 {
-    if (auto *p = w->findChild<PrintParts *>(QStringLiteral("printparts"), Qt::FindDirectChildrenOnly))
-        return p;
-    return new PrintParts(w);
+    QFont marker(QStringLiteral("宋体"));
+    marker.setPointSizeF(9);
+    return {QRect(352, 1077, 117, 12), text, marker, vbColor(0x404040), QColor(), true};
 }
 
-bool shown(const QWidget *w) { return w && !w->isHidden(); }
-
-bool isOpenedWindow(const w_rpt *w) { return w->tag() == QLatin1String("rpt_open"); }
-
-QString imageDirOf(const w_rpt *w)
+// A part of the first body printed on its own: plain text in 宋体 at the body's size, laid
+// out at the width of the box it prints in.
+PageBody bodyPart(const QString &text, double points, const QRect &rect)
 {
-    const AppState &s = appState();
-    return isOpenedWindow(w) ? s.g_open_image_dir : s.g_cur_image_dir;
+    QFont song(QStringLiteral("宋体"));
+    song.setPointSizeF(points);
+    song = song.resolve(QGuiApplication::font());
+    QTextDocument doc;
+    textlines::prepareBoxDocument(&doc, song);
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    doc.setPlainText(plain);
+    textlines::layOut(&doc, qMax(1, rect.width()));
+    PageBody b;
+    b.rect = rect;
+    b.visible = true;
+    b.text = textlines::controlText(&doc);
+    b.points = points;
+    b.fontName = song.family();
+    b.fontSize = points;
+    b.color = QGuiApplication::palette().color(QPalette::Text);
+    b.lines = textlines::allLines(&doc);
+    b.lineOfChar = textlines::lineOfEveryChar(&doc, int(b.text.size()));
+    return b;
 }
 
 QString existingFile(const QString &dir, const QString &name)
@@ -242,56 +201,56 @@ QString existingFile(const QString &dir, const QString &name)
 }
 
 // The full-resolution file behind a picture element, when it names one.
-QString stillFile(const QString &imageDir, const QLabel *slot) { return existingFile(imageDir, ctlTag(slot)); }
+QString stillFile(const QString &imageDir, const PagePicture &slot) { return existingFile(imageDir, slot.file); }
 // Line tags are stored the way layouts name them ("qm\\签名.jpg"): folders with backslashes.
-QString lineFile(const QLabel *line)
+QString lineFile(const PagePicture &line)
 {
-    QString tag = ctlTag(line);
+    QString tag = line.file;
     tag.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return existingFile(appPath(QStringLiteral("line/")), tag);
 }
 
-void drawLines(PageSurface &s, const w_rpt *w)
+void drawLines(PageSurface &s, const ReportPage &page)
 {
-    for (QLabel *m : std::as_const(w->c_line))
-        if (shown(m))
+    for (const PagePicture &m : page.lines)
+        if (m.visible)
             draw_picture_control(s, m, lineFile(m));
 }
 
 // The page and the page picture draw these runs of elements in the same order; a saved report
 // printed from its file draws its stills before its lines (a line over a still stays seen).
-void drawLinesSlotsAndLabels(PageSurface &s, const w_rpt *w, const QString &imageDir, bool slotsFirst = false)
+void drawLinesSlotsAndLabels(PageSurface &s, const ReportPage &page, bool slotsFirst = false)
 {
     if (!slotsFirst)
-        drawLines(s, w);
+        drawLines(s, page);
     // The stills are decoded side by side on workers, each at the size it is printed at.
-    std::vector<std::pair<QLabel *, std::future<QImage>>> stills;
-    for (QLabel *m : std::as_const(w->c_image))
-        if (shown(m)) {
-            const QString file = stillFile(imageDir, m);
-            const QSize size = s.pictureSize(element_rect(s, m));
-            stills.emplace_back(m, std::async(std::launch::async, [file, size] {
+    std::vector<std::pair<const PagePicture *, std::future<QImage>>> stills;
+    for (const PagePicture &m : page.stills)
+        if (m.visible) {
+            const QString file = stillFile(page.imageDir, m);
+            const QSize size = s.pictureSize(element_rect(s, m.rect));
+            stills.emplace_back(&m, std::async(std::launch::async, [file, size] {
                 return file.isEmpty() ? QImage() : read_picture_file(file, size);
             }));
         }
     for (auto &[m, still] : stills)
-        draw_picture_control(s, m, stillFile(imageDir, m), still.get());
+        draw_picture_control(s, *m, stillFile(page.imageDir, *m), still.get());
     if (slotsFirst)
-        drawLines(s, w);
-    for (QLabel *m : std::as_const(w->c_label))
-        if (shown(m))
+        drawLines(s, page);
+    for (const PageText &m : page.labels)
+        if (m.visible)
             draw_caption_control(s, m);
 }
 
-void drawLogoAndAnnotation(PageSurface &s, const w_rpt *w)
+void drawLogoAndAnnotation(PageSurface &s, const ReportPage &page)
 {
-    if (shown(w->c_ico))
-        draw_picture_control(s, w->c_ico);
-    if (shown(w->c_hint))
-        draw_hint_picture(s, w->c_hint);
-    for (QLabel *m : std::as_const(w->lb_hint))
-        if (shown(m))
-            draw_hint_label(s, m, w->c_hint);
+    if (page.logo.visible)
+        draw_picture_control(s, page.logo);
+    if (page.hint.visible)
+        draw_hint_picture(s, page.hint);
+    for (const PageText &m : page.hintLabels)
+        if (m.visible)
+            draw_hint_label(s, m);
 }
 
 QString shownExamId()
@@ -299,7 +258,7 @@ QString shownExamId()
     return shownExamination().id;
 }
 
-void drawBarcode(QPainter &painter, const PagePrint &how)
+void drawBarcode(QPainter &painter, const ReportPage &how)
 {
     QPaintDevice *d = painter.device();
     const double heightMm = d->height() * 25.4 / d->logicalDpiY();
@@ -341,49 +300,46 @@ QString pdfTarget(const QString &examId)
 
 // ---- Pages --------------------------------------------------------------------------------------
 
-// The text area of page 2 from the layout in use, given to the box that prints there.
-QRectF load_second_page_area(PrintParts *pp, const QString &layoutPath)
+// The text area of page 2 from the layout in use.
+QRect second_page_area(const QString &layoutPath)
 {
     ReportLayout layout;
     readReportLayout(layoutPath, &layout);
     const QRectF a = pageSplitRect(layout);
-    pp->c_textnewpage->setGeometry(qRound(a.left()), qRound(a.top()), qRound(a.width()), qRound(a.height()));
-    return a;
+    return QRect(qRound(a.left()), qRound(a.top()), qRound(a.width()), qRound(a.height()));
 }
 
-void prints_newpage(w_rpt *w, PageSurface &s, PrintParts *pp, const PagePrint &how)
+void prints_newpage(const ReportPage &page, PageSurface &s, const QString &secondText, double points)
 {
-    const QRectF area = load_second_page_area(pp, how.layoutPath);
+    const QRect area = second_page_area(page.layoutPath);
     const double T = area.top(), H = area.height();
-    const auto outside = [&](const QWidget *e) { return e->y() < T || e->y() > T + H; };
+    const auto outside = [&](const auto &e) { return e.rect.y() < T || e.rect.y() > T + H; };
 
-    pp->lb_newpage->setText(QStringLiteral("（第2页/共2页）"));
-    draw_caption_control(s, pp->lb_newpage);
+    draw_caption_control(s, pageMarker(QStringLiteral("（第2页/共2页）")));
 
-    for (QLabel *m : std::as_const(w->c_line))
-        if (shown(m) && outside(m))
+    for (const PagePicture &m : page.lines)
+        if (m.visible && outside(m))
             draw_picture_control(s, m, lineFile(m));
-    for (QLabel *m : std::as_const(w->c_label))
-        if (shown(m) && outside(m))
+    for (const PageText &m : page.labels)
+        if (m.visible && outside(m))
             draw_caption_control(s, m);
-    for (QLineEdit *m : std::as_const(w->c_dan))
-        if (shown(m) && outside(m))
+    for (const PageText &m : page.dans)
+        if (m.visible && outside(m))
             draw_text_control(s, m);
-    for (QLabel *m : std::as_const(w->c_field))
-        if (shown(m) && outside(m))
+    for (const PageText &m : page.fieldCaptions)
+        if (m.visible && outside(m))
             draw_caption_control(s, m);
-    if (!how.storedReport)
-        draw_caption_control(s, w->lb_cpinfo);
+    if (!page.storedReport)
+        draw_caption_control(s, page.footer);
     if (barcodeOptionOn())
-        drawBarcode(*s.painter(), how);
-    for (QLineEdit *m : std::as_const(w->t_field))
-        if (shown(m) && outside(m))
+        drawBarcode(*s.painter(), page);
+    for (const PageText &m : page.fieldValues)
+        if (m.visible && outside(m))
             draw_text_control(s, m);
-    if (shown(w->c_ico))
-        draw_picture_control(s, w->c_ico);
+    if (page.logo.visible)
+        draw_picture_control(s, page.logo);
 
-    load_second_page_area(pp, how.layoutPath);
-    draw_rich_text(s, pp->c_textnewpage);
+    draw_rich_text(s, bodyPart(secondText, points, second_page_area(page.layoutPath)));
 }
 
 } // namespace
@@ -442,19 +398,13 @@ bool barcodeOptionOn()
     return ini_read(QStringLiteral("tm"), QStringLiteral("value"), setIniPath()) != QLatin1String("-1");
 }
 
-PrintOutcome printReportPage(w_rpt *w, const PagePrint &how)
+PrintOutcome printReportPage(const ReportPage &page)
 {
     PrintOutcome out;
-    if (!w) {
-        out.error = kPrintError;
-        return out;
-    }
-    PrintParts *pp = printParts(w);
-    pp->split = false;
     QPrinter *printer = reportPrinter();
 
     // A saved report printed from its file keeps the printer's own paper.
-    if (how.storedReport) {
+    if (page.storedReport) {
         printer->setPageLayout(ownPaper());
     } else if (!choosePaper(printer)) {
         out.error = kPrintError;
@@ -464,7 +414,7 @@ PrintOutcome printReportPage(w_rpt *w, const PagePrint &how)
     // A PDF is written aside and renamed into place when the document is complete.
     QString target, aside;
     if (printer->outputFormat() == QPrinter::PdfFormat) {
-        target = QFileInfo(pdfTarget(how.examId)).absoluteFilePath();
+        target = QFileInfo(pdfTarget(page.examId)).absoluteFilePath();
         const QString folder = QFileInfo(target).absolutePath();
         if (!QDir().mkpath(folder)) {
             out.error = pdfFailed(target, QStringLiteral("文件夹 %1 无法创建。").arg(QDir::toNativeSeparators(folder)));
@@ -473,10 +423,8 @@ PrintOutcome printReportPage(w_rpt *w, const PagePrint &how)
         aside = target + QStringLiteral(".part");
         printer->setOutputFileName(aside);
     }
-    // Every failure from here on leaves neither a part of a PDF nor the date of printing.
-    BoxTexts changed;
+    // Every failure from here on leaves no part of a PDF.
     const auto failed = [&](const QString &error) {
-        changed.restore();
         if (!aside.isEmpty()) {
             printer->setOutputFileName(QString());
             QFile::remove(aside);
@@ -491,70 +439,52 @@ PrintOutcome printReportPage(w_rpt *w, const PagePrint &how)
     if (!printer->isValid() || !painter.begin(printer))
         return failed(aside.isEmpty() ? kNoDriver : pdfFailed(target, unwritable));
     PageSurface s(&painter, true, paperTwips(printer));
-    const AppState &st = appState();
 
-    drawLinesSlotsAndLabels(s, w, how.imageDir, how.storedReport);
-    for (QLineEdit *m : std::as_const(w->c_dan))
-        if (shown(m))
+    drawLinesSlotsAndLabels(s, page, page.storedReport);
+    for (const PageText &m : page.dans)
+        if (m.visible)
             draw_text_control(s, m);
-    for (QLabel *m : std::as_const(w->c_field))
-        if (shown(m))
+    for (const PageText &m : page.fieldCaptions)
+        if (m.visible)
             draw_caption_control(s, m);
-    if (!how.storedReport)
-        draw_caption_control(s, w->lb_cpinfo);
+    if (!page.storedReport)
+        draw_caption_control(s, page.footer);
     if (barcodeOptionOn())
-        drawBarcode(painter, how);
-    for (int i = 0; i < w->t_field.size(); ++i) {
-        QLineEdit *box = w->t_field[i];
-        if (!shown(box))
-            continue;
-        if (st.g_report_time_is_print_time && i < w->c_field.size()
-            && w->c_field[i]->text() == QStringLiteral("报告时间："))
-            changed.set(box, shortDateZh(QDate::currentDate()));
-        draw_text_control(s, box);
-    }
-    drawLogoAndAnnotation(s, w);
+        drawBarcode(painter, page);
+    for (const PageText &m : page.fieldValues)
+        if (m.visible)
+            draw_text_control(s, m);
+    drawLogoAndAnnotation(s, page);
 
     // Overflow of the first body.
-    RichTextBox *first = w->c_text.isEmpty() ? nullptr : w->c_text[0];
-    if (shown(first)) {
-        pp->lines = first->LineCount();
-        const double size = first->font().pointSizeF();
-        if (const auto h = firstBodyLineHeight(size)) {
-            pp->capacity = firstBodyCapacity(first->height(), *h);
-            pp->split = pp->lines > pp->capacity;
+    const PageBody *first = page.bodies.isEmpty() ? nullptr : &page.bodies[0];
+    bool split = false;
+    int capacity = 0;
+    if (first && first->visible) {
+        if (const auto h = firstBodyLineHeight(first->points)) {
+            capacity = firstBodyCapacity(first->rect.height(), *h);
+            split = first->lines.size() > capacity;
         }
     }
 
-    if (!pp->split) {
-        for (RichTextBox *b : std::as_const(w->c_text))
-            if (shown(b))
+    if (!split) {
+        for (const PageBody &b : page.bodies)
+            if (b.visible)
                 draw_rich_text(s, b);
     } else {
-        const double size = first->font().pointSizeF();
-        for (RichTextBox *b : {pp->c_textfirstpage, pp->c_textnewpage}) {
-            b->clear();
-            QFont f = b->font();
-            f.setPointSizeF(size);
-            b->setFont(f);
-        }
-        const auto parts = split_first_page_text(first->Text(), pp->capacity);
-        pp->c_textfirstpage->setText(parts.first);
-        pp->c_textnewpage->setText(parts.second);
-        pp->c_textfirstpage->setGeometry(first->geometry());
-        draw_rich_text(s, pp->c_textfirstpage);
-        for (int i = 1; i < w->c_text.size(); ++i)
-            if (shown(w->c_text[i]))
-                draw_rich_text(s, w->c_text[i]);
+        const auto parts = split_first_page_text(first->text, capacity);
+        draw_rich_text(s, bodyPart(parts.first, first->points, first->rect));
+        for (int i = 1; i < page.bodies.size(); ++i)
+            if (page.bodies[i].visible)
+                draw_rich_text(s, page.bodies[i]);
         if (secondPageHasText(parts.second)) {
-            pp->lb_newpage->setText(QStringLiteral("（第1页/共2页）"));
-            draw_caption_control(s, pp->lb_newpage);
+            draw_caption_control(s, pageMarker(QStringLiteral("（第1页/共2页）")));
             if (!printer->newPage()) {
                 printer->abort();
                 painter.end();
                 return failed(aside.isEmpty() ? kPrintError : pdfFailed(target, unwritable));
             }
-            prints_newpage(w, s, pp, how);
+            prints_newpage(page, s, parts.second, first->points);
         }
     }
 
@@ -577,15 +507,9 @@ QString pdfPrintedMessage(const QString &pdfFile)
     return QStringLiteral("报告已打印为PDF文件：\n") + QDir::toNativeSeparators(pdfFile);
 }
 
-PrintOutcome prints(w_rpt *w)
+PrintOutcome prints(const ReportPage &page)
 {
-    if (!w)
-        return {};
-    PagePrint how;
-    how.imageDir = imageDirOf(w);
-    how.examId = shownExamId();
-    how.layoutPath = appState().g_layout_path;
-    const PrintOutcome done = printReportPage(w, how);
+    const PrintOutcome done = printReportPage(page);
     if (!done.ok) {
         msgbox(done.error, MB_OK);
         return done;
@@ -596,43 +520,41 @@ PrintOutcome prints(w_rpt *w)
     return done;
 }
 
-void prt_dlg(w_rpt *w)
+void prt_dlg(const ReportPage &page, QWidget *dialogParent)
 {
-    if (!w || !dlgPrint(reportPrinter(), w))
+    if (!dlgPrint(reportPrinter(), dialogParent))
         return;
     // The paper chosen in the printer's own dialog is the printer's paper from now on.
     ownPaper() = reportPrinter()->pageLayout();
-    prints(w);
+    prints(page);
 }
 
 // ---- Page pictures ------------------------------------------------------------------------------
 
-QImage renderPagePicture(w_rpt *w)
+QImage renderPagePicture(const ReportPage &page)
 {
     QImage img(PictureWidth, PictureHeight, QImage::Format_RGB32);
     img.setDotsPerMeterX(3780);
     img.setDotsPerMeterY(3780);
     img.fill(Qt::white);
-    if (!w)
-        return img;
     QPainter painter(&img);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     PageSurface s(&painter, false);
 
-    drawLinesSlotsAndLabels(s, w, imageDirOf(w));
-    draw_caption_control(s, w->lb_cpinfo);
-    for (QLineEdit *m : std::as_const(w->c_dan))
-        if (shown(m))
+    drawLinesSlotsAndLabels(s, page);
+    draw_caption_control(s, page.footer);
+    for (const PageText &m : page.dans)
+        if (m.visible)
             draw_text_control(s, m);
-    for (QLabel *m : std::as_const(w->c_field))
-        if (shown(m))
+    for (const PageText &m : page.fieldCaptions)
+        if (m.visible)
             draw_caption_control(s, m);
-    for (QLineEdit *m : std::as_const(w->t_field))
-        if (shown(m))
+    for (const PageText &m : page.fieldValues)
+        if (m.visible)
             draw_text_control(s, m);
-    drawLogoAndAnnotation(s, w);
-    for (RichTextBox *b : std::as_const(w->c_text))
-        if (shown(b))
+    drawLogoAndAnnotation(s, page);
+    for (const PageBody &b : page.bodies)
+        if (b.visible)
             draw_rich_text(s, b);
     painter.end();
     return img;
@@ -663,11 +585,9 @@ QString reportprint::networkReportFileName(const QString &name)
     return head + mark;
 }
 
-void report_net(w_rpt *w)
+void report_net(const ReportPage &described)
 {
-    if (!w)
-        return;
-    QImage page = renderPagePicture(w);
+    QImage page = renderPagePicture(described);
 
     QString name;
     PatientPanel *panel = shownPanel();
@@ -675,12 +595,12 @@ void report_net(w_rpt *w)
     if (i >= 0)
         name = panel->fieldText(i);
     if (name.isEmpty()) {
-        // Said once per examination shown in this window: every save writes the picture again.
-        const char *toldProperty = "emptyExamNumberToldFor";
-        QStringList told = w->property(toldProperty).toStringList();
-        if (i >= 0 && !told.contains(shownExamId())) {
-            told.append(shownExamId());
-            w->setProperty(toldProperty, told);
+        // Said once per examination shown in a report window: every save writes the picture
+        // again.
+        static QSet<QString> told;
+        const QString key = described.windowTag + QLatin1Char('\n') + shownExamId();
+        if (i >= 0 && !told.contains(key)) {
+            told.insert(key);
             msgbox(QStringLiteral("检查号内容为空，生成了默认命名的网络报告！"), MB_OK);
         }
         name = defaultPictureName(QDate::currentDate(), shownExamId());
@@ -706,15 +626,13 @@ void report_net(w_rpt *w)
         msgbox(QStringLiteral("网络报告没有能写入：%1").arg(QDir::toNativeSeparators(path)), MB_OK, MB_EXCLAMATION);
 }
 
-void prints_net(w_rpt *w)
+void prints_net(const ReportPage &described, QWidget *dialogParent)
 {
-    if (!w)
-        return;
-    const QImage page = renderPagePicture(w);
+    const QImage page = renderPagePicture(described);
 
     const QString name = savePictureName(shownPanel(), QDate::currentDate(), shownExamId());
 
-    const QString file = dlgSaveFile(QString(), name, QStringLiteral(" *.bmp (*.bmp *.jpg);;*.jpg (*.jpg)"), w);
+    const QString file = dlgSaveFile(QString(), name, QStringLiteral(" *.bmp (*.bmp *.jpg);;*.jpg (*.jpg)"), dialogParent);
     if (file.isEmpty())
         return;
     if (QFileInfo::exists(file)

@@ -1,13 +1,13 @@
 #pragma once
-// Printing the report a report window shows, and turning its page into picture files.
-//
-// The operations belong to the report window; they take it as their first argument:
-//   prints(w)      the page on the printer (A4, JIS B5 or the printer's own paper, from
+// Printing a report page, and turning it into picture files. Every operation takes the page
+// as a description (model/reportpage.h: the report window's w_rpt::page(), or a stored
+// report read from its files), never a window:
+//   prints(p)      the page on the printer (A4, JIS B5 or the printer's own paper, from
 //                  set.ini [zhi] value), a second page when the first body runs over, the
 //                  footer and, with the barcode option, the report barcode on every page;
-//   prt_dlg(w)     the print dialog, then prints(w) unless it was cancelled;
-//   report_net(w)  the network report <app>/report/<检查号>.jpg (750 × 1061, JPEG);
-//   prints_net(w)  the page saved as a picture where the operator chooses.
+//   prt_dlg(p)     the print dialog, then prints(p) unless it was cancelled;
+//   report_net(p)  the network report <app>/report/<检查号>.jpg (750 × 1061, JPEG);
+//   prints_net(p)  the page saved as a picture where the operator chooses.
 // Without an installed printer, or when ES_PRINT_PDF names a file, printing writes a PDF:
 // to that file, else to a new <app>/print/<examination number>-<date>-<time>.pdf at every
 // printout (earlier ones are kept), and tells the operator the file's path.
@@ -22,29 +22,23 @@
 
 class PatientPanel;
 class QPrinter;
-class w_rpt;
+class QWidget;
+struct ReportPage;
 
 // Prints and tells the operator what became of it (the error, or where a PDF went); the
 // caller records the printout only when it was made.
-PrintOutcome prints(w_rpt *report);
+PrintOutcome prints(const ReportPage &page);
 
-// One page printed on the station's printer (reportPrinter): the report window's printout, or
-// a saved report printed from its file onto a page that is never shown (w_prints).
-struct PagePrint {
-    QString imageDir;            // the folder of the stills the slots name
-    QString examId;              // in the barcode and the name of a PDF
-    QString layoutPath;          // the layout whose [打印分页] places the second page
-    // A saved report: the printer's own paper, stills before lines, no footer, the barcode
-    // 10 mm above the bottom instead of 20.
-    bool storedReport = false;
-};
-// Prints without telling the operator anything; the caller says what happened.
-PrintOutcome printReportPage(w_rpt *report, const PagePrint &how);
+// Prints one page on the station's printer (reportPrinter) without telling the operator
+// anything; the caller says what happened. The page is drawn as described: a date of
+// printing goes into it beforehand (stampPrintDate).
+PrintOutcome printReportPage(const ReportPage &page);
 // "报告已打印为PDF文件：" and the file, said after a printout that went into a PDF.
 QString pdfPrintedMessage(const QString &pdfFile);
-void prt_dlg(w_rpt *report);
-void report_net(w_rpt *report);
-void prints_net(w_rpt *report);
+// dialogParent: the widget the print or file dialog opens over (the report shown).
+void prt_dlg(const ReportPage &page, QWidget *dialogParent = nullptr);
+void report_net(const ReportPage &page);
+void prints_net(const ReportPage &page, QWidget *dialogParent = nullptr);
 
 // The station's printer: one for the run, so a paper chosen by a printout stays chosen.
 QPrinter *reportPrinter();
@@ -54,7 +48,7 @@ std::function<bool()> &barcodeOptionSource();
 bool barcodeOptionOn();
 
 // The page as the picture files hold it: 750 × 1061 pixels, white, no barcode.
-QImage renderPagePicture(w_rpt *report);
+QImage renderPagePicture(const ReportPage &page);
 
 namespace reportprint {
 constexpr int PictureWidth = 750;

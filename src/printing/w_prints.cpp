@@ -6,6 +6,7 @@
 #include "platform/util.h"
 #include "report/w_rpt.h"
 
+#include <QDate>
 #include <QFileInfo>
 
 QPointer<w_prints> w_prints::s_instance;
@@ -77,16 +78,16 @@ PrintOutcome w_prints::printLayout(const QString &layoutPath, const QString &exa
     src.templ = templ;
     src.printOnly = true;
     m_page->loadPage(src);
-    // The page's record fields are no patient panel's: what printing writes into them (the
-    // print date) stays on the page.
-    m_page->fields_filling = true;
 
-    PagePrint how;
-    how.imageDir = src.imageDir;
-    how.examId = examId;
-    how.layoutPath = layoutPath;
-    how.storedReport = true;
-    out = printReportPage(m_page, how);
+    ReportPage page = m_page->page();
+    page.windowTag.clear();
+    page.imageDir = src.imageDir;
+    page.examId = examId;
+    page.layoutPath = layoutPath;
+    page.templ = templ;
+    page.storedReport = true;
+    stampPrintDate(&page, QDate::currentDate());
+    out = printReportPage(page);
     if (!out.ok)
         qCWarning(lcPrinting) << "printing" << layoutPath << "failed:" << out.error;
     return out;

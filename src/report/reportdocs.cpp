@@ -210,7 +210,7 @@ void afterSave(w_rpt *report)
         call(docHooks().refreshCaseBrowser);
     call(docHooks().refreshQuickSearch);
     if (s.g_network_report_on && docHooks().networkReport && report)
-        docHooks().networkReport(report);
+        docHooks().networkReport(report->page());
 }
 
 // A column's value as a box shows it; Null is an empty box. Dates read as the current
@@ -481,7 +481,7 @@ void printBg()
     const QString examId = exam.id;
     if (!docHooks().printReport || !stationWindows().g_active_report)
         return;
-    if (!docHooks().printReport(stationWindows().g_active_report.data()).ok)
+    if (!printReportWindow(stationWindows().g_active_report.data()).ok)
         return;
     exam.printed = QStringLiteral("是");
     // A saved examination's row records the printout at once: no later save may come.
@@ -491,6 +491,21 @@ void printBg()
         if (!out.ok && !out.error.isEmpty())
             msgbox(QStringLiteral("打印标记没有保存到数据库：\n") + out.error, MB_OK, MB_EXCLAMATION, kNotice);
     }
+}
+
+PrintOutcome printReportWindow(w_rpt *report, const std::function<PrintOutcome(const ReportPage &)> &print)
+{
+    const auto &printer = print ? print : docHooks().printReport;
+    if (!report || !printer)
+        return {};
+    ReportPage page = report->page();
+    const QVector<int> dated = stampPrintDate(&page, QDate::currentDate());
+    const PrintOutcome out = printer(page);
+    // A page that was not printed does not carry the date of printing into the record.
+    if (out.ok)
+        for (int i : dated)
+            report->t_field[i]->setText(page.fieldValues[i].text);
+    return out;
 }
 
 void closeOpen()

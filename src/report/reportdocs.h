@@ -17,6 +17,7 @@
 #include <functional>
 
 class w_rpt;
+struct ReportPage;
 
 namespace reportdocs {
 
@@ -35,9 +36,9 @@ struct DocHooks {
     std::function<void()> clearVideo;                    // deletes the clips of that list's folder
     std::function<void()> refreshQuickSearch;            // the quick-search pane re-runs its query
     std::function<void()> refreshCaseBrowser;            // the open case browser re-runs its query
-    // Prints the page of a report window, tells the operator, and says whether it was printed.
-    std::function<PrintOutcome(w_rpt *)> printReport;
-    std::function<void(w_rpt *)> networkReport;          // writes its network-report picture
+    // Prints a report page, tells the operator, and says whether it was printed.
+    std::function<PrintOutcome(const ReportPage &)> printReport;
+    std::function<void(const ReportPage &)> networkReport;   // writes its network-report picture
     // Opens the zoom viewer on a picture slot's picture; stillPath names the still it shows
     // ("" when the slot names none), so the viewer can read the still at its full size.
     std::function<void(const QPixmap &, const QString &stillPath)> zoomPicture;
@@ -78,6 +79,10 @@ void newBg();
 bool saveBg();
 // Prints the report shown; only a printout that was made marks the examination printed.
 void printBg();
+// Prints the page of a report window through print (docHooks().printReport when none is
+// given). When the station takes the report time as the time of printing, the page prints
+// with today's date there, and the window shows it once the printout was made.
+PrintOutcome printReportWindow(w_rpt *report, const std::function<PrintOutcome(const ReportPage &)> &print = {});
 void closeOpen();
 void searchRpt();
 // The template list's selection changed (by the operator or by code).

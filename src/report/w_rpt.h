@@ -9,6 +9,7 @@
 // Per-member values the layout carries live in dynamic properties (see ctlTag below).
 #include "model/examination.h"
 #include "model/reportlayout.h"
+#include "model/reportpage.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -93,6 +94,8 @@ public:
     void showInstitutionName();
     // The window comes to the front: the page surround takes the interface colour.
     void Form_Activate();
+    // The page as printing draws it: every element with its place, font, text or picture.
+    ReportPage page() const;
     // The examination this window shows: the opened one in rpt_open, else the current one.
     Examination examination() const;
     // A picture, signature or annotation of the page changed: the modified flag of this

@@ -97,8 +97,8 @@ private Q_SLOTS:
         DialogSeam::reset();
         docHooks().createThumbs = [](const QString &) {};
         docHooks().clearImages = [] {};
-        docHooks().printReport = [](w_rpt *) { return PrintOutcome{true, {}, {}}; };
-        docHooks().networkReport = [](w_rpt *) {};
+        docHooks().printReport = [](const ReportPage &) { return PrintOutcome{true, {}, {}}; };
+        docHooks().networkReport = [](const ReportPage &) {};
     }
     void cleanup()
     {
@@ -242,7 +242,7 @@ private Q_SLOTS:
         const QString pdf = out.filePath(QStringLiteral("r.pdf"));
         QFile::remove(pdf);
         reportPrinter()->setResolution(300);
-        prints(current());
+        prints(current()->page());
         QVERIFY(QFileInfo::exists(pdf));
         const QString scanned = pdftools::decodeCode39(pdftools::raster(pdf, 1, 300, 40));
         QCOMPARE(scanned, reportBarcodeText(QDate::currentDate(), id));

@@ -111,8 +111,8 @@ private Q_SLOTS:
         docHooks().thumbCount = [] { return 1; };
         docHooks().thumbPicture = [](int) { return QPixmap(); };
         docHooks().thumbTag = [](int) { return QString(); };
-        docHooks().printReport = [](w_rpt *) { return PrintOutcome{true, {}, {}}; };
-        docHooks().networkReport = [](w_rpt *) {};
+        docHooks().printReport = [](const ReportPage &) { return PrintOutcome{true, {}, {}}; };
+        docHooks().networkReport = [](const ReportPage &) {};
     }
     void cleanup()
     {

@@ -61,7 +61,7 @@ private Q_SLOTS:
             slot->setPixmap(QPixmap::fromImage(still.scaled(slot->size())));
             setCtlTag(slot, name);
         }
-        prints(cur.get());   // fonts, paper and printer settled
+        prints(cur->page());   // fonts, paper and printer settled
         QVERIFY(QFileInfo::exists(pdf));
 
         // The baseline's page: the printer's paper and resolution; its stills scaled to their
@@ -84,7 +84,7 @@ private Q_SLOTS:
                             .save(scaledDir + QString::number(i) + QStringLiteral(".jpg"), "JPEG", 75));
             }
         }
-        auto ours = [&] { return bench::elapsedMs([&] { prints(cur.get()); }); };
+        auto ours = [&] { return bench::elapsedMs([&] { prints(cur->page()); }); };
         auto raw = [&] {
             return bench::elapsedMs([&] {
                 QPdfWriter writer(rawPdf);

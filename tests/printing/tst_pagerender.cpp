@@ -1,12 +1,12 @@
 // Drawing page elements onto a picture and onto a printer page: scaling, font rules, the
 // attributes one element leaves for the next, and the line drawers of rich text.
+#include "model/reportpage.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/util.h"
 #include "printing/pagerender.h"
 #include "printing/pdftools.h"
+#include "report/pagedescription.h"
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
 #include <QtTest>
@@ -70,32 +70,20 @@ private Q_SLOTS:
         QCOMPARE(s.sx(753), 1506.0);
         QCOMPARE(s.sy(1097), 1097.0);
 
-        QWidget page;
-        page.resize(753, 1097);
-        QLabel square(&page);
-        square.setGeometry(0, 0, 100, 100);
         QPixmap red(50, 50);
         red.fill(Qt::red);
-        square.setPixmap(red);
-        draw_picture_control(s, &square);
+        draw_picture_control(s, PagePicture{QRect(0, 0, 100, 100), QString(), red, true});
 
-        QLabel caption(QStringLiteral("粗体"), &page);
         QFont bold(QStringLiteral("宋体"));
         bold.setPointSizeF(10.5);
         bold.setBold(true);
         bold.setItalic(true);
-        caption.setFont(bold);
-        caption.move(300, 300);
-        draw_caption_control(s, &caption);
+        draw_caption_control(s, PageText{QRect(300, 300, 40, 20), QStringLiteral("粗体"), bold, Qt::black, {}, true});
         QCOMPARE(s.font.pointSizeF(), 10.5);   // a picture keeps element sizes
 
-        QLineEdit box(&page);
         QFont plain(QStringLiteral("宋体"));
         plain.setPointSizeF(12);
-        box.setFont(plain);
-        box.move(100, 200);
-        box.setText(QStringLiteral("框"));
-        draw_text_control(s, &box);
+        draw_text_control(s, PageText{QRect(100, 200, 100, 21), QStringLiteral("框"), plain, Qt::black, {}, true});
         QVERIFY(s.font.bold());                // taken from the caption drawn before
         QVERIFY(s.font.italic());
         QCOMPARE(s.font.pointSizeF(), 12.0);
@@ -103,14 +91,8 @@ private Q_SLOTS:
         QCOMPARE(s.pos.x(), 0.0);
         QVERIFY(qAbs(s.pos.y() - (s.sy(203) + s.lineHeight())) < 0.01);
 
-        QLabel hint(&page);
-        hint.setGeometry(300, 400, 200, 200);
-        QLabel note(QStringLiteral("注"), &hint);
-        note.setGeometry(10, 20, 40, 20);
-        QPalette np = note.palette();
-        np.setColor(QPalette::Window, QColor(0, 0, 255));
-        note.setPalette(np);
-        draw_hint_label(s, &note, &hint);
+        // A label at (10, 20) of an annotation picture at (300, 400).
+        draw_hint_label(s, PageText{QRect(310, 420, 40, 20), QStringLiteral("注"), plain, Qt::black, QColor(0, 0, 255), true});
         p.end();
 
         // A square slot prints as a 200 × 100 rectangle.
@@ -129,12 +111,8 @@ private Q_SLOTS:
         img.fill(Qt::black);
         QPainter p(&img);
         PageSurface s(&p, false);
-        QLabel hint;
-        hint.setGeometry(10, 10, 50, 50);
-        draw_hint_picture(s, &hint);
-        QLabel empty;
-        empty.setGeometry(100, 100, 50, 50);
-        draw_picture_control(s, &empty);
+        draw_hint_picture(s, PagePicture{QRect(10, 10, 50, 50), QString(), QPixmap(), true});
+        draw_picture_control(s, PagePicture{QRect(100, 100, 50, 50), QString(), QPixmap(), true});
         p.end();
         QCOMPARE(img.pixelColor(30, 30), QColor(Qt::white));
         QCOMPARE(img.pixelColor(120, 120), QColor(Qt::black));
@@ -166,7 +144,7 @@ private Q_SLOTS:
 
         QPainter p(&printer);
         PageSurface s(&p, true, printer.pageLayout().fullRect(QPageLayout::Point).width() * 20);
-        draw_rich_text(s, &box);
+        draw_rich_text(s, pagedescription::body(&box));
         p.end();
 
         const auto words = pdftools::words(pdf);

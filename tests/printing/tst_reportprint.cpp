@@ -16,6 +16,7 @@
 #include "printing/reportprint.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
+#include "report/reportdocs.h"
 #include "report/w_rpt.h"
 
 #include <QImageReader>
@@ -82,7 +83,7 @@ private:
     bool printed()
     {
         QFile::remove(pdf);
-        prints(cur);
+        reportdocs::printReportWindow(cur, prints);
         return QFileInfo::exists(pdf);
     }
 
@@ -162,8 +163,8 @@ private Q_SLOTS:
     void eachPrintoutItsOwnFile()
     {
         qunsetenv("ES_PRINT_PDF");
-        prints(cur);
-        prints(cur);
+        prints(cur->page());
+        prints(cur->page());
         qputenv("ES_PRINT_PDF", QFile::encodeName(pdf));
         const QDir dir(st->path(QStringLiteral("print")));
         const QStringList files = dir.entryList({QStringLiteral("*")}, QDir::Files, QDir::Name);
@@ -222,7 +223,7 @@ private Q_SLOTS:
             full.rlim_cur = rlim_t(how.toInt());
             QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
         }
-        const PrintOutcome done = prints(cur);
+        const PrintOutcome done = reportdocs::printReportWindow(cur, prints);
         setrlimit(RLIMIT_FSIZE, &before);
         std::signal(SIGXFSZ, oldSignal);
         qputenv("ES_PRINT_PDF", QFile::encodeName(pdf));
@@ -437,7 +438,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(pdf).size() < 2 * 1024 * 1024);
 
         // The page picture draws the same file at its size.
-        const QImage pic = renderPagePicture(cur);
+        const QImage pic = renderPagePicture(cur->page());
         const QColor p = pic.pixelColor(qRound((214 + 160) * 750.0 / 753), qRound((208 + 120) * 1061.0 / 1097));
         QVERIFY(p.blue() > 240 && p.red() < 16 && p.green() < 16);
     }
@@ -464,7 +465,7 @@ private Q_SLOTS:
     void pictureBodyLinesApart()
     {
         setBody(QStringLiteral("国国国国国国\r\n国国国国国国\r\n国国国国国国"));
-        const QImage pic = renderPagePicture(cur);
+        const QImage pic = renderPagePicture(cur->page());
         RichTextBox *b = cur->c_text[0];
         const int x0 = qRound(b->x() * 750.0 / 753), x1 = qRound((b->x() + 80) * 750.0 / 753);
         const int y0 = qRound(b->y() * 1061.0 / 1097), y1 = qRound((b->y() + 80) * 1061.0 / 1097);
@@ -501,7 +502,7 @@ private Q_SLOTS:
         QFETCH(QString, file);
         setIni("tm", QStringLiteral("f"));                 // pictures never carry the barcode
         QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), number));
-        report_net(cur);
+        report_net(cur->page());
         const QString path = st->path(QStringLiteral("report/")) + file;
         QVERIFY2(QFileInfo::exists(path), qPrintable(QDir(st->path(QStringLiteral("report"))).entryList().join(',')));
         QCOMPARE(QDir(st->path(QStringLiteral("report"))).entryList(QDir::Files).size(), 1);
@@ -517,17 +518,17 @@ private Q_SLOTS:
         DialogSeam::reset();
         QFile(path).resize(10);
         DialogSeam::queueAnswer(ID_NO);
-        report_net(cur);
+        report_net(cur->page());
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("是否更新已生成的网络报告？")});
         QCOMPARE(QFileInfo(path).size(), 10);
         DialogSeam::queueAnswer(ID_YES);
-        report_net(cur);
+        report_net(cur->page());
         QVERIFY(QFileInfo(path).size() > 10);
         if (number.isEmpty()) {
             // The next examination is told again.
             DialogSeam::reset();
             appState().g_cur_exam_id = QStringLiteral("58");
-            report_net(cur);
+            report_net(cur->page());
             QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("检查号内容为空，生成了默认命名的网络报告！")});
         }
     }
@@ -545,16 +546,16 @@ private Q_SLOTS:
         // A number with edge blanks reads back whole: the same examination is not taken for
         // another one.
         QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), QStringLiteral(" 123 ")));
-        report_net(cur);
+        report_net(cur->page());
         QCOMPARE(owner(folder + QStringLiteral(" 123 .jpg")), QStringLiteral(" 123 "));
         DialogSeam::queueAnswer(ID_NO);
-        report_net(cur);
+        report_net(cur->page());
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("是否更新已生成的网络报告？")});
         QVERIFY(QFile::remove(folder + QStringLiteral(" 123 .jpg")));
         DialogSeam::reset();
 
         QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), QStringLiteral("../../x")));
-        report_net(cur);
+        report_net(cur->page());
         const QStringList written = QDir(folder).entryList(QDir::Files);
         QCOMPARE(written.size(), 1);
         const QString path = folder + written.first();
@@ -562,20 +563,20 @@ private Q_SLOTS:
 
         QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), QStringLiteral("..\\..\\x")));
         DialogSeam::queueAnswer(ID_NO);
-        report_net(cur);
+        report_net(cur->page());
         QCOMPARE(DialogSeam::messages().size(), 1);
         QVERIFY2(DialogSeam::messages().first().contains(QStringLiteral("检查号为“../../x”的检查")),
                  qPrintable(DialogSeam::messages().first()));
         QCOMPARE(owner(path), QStringLiteral("../../x"));
         DialogSeam::queueAnswer(ID_YES);
-        report_net(cur);
+        report_net(cur->page());
         QCOMPARE(owner(path), QStringLiteral("..\\..\\x"));
 
         DialogSeam::reset();
         const QString longNumber = QString(200, QChar(0x68C0));   // 600 bytes as a file name
         for (const QString &n : {longNumber, longNumber + QLatin1Char('1')}) {
             QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), n));
-            report_net(cur);
+            report_net(cur->page());
         }
         QCOMPARE(DialogSeam::messages(), QStringList());
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
@@ -587,7 +588,7 @@ private Q_SLOTS:
 
         setWriteFaultForTesting([](const QString &p) { return p.contains(QStringLiteral("/report/")); });
         QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), QStringLiteral("NEW1")));
-        report_net(cur);
+        report_net(cur->page());
         setWriteFaultForTesting({});
         QCOMPARE(DialogSeam::messages().size(), 1);
         QVERIFY(DialogSeam::messages().first().startsWith(QStringLiteral("网络报告没有能写入")));
@@ -604,7 +605,7 @@ private Q_SLOTS:
         QVERIFY(opened->setFieldText(QStringLiteral("检查号"), QStringLiteral("OPEN1")));
         appState().g_open_exam_id = QStringLiteral("321");
         appState().g_opened_report = true;
-        report_net(cur);
+        report_net(cur->page());
         QCOMPARE(QDir(st->path(QStringLiteral("report"))).entryList(QDir::Files), QStringList{QStringLiteral("OPEN1.jpg")});
 
         const QDate d(2024, 3, 9);
@@ -629,7 +630,7 @@ private Q_SLOTS:
         const QString path = out.filePath(name);
         QFile::remove(path);
         DialogSeam::queueText(path);
-        prints_net(cur);
+        prints_net(cur->page(), cur);
         QCOMPARE(head(path, magic.size()), magic);
         QCOMPARE(QImage(path).size(), QSize(750, 1061));
 
@@ -637,12 +638,12 @@ private Q_SLOTS:
         QFile(path).resize(5);
         DialogSeam::queueText(path);
         DialogSeam::queueAnswer(ID_NO);
-        prints_net(cur);
+        prints_net(cur->page(), cur);
         QCOMPARE(DialogSeam::messages().last(), QStringLiteral("当前同名文件已经存在，是否替换"));
         QCOMPARE(QFileInfo(path).size(), 5);
 
         DialogSeam::reset();
-        prints_net(cur);                                  // cancelled: nothing, no message
+        prints_net(cur->page(), cur);                                  // cancelled: nothing, no message
         QVERIFY(DialogSeam::messages().isEmpty());
     }
 
@@ -650,11 +651,11 @@ private Q_SLOTS:
     {
         DialogSeam::queueAccept(false);
         QFile::remove(pdf);
-        prt_dlg(cur);
+        prt_dlg(cur->page(), cur);
         QVERIFY(!QFileInfo::exists(pdf));
         QVERIFY(DialogSeam::messages().isEmpty());
         DialogSeam::queueAccept(true);
-        prt_dlg(cur);
+        prt_dlg(cur->page(), cur);
         QVERIFY(QFileInfo::exists(pdf));
     }
 
@@ -667,7 +668,7 @@ private Q_SLOTS:
         QVERIFY(still.save(appState().g_cur_image_dir + QStringLiteral("1.bmp"), "JPEG"));
         setCtlTag(cur->c_image[0], QStringLiteral("1.bmp"));
         QBENCHMARK {
-            prints(cur);
+            prints(cur->page());
         }
         QVERIFY(QFileInfo::exists(pdf));
     }

@@ -113,8 +113,8 @@ private Q_SLOTS:
         docHooks().thumbTag = [](int i) { return QString::number(i + 1) + QStringLiteral(".jpg"); };
         docHooks().clearImages = [this] { stills.clear(); };
         docHooks().refreshQuickSearch = [this] { ++quickRefreshes; };
-        docHooks().networkReport = [this](w_rpt *) { ++networkReports; };
-        docHooks().printReport = [this](w_rpt *) {
+        docHooks().networkReport = [this](const ReportPage &) { ++networkReports; };
+        docHooks().printReport = [this](const ReportPage &) {
             ++printed;
             return PrintOutcome{true, {}, {}};
         };
@@ -314,7 +314,7 @@ private Q_SLOTS:
         const QString target = blocker.fileName() + QStringLiteral("/report.pdf");
         const QByteArray pdfBefore = qgetenv("ES_PRINT_PDF");
         qputenv("ES_PRINT_PDF", QFile::encodeName(target));
-        docHooks().printReport = [](w_rpt *report) { return prints(report); };
+        docHooks().printReport = [](const ReportPage &page) { return prints(page); };
         s.g_report_time_is_print_time = true;
         DialogSeam::reset();
         mdi->print_bg();

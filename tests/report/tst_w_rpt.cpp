@@ -140,13 +140,13 @@ private slots:
         QCOMPARE(cur->lb_hint[0]->pos(), QPoint(17, 27));
         QVERIFY(appState().g_report_modified);
 
-        const QImage before = renderPagePicture(cur);
+        const QImage before = renderPagePicture(cur->page());
         QTest::mouseClick(cur->c_hint, Qt::LeftButton, Qt::NoModifier, QPoint(60, 70));
         place(2);
         QCOMPARE(cur->lb_hint.size(), 2);
         QCOMPARE(cur->lb_hint[1]->pos(), QPoint(57, 67));
         QCOMPARE(cur->currentLayout().lbHint.size(), 2);
-        const QRect changed = changedArea(before, renderPagePicture(cur));
+        const QRect changed = changedArea(before, renderPagePicture(cur->page()));
         const QRect shown(cur->c_hint->pos() + cur->lb_hint[1]->pos(), cur->lb_hint[1]->size());
         QVERIFY(!changed.isEmpty());
         QVERIFY(onPage(shown.translated(5, 3)).adjusted(-3, -3, 3, 3).contains(changed));

@@ -250,7 +250,7 @@ private slots:
         QVERIFY(appState().g_report_modified);
         QCOMPARE(ini_read(QStringLiteral("line"), key, layout), before);
 
-        const QImage pageBefore = renderPagePicture(report);
+        const QImage pageBefore = renderPagePicture(report->page());
         appState().g_right_templates = false;
         DialogSeam::reset();
         picker = w_dzqm::showFor(nullptr);
@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(DialogSeam::messages().size(), 1);   // the missing right
         QCOMPARE(ini_read(QStringLiteral("line"), key, layout), before);
         // The printed page shows the new signature where the line stands, and nothing else changed.
-        const QRect changed = changedArea(pageBefore, renderPagePicture(report));
+        const QRect changed = changedArea(pageBefore, renderPagePicture(report->page()));
         QVERIFY(!changed.isEmpty());
         QVERIFY(onPage(line->geometry()).adjusted(-2, -2, 2, 2).contains(changed));
         {
@@ -272,7 +272,7 @@ private slots:
             QPixmap red(line->size());
             red.fill(Qt::red);
             line->setPixmap(red);
-            const QColor c = renderPagePicture(report).pixelColor(onPage(line->geometry()).center());
+            const QColor c = renderPagePicture(report->page()).pixelColor(onPage(line->geometry()).center());
             line->setPixmap(onScreen);
             QVERIFY2(c.blue() > 200 && c.red() < 60, qPrintable(c.name()));
         }

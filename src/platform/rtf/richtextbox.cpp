@@ -4,6 +4,7 @@
 #include "platform/gbk.h"
 #include "platform/rtf/rtfreader.h"
 #include "platform/rtf/rtfwriter.h"
+#include "platform/rtf/textlines.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -94,7 +95,7 @@ void RichTextBox::setTextRTF(const QByteArray &rtf)
 
 QString RichTextBox::Text() const
 {
-    return toControlText(toPlainText());
+    return textlines::controlText(document());
 }
 
 void RichTextBox::setText(const QString &text)
@@ -110,17 +111,7 @@ void RichTextBox::setText(const QString &text)
 
 int RichTextBox::docPos(int pos) const
 {
-    if (pos <= 0)
-        return 0;
-    int extra = 0;   // LFs of the CR LF pairs before the block
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        const int start = b.position() + extra;
-        const int len = b.length() - 1;
-        if (pos <= start + len + 1 || !b.next().isValid())
-            return b.position() + qMin(pos - start, len);
-        ++extra;
-    }
-    return 0;
+    return textlines::documentPosition(document(), pos);
 }
 
 int RichTextBox::textPos(int pos) const
@@ -315,48 +306,19 @@ void RichTextBox::ensureLayout() const
 int RichTextBox::LineCount() const
 {
     ensureLayout();
-    int n = 0;
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-        n += qMax(1, b.layout()->lineCount());
-    return n;
+    return textlines::lineCount(document());
 }
 
 QString RichTextBox::LineText(int line) const
 {
-    if (line < 0)
-        return {};
     ensureLayout();
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        const int n = qMax(1, b.layout()->lineCount());
-        if (line < n) {
-            if (b.layout()->lineCount() == 0)
-                return b.text();
-            const QTextLine l = b.layout()->lineAt(line);
-            QString t = b.text().mid(l.textStart(), l.textLength());
-            t.replace(QChar::LineSeparator, QLatin1Char(' '));
-            return t;
-        }
-        line -= n;
-    }
-    return {};
+    return textlines::lineText(document(), line);
 }
 
 int RichTextBox::LineFromChar(int pos) const
 {
     ensureLayout();
-    const int dp = docPos(pos);
-    int n = 0;
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        const int lines = qMax(1, b.layout()->lineCount());
-        if (dp < b.position() + b.length() || !b.next().isValid()) {
-            if (b.layout()->lineCount() == 0)
-                return n;
-            const QTextLine l = b.layout()->lineForTextPosition(qMin(dp - b.position(), b.length() - 1));
-            return n + (l.isValid() ? l.lineNumber() : lines - 1);
-        }
-        n += lines;
-    }
-    return n;
+    return textlines::lineFromChar(document(), pos);
 }
 
 int RichTextBox::RightMargin() const

@@ -1,0 +1,109 @@
+// The report window's page as printing draws it (model/reportpage.h), read from its widgets.
+#include "report/pagedescription.h"
+
+#include "model/appstate.h"
+#include "model/examination.h"
+#include "model/reportpage.h"
+#include "platform/rtf/richtextbox.h"
+#include "report/w_rpt.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+bool shown(const QWidget *w) { return w && !w->isHidden(); }
+} // namespace
+
+namespace pagedescription {
+
+PageText caption(const QLabel *c)
+{
+    return {c->geometry(), c->text(), c->font(), c->palette().color(QPalette::WindowText), QColor(), shown(c)};
+}
+
+PageText box(const QLineEdit *b)
+{
+    return {b->geometry(), b->text(), b->font(), b->palette().color(QPalette::Text), QColor(), shown(b)};
+}
+
+PagePicture picture(const QLabel *p)
+{
+    return {p->geometry(), ctlTag(p), p->pixmap(), shown(p)};
+}
+
+// An annotation label placed on the page: its picture's place plus its own.
+PageText hintLabel(const QLabel *label, const QWidget *hint)
+{
+    PageText t = caption(label);
+    t.rect.translate(hint->pos());
+    t.background = label->palette().color(QPalette::Window);
+    return t;
+}
+
+PageBody body(const RichTextBox *b)
+{
+    PageBody out;
+    out.rect = b->geometry();
+    out.visible = shown(b);
+    out.text = b->Text();
+    out.points = b->font().pointSizeF();
+    // The selection's font name, size and colour. A selection over several fonts or colours
+    // takes those of its first character, so that such a selection never stops a printout.
+    out.fontName = b->font().family();
+    out.fontSize = b->font().pointSizeF() > 0 ? b->font().pointSizeF()
+                   : b->font().pixelSize() > 0 ? b->font().pixelSize() * 72.0 / 96.0 : 9.0;
+    out.color = b->palette().color(QPalette::Text);
+    if (const auto n = b->SelFontName())
+        out.fontName = *n;
+    else
+        out.fontName = b->textCursor().charFormat().font().family();
+    if (const auto z = b->SelFontSize(); z && *z > 0)
+        out.fontSize = *z;
+    if (const auto c = b->SelColor())
+        out.color = *c;
+    if (out.fontName.isEmpty())
+        out.fontName = b->font().family();
+    const int n = b->LineCount();
+    for (int i = 0; i < n; ++i)
+        out.lines.append(b->LineText(i));
+    out.lineOfChar.reserve(out.text.size());
+    for (int p = 0; p < out.text.size(); ++p)
+        out.lineOfChar.append(b->LineFromChar(p));
+    return out;
+}
+
+} // namespace pagedescription
+
+ReportPage w_rpt::page() const
+{
+    using namespace pagedescription;
+    ReportPage pg;
+    for (const QLabel *m : c_label)
+        pg.labels.append(caption(m));
+    for (const QLineEdit *m : c_dan)
+        pg.dans.append(box(m));
+    for (const RichTextBox *m : c_text)
+        pg.bodies.append(body(m));
+    for (const QLabel *m : c_image)
+        pg.stills.append(picture(m));
+    for (const QLabel *m : c_line)
+        pg.lines.append(picture(m));
+    for (const QLabel *m : c_field)
+        pg.fieldCaptions.append(caption(m));
+    for (const QLineEdit *m : t_field)
+        pg.fieldValues.append(box(m));
+    pg.logo = picture(c_ico);
+    pg.hint = picture(c_hint);
+    for (const QLabel *m : lb_hint)
+        pg.hintLabels.append(hintLabel(m, c_hint));
+    pg.footer = caption(lb_cpinfo);
+
+    const Examination own = examination();
+    pg.windowTag = m_tag;
+    pg.imageDir = own.imageDir;
+    pg.templ = own.templ;
+    // The station's printout names the examination shown and its layout.
+    pg.examId = shownExamination().id;
+    pg.layoutPath = appState().g_layout_path;
+    return pg;
+}
