@@ -19,6 +19,7 @@
 #include "platform/ini.h"
 #include "platform/pagedquery.h"
 #include "platform/util.h"
+#include "printing/reportprint.h"
 #include "printing/w_prints.h"
 #include "templates/formparts.h"
 #include "widgets/shell.h"

@@ -8,6 +8,7 @@
 // exists (hidden when the layout has no such element); a build creates the others.
 // Per-member values the layout carries live in dynamic properties (see ctlTag below).
 #include "model/examination.h"
+#include "model/pagebuild.h"
 #include "model/reportlayout.h"
 #include "model/reportpage.h"
 
@@ -57,17 +58,8 @@ public:
     // Rebuilds the page from g_layout_path (current report: from its template; opened report:
     // with its bodies, stills and annotation labels).
     void s_loadrpt();
-    // The same build from a layout named by the caller (a stored report printed off screen).
-    struct PageSource {
-        QString layoutPath;
-        bool opened = false;      // a saved report: bodies, stills and annotation labels too
-        QString examDir;          // examination folder of a saved report
-        QString imageDir;         // its image folder
-        QString templ;            // its template name (names the bodies)
-        // A saved report printed off screen: its file is only read (no phrase tag is reset
-        // in it), and its record fields keep the values it holds (no panel fills them).
-        bool printOnly = false;
-    };
+    // The same build from a layout named by the caller.
+    using PageSource = ::PageSource;
     void loadPage(const PageSource &source);
     // Starts the current report of a new examination: number, folder, clean page.
     // Starts a new examination; false (the operator told, nothing emptied) when no number

@@ -146,7 +146,6 @@ private Q_SLOTS:
     {
         if (w_manage *m = w_manage::loaded())
             delete m;
-        delete w_prints::instance();
         cases::caseHooks() = cases::CaseHooks();
         db_close();
         resetAppState();

@@ -1,0 +1,194 @@
+// A stored report printed from its files draws the page the report window draws from the same
+// files: the description read by the file loader and the one the window gives of its widgets
+// print the same picture, the same text at the same places on the same pages, and the bodies
+// break into the same display lines. A new page starts from the window's own design.
+#include "common/pagediff.h"
+#include "model/appstate.h"
+#include "model/pagebuild.h"
+#include "platform/db.h"
+#include "platform/ini.h"
+#include "platform/util.h"
+#include "printing/pdftools.h"
+#include "printing/reportprint.h"
+#include "printing/storedpage_fixture.h"
+#include "report/w_rpt.h"
+
+#include <QPrinter>
+#include <QtTest>
+
+using namespace storedpage;
+
+namespace {
+
+QStringList placedWords(const QString &pdf)
+{
+    QStringList out;
+    for (const auto &w : pdftools::words(pdf))
+        out << QStringLiteral("%1 %2 %3 %4").arg(w.page).arg(w.text).arg(w.box.left(), 0, 'f', 1).arg(w.box.top(), 0, 'f', 1);
+    return out;
+}
+
+void compareText(const PageText &a, const PageText &b, const char *what)
+{
+    QVERIFY2(a.rect == b.rect && a.text == b.text && a.font == b.font && a.color == b.color,
+             qPrintable(QStringLiteral("%1: %2 %3 / %4 %5 / %6 %7 / %8 %9").arg(QLatin1String(what), a.text, b.text)
+                            .arg(a.font.toString(), b.font.toString())
+                            .arg(QDebug::toString(a.rect), QDebug::toString(b.rect), a.color.name(), b.color.name())));
+}
+
+} // namespace
+
+class TestStoredPage : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir out;
+    std::unique_ptr<StationFixture> st;
+
+    // Prints a page into its own PDF; the file.
+    QString printed(const ReportPage &page, const QString &name)
+    {
+        const QString pdf = out.filePath(name);
+        qputenv("ES_PRINT_PDF", QFile::encodeName(pdf));
+        const PrintOutcome done = printReportPage(page);
+        return done.ok ? done.pdfFile : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(out.isValid());
+        qputenv("ES_PRINT_PDF", QFile::encodeName(out.filePath(QStringLiteral("first.pdf"))));
+        QCOMPARE(reportPrinter()->outputFormat(), QPrinter::PdfFormat);
+        registerFontSubstitutions();
+        reportPrinter()->setResolution(300);
+    }
+    void init()
+    {
+        st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+        QVERIFY(db_open());
+        QVERIFY(ini_write(QStringLiteral("tm"), QStringLiteral("value"), QStringLiteral("-1"), st->setIni()));
+    }
+    void cleanup()
+    {
+        db_close();
+        resetAppState();
+        st.reset();
+    }
+
+    void sameAsTheWindow_data()
+    {
+        QTest::addColumn<bool>("printTime");
+        QTest::newRow("report time as saved") << false;
+        QTest::newRow("report time is the time of printing") << true;
+    }
+    void sameAsTheWindow()
+    {
+        QFETCH(bool, printTime);
+        appState().g_report_time_is_print_time = printTime;
+        const QString folder = makeStoredReport(*st);
+        QVERIFY(!folder.isEmpty());
+        const QString layout = savedLayoutPath(folder, kTemplate);
+
+        ReportPage fromFiles;
+        QVERIFY(loadStoredPage(layout, folder, kTemplate, &fromFiles));
+        QVERIFY(!loadStoredPage(folder + QStringLiteral("none_report.ini"), folder, kTemplate, &fromFiles));
+
+        // The window laid out from the same files, as a stored report was once printed.
+        w_rpt window(QStringLiteral("rpt_print"));
+        w_rpt::PageSource src;
+        src.layoutPath = layout;
+        src.opened = true;
+        src.examDir = folder;
+        src.imageDir = folder + QStringLiteral("image/");
+        src.templ = kTemplate;
+        src.printOnly = true;
+        window.loadPage(src);
+        ReportPage fromWindow = window.page();
+        fromWindow.windowTag.clear();
+        fromWindow.imageDir = src.imageDir;
+        fromWindow.layoutPath = layout;
+        fromWindow.storedReport = true;
+        fromFiles.examId = fromWindow.examId = QStringLiteral("7");
+
+        // The bodies: the same text, broken into the same display lines, in the same font.
+        QCOMPARE(fromFiles.bodies.size(), 2);
+        QVERIFY(fromFiles.bodies[0].lines.size() > 20);     // longer than its box: a second page
+        for (int i = 0; i < 2; ++i) {
+            const PageBody &a = fromWindow.bodies[i], &b = fromFiles.bodies[i];
+            QCOMPARE(b.text, a.text);
+            QCOMPARE(b.lines, a.lines);
+            QCOMPARE(b.lineOfChar, a.lineOfChar);
+            QCOMPARE(b.rect, a.rect);
+            QCOMPARE(b.points, a.points);
+            QCOMPARE(b.fontName, a.fontName);
+            QCOMPARE(b.fontSize, a.fontSize);
+            QCOMPARE(b.color, a.color);
+        }
+        for (int i = 0; i < fromFiles.labels.size(); ++i)
+            compareText(fromFiles.labels[i], fromWindow.labels[i], "caption");
+        for (int i = 0; i < fromFiles.dans.size(); ++i)
+            compareText(fromFiles.dans[i], fromWindow.dans[i], "box");
+        for (const auto &[files, window] : {std::pair{&fromFiles.stills, &fromWindow.stills}, std::pair{&fromFiles.lines, &fromWindow.lines}}) {
+            QCOMPARE(files->size(), window->size());
+            for (int i = 0; i < files->size(); ++i) {
+                QCOMPARE((*files)[i].rect, (*window)[i].rect);
+                QCOMPARE((*files)[i].file, (*window)[i].file);
+            }
+        }
+        for (int i = 0; i < fromFiles.fieldCaptions.size(); ++i) {
+            compareText(fromFiles.fieldCaptions[i], fromWindow.fieldCaptions[i], "caption");
+            compareText(fromFiles.fieldValues[i], fromWindow.fieldValues[i], "value");
+        }
+        QCOMPARE(fromFiles.hintLabels.size(), 2);
+        for (int i = 0; i < 2; ++i)
+            compareText(fromFiles.hintLabels[i], fromWindow.hintLabels[i], "annotation");
+
+        // The picture of the page, pixel for pixel.
+        const QImage picture = renderPagePicture(fromFiles);
+        QCOMPARE(changedArea(renderPagePicture(fromWindow), picture), QRect());
+
+        // The printout: the date of printing in both, the same words at the same places on
+        // two pages, and the same pixels.
+        const QVector<int> stamped = stampPrintDate(&fromFiles, QDate::currentDate());
+        QCOMPARE(stampPrintDate(&fromWindow, QDate::currentDate()), stamped);
+        QCOMPARE(stamped.isEmpty(), !printTime);
+        const QString a = printed(fromWindow, QStringLiteral("window.pdf"));
+        const QString b = printed(fromFiles, QStringLiteral("files.pdf"));
+        QVERIFY(!a.isEmpty() && !b.isEmpty());
+        if (!pdftools::available())
+            QSKIP("poppler-utils are not installed");
+        QCOMPARE(pdftools::pageSizes(b).size(), 2);
+        const QStringList words = placedWords(b);
+        QCOMPARE(words, placedWords(a));
+        const QString date = printTime ? shortDateZh(QDate::currentDate()) : QStringLiteral("2024/5/7");
+        QVERIFY2(words.filter(QStringLiteral(" ") + date + QLatin1Char(' ')).size() == 1, qPrintable(words.join('\n')));
+        for (int p = 1; p <= 2; ++p)
+            QCOMPARE(changedArea(pdftools::raster(a, p, 100, 0, true), pdftools::raster(b, p, 100, 0, true)), QRect());
+    }
+
+    // A page with no layout keys keeps what a new report window's elements have.
+    void freshDesignIsTheWindows()
+    {
+        w_rpt window(QStringLiteral("rpt_print"));
+        const ReportPage w = window.page();
+        const PageDesign d = freshPageDesign();
+        compareText(d.label, w.labels[0], "label");
+        compareText(d.dan, w.dans[0], "box");
+        compareText(d.fieldCaption, w.fieldCaptions[0], "record caption");
+        compareText(d.fieldValue, w.fieldValues[0], "record value");
+        compareText(d.hintLabel, w.hintLabels[0], "annotation");
+        compareText(d.footer, w.footer, "footer");
+        QCOMPARE(d.hintLabel.background, w.hintLabels[0].background);
+        QCOMPARE(d.body, w.bodies[0].rect);
+        QCOMPARE(d.bodyFont, window.c_text[0]->font());
+        QCOMPARE(d.bodyColor, w.bodies[0].color);
+        QCOMPARE(d.still, w.stills[0].rect);
+        QCOMPARE(d.line, w.lines[0].rect);
+        QCOMPARE(d.logo.rect, w.logo.rect);
+        QCOMPARE(d.hint.rect, w.hint.rect);
+    }
+};
+
+QTEST_MAIN(TestStoredPage)
+#include "tst_storedpage.moc"
