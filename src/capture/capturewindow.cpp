@@ -8,6 +8,7 @@
 #include "images/w_currday.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "model/imagestore.h"
 #include "platform/dialogs.h"
@@ -755,12 +756,12 @@ bool CaptureWindow::cap_image()
                 box->setFocus();
         }
         if (!s.g_opened_report)
-            s.g_report_modified = true;
+            currentDocument().setModified(true);
     }
     if (s.g_opened_report)
-        s.g_open_captured = QStringLiteral("是");
+        openedDocument().captured = QStringLiteral("是");
     else
-        s.g_cur_captured = QStringLiteral("是");
+        currentDocument().captured = QStringLiteral("是");
     return true;
 }
 
@@ -784,7 +785,7 @@ bool CaptureWindow::storeClipFrame(const QImage &frame, const QRect &crop)
     // The report follows only while the current one is shown; a grab sets no captured flag.
     if (!s.g_opened_report) {
         autoFillSlot(grid->count() - 1, still, name, false);
-        s.g_report_modified = true;
+        currentDocument().setModified(true);
     }
     return true;
 }
@@ -805,7 +806,7 @@ bool CaptureWindow::scan_image()
     Q_EMIT stillStored(store.dir(), name);
     if (!opened) {
         autoFillSlot(grid->count() - 1, picture, name, false);
-        s.g_report_modified = true;
+        currentDocument().setModified(true);
     }
     return true;
 }

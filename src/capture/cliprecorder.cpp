@@ -1,7 +1,6 @@
 #include "capture/cliprecorder.h"
 
-#include "model/appstate.h"
-#include "model/examination.h"
+#include "model/examdocument.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +10,7 @@ namespace cliprecorder {
 
 QString clipFolder()
 {
-    const QString exam = shownExamination().dir;
+    const QString exam = shownDocument().dir;
     if (exam.isEmpty())
         return QString();
     return (exam.endsWith(QLatin1Char('/')) ? exam : exam + QLatin1Char('/')) + QStringLiteral("avi/");

@@ -4,6 +4,7 @@
 #include "capture/capturewindow.h"
 #include "capture/cliprecorder.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "images/w_film.h"
 #include "platform/dialogs.h"
@@ -289,7 +290,7 @@ void w_capvideo::stoplu()
 {
     // Nothing recorded: nothing changes.
     if (endRecording())
-        appState().g_report_modified = true;
+        currentDocument().setModified(true);
 }
 
 void w_capvideo::Timer1_Timer()

@@ -17,8 +17,8 @@ namespace caseactions {
 // What decides whether a row may be deleted.
 struct DeleteGuard {
     bool rightDelete = true;     // g_right_delete
-    QString openExamId;          // g_open_exam_id ("" when no examination is open)
-    QString curExamId;           // g_cur_exam_id
+    QString openExamId;          // the opened document's number ("" when none is open)
+    QString curExamId;           // the current document's number
     bool openedShown = false;    // g_opened_report: the opened report is the one shown
 };
 enum class DeleteRefusal { None, NoRight, OpenedInEdit, CurrentInEntry };

@@ -1,6 +1,7 @@
 #include "cases/openexam.h"
 
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "model/casequery.h"
 #include "model/reportlayout.h"
 #include "model/zhucolumns.h"
@@ -63,7 +64,7 @@ protected:
     }
 
 private:
-    void edited() { appState().g_open_report_modified = true; }
+    void edited() { openedDocument().setModified(true); }
     void hook(QLineEdit *e) { connect(e, &QLineEdit::textChanged, this, &EditWatch::edited, Qt::UniqueConnection); }
     void hook(QTextEdit *e) { connect(e, &QTextEdit::textChanged, this, &EditWatch::edited, Qt::UniqueConnection); }
     void hook(QComboBox *e) { connect(e, &QComboBox::editTextChanged, this, &EditWatch::edited, Qt::UniqueConnection); }
@@ -73,7 +74,7 @@ QPointer<EditWatch> s_watch;
 
 bool openedShown()
 {
-    if (!w_rpt::byTag(QStringLiteral("rpt_open")) || appState().g_open_exam_dir.isEmpty())
+    if (!w_rpt::byTag(QStringLiteral("rpt_open")) || openedDocument().dir.isEmpty())
         return false;
     if (TabShell *bar = TabShell::existing())
         return !bar->tclose->isHidden();
@@ -84,7 +85,7 @@ void startWatch()
 {
     delete s_watch;
     s_watch = new EditWatch;
-    appState().g_open_report_modified = false;
+    openedDocument().setModified(false);
     if (w_rpt *open = w_rpt::byTag(QStringLiteral("rpt_open"))) {
         s_watch->setParent(open);
         s_watch->watch(open);
@@ -100,9 +101,8 @@ bool slotsDifferFromSaved()
     w_rpt *open = w_rpt::byTag(QStringLiteral("rpt_open"));
     if (!open)
         return false;
-    const AppState &s = appState();
     ReportLayout saved;
-    if (!readReportLayout(savedLayoutPath(s.g_open_exam_dir, s.g_open_template), &saved))
+    if (!readReportLayout(savedLayoutPath(openedDocument().dir, openedDocument().templ), &saved))
         return false;
     const QVector<LayoutElement> now = open->currentLayout().image;
     if (now.size() != saved.image.size())
@@ -122,7 +122,7 @@ bool openedHasUnsavedEdits()
         return false;
     if (slotsDifferFromSaved())
         return true;
-    return appState().g_open_report_modified;
+    return openedDocument().modified();
 }
 
 bool settleOpenedEdits()
@@ -179,6 +179,7 @@ ExamRowFacts examRowFacts(const reportdocs::StoredRow &row)
 bool openExamination(const reportdocs::StoredRow &row, const QString &templ, const QString &examDir)
 {
     AppState &s = appState();
+    ExamDocument &opened = openedDocument();
     if (!reportdocs::openStoredExam(row, templ))
         return false;
 
@@ -187,15 +188,15 @@ bool openExamination(const reportdocs::StoredRow &row, const QString &templ, con
     const ExamRowFacts facts = examRowFacts(row);
     const QString named = ExamFolder(facts.date, facts.id, s.g_data_root);
     if (!examDir.isEmpty() && QDir::cleanPath(examDir) != QDir::cleanPath(named)) {
-        s.g_open_exam_dir = examDir;
-        s.g_open_month_dir = QFileInfo(QDir::cleanPath(examDir)).path() + QLatin1Char('/');
-        s.g_open_image_dir = examDir + QStringLiteral("image/");
+        opened.dir = examDir;
+        opened.monthDir = QFileInfo(QDir::cleanPath(examDir)).path() + QLatin1Char('/');
+        opened.imageDir = examDir + QStringLiteral("image/");
         if (templ.isEmpty()) {
             const QStringList saved = savedReportNames(examDir);
             if (!saved.isEmpty())
-                s.g_open_template = saved.first();
+                opened.templ = saved.first();
         }
-        const QString layout = savedLayoutPath(s.g_open_exam_dir, s.g_open_template);
+        const QString layout = savedLayoutPath(opened.dir, opened.templ);
         w_rpt *report = w_rpt::byTag(QStringLiteral("rpt_open"));
         if (report && QFileInfo::exists(layout)) {
             s.g_layout_path = layout;
@@ -203,7 +204,7 @@ bool openExamination(const reportdocs::StoredRow &row, const QString &templ, con
             report->hidelist();
         }
         if (reportdocs::docHooks().createThumbs)
-            reportdocs::docHooks().createThumbs(s.g_open_image_dir);
+            reportdocs::docHooks().createThumbs(opened.imageDir);
         if (reportdocs::docHooks().videoRefresh)
             reportdocs::docHooks().videoRefresh();
     }

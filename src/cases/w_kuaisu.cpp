@@ -6,6 +6,7 @@
 #include "cases/openexam.h"
 #include "cases/quicksearch.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "model/casequery.h"
 #include "model/reportlayout.h"
@@ -342,7 +343,7 @@ bool w_kuaisu::openCurrent(const QString &templ)
         return false;
     // The current examination is edited in the current report: a second window on its files
     // would let one save overwrite the other's edits.
-    if (f.id == cases::canonicalExamId(appState().g_cur_exam_id)) {
+    if (f.id == cases::canonicalExamId(currentDocument().id)) {
         msgbox(QStringLiteral("该报告为当前报告，已经是编辑状态！"), MB_OK, MB_NOICON, QString(), this);
         return false;
     }

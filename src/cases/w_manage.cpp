@@ -10,6 +10,7 @@
 #include "cases/openexam.h"
 #include "images/stillstrip.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "model/casequery.h"
 #include "model/reportlayout.h"
 #include "model/zhucolumns.h"
@@ -352,22 +353,21 @@ reportdocs::StoredRow w_manage::currentRow() const
 
 void w_manage::s_casepath()
 {
-    AppState &s = appState();
     const auto [date, id, patient] = cases::examRowFacts(currentRow());
     if (id.isEmpty())
         return;
-    s.g_sel_exam_id = id;
+    selectedExam.id = id;
     if (!date.isValid())
         return;
     // The folder where the examination's files are, which is not always where the row says.
-    s.g_sel_exam_dir = cases::findExamFolder(date, id, cases::dataRoot(), patient);
-    s.g_sel_exam_image_dir = s.g_sel_exam_dir + QStringLiteral("image/");
+    selectedExam.dir = cases::findExamFolder(date, id, cases::dataRoot(), patient);
+    selectedExam.imageDir = selectedExam.dir + QStringLiteral("image/");
 }
 
 void w_manage::s_rptlist()
 {
     ls_rpt->clear();
-    ls_rpt->addItems(savedReportNames(appState().g_sel_exam_dir));
+    ls_rpt->addItems(savedReportNames(selectedExam.dir));
     if (ls_rpt->count() > 0)
         ls_rpt->setCurrentRow(0);
 }
@@ -383,7 +383,7 @@ void w_manage::rowHandling()
         return;
     }
     s_casepath();
-    const QString avi = appState().g_sel_exam_dir + QStringLiteral("avi/");
+    const QString avi = selectedExam.dir + QStringLiteral("avi/");
     if (QFileInfo(avi).isDir()) {
         File1Path = avi;
         File1->clear();
@@ -391,7 +391,7 @@ void w_manage::rowHandling()
     }
     s_rptlist();
     clear_image();
-    CreateThumbs(appState().g_sel_exam_image_dir);
+    CreateThumbs(selectedExam.imageDir);
 }
 
 // ---- Opening the selected report ---------------------------------------------------------------
@@ -405,7 +405,7 @@ void w_manage::s_openrpt()
     }
     const reportdocs::StoredRow row = currentRow();
     const auto [date, id, patient] = cases::examRowFacts(row);
-    if (id.isEmpty() || id == cases::canonicalExamId(appState().g_cur_exam_id)) {
+    if (id.isEmpty() || id == cases::canonicalExamId(currentDocument().id)) {
         msgbox(QStringLiteral("该报告为当前报告，已经是编辑状态！"), MB_OK, MB_NOICON, QString(), this);
         return;
     }
@@ -445,8 +445,8 @@ void w_manage::exbt_del_Click()
     const AppState &s = appState();
     caseactions::DeleteGuard guard;
     guard.rightDelete = s.g_right_delete;
-    guard.openExamId = s.g_open_exam_id;
-    guard.curExamId = s.g_cur_exam_id;
+    guard.openExamId = openedDocument().id;
+    guard.curExamId = currentDocument().id;
     guard.openedShown = s.g_opened_report;
     const caseactions::DeleteRefusal refusal = caseactions::deletionRefusal(id, guard);
     if (refusal == caseactions::DeleteRefusal::NoRight) {
@@ -540,9 +540,8 @@ void w_manage::exbt_p_Click()
         return;
     }
     s_casepath();
-    AppState &s = appState();
-    s.g_sel_template = ls_rpt->currentItem()->text();
-    const PrintOutcome done = w_prints::printSavedReport(s.g_sel_exam_dir, s.g_sel_template, s.g_sel_exam_id);
+    const PrintOutcome done =
+        w_prints::printSavedReport(selectedExam.dir, ls_rpt->currentItem()->text(), selectedExam.id);
     if (!done.ok)
         msgbox(done.error, MB_OK, MB_NOICON, QString(), this);
     else if (!done.pdfFile.isEmpty())

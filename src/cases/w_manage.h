@@ -13,7 +13,15 @@
 
 namespace cases {
 class BrowserQuery;
-}
+
+// A stored examination picked in the list: where its files are. Not an examination being
+// edited: opening it brings it into the opened document.
+struct StoredExamRef {
+    QString id;         // 标识号
+    QString dir;        // the folder its files are in, ending with "/"
+    QString imageDir;   // its image/ folder
+};
+} // namespace cases
 class FieldQueryPanel;
 class GridStylePanel;
 class QCheckBox;
@@ -124,6 +132,7 @@ public:
     QLabel *lb_avi = nullptr;            // "录像："
     QListWidget *File1 = nullptr;        // *.avi of the row's avi/ folder
     QString File1Path;                   // the folder File1 lists
+    cases::StoredExamRef selectedExam;   // the examination of the list's current row
     QPushButton *exbt_play = nullptr;    // "播放"
     StillStrip *picFrame = nullptr;      // thumbnail strip, with its sheet, scroll bar and poll
     QWidget *picSlide = nullptr;

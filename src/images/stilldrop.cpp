@@ -1,6 +1,7 @@
 #include "images/stilldrop.h"
 
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "model/imagestore.h"
 
 #include <QLabel>
@@ -53,7 +54,7 @@ bool dropStillOnSlot(QLabel *slot, const QString &imageDir, const QString &fileN
     slot->setPixmap(QPixmap::fromImage(picture));
     setStillTag(slot, fileName);
     if (!appState().g_opened_report)
-        appState().g_report_modified = true;
+        currentDocument().setModified(true);
     return true;
 }
 

@@ -1,7 +1,8 @@
 #include "images/w_currday.h"
 
 #include "model/appstate.h"
-#include "model/examination.h"
+#include "model/examdocument.h"
+#include "model/examdocument.h"
 #include "model/imagestore.h"
 #include "images/precapture.h"
 #include "images/thumbgrid/thumbnailgrid.h"
@@ -459,7 +460,7 @@ void w_currday::exbt_ycin_Click()
         return;
     AppState &s = appState();
     const bool opened = s.g_opened_report;
-    bool &flag = opened ? s.g_yc_imported_open : s.g_yc_imported_cur;
+    bool &flag = opened ? openedDocument().precaptureImported : currentDocument().precaptureImported;
     if (flag && !ask(QStringLiteral("当前报告已经导入过一次图片，仍然要继续导入吗！"), this))
         return;
     stop_yc();
@@ -475,7 +476,7 @@ void w_currday::exbt_ycin_Click()
                 if (panel->fieldCaption(i) == field)
                     panel->setFieldText(i, value);
         }
-        s.g_report_modified = true;
+        currentDocument().setModified(true);
     }
     refreshList();
     clear_image();
@@ -511,12 +512,11 @@ bool w_currday::enterImport(const QString &column, const QString &value)
     const QString item = offeredItem(column, value, false);
     if (item.isEmpty())
         return true;
-    AppState &s = appState();
-    bool &flag = shownExamination(s).precaptureImported;
-    if (flag && !ask(QStringLiteral("该报告已经导入过一次图片，仍然要继续导入吗！")))
+    ExamDocument &exam = shownDocument();
+    if (exam.precaptureImported && !ask(QStringLiteral("该报告已经导入过一次图片，仍然要继续导入吗！")))
         return false;
     if (importToShown(item)) {
-        flag = true;
+        exam.precaptureImported = true;
         if (s_instance && s_instance->isOpen())
             s_instance->afterOutsideImport(item);
     }
@@ -531,7 +531,7 @@ void w_currday::newExamImport(const QString &column, const QString &value)
     if (s_instance && s_instance->isOpen())
         s_instance->afterOutsideImport(item);
     if (!appState().g_opened_report)
-        appState().g_report_modified = true;
+        currentDocument().setModified(true);
 }
 
 // ---- Window -----------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "model/appstate.h"
+#include "model/examdocument.h"
 
 #include "platform/ini.h"
 
@@ -11,6 +12,8 @@ AppState &appState()
 void resetAppState()
 {
     appState() = AppState();
+    currentDocument().reset();
+    openedDocument().reset();
 }
 
 QString appPath(const QString &relative)

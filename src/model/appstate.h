@@ -1,45 +1,34 @@
 #pragma once
-// The application state: one per run, shared by every subsystem. Members keep the names the
-// station's code has always used for them. Folders end with "/". No widget: the windows the
-// run reaches are in widgets/stationwindows.h.
+// The application state: one per run, shared by every subsystem. It holds what belongs to the
+// station and to the session, and nothing of one examination:
+// - station-wide: folders, options, identity, the capture scheme, the measuring ruler;
+// - the session: the user and rights, the lock screen, which examination is shown, the focus
+//   and editing state of the windows, recording and pre-capture.
+// An examination's values (number, folders, template, flags, modified state) are owned by its
+// document (model/examdocument.h); a stored examination picked in the case browser is the
+// browser's own selection. Members keep the names the station's code has always used for them.
+// Folders end with "/". No widget: the windows the run reaches are in widgets/stationwindows.h.
 #include <QString>
 
 struct AppState {
-    // Folders and numbers of the examinations.
+    // Folders.
     QString g_app_dir;            // application folder
     QString g_data_root;          // base of stored examinations (= g_app_dir)
-    QString g_month_dir;          // <app>/<year>-<month>/
-    QString g_cur_exam_id;        // 标识号 of the current examination
-    QString g_cur_exam_dir;
-    QString g_cur_image_dir;
-    QString g_open_exam_id, g_open_month_dir, g_open_exam_dir, g_open_image_dir, g_open_template;
-    QString g_cur_template;
+    // The layout file the report in front is built from: its slot rules, captures, printing
+    // and signature defaults read it. It follows the report shown when the tabs switch.
     QString g_layout_path;
-    QString g_sel_exam_id, g_sel_exam_dir, g_sel_exam_image_dir, g_sel_template;
-    QString g_list_query;
+    QString g_list_query;         // the case browser's list, for the case-list printer
 
-    // Current and opened report.
-    bool g_opened_report = false;
-    bool g_cur_report_saved = false;
-    bool g_report_modified = false;
-    // The opened (stored) examination was edited since it was opened or last saved. A flag, never
-    // file times: a clock set back or a share whose clock runs ahead must not drop edits.
-    bool g_open_report_modified = false;
+    // The session's reports and windows.
+    bool g_opened_report = false; // the opened examination's report is shown (shownDocument())
+    // The windows are being filled by the program: what changes then is no operator's edit.
     bool g_fields_loading = false;
-    QString g_cur_printed = QStringLiteral("否"), g_cur_captured = QStringLiteral("否");
-    QString g_open_printed = QStringLiteral("否"), g_open_captured = QStringLiteral("否");
-    // The current examination's row was written in this run (the quit's daily database copy
-    // follows it). A flag: counting the table after every save only to know this grew with the archive.
-    bool g_current_record_saved = false;
     bool g_manage_open = false;
     bool g_template_combo_lock = false;
-    int g_cur_template_index = 0;
-    int g_open_template_index = 0;
     bool g_symbols_open = false;
     bool g_recording_flag = false;
     bool g_yc_active = false;
     QString g_yc_item, g_yc_path;
-    bool g_yc_imported_cur = false, g_yc_imported_open = false;
     bool g_auto_add_images = false;
 
     // Active objects.
@@ -77,9 +66,6 @@ struct AppState {
     // While the lock screen is up no hot key, foot switch, timer-driven window or case browser
     // may act or show.
     bool g_screen_locked = false;
-
-    // Report save.
-    QString g_save_layout_path;   // the saved layout last written by a report save
 
     // Special capture (the scheme the next capture crops by) and the video-settings lock.
     bool g_special_capture = false;

@@ -3,7 +3,7 @@
 #include "platform/savefile.h"
 
 #include "model/appstate.h"
-#include "model/examination.h"
+#include "model/examdocument.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +43,7 @@ ImageStore::ImageStore(const QString &imageDir)
 
 QString ImageStore::activeImageDir()
 {
-    return withSlash(shownExamination().imageDir);
+    return withSlash(shownDocument().imageDir);
 }
 
 bool ImageStore::exists() const

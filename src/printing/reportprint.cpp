@@ -2,7 +2,7 @@
 #include "platform/savefile.h"
 
 #include "model/appstate.h"
-#include "model/examination.h"
+#include "model/examdocument.h"
 #include "model/code39.h"
 #include "model/reportlayout.h"
 #include "model/reportpage.h"
@@ -255,7 +255,7 @@ void drawLogoAndAnnotation(PageSurface &s, const ReportPage &page)
 
 QString shownExamId()
 {
-    return shownExamination().id;
+    return shownDocument().id;
 }
 
 void drawBarcode(QPainter &painter, const ReportPage &how)

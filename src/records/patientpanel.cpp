@@ -1,6 +1,7 @@
 #include "records/patientpanel.h"
 
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "model/zhucolumns.h"
 #include "platform/gbk.h"
 #include "platform/ini.h"
@@ -302,7 +303,7 @@ QVector<records::NamedText> PatientPanel::fieldTexts() const
     return out;
 }
 
-records::RecordInput PatientPanel::recordInputOf(const Examination &exam) const
+records::RecordInput PatientPanel::recordInputOf(const ExamDocument &exam) const
 {
     records::RecordInput in;
     in.examId = exam.id;
@@ -314,7 +315,7 @@ records::RecordInput PatientPanel::recordInputOf(const Examination &exam) const
     in.reportTimeIsPrintTime = appState().g_report_time_is_print_time;
     in.now = QDateTime::currentDateTime();
     in.firstSave = !exam.saved();
-    in.opened = exam.opened;
+    in.opened = exam.isOpened();
     return in;
 }
 
@@ -328,7 +329,7 @@ void PatientPanel::onFieldChanged(int i)
     }
     AppState &st = appState();
     if (m_current && !st.g_fields_loading && !st.g_opened_report)
-        st.g_report_modified = true;
+        currentDocument().setModified(true);
     copyToReport(i);
     const auto side = records::activeReportSide();
     if (side && side->bodyOf(c_field[i]->text()) >= 0)

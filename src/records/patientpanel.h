@@ -3,7 +3,7 @@
 // time (a caption with the column name and an editable combo box), every change mirrored into
 // the shown report's record field of the same column, pick lists from the column's phrase
 // list, Enter walking from field to field. Closing only hides the window.
-#include "model/examination.h"
+#include "model/examdocument.h"
 #include "model/examrecord.h"
 #include "platform/db.h"
 
@@ -85,7 +85,7 @@ protected:
     void layoutPanel(bool withButtons, int buttonsHeight);
     // The row a save of exam writes: its number, marks and first-save state, these fields as
     // they stand and the bodies of the report in front.
-    records::RecordInput recordInputOf(const Examination &exam) const;
+    records::RecordInput recordInputOf(const ExamDocument &exam) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

@@ -1,7 +1,7 @@
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 
-#include "model/appstate.h"
+#include "model/examdocument.h"
 #include "platform/dialogs.h"
 #include "records/reportside.h"
 #include "widgets/shell.h"
@@ -34,19 +34,19 @@ w_fieldopen::w_fieldopen()
     // The columns alone: the build reads no row, however large the archive.
     db_query_columns(QStringLiteral("zhu"));
     s_showfields();
-    appState().g_yc_imported_open = false;
+    openedDocument().precaptureImported = false;
 }
 
 void w_fieldopen::s_new()
 {
-    appState().g_yc_imported_open = false;
+    openedDocument().precaptureImported = false;
     for (int i = 0; i < fieldCount(); ++i)
         setFieldText(i, QString());
 }
 
 records::RecordInput w_fieldopen::recordInput() const
 {
-    return recordInputOf(openedExamination(appState()));
+    return recordInputOf(openedDocument());
 }
 
 void w_fieldopen::resizeEvent(QResizeEvent *event)

@@ -14,7 +14,7 @@ public:
 
     // Empties every box before a stored examination is filled in.
     void s_new();
-    // The row a save of the opened examination writes (an update of g_open_exam_id's row).
+    // The row a save of the opened examination writes (an update of the opened document's row).
     records::RecordInput recordInput() const;
 
 protected:

@@ -1,6 +1,7 @@
 #include "records/w_fieldwrite.h"
 
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "model/numbering.h"
 #include "model/zhucolumns.h"
@@ -95,10 +96,10 @@ w_fieldwrite::w_fieldwrite()
     // The columns alone: the build reads no row, however large the archive.
     db_query_columns(QStringLiteral("zhu"));
     s_showfields();
-    AppState &st = appState();
-    st.g_yc_imported_cur = false;
-    st.g_cur_printed = QStringLiteral("否");
-    st.g_cur_captured = QStringLiteral("否");
+    ExamDocument &cur = currentDocument();
+    cur.precaptureImported = false;
+    cur.printed = QStringLiteral("否");
+    cur.captured = QStringLiteral("否");
 }
 
 void w_fieldwrite::setHeightTwips(int twips)
@@ -132,7 +133,8 @@ void w_fieldwrite::initialValue(int i, const FieldInfo &column)
 void w_fieldwrite::s_new()
 {
     AppState &st = appState();
-    st.g_yc_imported_cur = false;
+    ExamDocument &cur = currentDocument();
+    cur.precaptureImported = false;
     st.g_fields_loading = true;
     const QDateTime now = QDateTime::currentDateTime();
     for (int i = 0; i < fieldCount(); ++i) {
@@ -150,8 +152,8 @@ void w_fieldwrite::s_new()
             setFieldText(i, def);
     }
     st.g_fields_loading = false;
-    st.g_cur_printed = QStringLiteral("否");
-    st.g_cur_captured = QStringLiteral("否");
+    cur.printed = QStringLiteral("否");
+    cur.captured = QStringLiteral("否");
 }
 
 void w_fieldwrite::s_importyc(int i)
@@ -162,7 +164,7 @@ void w_fieldwrite::s_importyc(int i)
 
 records::RecordInput w_fieldwrite::recordInput() const
 {
-    return recordInputOf(currentExamination(appState()));
+    return recordInputOf(currentDocument());
 }
 
 bool w_fieldwrite::takeOutcome(const records::SaveOutcome &out)
@@ -177,7 +179,7 @@ bool w_fieldwrite::takeOutcome(const records::SaveOutcome &out)
         msgbox(QStringLiteral("以下内容没有保存到数据库：\n") + out.refused.join(QLatin1Char('\n')), MB_OK,
                MB_EXCLAMATION, QStringLiteral("注意:"));
     if (out.inserted)
-        appState().g_current_record_saved = true;
+        currentDocument().recordWritten = true;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "report/editor.h"
 
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "model/reportlayout.h"
 #include "platform/ini.h"
@@ -283,7 +284,8 @@ void ReportEditor::c_dan_DblClick(int i)
     stationWindows().g_fieldlist_target = box;
     // Only the current report gets here, and its layout in use is its template (the opened
     // report, shown in between, may have moved g_layout_path to a saved report).
-    const QString layout = s.g_app_dir + QStringLiteral("rpt_template/") + s.g_cur_template + QStringLiteral(".ini");
+    const QString layout =
+        s.g_app_dir + QStringLiteral("rpt_template/") + currentDocument().templ + QStringLiteral(".ini");
     const QString folder = s.g_app_dir + QStringLiteral("set_info/bg_info/dan_list/");
     QString id = ctlTag(box);
     if (!id.isEmpty() && !QFileInfo::exists(phraseListPath(s.g_app_dir, id))) {

@@ -2,7 +2,7 @@
 #include "report/pagedescription.h"
 
 #include "model/appstate.h"
-#include "model/examination.h"
+#include "model/examdocument.h"
 #include "model/reportpage.h"
 #include "platform/rtf/richtextbox.h"
 #include "report/w_rpt.h"
@@ -98,12 +98,12 @@ ReportPage w_rpt::page() const
         pg.hintLabels.append(hintLabel(m, c_hint));
     pg.footer = caption(lb_cpinfo);
 
-    const Examination own = examination();
+    const ExamDocument &own = examination();
     pg.windowTag = m_tag;
     pg.imageDir = own.imageDir;
     pg.templ = own.templ;
     // The station's printout names the examination shown and its layout.
-    pg.examId = shownExamination().id;
+    pg.examId = shownDocument().id;
     pg.layoutPath = appState().g_layout_path;
     return pg;
 }

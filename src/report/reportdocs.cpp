@@ -1,8 +1,9 @@
 #include "report/reportdocs.h"
 
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
-#include "model/examination.h"
+#include "model/examdocument.h"
 #include "model/reportlayout.h"
 #include "platform/clock.h"
 #include "platform/db.h"
@@ -73,19 +74,19 @@ w_rpt *currentReport()
 // the saved one is never replaced. False when no number is left.
 bool claimFreeNumber()
 {
-    AppState &s = appState();
-    const QString month = s.g_month_dir;
+    ExamDocument &cur = currentDocument();
+    const QString month = cur.monthDir;
     const QString unreadable = QStringLiteral("无法读取数据库中已保存的检查（kv.mdb 被占用或已损坏？），"
                                               "不能确定标识号 %1 是否已经使用，报告没有保存。请稍后再保存。")
-                                   .arg(s.g_cur_exam_id);
-    const std::optional<bool> taken = examnumber::numberTaken(month, s.g_cur_exam_id);
+                                   .arg(cur.id);
+    const std::optional<bool> taken = examnumber::numberTaken(month, cur.id);
     if (!taken) {
         msgbox(unreadable, MB_OK, MB_EXCLAMATION, kNotice);
         return false;
     }
     if (!*taken)
         return true;
-    const std::optional<QString> found = examnumber::nextFreeNumber(month, s.g_cur_exam_id);
+    const std::optional<QString> found = examnumber::nextFreeNumber(month, cur.id);
     if (!found) {
         msgbox(unreadable, MB_OK, MB_EXCLAMATION, kNotice);
         return false;
@@ -95,7 +96,7 @@ bool claimFreeNumber()
         msgbox(QStringLiteral("没有可用的检查标识号，报告没有保存。"), MB_OK, MB_EXCLAMATION, kNotice);
         return false;
     }
-    const QString from = s.g_cur_exam_dir;
+    const QString from = cur.dir;
     const QString to = month + next + QLatin1Char('/');
     // The stills and clips go with the examination. When the old folder holds the other
     // examination's saved report the files are copied, so that one keeps its stills.
@@ -112,14 +113,14 @@ bool claimFreeNumber()
         }
     }
     msgbox(QStringLiteral("标识号为 %1 的检查已经保存过，本检查改用标识号 %2 保存。%3")
-               .arg(s.g_cur_exam_id, next,
+               .arg(cur.id, next,
                     ok ? QString() : QStringLiteral("\n有图片没有能移到新的文件夹，请检查 %1。").arg(QDir::toNativeSeparators(from))),
            MB_OK, MB_EXCLAMATION, kNotice);
-    s.g_cur_exam_id = next;
-    s.g_cur_exam_dir = to;
-    s.g_cur_image_dir = to + QStringLiteral("image/");
+    cur.id = next;
+    cur.dir = to;
+    cur.imageDir = to + QStringLiteral("image/");
     if (stationWindows().g_active_report == currentReport() && docHooks().createThumbs)
-        docHooks().createThumbs(s.g_cur_image_dir);
+        docHooks().createThumbs(cur.imageDir);
     call(docHooks().videoRefresh);
     return true;
 }
@@ -146,18 +147,17 @@ bool reportSave(const examsave::Outcome &out, QWidget *parent)
 // and, at the first save, the counter and the numbering, whole or not at all.
 examsave::Outcome saveExam(w_rpt *report, const records::RecordInput &record, bool firstSave)
 {
-    AppState &s = appState();
     examsave::Plan plan;
     plan.record = record;
     if (report) {
-        QDir().mkpath(record.opened ? s.g_open_exam_dir : s.g_cur_exam_dir);
+        QDir().mkpath(record.opened ? openedDocument().dir : currentDocument().dir);
         QString error;
         if (!report->saveFiles(&plan.files, &error)) {
             examsave::Outcome failed;
             failed.error = error.isEmpty() ? QStringLiteral("layout") : error;
             return failed;
         }
-        s.g_save_layout_path = plan.files.last().first;
+        (record.opened ? openedDocument() : currentDocument()).lastSavedLayout = plan.files.last().first;
     }
     if (firstSave) {
         bool isNumber = false;
@@ -177,17 +177,17 @@ examsave::Outcome saveExam(w_rpt *report, const records::RecordInput &record, bo
 // to discard the examination.
 bool saveCurrent(w_rpt *report)
 {
-    AppState &s = appState();
-    const bool first = !s.g_cur_report_saved;
+    ExamDocument &cur = currentDocument();
+    const bool first = !cur.savedOnce;
     if (first && !claimFreeNumber())
         return false;
     const examsave::Outcome out = saveExam(report, w_fieldwrite::instance()->recordInput(), first);
     // The row exists now: the number is used up even when a file failed.
     if (out.rowWritten && first)
-        s.g_cur_report_saved = true;
+        cur.savedOnce = true;
     if (!reportSave(out, report))
         return false;
-    s.g_report_modified = false;
+    cur.setModified(false);
     return true;
 }
 
@@ -394,6 +394,7 @@ void selRpt(const QString &name)
 void newBg()
 {
     AppState &s = appState();
+    ExamDocument &cur = currentDocument();
     // A new examination is always the current one: while a stored examination is shown, the
     // current report comes to the front first, so the stored one is never cleared.
     if (s.g_opened_report) {
@@ -404,8 +405,8 @@ void newBg()
     }
     w_rpt *report = currentReport();
 
-    if (s.g_cur_report_saved) {
-        if (s.g_report_modified) {
+    if (cur.savedOnce) {
+        if (cur.modified()) {
             const int a = msgbox(QStringLiteral("报告已做过修改,是否保存?"), MB_YESNOCANCEL, MB_QUESTION, kNotice);
             if (a == ID_CANCEL)
                 return;
@@ -419,7 +420,7 @@ void newBg()
             return;
         clearParkedBodies(parkingFolder(false));
     } else {
-        if (!s.g_report_modified && imageListEmpty()) {
+        if (!cur.modified() && imageListEmpty()) {
             msgbox(QStringLiteral("您好，当前报告就是一个新报告，不需要重复新建！"), MB_OK, MB_NOICON);
             return;
         }
@@ -453,12 +454,12 @@ bool saveBg()
         }
         if (!reportSave(saveExam(report, w_fieldopen::instance()->recordInput(), false), report))
             return false;
-        s.g_open_report_modified = false;
+        openedDocument().setModified(false);
         afterSave(report);
         return true;
     }
-    if (!s.g_report_modified) {
-        if (s.g_cur_report_saved)
+    if (!currentDocument().modified()) {
+        if (currentDocument().savedOnce)
             return false;
         if (imageListEmpty()
             && msgbox(QStringLiteral("当前报告是一个新报告，尚未进行任何输入，仍然要保存吗?"), MB_YESNO, MB_QUESTION,
@@ -476,7 +477,7 @@ void printBg()
     AppState &s = appState();
     // Which examination is printed is fixed before printing: a print-time date set by the
     // printout must not move the question elsewhere.
-    const Examination exam = shownExamination(s);
+    ExamDocument &exam = shownDocument();
     const bool stored = exam.saved();
     const QString examId = exam.id;
     if (!docHooks().printReport || !stationWindows().g_active_report)
@@ -511,18 +512,19 @@ PrintOutcome printReportWindow(w_rpt *report, const std::function<PrintOutcome(c
 void closeOpen()
 {
     AppState &s = appState();
+    ExamDocument &cur = currentDocument();
     MainShell *mdi = MainShell::existing();
     if (mdi) {
         QComboBox *list = mdi->cb_rptlist;
-        if (list->currentIndex() != s.g_cur_template_index && s.g_cur_template_index >= 0
-            && s.g_cur_template_index < list->count()) {
+        if (list->currentIndex() != cur.templateIndex && cur.templateIndex >= 0
+            && cur.templateIndex < list->count()) {
             s.g_template_combo_lock = true;
-            list->setCurrentIndex(s.g_cur_template_index);
+            list->setCurrentIndex(cur.templateIndex);
             s.g_template_combo_lock = false;
         }
     }
     s.g_opened_report = false;
-    s.g_open_report_modified = false;
+    openedDocument().setModified(false);
     if (mdi) {
         if (mdi->op_now->isChecked())
             loadNewDoc(QStringLiteral("rpt_cur"));
@@ -609,16 +611,16 @@ void templateSwitch()
     s.g_layout_path = appPath(QStringLiteral("rpt_template/")) + entry + QStringLiteral(".ini");
     if (QFileInfo::exists(s.g_layout_path)) {
         if (opened) {
-            s.g_open_template = entry;
-            s.g_open_template_index = index;
+            openedDocument().templ = entry;
+            openedDocument().templateIndex = index;
         }
         if (report)
             report->s_loadrpt();
     }
 
     if (!opened) {
-        s.g_cur_template = entry;
-        s.g_cur_template_index = index;
+        currentDocument().templ = entry;
+        currentDocument().templateIndex = index;
         ini_write(QStringLiteral("报告格式"), QStringLiteral("geshi"), entry, setIniPath());
 
         const DocHooks &h = docHooks();
@@ -696,27 +698,27 @@ bool openStoredExam(const StoredRow &row, const QString &templ)
     const qlonglong number = rowText(row, QStringLiteral("标识号")).trimmed().toLongLong(&ok);
     if (!date.isValid() || !ok)
         return false;
-    s.g_open_month_dir = monthFolder(date, s.g_app_dir);
-    s.g_open_exam_id = QString::number(number);
-    s.g_open_exam_dir = ExamFolder(date, s.g_open_exam_id, s.g_app_dir);
-    s.g_open_image_dir = s.g_open_exam_dir + QStringLiteral("image/");
+    openedDocument().monthDir = monthFolder(date, s.g_app_dir);
+    openedDocument().id = QString::number(number);
+    openedDocument().dir = ExamFolder(date, openedDocument().id, s.g_app_dir);
+    openedDocument().imageDir = openedDocument().dir + QStringLiteral("image/");
     QString name = templ;
     if (name.isEmpty()) {
-        const QStringList saved = savedReportNames(s.g_open_exam_dir);
-        name = saved.isEmpty() ? s.g_cur_template : saved.first();
+        const QStringList saved = savedReportNames(openedDocument().dir);
+        name = saved.isEmpty() ? currentDocument().templ : saved.first();
     }
-    s.g_open_template = name;
+    openedDocument().templ = name;
     s.g_opened_report = true;
 
     if (TabShell *bar = TabShell::existing()) {
         bar->lbtab[2]->setText(TabShell::openedCaption(rowText(row, QStringLiteral("姓名"))));
         bar->showtab();
     }
-    selRpt(s.g_open_template);
+    selRpt(openedDocument().templ);
     w_rpt *report = loadNewDoc(QStringLiteral("rpt_open"));
     w_fieldopen *panel = w_fieldopen::instance();
     panel->s_new();
-    const QString layout = savedLayoutPath(s.g_open_exam_dir, s.g_open_template);
+    const QString layout = savedLayoutPath(openedDocument().dir, openedDocument().templ);
     if (QFileInfo::exists(layout)) {
         s.g_layout_path = layout;
         report->s_loadrpt();
@@ -736,14 +738,14 @@ bool openStoredExam(const StoredRow &row, const QString &templ)
                 panel->setFieldText(i, valueText(value));
         }
     }
-    s.g_open_printed = rowText(row, QStringLiteral("打印"));
-    s.g_open_captured = rowText(row, QStringLiteral("采集"));
+    openedDocument().printed = rowText(row, QStringLiteral("打印"));
+    openedDocument().captured = rowText(row, QStringLiteral("采集"));
     if (QMdiSubWindow *sub = subWindowOf(report))
         sub->showMaximized();
     if (mdi) {
         mdi->setCaptureVisible(false);
         if (docHooks().createThumbs)
-            docHooks().createThumbs(s.g_open_image_dir);
+            docHooks().createThumbs(openedDocument().imageDir);
         mdi->fbookshow();
     }
     // Last the tab bar takes the keyboard focus, away from the pane or browser that opened.

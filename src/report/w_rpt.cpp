@@ -2,7 +2,8 @@
 
 #include "images/stilldrop.h"
 #include "model/appstate.h"
-#include "model/examination.h"
+#include "model/examdocument.h"
+#include "model/examdocument.h"
 #include "model/phraselibrary.h"
 #include "model/slotrow.h"
 #include "platform/clock.h"
@@ -560,7 +561,7 @@ void w_rpt::Timer1_Timer()
 void w_rpt::Timer2_Timer()
 {
     const AppState &s = appState();
-    f_xx->setVisible(s.g_report_modified && !s.g_opened_report);
+    f_xx->setVisible(currentDocument().modified() && !s.g_opened_report);
     if (f_xx->isVisible())
         f_xx->raise();
 }
@@ -637,17 +638,16 @@ bool w_rpt::acceptsStill(const QMimeData *mime) const
     return !own.isEmpty() && QDir::cleanPath(own) == QDir::cleanPath(dir);
 }
 
-Examination w_rpt::examination() const
+ExamDocument &w_rpt::examination() const
 {
-    AppState &s = appState();
-    return m_tag == QLatin1String("rpt_open") ? openedExamination(s) : currentExamination(s);
+    return m_tag == QLatin1String("rpt_open") ? openedDocument() : currentDocument();
 }
 
 void w_rpt::pictureEdited()
 {
     // The opened report's edits reach its stored examination by its own save; the report-
     // modified flag belongs to the current examination.
-    examination().modified = true;
+    examination().setModified(true);
 }
 
 // ---- Annotations -------------------------------------------------------------------------------
@@ -721,7 +721,7 @@ void w_rpt::markModified()
 {
     AppState &s = appState();
     if (!s.g_fields_loading && !s.g_opened_report)
-        s.g_report_modified = true;
+        currentDocument().setModified(true);
 }
 
 void w_rpt::c_label_Change(int) { markModified(); }
@@ -1024,9 +1024,9 @@ void w_rpt::s_loadrpt()
     PageSource src;
     src.layoutPath = s.g_layout_path;
     src.opened = s.g_opened_report;
-    src.examDir = s.g_open_exam_dir;
-    src.imageDir = s.g_open_image_dir;
-    src.templ = s.g_open_template;
+    src.examDir = openedDocument().dir;
+    src.imageDir = openedDocument().imageDir;
+    src.templ = openedDocument().templ;
     loadPage(src);
 }
 
@@ -1198,6 +1198,7 @@ void w_rpt::loadPage(const PageSource &src)
 bool w_rpt::s_new()
 {
     AppState &s = appState();
+    ExamDocument &cur = currentDocument();
     const QString month = monthFolder(stationToday(), s.g_app_dir);
     QDir().mkpath(month);
 
@@ -1212,10 +1213,10 @@ bool w_rpt::s_new()
     }
     if (!counter.notice.isEmpty())
         msgbox(counter.notice, MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"), this);
-    s.g_cur_report_saved = false;
-    s.g_month_dir = month;
+    cur.savedOnce = false;
+    cur.monthDir = month;
     const QString number = counter.number;
-    s.g_cur_exam_id = number;
+    cur.id = number;
 
     const QString folder = month + number;
     QDir dir(folder);
@@ -1228,14 +1229,14 @@ bool w_rpt::s_new()
         removeFiles(folder, {});
         removeFiles(folder + QStringLiteral("/avi"), {QStringLiteral("*.avi")});
     }
-    s.g_cur_exam_dir = folder + QLatin1Char('/');
-    s.g_cur_image_dir = s.g_cur_exam_dir + QStringLiteral("image/");
+    cur.dir = folder + QLatin1Char('/');
+    cur.imageDir = cur.dir + QStringLiteral("image/");
 
     QString templ;
     if (MainShell *mdi = MainShell::existing(); mdi && mdi->cb_rptlist)
         templ = mdi->cb_rptlist->currentText();
     else
-        templ = s.g_cur_template;
+        templ = cur.templ;
     s.g_layout_path = s.g_app_dir + QStringLiteral("rpt_template/") + templ + QStringLiteral(".ini");
 
     s_loadrpt();
@@ -1245,7 +1246,7 @@ bool w_rpt::s_new()
     ls_hint->hide();
     fmyj->hide();
     fmrq->hide();
-    s.g_report_modified = false;
+    cur.setModified(false);
     return true;
 }
 
@@ -1359,8 +1360,8 @@ bool w_rpt::saveFiles(SavedFiles *files, QString *error) const
 {
     const AppState &s = appState();
     const bool opened = s.g_opened_report;
-    const QString folder = opened ? s.g_open_exam_dir : s.g_cur_exam_dir;
-    const QString templ = opened ? s.g_open_template : s.g_cur_template;
+    const QString folder = opened ? openedDocument().dir : currentDocument().dir;
+    const QString templ = opened ? openedDocument().templ : currentDocument().templ;
     files->clear();
     // Bodies carry the number of their element, so a hidden box cannot shift a body into
     // its neighbour's place when the report is opened again.
@@ -1439,7 +1440,7 @@ void w_rpt::c_image_RightClick(int index)
         QVector<QLabel *> lines;
         SlotRowPage page = slotRowPage(this, &lines);
         // The single slot goes back to the place the template of the report shown gives it.
-        const QString templ = shownExamination(s).templ;
+        const QString templ = shownDocument().templ;
         const QString file = s.g_app_dir + QStringLiteral("rpt_template/") + templ + QStringLiteral(".ini");
         TemplateSlot single;
         auto number = [&](const char *key) {
@@ -1466,5 +1467,5 @@ void w_rpt::c_image_RightClick(int index)
         setCtlTag(c_image[index], QString());
     }
     if (!s.g_opened_report)
-        s.g_report_modified = true;
+        currentDocument().setModified(true);
 }

@@ -7,7 +7,7 @@
 // Elements of the page are control arrays indexed from 0. Member 0 of each array always
 // exists (hidden when the layout has no such element); a build creates the others.
 // Per-member values the layout carries live in dynamic properties (see ctlTag below).
-#include "model/examination.h"
+#include "model/examdocument.h"
 #include "model/pagebuild.h"
 #include "model/reportlayout.h"
 #include "model/reportpage.h"
@@ -89,7 +89,7 @@ public:
     // The page as printing draws it: every element with its place, font, text or picture.
     ReportPage page() const;
     // The examination this window shows: the opened one in rpt_open, else the current one.
-    Examination examination() const;
+    ExamDocument &examination() const;
     // A picture, signature or annotation of the page changed: the modified flag of this
     // window's examination is set (the opened report's own, or the current one's).
     void pictureEdited();

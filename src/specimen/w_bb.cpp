@@ -7,6 +7,7 @@
 #include "cases/gridstyle.h"
 #include "cases/openexam.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "model/imagestore.h"
 #include "model/reportlayout.h"
 #include "images/stillstrip.h"
@@ -356,7 +357,7 @@ void w_bb::exbt_cx_Click()
     const specimen::ImportResult r = specimen::importStills(bb_image_dir, target);
     w_imglist::instance()->CreateThumbs(target);
     if (!intoOpened && !r.copied.isEmpty())
-        s.g_report_modified = true;
+        currentDocument().setModified(true);
     if (r.failed > 0)
         msgbox(specimen::failedImportMessage(r.failed), MB_OK, MB_EXCLAMATION, QString(), this);
 }

@@ -1,6 +1,7 @@
 #include "templates/designer.h"
 
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -168,6 +169,6 @@ void ReportDesigner::designFinished(bool dbChanged)
             s.g_fields_loading = loading;
         }
     }
-    s.g_report_modified = true;
+    currentDocument().setModified(true);
     emit finished(dbChanged);
 }

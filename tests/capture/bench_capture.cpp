@@ -6,6 +6,7 @@
 #include "common/bench.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/w_imglist.h"
@@ -34,7 +35,7 @@ private Q_SLOTS:
         QVERIFY(station.isValid());
         const QString dir = station.path(QStringLiteral("bench/image/"));
         QVERIFY(QDir().mkpath(dir));
-        appState().g_cur_image_dir = dir;
+        currentDocument().imageDir = dir;
         ini_write(QStringLiteral("视频设备"), QStringLiteral("value"), QStringLiteral("test"), setIniPath());
         ini_write(QStringLiteral("视频设置"), QStringLiteral("width"), QString::number(size.width()), setIniPath());
         ini_write(QStringLiteral("视频设置"), QStringLiteral("height"), QString::number(size.height()), setIniPath());

@@ -6,6 +6,7 @@
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -31,10 +32,10 @@ class TestAutoFill : public QObject {
 
     void loadTemplate(const QString &name)
     {
-        appState().g_cur_template = name;
+        currentDocument().templ = name;
         appState().g_layout_path = m_station->path(QStringLiteral("rpt_template/") + name + QStringLiteral(".ini"));
         m_rpt->s_loadrpt();
-        w_imglist::instance()->grid->CreateThumbs(appState().g_cur_image_dir);
+        w_imglist::instance()->grid->CreateThumbs(currentDocument().imageDir);
     }
 
 private Q_SLOTS:
@@ -45,8 +46,8 @@ private Q_SLOTS:
         QVERIFY(db_open());
         ini_write(QStringLiteral("视频设备"), QStringLiteral("value"), QStringLiteral("test"), setIniPath());
         m_rpt = w_rpt::create(QStringLiteral("rpt_cur"));
-        appState().g_cur_image_dir = m_station->path(QStringLiteral("2026-12/1/image/"));
-        QVERIFY(QDir().mkpath(appState().g_cur_image_dir));
+        currentDocument().imageDir = m_station->path(QStringLiteral("2026-12/1/image/"));
+        QVERIFY(QDir().mkpath(currentDocument().imageDir));
         stationWindows().g_active_report = m_rpt;
         appState().g_auto_add_images = true;
         appState().g_video_interface = QStringLiteral("wdm");
@@ -98,20 +99,21 @@ private Q_SLOTS:
 
     void openedExaminationIsNotFilledByImports()
     {
+        ExamDocument &cur = currentDocument();
         loadTemplate(QStringLiteral("内镜报告"));
         appState().g_opened_report = true;
-        appState().g_open_image_dir = appState().g_cur_image_dir;
+        openedDocument().imageDir = cur.imageDir;
         QImage img(30, 20, QImage::Format_RGB32);
         img.fill(Qt::blue);
         m_cw->pic_cap->setPicture(img);
         QVERIFY(m_cw->scan_image());
         QCOMPARE(slotTags(), (QStringList{QString(), QString(), QString(), QString()}));
-        QVERIFY(!appState().g_report_modified);
+        QVERIFY(!cur.modified());
         // A capture fills it, and sets the opened examination's captured flag.
         QVERIFY(m_cw->cap_image());
         QCOMPARE(slotTags().value(1), QStringLiteral("1.bmp"));
-        QCOMPARE(appState().g_open_captured, QStringLiteral("是"));
-        QVERIFY(!appState().g_report_modified);
+        QCOMPARE(openedDocument().captured, QStringLiteral("是"));
+        QVERIFY(!cur.modified());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -80,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(m_station->isValid());
         m_dir = m_station->path(QStringLiteral("2026-12/1/image/"));
         QVERIFY(QDir().mkpath(m_dir));
-        appState().g_cur_image_dir = m_dir;
+        currentDocument().imageDir = m_dir;
         setIni("视频设备", "value", QStringLiteral("test"));
         grid()->CreateThumbs(m_dir);
     }
@@ -110,8 +111,8 @@ private Q_SLOTS:
             QVERIFY2(near(img.pixel(640 * i / 7 + 45, 100), bars[i]), qPrintable(QString::number(i)));
         QCOMPARE(grid()->fileName(0), QStringLiteral("0.bmp"));
         QCOMPARE(w_imglist::instance()->lb_imgcount->text(), QStringLiteral("1"));
-        QVERIFY(appState().g_report_modified);
-        QCOMPARE(appState().g_cur_captured, QStringLiteral("是"));
+        QVERIFY(currentDocument().modified());
+        QCOMPARE(currentDocument().captured, QStringLiteral("是"));
 
         QVERIFY(m_cw->cap_image());
         QCOMPARE(grid()->fileName(1), QStringLiteral("1.bmp"));
@@ -145,6 +146,7 @@ private Q_SLOTS:
     }
     void failedCaptureLeavesNoThumbnail()
     {
+        ExamDocument &cur = currentDocument();
         QFETCH(bool, precapture);
         QFETCH(int, before);
         const QString yc = m_station->path(QStringLiteral("yucai/姓名=张三F/"));
@@ -158,8 +160,8 @@ private Q_SLOTS:
         for (int i = 0; i < before; ++i)
             QVERIFY(m_cw->cap_image());
         const int range = grid()->vsbSlide->maximum();
-        appState().g_report_modified = false;
-        appState().g_cur_captured = QStringLiteral("否");
+        cur.setModified(false);
+        cur.captured = QStringLiteral("否");
         QVERIFY(QDir(precapture ? yc : m_dir).removeRecursively());
         DialogSeam::reset();
         QVERIFY(!m_cw->cap_image());
@@ -168,8 +170,8 @@ private Q_SLOTS:
         QVERIFY(before || grid()->isEmpty());
         QCOMPARE(grid()->vsbSlide->maximum(), range);
         QCOMPARE(w_imglist::instance()->lb_imgcount->text(), QString::number(before));
-        QVERIFY(!appState().g_report_modified);
-        QCOMPARE(appState().g_cur_captured, QStringLiteral("否"));
+        QVERIFY(!cur.modified());
+        QCOMPARE(cur.captured, QStringLiteral("否"));
     }
 
     void specialCapture_data()
@@ -268,8 +270,8 @@ private Q_SLOTS:
         QCOMPARE(head(yc + QStringLiteral("1t.bmp")), QByteArray("\xFF\xD8\xFF"));
         QVERIFY(grid()->isEmpty());
         QVERIFY(files(m_dir).isEmpty());
-        QVERIFY(!appState().g_report_modified);
-        QCOMPARE(appState().g_cur_captured, QStringLiteral("是"));
+        QVERIFY(!currentDocument().modified());
+        QCOMPARE(currentDocument().captured, QStringLiteral("是"));
     }
 
     void importFiles_data()
@@ -314,11 +316,11 @@ private Q_SLOTS:
             QCOMPARE(back.size(), QSize(120, 90));
             QVERIFY(near(back.pixel(60, 45), qRgb(200, 40, 40)));
             QCOMPARE(grid()->fileName(0), QStringLiteral("0.bmp"));
-            QVERIFY(appState().g_report_modified);
+            QVERIFY(currentDocument().modified());
         } else {
             QVERIFY(files(m_dir).isEmpty());
             QVERIFY(grid()->isEmpty());
-            QVERIFY(!appState().g_report_modified);
+            QVERIFY(!currentDocument().modified());
         }
         // Cancelling forgets the start folder.
         m_cw->scan_im();
@@ -335,7 +337,7 @@ private Q_SLOTS:
         QVERIFY(!m_cw->scan_image());
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("得不到图片，请检查原因！")});
         QVERIFY(grid()->isEmpty());
-        QVERIFY(!appState().g_report_modified);
+        QVERIFY(!currentDocument().modified());
     }
 
     void placement()

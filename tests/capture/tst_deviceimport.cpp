@@ -7,6 +7,7 @@
 #include "capture/w_usbimg.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "images/w_imglist.h"
 #include "platform/dialogs.h"
@@ -73,9 +74,9 @@ private Q_SLOTS:
         QVERIFY(m_station->isValid());
         m_dir = m_station->path(QStringLiteral("2026-12/1/image/"));
         QVERIFY(QDir().mkpath(m_dir));
-        appState().g_cur_image_dir = m_dir;
+        currentDocument().imageDir = m_dir;
         appState().g_opened_report = false;
-        appState().g_report_modified = false;
+        currentDocument().setModified(false);
         ini_write(QStringLiteral("视频设备"), QStringLiteral("value"), QStringLiteral("test"), setIniPath());
         grid()->CreateThumbs(m_dir);
         appState().g_video_interface = QStringLiteral("wdm");
@@ -109,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(head(m_dir + QStringLiteral("0.bmp")), QByteArray("\xFF\xD8\xFF"));
         QCOMPARE(QImage(m_dir + QStringLiteral("0.bmp")).size(), QSize(157, 196));
         QCOMPARE(grid()->count(), 1);
-        QVERIFY(appState().g_report_modified);
+        QVERIFY(currentDocument().modified());
         QVERIFY(twain::twain_capture(m_cw, nullptr));
         QCOMPARE(stills(), (QStringList{QStringLiteral("0.bmp"), QStringLiteral("1.bmp")}));
         QVERIFY(DialogSeam::messages().isEmpty());

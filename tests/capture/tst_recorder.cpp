@@ -8,6 +8,7 @@
 #include "common/stationfixture.h"
 #include "frame/input/stationinput.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/precapture.h"
@@ -64,13 +65,14 @@ class TestRecorder : public QObject {
 private Q_SLOTS:
     void init()
     {
+        ExamDocument &cur = currentDocument();
         m_station = std::make_unique<StationFixture>(false);
         QVERIFY(m_station->isValid());
         m_exam = m_station->path(QStringLiteral("2026-12/1/"));
         QVERIFY(QDir().mkpath(m_exam + QStringLiteral("image")));
-        appState().g_cur_exam_dir = m_exam;
-        appState().g_cur_image_dir = m_exam + QStringLiteral("image/");
-        w_imglist::instance()->CreateThumbs(appState().g_cur_image_dir);
+        cur.dir = m_exam;
+        cur.imageDir = m_exam + QStringLiteral("image/");
+        w_imglist::instance()->CreateThumbs(cur.imageDir);
     }
     void cleanup()
     {
@@ -125,6 +127,7 @@ private Q_SLOTS:
 
     void recordPlayAndGrab()
     {
+        ExamDocument &cur = currentDocument();
         if (VideoSource::recordingEncoders().isEmpty())
             QSKIP("no encoder for AVI recordings is installed");
         loadCaptureWindow();
@@ -147,10 +150,10 @@ private Q_SLOTS:
         QCOMPARE(rec->recordingClip(), avi + QStringLiteral("3.avi"));
 
         // F5 again stops; the clip is whole under its name.
-        appState().g_report_modified = false;
+        cur.setModified(false);
         inputHooks().recorderToggle();
         QVERIFY(!appState().g_recording_flag);
-        QVERIFY(appState().g_report_modified);
+        QVERIFY(cur.modified());
         QCOMPARE(rec->lb_tishi->text(), QStringLiteral("已经停止"));
         QCOMPARE(QDir(avi).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"2.avi", "3.avi"}));
 
@@ -171,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(ended.wait(15000));
         QCOMPARE(film->player->frameSize(), m_cw->video()->nativeSize());
         QVERIFY(film->cap_image());
-        const QString still = appState().g_cur_image_dir + QStringLiteral("0.bmp");
+        const QString still = cur.imageDir + QStringLiteral("0.bmp");
         QCOMPARE(QImage(still).size(), QSize(100, 80));
         QCOMPARE(w_imglist::instance()->grid->fileName(0), QStringLiteral("0.bmp"));
 
@@ -199,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"0t.bmp", "1t.bmp"}));
         QCOMPARE(area->grid->fileName(1), QStringLiteral("1t.bmp"));
         // The examination's own stills are untouched.
-        QCOMPARE(QDir(appState().g_cur_image_dir).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(currentDocument().imageDir).entryList(QDir::Files), QStringList());
         delete area;
     }
 
@@ -213,9 +216,9 @@ private Q_SLOTS:
         QCOMPARE(DialogSeam::messages().size(), 1);
         QVERIFY(DialogSeam::messages().first().startsWith(QStringLiteral("录像无法开始")));
         // A stop with nothing recorded changes nothing.
-        appState().g_report_modified = false;
+        currentDocument().setModified(false);
         rec->stoplu();
-        QVERIFY(!appState().g_report_modified);
+        QVERIFY(!currentDocument().modified());
         QVERIFY(rec->lb_tishi->text().isEmpty());
 
         touch(m_exam + QStringLiteral("avi/1.avi"));
@@ -226,7 +229,7 @@ private Q_SLOTS:
         // Another examination shown: the choice made in the first one is gone.
         const QString other = m_station->path(QStringLiteral("2026-12/2/"));
         QDir().mkpath(other);
-        appState().g_open_exam_dir = other;
+        openedDocument().dir = other;
         appState().g_opened_report = true;
         rec->video_refresh();
         QVERIFY(rec->selectedClip().isEmpty());

@@ -7,6 +7,7 @@
 #include "cases/w_manage.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -136,8 +137,8 @@ private Q_SLOTS:
         for (int id = 1; id <= 3; ++id)
             insert(id, QStringLiteral("2015-03-0%1 10:00:00").arg(id), QStringLiteral("病人%1").arg(id));
         AppState &s = appState();
-        s.g_cur_exam_id = QStringLiteral("900");
-        s.g_open_exam_id.clear();
+        currentDocument().id = QStringLiteral("900");
+        openedDocument().id.clear();
         s.g_opened_report = false;
         s.g_right_delete = true;
         s.g_report_time_is_print_time = false;
@@ -176,8 +177,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         AppState &s = appState();
         s.g_right_delete = right;
-        s.g_cur_exam_id = curId;
-        s.g_open_exam_id = openId;
+        currentDocument().id = curId;
+        openedDocument().id = openId;
         s.g_opened_report = openedShown;
         w_manage *m = browser();
         QVERIFY(select(m, 2));

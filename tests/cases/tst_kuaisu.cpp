@@ -8,6 +8,7 @@
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -53,7 +54,7 @@ class TestKuaisu : public QObject {
     {
         w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), name);
         current()->c_text[0]->setText(name + QStringLiteral("的所见"));
-        const QString id = appState().g_cur_exam_id;
+        const QString id = currentDocument().id;
         mdi->save_bg();
         if (startNext)
             mdi->new_bg();
@@ -192,7 +193,7 @@ private Q_SLOTS:
         pressEnter(k->txt_value, QStringLiteral("王五"));
         QVERIFY(DialogSeam::messages().isEmpty());
         QVERIFY(s.g_opened_report);
-        QCOMPARE(s.g_open_exam_id, b);
+        QCOMPARE(openedDocument().id, b);
         // The tab bar, not the pane, has the keyboard focus after the opening.
         QVERIFY(TabShell::existing());
         QCOMPARE(TabShell::existing()->shellWidget()->window()->focusWidget(), TabShell::existing()->shellWidget());
@@ -200,12 +201,12 @@ private Q_SLOTS:
         // Stepping through a list of three opens each neighbour; at the ends nothing moves.
         k->ExBtn5->click();
         k->cmd_down->click();
-        QCOMPARE(s.g_open_exam_id, b);
+        QCOMPARE(openedDocument().id, b);
         k->cmd_down->click();
-        QCOMPARE(s.g_open_exam_id, c);
+        QCOMPARE(openedDocument().id, c);
         k->cmd_up->click();
         k->cmd_up->click();
-        QCOMPARE(s.g_open_exam_id, a);
+        QCOMPARE(openedDocument().id, a);
 
         // The field choice is kept at once.
         k->cb_name->setCurrentIndex(k->cb_name->findText(QStringLiteral("性别")));
@@ -257,7 +258,7 @@ private Q_SLOTS:
         pressEnter(k->txt_tm, scanned);
         QCOMPARE(k->lb_ren->text(), QStringLiteral("共有 1 例"));
         QVERIFY(appState().g_opened_report);
-        QCOMPARE(appState().g_open_exam_id, id);
+        QCOMPARE(openedDocument().id, id);
 
         // The switch off: no barcode on the next printout.
         k->setBarcodeShown(false);

@@ -9,6 +9,7 @@
 #include "frame/startup/w_qidong.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -62,8 +63,8 @@ class TestManage : public QObject {
     {
         w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), name);
         body(current(), kFindings)->setText(findings);
-        const QString id = appState().g_cur_exam_id;
-        const QString dir = appState().g_cur_exam_dir;
+        const QString id = currentDocument().id;
+        const QString dir = currentDocument().dir;
         mdi->save_bg();
         mdi->new_bg();
         DialogSeam::reset();
@@ -143,13 +144,13 @@ private Q_SLOTS:
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 2 人"));
         QCOMPARE(m->dgd_currday->currentIndex().row(), 1);
         QCOMPARE(m->dgd_currday->columnWidth(0), 70);
-        QCOMPARE(s.g_sel_exam_dir, dir2);
-        QCOMPARE(s.g_sel_exam_image_dir, dir2 + QStringLiteral("image/"));
-        QCOMPARE(s.g_sel_exam_id, QFileInfo(QDir::cleanPath(dir2)).fileName());
+        QCOMPARE(m->selectedExam.dir, dir2);
+        QCOMPARE(m->selectedExam.imageDir, dir2 + QStringLiteral("image/"));
+        QCOMPARE(m->selectedExam.id, QFileInfo(QDir::cleanPath(dir2)).fileName());
         QCOMPARE(m->ls_rpt->count(), 1);
         QCOMPARE(m->ls_rpt->currentRow(), 0);
         QVERIFY(selectExam(m, QFileInfo(QDir::cleanPath(dir1)).fileName()));
-        QCOMPARE(s.g_sel_exam_dir, dir1);
+        QCOMPARE(m->selectedExam.dir, dir1);
 
         // The tab bar's button: normal -> minimised -> normal.
         w_manage::wblgl();
@@ -167,15 +168,15 @@ private Q_SLOTS:
         DialogSeam::queueAnswer(ID_NO);
         m->tm_search(QFileInfo(QDir::cleanPath(dir1)).fileName().toLongLong());
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 1 人"));
-        QCOMPARE(s.g_sel_exam_dir, dir1);
+        QCOMPARE(m->selectedExam.dir, dir1);
         QVERIFY(!s.g_opened_report);
 
         QVERIFY(exec(QStringLiteral("update zhu set 报告日期='2001-01-01 10:00:00'")));
-        const QString selected = s.g_sel_exam_id;
+        const QString selected = m->selectedExam.id;
         m->cb_mrbl->setCurrentIndex(0);
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 0 人"));
         QCOMPARE(m->ls_rpt->count(), 0);
-        QCOMPARE(s.g_sel_exam_id, selected);
+        QCOMPARE(m->selectedExam.id, selected);
         m->cb_px->setCurrentIndex(m->cb_px->findText(QStringLiteral("姓名")));
         m->exbt_showall->click();
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 3 人"));
@@ -242,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(m);
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 5000 人"));
         QCOMPARE(m->dgd_currday->currentIndex().row(), 4999);
-        QCOMPARE(appState().g_sel_exam_id, QStringLiteral("5999"));
+        QCOMPARE(m->selectedExam.id, QStringLiteral("5999"));
         QVERIFY(!m->grab().isNull());
         QVERIFY2(m->query()->heldRowCount() <= 2 * PagedQueryModel::kPageRows,
                  qPrintable(QString::number(m->query()->heldRowCount())));
@@ -256,7 +257,7 @@ private Q_SLOTS:
         AppState &s = appState();
         const QString dir1 = saveExam(QStringLiteral("李四"), QStringLiteral("食管通畅"));
         const QString id1 = QFileInfo(QDir::cleanPath(dir1)).fileName();
-        const QString curId = s.g_cur_exam_id;
+        const QString curId = currentDocument().id;
 
         // Saved again a month later: the row names next month, the files stay where they are.
         const QDate later = QDate::currentDate().addMonths(1);
@@ -264,13 +265,13 @@ private Q_SLOTS:
                          .arg(later.toString(QStringLiteral("yyyy-MM-dd")), id1)));
         w_manage *m = openBrowser();
         QVERIFY(selectExam(m, id1));
-        QCOMPARE(s.g_sel_exam_dir, dir1);
+        QCOMPARE(m->selectedExam.dir, dir1);
         const QPointer<w_manage> closedOnOpening(m);
         m->exbt_editbg->click();
         QVERIFY(DialogSeam::messages().isEmpty());
         QVERIFY(s.g_opened_report);
-        QCOMPARE(s.g_open_exam_dir, dir1);
-        QCOMPARE(s.g_open_image_dir, dir1 + QStringLiteral("image/"));
+        QCOMPARE(openedDocument().dir, dir1);
+        QCOMPARE(openedDocument().imageDir, dir1 + QStringLiteral("image/"));
         QCOMPARE(thumbFolders.last(), dir1 + QStringLiteral("image/"));
         QVERIFY(opened());
         QCOMPARE(body(opened(), kFindings)->Text(), QStringLiteral("食管通畅"));
@@ -295,15 +296,15 @@ private Q_SLOTS:
         QVERIFY(selectExam(m, id1));
         QCOMPARE(m->ls_rpt->count(), 1);
         m->exbt_editbg->click();
-        QCOMPARE(s.g_open_exam_dir, padded);
-        QCOMPARE(s.g_open_exam_id, id1);
+        QCOMPARE(openedDocument().dir, padded);
+        QCOMPARE(openedDocument().id, id1);
         QCOMPARE(body(opened(), kFindings)->Text(), QStringLiteral("食管通畅"));
         QVERIFY(w_manage::loaded());   // "不关闭"
 
         // Saved edits land in the found folder and the row.
         body(opened(), kFindings)->setText(QStringLiteral("食管通畅，贲门闭合好"));
         mdi->save_bg();
-        QVERIFY(QFileInfo::exists(padded + s.g_open_template + QStringLiteral("_report.ini")));
+        QVERIFY(QFileInfo::exists(padded + openedDocument().templ + QStringLiteral("_report.ini")));
         QVERIFY(!QFileInfo::exists(dir1));
         Recordset rs;
         QVERIFY(rs.open(QStringLiteral("select * from zhu where 标识号=") + id1, g_db_connection()));
@@ -322,32 +323,31 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("请在列表中选择要打开的病人！\r\n若该病人有多个报告请点击要打开的报告！")});
         QVERIFY(selectExam(m, curId));
         QDir().mkpath(QFileInfo(QDir::cleanPath(padded)).path() + QLatin1Char('/') + curId);
-        QFile::copy(padded + s.g_open_template + QStringLiteral("_report.ini"),
+        QFile::copy(padded + openedDocument().templ + QStringLiteral("_report.ini"),
                     QFileInfo(QDir::cleanPath(padded)).path() + QLatin1Char('/') + curId + QLatin1Char('/')
-                        + s.g_open_template + QStringLiteral("_report.ini"));
+                        + openedDocument().templ + QStringLiteral("_report.ini"));
         QVERIFY(selectExam(m, QStringLiteral("777")));
         QVERIFY(selectExam(m, curId));
         QCOMPARE(m->ls_rpt->count(), 1);
         DialogSeam::reset();
         m->exbt_editbg->click();
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("该报告为当前报告，已经是编辑状态！")});
-        QCOMPARE(s.g_open_exam_dir, padded);
+        QCOMPARE(openedDocument().dir, padded);
     }
 
     void unsavedEditsAreAskedAbout()
     {
-        AppState &s = appState();
         QString id1, id2;
         w_manage *m = nullptr;
         openFirstOfTwo(&m, &id1, &id2);
         QVERIFY(m);
-        QCOMPARE(s.g_open_exam_id, id1);
+        QCOMPARE(openedDocument().id, id1);
 
         // Opened and looked at only: no question.
         QVERIFY(selectExam(m, id2));
         m->exbt_editbg->click();
         QVERIFY(DialogSeam::messages().isEmpty());
-        QCOMPARE(s.g_open_exam_id, id2);
+        QCOMPARE(openedDocument().id, id2);
 
         // Edited: Cancel keeps it, No drops the edit.
         body(opened(), kFindings)->setText(QStringLiteral("胃窦充血水肿"));
@@ -355,12 +355,12 @@ private Q_SLOTS:
         DialogSeam::queueAnswer(ID_CANCEL);
         m->exbt_editbg->click();
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告已做过修改,是否保存?")});
-        QCOMPARE(s.g_open_exam_id, id2);
+        QCOMPARE(openedDocument().id, id2);
         QCOMPARE(body(opened(), kFindings)->Text(), QStringLiteral("胃窦充血水肿"));
         DialogSeam::reset();
         DialogSeam::queueAnswer(ID_NO);
         m->exbt_editbg->click();
-        QCOMPARE(s.g_open_exam_id, id1);
+        QCOMPARE(openedDocument().id, id1);
 
         // Edited and answered Yes: saved before the other one opens.
         w_fieldopen::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("李四四"));
@@ -369,14 +369,14 @@ private Q_SLOTS:
         DialogSeam::queueAnswer(ID_YES);
         m->exbt_editbg->click();
         QCOMPARE(DialogSeam::messages().size(), 1);
-        QCOMPARE(s.g_open_exam_id, id2);
+        QCOMPARE(openedDocument().id, id2);
         Recordset rs;
         QVERIFY(rs.open(QStringLiteral("select 姓名 from zhu where 标识号=") + id1, g_db_connection()));
         QCOMPARE(rs.text(QStringLiteral("姓名")), QStringLiteral("李四四"));
 
         // Edited, then saved by the operator: no question. Closed without saving: none either.
         body(opened(), kFindings)->setText(QStringLiteral("胃窦充血"));
-        QTRY_VERIFY(s.g_open_report_modified);
+        QTRY_VERIFY(openedDocument().modified());
         mdi->save_bg();
         QVERIFY(selectExam(m, id1));
         DialogSeam::reset();
@@ -388,22 +388,21 @@ private Q_SLOTS:
         QVERIFY(selectExam(m, id2));
         m->exbt_editbg->click();
         QVERIFY(DialogSeam::messages().isEmpty());
-        QCOMPARE(s.g_open_exam_id, id2);
+        QCOMPARE(openedDocument().id, id2);
     }
 
     void stillPlacedOnASlotIsAskedAbout()
     {
-        AppState &s = appState();
         QString id1, id2;
         w_manage *m = nullptr;
         openFirstOfTwo(&m, &id1, &id2);
         QVERIFY(m);
-        QCOMPARE(s.g_open_exam_id, id1);
+        QCOMPARE(openedDocument().id, id1);
 
         QImage still(64, 48, QImage::Format_RGB32);
         still.fill(Qt::red);
-        QVERIFY(QDir().mkpath(s.g_open_image_dir));
-        QVERIFY(still.save(s.g_open_image_dir + QStringLiteral("0.bmp"), "JPEG"));
+        QVERIFY(QDir().mkpath(openedDocument().imageDir));
+        QVERIFY(still.save(openedDocument().imageDir + QStringLiteral("0.bmp"), "JPEG"));
         QLabel *slot = opened()->c_image.value(0);
         QVERIFY(slot);
         slot->setPixmap(QPixmap::fromImage(still));
@@ -414,7 +413,7 @@ private Q_SLOTS:
         DialogSeam::queueAnswer(ID_CANCEL);
         m->exbt_editbg->click();
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告已做过修改,是否保存?")});
-        QCOMPARE(s.g_open_exam_id, id1);
+        QCOMPARE(openedDocument().id, id1);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "frame/wiring.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "platform/serial/linesource.h"
 #include "platform/db.h"
@@ -145,7 +146,7 @@ w_rpt *loadStandardReport(const StationFixture &station)
 {
     w_rpt *report = w_rpt::create(QStringLiteral("rpt_cur"));
     stationWindows().g_active_report = report;
-    appState().g_cur_template = QStringLiteral("标准图文报告");
+    currentDocument().templ = QStringLiteral("标准图文报告");
     appState().g_layout_path = station.path(QStringLiteral("rpt_template/标准图文报告.ini"));
     report->s_loadrpt();
     appState().g_focus_text_index = 0;

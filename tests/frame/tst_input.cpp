@@ -11,6 +11,7 @@
 #include "frame/tabbar/w_pkvkey.h"
 #include "frame/users/w_lock.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "model/imagestore.h"
 #include "platform/dialogs.h"
 #include "platform/globalkeys.h"
@@ -92,7 +93,7 @@ class TestInput : public QObject {
         StationInput::instance()->setFootTicker(&ticker);
         mdi->comset();
     }
-    int stills() const { return int(ImageStore(appState().g_cur_image_dir).stills().size()); }
+    int stills() const { return int(ImageStore(currentDocument().imageDir).stills().size()); }
     void press(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QTest::keyClick(mdi->windowHandle(), Qt::Key(qtKey), mods);
@@ -301,7 +302,7 @@ private Q_SLOTS:
         press(Qt::Key_F6);
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告尚未保存,是否保存?")});
         QCOMPARE(stills(), 1);
-        QVERIFY(!appState().g_cur_report_saved);
+        QVERIFY(!currentDocument().savedOnce);
     }
 
     // Under the lock screen no hot key (in the station or from the system-wide hook), foot

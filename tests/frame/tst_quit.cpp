@@ -7,6 +7,7 @@
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/clicklabel.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "model/imagestore.h"
@@ -74,7 +75,7 @@ class TestQuit : public QObject {
         Recordset rs;
         return rs.open(QStringLiteral("select 标识号 from zhu"), g_db_connection()) ? rs.recordCount() : -1;
     }
-    QStringList currentStills() const { return ImageStore(appState().g_cur_image_dir).stills(); }
+    QStringList currentStills() const { return ImageStore(currentDocument().imageDir).stills(); }
     void capture(int n)
     {
         const int before = int(currentStills().size());
@@ -123,8 +124,9 @@ private Q_SLOTS:
     // next examination takes, and would show up on the next patient's report.
     void declinedStillsNeverReachTheNextPatient()
     {
-        const QString id = appState().g_cur_exam_id;
-        const QString imageDir = appState().g_cur_image_dir;
+        ExamDocument &cur = currentDocument();
+        const QString id = cur.id;
+        const QString imageDir = cur.imageDir;
         capture(3);
         quit({ID_NO, ID_YES});
         QCOMPARE(DialogSeam::messages(), (QStringList{kSaveNew, kConfirm}));
@@ -135,7 +137,7 @@ private Q_SLOTS:
 
         unloadStation();
         start();
-        QCOMPARE(appState().g_cur_exam_id, id);
+        QCOMPARE(cur.id, id);
         QVERIFY(currentStills().isEmpty());
         QVERIFY(w_imglist::instance()->grid->isEmpty());
     }
@@ -157,7 +159,7 @@ private Q_SLOTS:
         capture(1);
         body(current(), kFindings)->setText(QStringLiteral("胃窦充血"));
         mdi->save_bg();
-        const QString stored = appState().g_cur_exam_id;
+        const QString stored = currentDocument().id;
         mdi->new_bg();
         const QString next = counter();
         QVERIFY(reportdocs::openStoredExam(storedRow(stored)));
@@ -183,7 +185,7 @@ private Q_SLOTS:
     // stays; saved and unchanged: only the confirmation.
     void savedAnswersKeepTheirEffect()
     {
-        const QString id = appState().g_cur_exam_id;
+        const QString id = currentDocument().id;
         body(current(), kFindings)->setText(QStringLiteral("未存"));
         quit({ID_YES, ID_NO});
         QCOMPARE(DialogSeam::messages(), (QStringList{kSaveNew, kConfirm}));
@@ -214,14 +216,15 @@ private Q_SLOTS:
         QFETCH(int, layoutAhead);
         body(current(), kFindings)->setText(QStringLiteral("存"));
         mdi->save_bg();
-        const QString stored = appState().g_cur_exam_id;
+        const QString stored = currentDocument().id;
         mdi->new_bg();
         QVERIFY(cases::openExamination(storedRow(stored), QString()));
         w_rpt *open = w_rpt::byTag(QStringLiteral("rpt_open"));
         QVERIFY(!cases::openedHasUnsavedEdits());
         body(open, kFindings)->setText(QStringLiteral("改了没存"));
         if (layoutAhead) {
-            for (const QFileInfo &fi : QDir(appState().g_open_exam_dir).entryInfoList({QStringLiteral("*.ini")}, QDir::Files)) {
+            const QDir folder(openedDocument().dir);
+            for (const QFileInfo &fi : folder.entryInfoList({QStringLiteral("*.ini")}, QDir::Files)) {
                 QFile f(fi.filePath());
                 QVERIFY(f.open(QIODevice::ReadWrite));
                 QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(layoutAhead), QFileDevice::FileModificationTime));

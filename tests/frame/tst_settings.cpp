@@ -10,6 +10,7 @@
 #include "frame/settings/w_looks.h"
 #include "frame/startup/w_qidong.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -131,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(cur);
         const QStringList typed = typeOnReport(cur);
         QVERIFY(!typed.isEmpty());
-        appState().g_report_modified = true;
+        currentDocument().setModified(true);
         const QByteArray before = bytes(ini);
         const QColor strip = mdi->pic_uplook->palette().color(QPalette::Window);
         const QString colour = appState().g_interface_color;
@@ -154,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(mdi->pic_uplook->palette().color(QPalette::Window), strip);
         QCOMPARE(appState().g_interface_color, colour);
         QCOMPARE(typedOnReport(cur), typed);
-        QVERIFY(appState().g_report_modified);
+        QVERIFY(currentDocument().modified());
 
         // One option changed: that key alone is written.
         dlg = new w_looks(mdi);

@@ -11,6 +11,7 @@
 #include "frame/users/w_login.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -257,14 +258,14 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         setKey(QStringLiteral("标识号"), QStringLiteral("当前"), stored);
         QVERIFY(start());
-        const AppState &s = appState();
-        QCOMPARE(s.g_cur_exam_id, expected);
+        ExamDocument &cur = currentDocument();
+        QCOMPARE(cur.id, expected);
         QCOMPARE(ini_read(QStringLiteral("标识号"), QStringLiteral("当前"), st->setIni()), expected);
         const bool unreadable = !stored.isNull() && stored.toInt() == 0 && stored != QLatin1String("0042");
         QCOMPARE(DialogSeam::messages().size(), unreadable ? 1 : 0);
         const QString examDir = st->path(monthFolder() + expected + QLatin1Char('/'));
-        QCOMPARE(s.g_cur_exam_dir, examDir);
-        QCOMPARE(s.g_cur_image_dir, examDir + QStringLiteral("image/"));
+        QCOMPARE(cur.dir, examDir);
+        QCOMPARE(cur.imageDir, examDir + QStringLiteral("image/"));
         for (const char *sub : {"image", "avi"})
             QVERIFY2(QDir(examDir + QLatin1String(sub)).exists(), sub);
         for (const char *folder : {"save", "save365", "report", "line/qm", "set_info/bg_info"})

@@ -8,6 +8,7 @@
 #include "frame/startup/w_qidong.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -44,7 +45,7 @@ class TestViews : public QObject {
     // A stored examination opened the way the case browser does it.
     void openStored(const QString &name, int templateIndex)
     {
-        appState().g_open_template_index = templateIndex;
+        openedDocument().templateIndex = templateIndex;
         bar->lbtab[2]->setText(w_pkvkey::openedCaption(name));
         bar->showtab();
         mdi->showopenrpt();
@@ -64,7 +65,7 @@ private Q_SLOTS:
         mdi->cb_rptlist->clear();
         mdi->cb_rptlist->addItems({QStringLiteral("内镜报告"), QStringLiteral("标准图文报告"), QStringLiteral("其它")});
         mdi->cb_rptlist->setCurrentIndex(0);
-        appState().g_cur_template_index = 0;
+        currentDocument().templateIndex = 0;
         DialogSeam::reset();
     }
     void cleanup()

@@ -1,5 +1,6 @@
 // Numbering, re-encoding, soft delete and restore, export and the image-library inbox.
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "model/imagestore.h"
 #include "platform/dialogs.h"
 
@@ -60,8 +61,8 @@ private Q_SLOTS:
 
     void activeFolderFollowsTheReportShown()
     {
-        appState().g_cur_image_dir = QStringLiteral("/a/image/");
-        appState().g_open_image_dir = QStringLiteral("/b/image");
+        currentDocument().imageDir = QStringLiteral("/a/image/");
+        openedDocument().imageDir = QStringLiteral("/b/image");
         QCOMPARE(ImageStore::activeImageDir(), QStringLiteral("/a/image/"));
         appState().g_opened_report = true;
         QCOMPARE(ImageStore::activeImageDir(), QStringLiteral("/b/image/"));

@@ -3,6 +3,7 @@
 // ruler window.
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "images/editor/w_biaochi.h"
 #include "images/editor/w_imghint.h"
 #include "model/imagestore.h"
@@ -89,7 +90,7 @@ private Q_SLOTS:
         QVERIFY(m_station->isValid());
         m_dir = m_station->path(QStringLiteral("2026-12/1/image/"));
         QVERIFY(QDir().mkpath(m_dir));
-        appState().g_cur_image_dir = m_dir;
+        currentDocument().imageDir = m_dir;
         m_picture = quadrants(200, 160);
         QVERIFY(m_picture.save(original(), "JPEG", 95));
         m_list = w_imglist::instance();
@@ -138,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(bytes(original()), before);
         QCOMPARE(m_list->img_image.size(), 2);
         QCOMPARE(m_list->grid->fileName(1), QStringLiteral("1.bmp"));
-        QVERIFY(appState().g_report_modified);
+        QVERIFY(currentDocument().modified());
         // The frame is remembered for the next opening.
         e->close();
         QTRY_VERIFY(!w_imghint::loaded());
@@ -189,7 +190,7 @@ private Q_SLOTS:
             const QString other = m_station->path(QStringLiteral("2026-11/5/image/"));
             QVERIFY(QDir().mkpath(other));
             QVERIFY(QFile::copy(original(), other + QStringLiteral("0.bmp")));
-            appState().g_open_image_dir = other;
+            openedDocument().imageDir = other;
             appState().g_opened_report = true;
         } else if (change == QLatin1String("file")) {
             QVERIFY(quadrants(200, 160).mirrored().save(original(), "JPEG"));
@@ -205,13 +206,13 @@ private Q_SLOTS:
         QCOMPARE(bytes(original()), before);
         QVERIFY(e->hasUnsavedChanges());
         if (change == QLatin1String("switch"))
-            QVERIFY(!QFileInfo::exists(appState().g_open_image_dir + QStringLiteral("1.bmp")));
+            QVERIFY(!QFileInfo::exists(openedDocument().imageDir + QStringLiteral("1.bmp")));
     }
 
     void overwriteOfAStoredStillNeedsTheRight()
     {
         appState().g_opened_report = true;
-        appState().g_open_image_dir = m_dir;
+        openedDocument().imageDir = m_dir;
         appState().g_right_modify_report = false;
         w_imghint *e = openEditor();
         const QByteArray before = bytes(original());

@@ -5,6 +5,7 @@
 #include "images/stilldrop.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "model/imagestore.h"
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "platform/dialogs.h"
@@ -73,7 +74,7 @@ private Q_SLOTS:
         QVERIFY(m_station->isValid());
         m_dir = m_station->path(QStringLiteral("2026-12/1/image/"));
         QVERIFY(QDir().mkpath(m_dir));
-        appState().g_cur_image_dir = m_dir;
+        currentDocument().imageDir = m_dir;
     }
     void cleanup() { m_station.reset(); }
 
@@ -168,7 +169,7 @@ private Q_SLOTS:
         std::unique_ptr<w_imglist> list(listedBefore ? listWithStills(1) : new w_imglist);
         const QString next = m_station->path(QStringLiteral("2026-12/2/image/"));
         QVERIFY(QDir().mkpath(next));
-        appState().g_cur_image_dir = next;
+        currentDocument().imageDir = next;
         list->clear_image();   // as a new examination does
         QImage still(640, 480, QImage::Format_RGB32);
         still.fill(Qt::red);
@@ -206,7 +207,7 @@ private Q_SLOTS:
         QDir().mkpath(open);
         writeStill(open + QStringLiteral("0.bmp"));
         writeStill(open + QStringLiteral("1.bmp"));
-        appState().g_open_image_dir = open;
+        openedDocument().imageDir = open;
         appState().g_opened_report = true;
         list->CreateThumbs(open);
         pressThumb(list.get(), 0, Qt::LeftButton);
@@ -226,12 +227,12 @@ private Q_SLOTS:
             setStillTag(s, QLatin1String(tag));
             slotList << s;
         }
-        appState().g_report_modified = false;
+        currentDocument().setModified(false);
         QCOMPARE(clearSlotsShowing(&report, QStringLiteral("3.bmp")), 2);
         QVERIFY(slotList[0]->pixmap().isNull() && stillTag(slotList[0]).isEmpty());
         QVERIFY(!slotList[1]->pixmap().isNull());
         QVERIFY(slotList[2]->pixmap().isNull());
-        QVERIFY(!appState().g_report_modified);
+        QVERIFY(!currentDocument().modified());
     }
 
     void dropOnASlot_data()
@@ -262,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(drop(mime.get()), taken);
         QCOMPARE(!slot.pixmap().isNull(), taken);
         QCOMPARE(stillTag(&slot), taken ? still : QString());
-        QCOMPARE(appState().g_report_modified, modified);
+        QCOMPARE(currentDocument().modified(), modified);
 
         QMimeData text;
         text.setText(m_dir + QStringLiteral("1.bmp"));

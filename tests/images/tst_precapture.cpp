@@ -4,6 +4,7 @@
 // and the Enter-key import.
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "images/precapture.h"
 #include "images/w_currday.h"
 #include "images/w_imglist.h"
@@ -65,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(db_open());
         m_image = m_station->path(QStringLiteral("2026-12/1/image/"));
         QVERIFY(QDir().mkpath(m_image));
-        appState().g_cur_image_dir = m_image;
+        currentDocument().imageDir = m_image;
     }
     void cleanup()
     {
@@ -187,8 +188,8 @@ private Q_SLOTS:
         QVERIFY(!precapture::exists(m_item));
         QVERIFY(!appState().g_yc_active);
         QCOMPARE(indicator.last(), QString());
-        QVERIFY(appState().g_yc_imported_cur);
-        QVERIFY(appState().g_report_modified);
+        QVERIFY(currentDocument().precaptureImported);
+        QVERIFY(currentDocument().modified());
         QCOMPARE(w_imglist::instance()->grid->fileName(0), QStringLiteral("0.bmp"));
     }
 
@@ -259,8 +260,8 @@ private Q_SLOTS:
         QVERIFY(w_currday::enterImport(QStringLiteral("检查号"), QStringLiteral("15")));
         QCOMPARE(filesIn(m_image), (QStringList{"0.bmp", "1.bmp", "2.bmp", "3.bmp"}));
         QCOMPARE(bytes(m_image + "3.bmp"), QByteArray("still 10t.bmp"));
-        QVERIFY(appState().g_yc_imported_cur);
-        QVERIFY(!appState().g_report_modified);
+        QVERIFY(currentDocument().precaptureImported);
+        QVERIFY(!currentDocument().modified());
 
         // A second item into the same report: the imported-once question, whose No stops the Enter.
         makeItem();

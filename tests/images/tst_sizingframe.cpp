@@ -4,6 +4,7 @@
 #include "images/sizing/w_imgsize_set.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "platform/ini.h"
 
 #include <QFrame>
@@ -201,7 +202,7 @@ private Q_SLOTS:
         QImage still(8, 8, QImage::Format_RGB32);
         still.fill(Qt::green);
         QVERIFY(still.save(dir + QStringLiteral("0.bmp"), "BMP"));
-        appState().g_cur_image_dir = dir;
+        currentDocument().imageDir = dir;
         m_dlg->show();
         m_dlg->close();
         QTRY_VERIFY(!m_dlg);                                 // unloaded

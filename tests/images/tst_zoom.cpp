@@ -2,6 +2,7 @@
 // picture's pixels), the full-screen view, and the openers (image list, report slot).
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "images/viewer/stillcanvas.h"
 #include "images/viewer/w_zoom.h"
 #include "images/viewer/zoomgeometry.h"
@@ -226,7 +227,7 @@ private Q_SLOTS:
     {
         const QString dir = m_station->path(QStringLiteral("2026-12/1/image/"));
         QVERIFY(QDir().mkpath(dir));
-        appState().g_cur_image_dir = dir;
+        currentDocument().imageDir = dir;
         const QImage still = quadrants(320, 240);
         QVERIFY(still.save(dir + QStringLiteral("0.bmp"), "BMP"));
         w_imglist list;
@@ -251,7 +252,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(dir));
         const QImage still = quadrants(300, 200);
         QVERIFY(still.save(dir + QStringLiteral("3.bmp"), "BMP"));
-        appState().g_open_image_dir = dir;
+        openedDocument().imageDir = dir;
         std::unique_ptr<w_rpt> report(w_rpt::create(QStringLiteral("rpt_open")));
         reportdocs::reportMade(report.get());
         QLabel *slot = report->c_image[0];

@@ -6,6 +6,7 @@
 #include "common/stationfixture.h"
 #include "common/stillpictures.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "platform/db.h"
 #include "platform/ini.h"
 #include "platform/util.h"
@@ -37,13 +38,13 @@ private Q_SLOTS:
         QVERIFY(db_query(QStringLiteral("select * from zhu")));
         w_fieldwrite::instance();
         AppState &s = appState();
-        s.g_cur_exam_id = QStringLiteral("57");
-        s.g_cur_image_dir = st.path(QStringLiteral("img/"));
+        currentDocument().id = QStringLiteral("57");
+        currentDocument().imageDir = st.path(QStringLiteral("img/"));
         const QString scaledDir = st.path(QStringLiteral("scaled/"));
-        QDir().mkpath(s.g_cur_image_dir);
+        QDir().mkpath(currentDocument().imageDir);
         QDir().mkpath(scaledDir);
         const QString templ = QStringLiteral("标准图文报告");
-        s.g_cur_template = templ;
+        currentDocument().templ = templ;
         s.g_layout_path = st.path(QStringLiteral("rpt_template/") + templ + QStringLiteral(".ini"));
         std::unique_ptr<w_rpt> cur(w_rpt::create(QStringLiteral("rpt_cur")));
         cur->s_loadrpt();
@@ -56,7 +57,7 @@ private Q_SLOTS:
         for (int i = 0; i < 6; ++i) {
             QLabel *slot = cur->c_image[i];
             const QString name = QString::number(i) + QStringLiteral(".bmp");
-            QVERIFY(still.save(s.g_cur_image_dir + name, "JPEG", 75));
+            QVERIFY(still.save(currentDocument().imageDir + name, "JPEG", 75));
             slot->show();
             slot->setPixmap(QPixmap::fromImage(still.scaled(slot->size())));
             setCtlTag(slot, name);

@@ -4,6 +4,7 @@
 #include "common/stationfixture.h"
 #include "common/stillpictures.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "model/code39.h"
 #include "model/reportlayout.h"
 #include "platform/db.h"
@@ -107,10 +108,10 @@ private Q_SLOTS:
         QVERIFY(db_query(QStringLiteral("select * from zhu")));
         w_fieldwrite::instance();
         AppState &s = appState();
-        s.g_cur_exam_id = QStringLiteral("57");
-        s.g_cur_image_dir = st->path(QStringLiteral("img/"));
-        QDir().mkpath(s.g_cur_image_dir);
-        s.g_cur_template = kStd;
+        currentDocument().id = QStringLiteral("57");
+        currentDocument().imageDir = st->path(QStringLiteral("img/"));
+        QDir().mkpath(currentDocument().imageDir);
+        currentDocument().templ = kStd;
         s.g_layout_path = st->path(QStringLiteral("rpt_template/") + kStd + QStringLiteral(".ini"));
         cur = w_rpt::create(QStringLiteral("rpt_cur"));
         cur->s_loadrpt();
@@ -379,7 +380,7 @@ private Q_SLOTS:
         QFETCH(bool, twoPages);
         setIni("tm", QStringLiteral("f"));
         appState().g_opened_report = opened;
-        appState().g_open_exam_id = QStringLiteral("123");
+        openedDocument().id = QStringLiteral("123");
         if (twoPages)
             setBody(paragraphs(1, 30));
         reportPrinter()->setResolution(dpi);
@@ -424,7 +425,7 @@ private Q_SLOTS:
         // The slot shows a small red copy; the page prints the blue still of its file.
         QImage still(1600, 1200, QImage::Format_RGB32);
         still.fill(QColor(0, 0, 255));
-        QVERIFY(still.save(appState().g_cur_image_dir + QStringLiteral("1.bmp"), "JPEG"));
+        QVERIFY(still.save(currentDocument().imageDir + QStringLiteral("1.bmp"), "JPEG"));
         QPixmap thumb(32, 24);
         thumb.fill(Qt::red);
         cur->c_image[0]->setPixmap(thumb);
@@ -452,7 +453,7 @@ private Q_SLOTS:
         const QImage still = fullHdStill();
         for (int i = 0; i < 6; ++i) {
             const QString name = QString::number(i) + QStringLiteral(".bmp");
-            QVERIFY(still.save(appState().g_cur_image_dir + name, "JPEG", 75));
+            QVERIFY(still.save(currentDocument().imageDir + name, "JPEG", 75));
             cur->c_image[i]->show();
             cur->c_image[i]->setPixmap(QPixmap::fromImage(still.scaled(160, 90)));
             setCtlTag(cur->c_image[i], name);
@@ -527,7 +528,7 @@ private Q_SLOTS:
         if (number.isEmpty()) {
             // The next examination is told again.
             DialogSeam::reset();
-            appState().g_cur_exam_id = QStringLiteral("58");
+            currentDocument().id = QStringLiteral("58");
             report_net(cur->page());
             QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("检查号内容为空，生成了默认命名的网络报告！")});
         }
@@ -603,7 +604,7 @@ private Q_SLOTS:
         QVERIFY(current->setFieldText(QStringLiteral("检查号"), QStringLiteral("CUR1")));
         QVERIFY(current->setFieldText(QStringLiteral("姓名"), QStringLiteral("张三")));
         QVERIFY(opened->setFieldText(QStringLiteral("检查号"), QStringLiteral("OPEN1")));
-        appState().g_open_exam_id = QStringLiteral("321");
+        openedDocument().id = QStringLiteral("321");
         appState().g_opened_report = true;
         report_net(cur->page());
         QCOMPARE(QDir(st->path(QStringLiteral("report"))).entryList(QDir::Files), QStringList{QStringLiteral("OPEN1.jpg")});
@@ -665,7 +666,7 @@ private Q_SLOTS:
         setBody(paragraphs(1, 8));
         QImage still(1024, 768, QImage::Format_RGB32);
         still.fill(QColor(40, 120, 60));
-        QVERIFY(still.save(appState().g_cur_image_dir + QStringLiteral("1.bmp"), "JPEG"));
+        QVERIFY(still.save(currentDocument().imageDir + QStringLiteral("1.bmp"), "JPEG"));
         setCtlTag(cur->c_image[0], QStringLiteral("1.bmp"));
         QBENCHMARK {
             prints(cur->page());

@@ -2,6 +2,7 @@
 // mirror with the report's record fields, Enter, pick lists and the window's place.
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "model/numbering.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -130,7 +131,7 @@ void TestPatientPanel::construction()
 
     cur->s_new();
     QVERIFY(cur->fieldText(QStringLiteral("报告日期")).startsWith(today + QLatin1Char(' ')));
-    QCOMPARE(appState().g_cur_printed, QStringLiteral("否"));
+    QCOMPARE(currentDocument().printed, QStringLiteral("否"));
     QVERIFY(!appState().g_fields_loading);
 }
 
@@ -194,8 +195,8 @@ void TestPatientPanel::numberingAdvancesOnlyAtFirstGoodSave()
     QCOMPARE(offered, (QStringList{"A=CT1000", "B=50"}));
 
     AppState &st = appState();
-    st.g_cur_exam_id = QStringLiteral("7");
-    st.g_cur_report_saved = false;
+    currentDocument().id = QStringLiteral("7");
+    currentDocument().savedOnce = false;
     // A write the database refuses: the operator is told, nothing advances, texts stay.
     cur->setFieldText(QStringLiteral("A"), QStringLiteral("boom"));
     QVERIFY(!reportdocs::saveCurrentExam());
@@ -206,10 +207,10 @@ void TestPatientPanel::numberingAdvancesOnlyAtFirstGoodSave()
 
     cur->setFieldText(QStringLiteral("A"), QStringLiteral("CT1000"));
     QVERIFY(reportdocs::saveCurrentExam());
-    QVERIFY(st.g_current_record_saved);
+    QVERIFY(currentDocument().recordWritten);
     QCOMPARE(ini_read(sec, QStringLiteral("A"), nf), QStringLiteral("1001"));
     QCOMPARE(ini_read(sec, QStringLiteral("B"), nf), QStringLiteral("51"));   // advances under its default too
-    st.g_cur_report_saved = true;
+    currentDocument().savedOnce = true;
     QVERIFY(reportdocs::saveCurrentExam());
     QCOMPARE(ini_read(sec, QStringLiteral("A"), nf), QStringLiteral("1001"));
     QSqlQuery q(g_db_connection());
@@ -218,7 +219,7 @@ void TestPatientPanel::numberingAdvancesOnlyAtFirstGoodSave()
     QCOMPARE(q.value(1).toString(), QStringLiteral("CT1000"));
 
     // The opened panel writes the stored row in place.
-    st.g_open_exam_id = QStringLiteral("7");
+    openedDocument().id = QStringLiteral("7");
     w_fieldopen *open = w_fieldopen::instance();
     open->setFieldText(QStringLiteral("A"), QStringLiteral("改过"));
     st.g_opened_report = true;
@@ -266,22 +267,22 @@ void TestPatientPanel::modifiedFlag()
     AppState &st = appState();
     w_fieldwrite *cur = w_fieldwrite::instance();
     w_fieldopen *open = w_fieldopen::instance();
-    st.g_report_modified = false;
+    currentDocument().setModified(false);
     cur->s_new();
-    QVERIFY(!st.g_report_modified);          // the reset runs while loading
+    QVERIFY(!currentDocument().modified());          // the reset runs while loading
 
     QTest::keyClicks(cur->t_field[0], QStringLiteral("x"));
     QCOMPARE(cur->fieldText(0), QStringLiteral("x"));
-    QVERIFY(st.g_report_modified);
+    QVERIFY(currentDocument().modified());
 
-    st.g_report_modified = false;
+    currentDocument().setModified(false);
     st.g_opened_report = true;
     cur->setFieldText(0, QStringLiteral("y"));
     open->setFieldText(0, QStringLiteral("y"));
-    QVERIFY(!st.g_report_modified);
+    QVERIFY(!currentDocument().modified());
     st.g_opened_report = false;
     open->setFieldText(0, QStringLiteral("z"));
-    QVERIFY(!st.g_report_modified);
+    QVERIFY(!currentDocument().modified());
 }
 
 void TestPatientPanel::listPickAndPhrases()
@@ -290,12 +291,11 @@ void TestPatientPanel::listPickAndPhrases()
     QVERIFY(writeGbkFile(list, QStringLiteral("男\r\n\r\n女")));
     m_report.captions = QStringList{"A："};
     m_report.texts = QStringList{""};
-    AppState &st = appState();
     w_fieldwrite *cur = w_fieldwrite::instance();
     cur->show();
     QVERIFY(QTest::qWaitForWindowExposed(cur));
     cur->setFieldText(0, QStringLiteral("typed"));
-    st.g_report_modified = false;
+    currentDocument().setModified(false);
 
     cur->t_field[0]->setFocus();
     QTRY_VERIFY(cur->t_field[0]->hasFocus());
@@ -303,7 +303,7 @@ void TestPatientPanel::listPickAndPhrases()
     QCOMPARE(box->count(), 3);
     QCOMPARE(box->itemText(1), QString());
     QCOMPARE(box->currentText(), QStringLiteral("typed"));
-    QVERIFY(!st.g_report_modified);          // refilling the list is no change
+    QVERIFY(!currentDocument().modified());          // refilling the list is no change
     QCOMPARE(cur->lastFocusedField(), 0);
 
     // An entry chosen from the list reaches the report without marking it modified.
@@ -316,7 +316,7 @@ void TestPatientPanel::listPickAndPhrases()
     QTest::mouseClick(box->view()->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(box->currentText(), QStringLiteral("女"));
     QCOMPARE(m_report.texts[0], QStringLiteral("女"));
-    QVERIFY(!st.g_report_modified);
+    QVERIFY(!currentDocument().modified());
 
     // A missing list leaves the entries as they were.
     QFile::remove(list);

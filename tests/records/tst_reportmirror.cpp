@@ -2,6 +2,7 @@
 // report body named like a column takes that column's value at the save.
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "platform/db.h"
 #include "platform/rtf/richtextbox.h"
@@ -46,7 +47,7 @@ void TestReportMirror::init()
     m_panel = w_fieldwrite::instance();
     m_rpt = w_rpt::create(QStringLiteral("rpt_cur"));
     AppState &st = appState();
-    st.g_cur_template = QStringLiteral("内镜报告");
+    currentDocument().templ = QStringLiteral("内镜报告");
     st.g_layout_path = m_station->path(QStringLiteral("rpt_template/内镜报告.ini"));
     m_panel->setFieldText(QStringLiteral("年龄"), QStringLiteral("30岁"));
     m_rpt->s_loadrpt();
@@ -68,11 +69,10 @@ void TestReportMirror::editsMeetBothWays()
     m_panel->setFieldText(QStringLiteral("姓名"), QStringLiteral("张三"));
     QCOMPARE(m_rpt->t_field[reportField(QStringLiteral("姓名"))]->text(), QStringLiteral("张三"));
 
-    AppState &st = appState();
-    st.g_report_modified = false;
+    currentDocument().setModified(false);
     m_rpt->t_field[reportField(QStringLiteral("性别"))]->setText(QStringLiteral("男"));
     QCOMPARE(m_panel->fieldText(QStringLiteral("性别")), QStringLiteral("男"));
-    QVERIFY(st.g_report_modified);
+    QVERIFY(currentDocument().modified());
 }
 
 void TestReportMirror::bodyGivesItsColumn()
@@ -87,7 +87,7 @@ void TestReportMirror::bodyGivesItsColumn()
     QCOMPARE(m_panel->fieldText(QStringLiteral("检查所见")), QStringLiteral("在报告内多行区输入"));
 
     m_rpt->c_text[body]->setPlainText(QStringLiteral("胃窦黏膜光滑"));
-    appState().g_cur_exam_id = QStringLiteral("12");
+    currentDocument().id = QStringLiteral("12");
     QVERIFY(reportdocs::saveCurrentExam());
     QSqlQuery q(g_db_connection());
     QVERIFY(q.exec(QStringLiteral("select 检查所见, 年龄 from zhu where 标识号=12")) && q.next());

@@ -7,6 +7,7 @@
 #include "common/stationfixture.h"
 #include "frame/startup/w_qidong.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "platform/rtf/richtextbox.h"
 #include "records/w_fieldwrite.h"
 #include "report/reportdocs.h"
@@ -42,7 +43,7 @@ int serveSaves(const QString &db)
     for (std::string line; std::getline(std::cin, line);) {
         panel->setFieldText(QStringLiteral("姓名"), QStringLiteral("王秀英"));
         w_rpt::byTag(QStringLiteral("rpt_cur"))->c_text[0]->setText(QStringLiteral("胃窦黏膜充血，散在点片状糜烂。"));
-        appState().g_report_modified = true;
+        currentDocument().setModified(true);
         bool saved = false;
         const double ms = bench::elapsedMs([&] { saved = reportdocs::saveBg(); });
         reportdocs::newBg();

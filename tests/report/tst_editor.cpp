@@ -3,6 +3,7 @@
 // double-clicks of one-line boxes and record fields.
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "model/reportlayout.h"
 #include "platform/db.h"
@@ -41,7 +42,7 @@ private Q_SLOTS:
         QVERIFY(st->isValid());
         QVERIFY(db_open());
         AppState &s = appState();
-        s.g_cur_template = QStringLiteral("内镜报告");
+        currentDocument().templ = QStringLiteral("内镜报告");
         s.g_layout_path = templatePath();
         s.g_field_hints_on = true;
         opened.clear();

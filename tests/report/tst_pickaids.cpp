@@ -3,6 +3,7 @@
 // due-date calculator, the date picker and the check-mark labels.
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -67,7 +68,7 @@ private Q_SLOTS:
         QVERIFY(ini_write(QStringLiteral("field"), QStringLiteral("NAME8"), QStringLiteral("预产期"), layout));
         QVERIFY(ini_write(QStringLiteral("field"), QStringLiteral("NAME10"), QStringLiteral("送诊医师"), layout));
         AppState &s = appState();
-        s.g_cur_template = QStringLiteral("内镜报告");
+        currentDocument().templ = QStringLiteral("内镜报告");
         s.g_layout_path = layout;
         w_fieldwrite::instance();
         r = w_rpt::create(QStringLiteral("rpt_cur"));
@@ -145,8 +146,7 @@ private Q_SLOTS:
     // A one-line box's list: shown under the box, a double-click writes the entry and closes it.
     void oneLineBoxList()
     {
-        AppState &s = appState();
-        s.g_report_modified = false;
+        currentDocument().setModified(false);
         r->c_dan[0]->setFocus();
         QTRY_VERIFY(r->ls_list->isVisible());
         QCOMPARE(items(), (QStringList{QStringLiteral("未取活检"), QStringLiteral("已取活检，送病理检查"),
@@ -161,7 +161,7 @@ private Q_SLOTS:
         doubleClickItem(1);
         QCOMPARE(r->c_dan[0]->text(), QStringLiteral("已取活检，送病理检查"));
         QVERIFY(!r->ls_list->isVisible());
-        QVERIFY(s.g_report_modified);
+        QVERIFY(currentDocument().modified());
 
         // A box without a list shows none; a press on the page hides a shown one.
         r->c_dan[1]->setFocus();
@@ -290,7 +290,6 @@ private Q_SLOTS:
 
     void checkMarkLabels()
     {
-        AppState &s = appState();
         QLabel *label = nullptr, *title = nullptr;
         for (QLabel *l : r->c_label) {
             if (l->text() == QStringLiteral("活检："))
@@ -300,10 +299,10 @@ private Q_SLOTS:
         }
         QVERIFY(label);
         label->setText(QStringLiteral("肝脏[ ]"));
-        s.g_report_modified = false;
+        currentDocument().setModified(false);
         QTest::mousePress(label, Qt::LeftButton);
         QCOMPARE(label->text(), QStringLiteral("肝脏[√]"));
-        QVERIFY(s.g_report_modified);
+        QVERIFY(currentDocument().modified());
         QTest::mousePress(label, Qt::RightButton);
         QCOMPARE(label->text(), QStringLiteral("肝脏[×]"));
         QTest::mouseDClick(label, Qt::LeftButton);

@@ -6,6 +6,7 @@
 #include "frame/startup/w_qidong.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "model/reportlayout.h"
 #include "platform/db.h"
@@ -128,24 +129,22 @@ private Q_SLOTS:
 
     void startShowsTheCurrentReportWithItsTemplate()
     {
-        AppState &s = appState();
         QVERIFY(current());
         QCOMPARE(stationWindows().g_active_report.data(), current());
         QCOMPARE(current()->windowTitle(), QStringLiteral("当前的报告"));
         QCOMPARE(mdi->cb_rptlist->count(), 2);
         QCOMPARE(mdi->cb_rptlist->currentText(), kEndo);
-        QCOMPARE(s.g_cur_template, kEndo);
+        QCOMPARE(currentDocument().templ, kEndo);
         QVERIFY(body(current(), kFindings));
         QVERIFY(body(current(), kFindings)->Text().isEmpty());   // the stale parked body is gone
         QVERIFY(QDir(st->path(QStringLiteral("txttemp"))).entryList({QStringLiteral("*.rtf")}).isEmpty());
-        QVERIFY(!s.g_report_modified);
+        QVERIFY(!currentDocument().modified());
     }
 
     void currentExamination()
     {
-        AppState &s = appState();
         w_rpt *cur = current();
-        QCOMPARE(s.g_cur_exam_id, QStringLiteral("1"));
+        QCOMPARE(currentDocument().id, QStringLiteral("1"));
 
         // Fresh: saving asks, and No writes nothing; a new report is refused.
         DialogSeam::queueAnswer(ID_NO);
@@ -155,23 +154,23 @@ private Q_SLOTS:
         DialogSeam::reset();
         mdi->new_bg();
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("您好，当前报告就是一个新报告，不需要重复新建！")});
-        QCOMPARE(s.g_cur_exam_id, QStringLiteral("1"));
+        QCOMPARE(currentDocument().id, QStringLiteral("1"));
 
         // Type and save: one row, the counter one on, the layout in the folder.
         DialogSeam::reset();
         w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("张三"));
         body(cur, kFindings)->setText(QStringLiteral("胃窦黏膜光滑"));
-        QVERIFY(s.g_report_modified);
+        QVERIFY(currentDocument().modified());
         mdi->save_bg();
         QVERIFY(DialogSeam::messages().isEmpty());
         QCOMPARE(rows(), 1);
         QCOMPARE(rowText(1, kFindings), QStringLiteral("胃窦黏膜光滑"));
         QCOMPARE(rowText(1, QStringLiteral("姓名")), QStringLiteral("张三"));
         QCOMPARE(counter(), QStringLiteral("2"));
-        QVERIFY(s.g_cur_report_saved);
-        QVERIFY(!s.g_report_modified);
+        QVERIFY(currentDocument().savedOnce);
+        QVERIFY(!currentDocument().modified());
         QCOMPARE(quickRefreshes, 1);
-        const QString layout = savedLayoutPath(s.g_cur_exam_dir, kEndo);
+        const QString layout = savedLayoutPath(currentDocument().dir, kEndo);
         QVERIFY(QFileInfo::exists(layout));
 
         // Unchanged: nothing written, nothing refreshed, the counter stays.
@@ -184,7 +183,7 @@ private Q_SLOTS:
         // Printing the saved examination records it in its row at once.
         mdi->print_bg();
         QCOMPARE(printed, 1);
-        QCOMPARE(s.g_cur_printed, QStringLiteral("是"));
+        QCOMPARE(currentDocument().printed, QStringLiteral("是"));
         QCOMPARE(rowText(1, QStringLiteral("打印")), QStringLiteral("是"));
 
         // Saved and changed: Cancel keeps all; No starts the next number without the change.
@@ -192,30 +191,30 @@ private Q_SLOTS:
         DialogSeam::queueAnswer(ID_CANCEL);
         mdi->new_bg();
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告已做过修改,是否保存?")});
-        QCOMPARE(s.g_cur_exam_id, QStringLiteral("1"));
+        QCOMPARE(currentDocument().id, QStringLiteral("1"));
         QCOMPARE(body(cur, kFindings)->Text(), QStringLiteral("改过的"));
         DialogSeam::reset();
         DialogSeam::queueAnswer(ID_NO);
         mdi->new_bg();
-        QCOMPARE(s.g_cur_exam_id, QStringLiteral("2"));
+        QCOMPARE(currentDocument().id, QStringLiteral("2"));
         QCOMPARE(rowText(1, kFindings), QStringLiteral("胃窦黏膜光滑"));
         QCOMPARE(rowText(1, QStringLiteral("打印")), QStringLiteral("是"));
         QVERIFY(body(cur, kFindings)->Text().isEmpty());
-        QVERIFY(!s.g_cur_report_saved);
-        QVERIFY(!s.g_report_modified);
+        QVERIFY(!currentDocument().savedOnce);
+        QVERIFY(!currentDocument().modified());
 
         // Never saved, No: the same number again, its folder emptied, the counter unmoved.
         DialogSeam::reset();
         stills = {still(Qt::red)};
-        QFile leftover(s.g_cur_image_dir + QStringLiteral("1.jpg"));
+        QFile leftover(currentDocument().imageDir + QStringLiteral("1.jpg"));
         QVERIFY(leftover.open(QIODevice::WriteOnly));
         leftover.close();
         DialogSeam::queueAnswer(ID_NO);
         mdi->new_bg();      // stills only: asks all the same
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告尚未保存,是否保存?")});
-        QCOMPARE(s.g_cur_exam_id, QStringLiteral("2"));
+        QCOMPARE(currentDocument().id, QStringLiteral("2"));
         QCOMPARE(counter(), QStringLiteral("2"));
-        QVERIFY(!QFileInfo::exists(s.g_cur_image_dir + QStringLiteral("1.jpg")));
+        QVERIFY(!QFileInfo::exists(currentDocument().imageDir + QStringLiteral("1.jpg")));
         QVERIFY(stills.isEmpty());
         QCOMPARE(rows(), 1);
 
@@ -226,8 +225,8 @@ private Q_SLOTS:
         mdi->new_bg();
         QCOMPARE(rowText(2, kOpinion), QStringLiteral("慢性浅表性胃炎"));
         QCOMPARE(counter(), QStringLiteral("3"));
-        QCOMPARE(s.g_cur_exam_id, QStringLiteral("3"));
-        QVERIFY(!s.g_cur_report_saved);
+        QCOMPARE(currentDocument().id, QStringLiteral("3"));
+        QVERIFY(!currentDocument().savedOnce);
     }
 
     // Printing a saved examination, current or opened, writes 打印 (and, when the report time
@@ -324,7 +323,8 @@ private Q_SLOTS:
         QCOMPARE(DialogSeam::messages().size(), 1);
         QVERIFY2(DialogSeam::messages().first().contains(QDir::toNativeSeparators(target)),
                  qPrintable(DialogSeam::messages().first()));
-        QCOMPARE(exam == QLatin1String("opened") ? s.g_open_printed : s.g_cur_printed, QStringLiteral("否"));
+        const ExamDocument &doc = exam == QLatin1String("opened") ? openedDocument() : currentDocument();
+        QCOMPARE(doc.printed, QStringLiteral("否"));
         if (exam == QLatin1String("unsaved"))
             mdi->save_bg();
         QCOMPARE(rowText(1, QStringLiteral("打印")), QStringLiteral("否"));
@@ -349,13 +349,13 @@ private Q_SLOTS:
         s.g_auto_add_images = true;
         for (int i = 0; i < stillCount; ++i) {
             stills << still(Qt::red);
-            QVERIFY(still(Qt::red).save(s.g_cur_image_dir + QString::number(i + 1) + QStringLiteral(".jpg")));
+            QVERIFY(still(Qt::red).save(currentDocument().imageDir + QString::number(i + 1) + QStringLiteral(".jpg")));
         }
         mdi->cb_rptlist->setCurrentText(templ == kEndo ? kStandard : kEndo);
         mdi->cb_rptlist->setCurrentText(templ);
         body(current(), kFindings)->setText(QStringLiteral("胃窦黏膜光滑\r\n第二行"));
         mdi->save_bg();
-        const QString layout = savedLayoutPath(s.g_cur_exam_dir, templ);
+        const QString layout = savedLayoutPath(currentDocument().dir, templ);
         QFile f(layout);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray before = f.readAll();
@@ -385,9 +385,8 @@ private Q_SLOTS:
     {
         // The operator captures in the video view and types into the report's record fields
         // without ever opening the patient panel.
-        AppState &s = appState();
         w_rpt *cur = current();
-        s.g_cur_captured = QStringLiteral("是");
+        currentDocument().captured = QStringLiteral("是");
         int name = -1;
         for (int i = 0; i < cur->c_field.size(); ++i)
             if (cur->c_field[i]->text() == QStringLiteral("姓名："))
@@ -402,6 +401,7 @@ private Q_SLOTS:
     void storedExaminationBesideTheCurrentOne()
     {
         AppState &s = appState();
+        ExamDocument &cur = currentDocument();
         w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("李四"));
         body(current(), kFindings)->setText(QStringLiteral("食管通畅"));
         mdi->save_bg();
@@ -420,17 +420,17 @@ private Q_SLOTS:
         QVERIFY(!parked.exists());
         QVERIFY(s.g_opened_report);
         QCOMPARE(stationWindows().g_active_report.data(), open);
-        QCOMPARE(s.g_open_exam_id, QStringLiteral("1"));
-        QCOMPARE(s.g_open_template, kEndo);
+        QCOMPARE(openedDocument().id, QStringLiteral("1"));
+        QCOMPARE(openedDocument().templ, kEndo);
         QVERIFY(mdi->op_open->isChecked());
         QVERIFY(w_pkvkey::existing()->lbtab[2]->text().startsWith(QStringLiteral("李四的报告")));
         QCOMPARE(body(open, kFindings)->Text(), QStringLiteral("食管通畅"));
         QCOMPARE(w_fieldopen::instance()->fieldText(QStringLiteral("姓名")), QStringLiteral("李四"));
 
         // Edits of the opened report never mark the current one.
-        s.g_report_modified = false;
+        cur.setModified(false);
         body(open, kFindings)->setText(QStringLiteral("食管通畅，贲门闭合好"));
-        QVERIFY(!s.g_report_modified);
+        QVERIFY(!cur.modified());
 
         // Without the right: refused, nothing written.
         s.g_right_modify_report = false;
@@ -449,16 +449,16 @@ private Q_SLOTS:
         QCOMPARE(rows(), 1);
 
         // Print-save-new on the opened report starts nothing new.
-        const QString curId = s.g_cur_exam_id;
+        const QString curId = cur.id;
         mdi->cmd_psn->click();
-        QCOMPARE(s.g_open_printed, QStringLiteral("是"));
+        QCOMPARE(openedDocument().printed, QStringLiteral("是"));
         QCOMPARE(rowText(1, QStringLiteral("打印")), QStringLiteral("是"));
-        QCOMPARE(s.g_cur_exam_id, curId);
+        QCOMPARE(cur.id, curId);
 
         // A template switch while it is shown parks into its own folder and keeps geshi.
         mdi->cb_rptlist->setCurrentText(kStandard);
         QVERIFY(QFileInfo::exists(st->path(QStringLiteral("txtopentemp/检查所见.rtf"))));
-        QCOMPARE(s.g_open_template, kStandard);
+        QCOMPARE(openedDocument().templ, kStandard);
         QCOMPARE(ini_read(QStringLiteral("报告格式"), QStringLiteral("geshi"), setIniPath()), kEndo);
         QCOMPARE(body(open, kFindings)->Text(), QStringLiteral("食管通畅，贲门闭合好"));
 
@@ -485,7 +485,7 @@ private Q_SLOTS:
         mdi->cb_rptlist->setCurrentText(kStandard);        // the next one on the standard one
 
         QVERIFY(reportdocs::openStoredExam(storedRow(1)));
-        const QString saved = savedLayoutPath(s.g_open_exam_dir, kEndo);
+        const QString saved = savedLayoutPath(openedDocument().dir, kEndo);
         QCOMPARE(s.g_layout_path, saved);
         mdi->closeopen();
         QCOMPARE(s.g_layout_path, standard);
@@ -509,8 +509,8 @@ private Q_SLOTS:
         body(cur, kOpinion)->setText(QStringLiteral("意见A"));
 
         mdi->cb_rptlist->setCurrentText(kStandard);
-        QCOMPARE(s.g_cur_template, kStandard);
-        QCOMPARE(s.g_cur_template_index, 1);
+        QCOMPARE(currentDocument().templ, kStandard);
+        QCOMPARE(currentDocument().templateIndex, 1);
         QCOMPARE(ini_read(QStringLiteral("报告格式"), QStringLiteral("geshi"), setIniPath()), kStandard);
         QVERIFY(s.g_layout_path.endsWith(QStringLiteral("rpt_template/标准图文报告.ini")));
         QCOMPARE(body(cur, kFindings)->Text(), QStringLiteral("所见A"));
@@ -525,7 +525,7 @@ private Q_SLOTS:
         s.g_template_combo_lock = true;
         mdi->cb_rptlist->setCurrentText(kStandard);
         s.g_template_combo_lock = false;
-        QCOMPARE(s.g_cur_template, kEndo);
+        QCOMPARE(currentDocument().templ, kEndo);
 
         // A new report forgets what was parked.
         mdi->cb_rptlist->setCurrentText(kEndo);
@@ -572,7 +572,6 @@ private Q_SLOTS:
 
     void closeBoxAsksAboutTheCurrentExamination()
     {
-        AppState &s = appState();
         const QString confirm = QStringLiteral("确认是否退出？\r\r退出系统，请点击 【是】");
         DialogSeam::queueAnswer(ID_NO);
         QVERIFY(!mdi->close());                         // nothing entered: only the confirmation
@@ -588,7 +587,7 @@ private Q_SLOTS:
         DialogSeam::queueAnswer(ID_NO);
         QVERIFY(!mdi->close());                         // saved, then stays
         QCOMPARE(rowText(1, kFindings), QStringLiteral("未存"));
-        QVERIFY(s.g_cur_report_saved);
+        QVERIFY(currentDocument().savedOnce);
         QVERIFY(mdi->isVisible());
     }
 

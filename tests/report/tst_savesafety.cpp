@@ -8,6 +8,7 @@
 #include "frame/users/userstore.h"
 #include "frame/users/w_login.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -72,7 +73,7 @@ Seen seen(const QString &id, QString month = QString())
     if (month.isEmpty())
         month = monthDir();
     const QString folder = month + id + QLatin1Char('/');
-    const QString templ = appState().g_cur_template;
+    const QString templ = currentDocument().templ;
     RichTextBox box;
     if (box.LoadFile(bodyFilePath(folder, templ, 0)))
         s.body = box.Text();
@@ -129,12 +130,12 @@ class TestSaveSafety : public QObject {
             if (panel->fieldCaption(i) == kName)
                 panel->setFieldText(i, name);
         current()->c_text[0]->setText(findings);
-        appState().g_report_modified = true;
+        currentDocument().setModified(true);
     }
     // Examination 1 saved whole: 甲 with findings A.
     void saveFirstExamination()
     {
-        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("1"));
+        QCOMPARE(currentDocument().id, QStringLiteral("1"));
         type(QStringLiteral("甲"), QStringLiteral("A"));
         QVERIFY(reportdocs::saveBg());
         const Seen one = seen(QStringLiteral("1"));
@@ -210,6 +211,7 @@ private Q_SLOTS:
     }
     void killedSave()
     {
+        ExamDocument &cur = currentDocument();
         QFETCH(bool, firstSave);
         int completedAt = 0;
         for (int stop = 1; stop < 40 && !completedAt; ++stop) {
@@ -219,7 +221,7 @@ private Q_SLOTS:
             saveFirstExamination();
             if (firstSave) {
                 reportdocs::newBg();
-                QCOMPARE(appState().g_cur_exam_id, QStringLiteral("2"));
+                QCOMPARE(cur.id, QStringLiteral("2"));
             }
             type(QStringLiteral("乙"), QStringLiteral("B"));
             examsave::setStopAfterForTesting(stop);
@@ -260,8 +262,8 @@ private Q_SLOTS:
                 QVERIFY2(QDir(monthDir() + folder).entryList({QStringLiteral("*.saving")}, QDir::Files).isEmpty(),
                          qPrintable(label + QStringLiteral(" folder ") + folder));
             // The new examination's number holds no saved examination.
-            QVERIFY2(examnumber::numberTaken(monthDir(), appState().g_cur_exam_id) == false, qPrintable(label));
-            QVERIFY2(rowText(appState().g_cur_exam_id, kName) == QStringLiteral("<no row>"), qPrintable(label));
+            QVERIFY2(examnumber::numberTaken(monthDir(), cur.id) == false, qPrintable(label));
+            QVERIFY2(rowText(cur.id, kName) == QStringLiteral("<no row>"), qPrintable(label));
         }
         QVERIFY2(completedAt > 3, "the save never ran to its end");
     }
@@ -285,6 +287,7 @@ private Q_SLOTS:
     }
     void damagedSettingsKeepTheSavedExamination()
     {
+        ExamDocument &cur = currentDocument();
         QFETCH(QString, damage);
         QFETCH(QString, said);
         saveFirstExamination();
@@ -326,7 +329,7 @@ private Q_SLOTS:
         QVERIFY(restart());
         QVERIFY2(DialogSeam::messages().join(QLatin1Char('|')).contains(said),
                  qPrintable(DialogSeam::messages().join(QLatin1Char('|'))));
-        const QString number = appState().g_cur_exam_id;
+        const QString number = cur.id;
         QCOMPARE(number, QStringLiteral("2"));
         type(QStringLiteral("乙"), QStringLiteral("B"));
         reportdocs::saveBg();
@@ -335,9 +338,9 @@ private Q_SLOTS:
 
         // The next new examination, and the one after a restart, take a free number too.
         reportdocs::newBg();
-        QVERIFY(examnumber::numberTaken(monthDir(), appState().g_cur_exam_id) == false);
+        QVERIFY(examnumber::numberTaken(monthDir(), cur.id) == false);
         QVERIFY(restart());
-        QVERIFY(examnumber::numberTaken(monthDir(), appState().g_cur_exam_id) == false);
+        QVERIFY(examnumber::numberTaken(monthDir(), cur.id) == false);
         verifyFirstKept();
     }
 
@@ -346,18 +349,19 @@ private Q_SLOTS:
     // report does not), instead of refusing to run.
     void counterPastTheLastNumber()
     {
+        ExamDocument &cur = currentDocument();
         saveFirstExamination();
         unloadStation();
         const QString last = QString::number(examnumber::kMaxNumber);
         QVERIFY(ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), last, st->setIni()));
         QVERIFY(restart());
-        QCOMPARE(appState().g_cur_exam_id, last);
+        QCOMPARE(cur.id, last);
         type(QStringLiteral("乙"), QStringLiteral("B"));
         QVERIFY(reportdocs::saveBg());
         QCOMPARE(counterText(), QStringLiteral("2147483648"));
 
         QVERIFY2(restart(), qPrintable(said()));
-        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("2"));
+        QCOMPARE(cur.id, QStringLiteral("2"));
         QVERIFY2(said().contains(QStringLiteral("检查标识号已用到最大值")), qPrintable(said()));
         QCOMPARE(counterText(), QStringLiteral("2"));
 
@@ -370,7 +374,7 @@ private Q_SLOTS:
         report.close();
         QVERIFY(ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QStringLiteral("2147483648"), st->setIni()));
         reportdocs::newBg();
-        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("4"));
+        QCOMPARE(cur.id, QStringLiteral("4"));
         QCOMPARE(examnumber::nextFreeNumber(monthDir(), last), std::optional<QString>(QStringLiteral("4")));
         verifyFirstKept();
         QCOMPARE(seen(last).row, QStringLiteral("乙"));
@@ -398,12 +402,13 @@ private Q_SLOTS:
     // before the image list counts the folder.
     void startFinishesInterruptedCaptures()
     {
-        const QString images = appState().g_cur_image_dir;
+        ExamDocument &cur = currentDocument();
+        const QString images = cur.imageDir;
         QImage picture(16, 12, QImage::Format_RGB32);
         picture.fill(Qt::red);
         QVERIFY(picture.save(images + QStringLiteral("0.bmp"), "BMP"));
         for (const QString &f : {images + QStringLiteral(".capture-Ab12Cd"), images + QStringLiteral("0.bmp.Xy34Zw"),
-                                 appState().g_cur_exam_dir + QStringLiteral("内镜报告diagnose0.rtf.saving")}) {
+                                 cur.dir + QStringLiteral("内镜报告diagnose0.rtf.saving")}) {
             QFile leftover(f);
             QVERIFY(leftover.open(QIODevice::WriteOnly));
             leftover.write("half");
@@ -413,7 +418,7 @@ private Q_SLOTS:
         QFile still(images + QStringLiteral("0.bmp"));
         QVERIFY(still.open(QIODevice::ReadOnly));
         QVERIFY(still.read(3) == QByteArray("\xFF\xD8\xFF"));
-        QVERIFY(QDir(appState().g_cur_exam_dir).entryList({QStringLiteral("*.saving")}, QDir::Files).isEmpty());
+        QVERIFY(QDir(cur.dir).entryList({QStringLiteral("*.saving")}, QDir::Files).isEmpty());
         QCOMPARE(ImageStore(images).nextCaptureName(false), QStringLiteral("1.bmp"));
     }
 
@@ -429,7 +434,7 @@ private Q_SLOTS:
     void unsavedStillsAtStart()
     {
         QFETCH(int, answer);
-        const QString exam = appState().g_cur_exam_dir;
+        const QString exam = currentDocument().dir;
         QMap<QString, QByteArray> left;
         for (int n : {0, 1}) {
             QImage picture(16, 12, QImage::Format_RGB32);
@@ -447,7 +452,7 @@ private Q_SLOTS:
 
         QVERIFY(restart({answer}));
         QVERIFY2(said().contains(QStringLiteral("上次未保存的检查留下了 2 幅图像和 1 段录像，是否用于当前检查？")), qPrintable(said()));
-        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("1"));
+        QCOMPARE(currentDocument().id, QStringLiteral("1"));
         type(QStringLiteral("乙"), QStringLiteral("B"));
         QVERIFY(reportdocs::saveBg());
         const QString saved = monthDir() + QStringLiteral("1/");
@@ -485,6 +490,7 @@ private Q_SLOTS:
     }
     void unreadableDatabaseStopsNew()
     {
+        ExamDocument &cur = currentDocument();
         QFETCH(bool, locked);
         saveFirstExamination();
         QSqlQuery q(g_db_connection());
@@ -502,13 +508,13 @@ private Q_SLOTS:
         QVERIFY2(DialogSeam::messages().join(QLatin1Char('|')).contains(QStringLiteral("无法读取数据库")),
                  qPrintable(DialogSeam::messages().join(QLatin1Char('|'))));
         QVERIFY(QFile::exists(other + QStringLiteral("0.bmp")));
-        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("1"));
-        QVERIFY(appState().g_cur_report_saved);
+        QCOMPARE(cur.id, QStringLiteral("1"));
+        QVERIFY(cur.savedOnce);
         QCOMPARE(current()->c_text[0]->Text(), QStringLiteral("A"));
         QVERIFY(makeReadable(locked));
         // Once the database answers again the new examination skips the other station's number.
         reportdocs::newBg();
-        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("3"));
+        QCOMPARE(cur.id, QStringLiteral("3"));
         QVERIFY(QFile::exists(other + QStringLiteral("0.bmp")));
         verifyFirstKept();
     }
@@ -517,8 +523,9 @@ private Q_SLOTS:
     // being entered is kept; the examination is saved under the next free number, with its stills.
     void firstSaveFindsItsNumberTaken()
     {
-        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("1"));
-        QFile still(appState().g_cur_image_dir + QStringLiteral("0.bmp"));
+        ExamDocument &cur = currentDocument();
+        QCOMPARE(cur.id, QStringLiteral("1"));
+        QFile still(cur.imageDir + QStringLiteral("0.bmp"));
         QVERIFY(still.open(QIODevice::WriteOnly));
         still.write("picture");
         still.close();
@@ -528,7 +535,7 @@ private Q_SLOTS:
         DialogSeam::reset();
         QVERIFY(reportdocs::saveBg());
         QCOMPARE(rowText(QStringLiteral("1"), kName), QStringLiteral("别人"));
-        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("2"));
+        QCOMPARE(cur.id, QStringLiteral("2"));
         QCOMPARE(seen(QStringLiteral("2")).row, QStringLiteral("甲"));
         QCOMPARE(seen(QStringLiteral("2")).body, QStringLiteral("A"));
         QVERIFY(QFile::exists(monthDir() + QStringLiteral("2/image/0.bmp")));
@@ -551,10 +558,11 @@ private Q_SLOTS:
     }
     void unreadableDatabaseDuringSave()
     {
+        ExamDocument &cur = currentDocument();
         QFETCH(bool, locked);
         QFETCH(bool, opened);
         saveFirstExamination();
-        QFile still(appState().g_cur_image_dir + QStringLiteral("0.bmp"));
+        QFile still(cur.imageDir + QStringLiteral("0.bmp"));
         QVERIFY(still.open(QIODevice::WriteOnly));
         still.write("picture");
         still.close();
@@ -578,14 +586,14 @@ private Q_SLOTS:
             report = w_rpt::byTag(QStringLiteral("rpt_open"));
             QVERIFY(report);
             QCOMPARE(report->c_text[0]->Text(), QStringLiteral("A"));
-            QVERIFY(QFile::exists(appState().g_open_image_dir + QStringLiteral("0.bmp")));
+            QVERIFY(QFile::exists(openedDocument().imageDir + QStringLiteral("0.bmp")));
             report->c_text[0]->setText(QStringLiteral("B"));
-            QVERIFY(appState().g_open_report_modified);
+            QVERIFY(openedDocument().modified());
         }
         QVERIFY(!reportdocs::saveBg());
         QVERIFY2(!said().isEmpty(), "the failed save was not said");
         QCOMPARE(report->c_text[0]->Text(), QStringLiteral("B"));
-        QVERIFY(opened ? appState().g_open_report_modified : appState().g_report_modified);
+        QVERIFY(opened ? openedDocument().modified() : cur.modified());
         QVERIFY(!QFile::exists(examsave::journalPath()));
         QVERIFY(QDir(monthDir() + id).entryList({QStringLiteral("*.saving")}, QDir::Files).isEmpty());
         QVERIFY(makeReadable(locked));
@@ -597,7 +605,7 @@ private Q_SLOTS:
         QVERIFY2(reportdocs::saveBg(), qPrintable(said()));
         QCOMPARE(seen(id).body, QStringLiteral("B"));
         QCOMPARE(seen(id).rowFindings, QStringLiteral("B"));
-        QVERIFY(!(opened ? appState().g_open_report_modified : appState().g_report_modified));
+        QVERIFY(!(opened ? openedDocument().modified() : cur.modified()));
         QCOMPARE(counterText(), opened ? QStringLiteral("2") : QStringLiteral("3"));
     }
 
@@ -615,14 +623,15 @@ private Q_SLOTS:
     }
     void failedWriteOfOneFile()
     {
+        ExamDocument &cur = currentDocument();
         QFETCH(QString, file);
         QFETCH(bool, firstSave);
         saveFirstExamination();
         if (firstSave)
             reportdocs::newBg();
-        const QString id = appState().g_cur_exam_id;
+        const QString id = cur.id;
         const QString folder = monthDir() + id + QLatin1Char('/');
-        const QString templ = appState().g_cur_template;
+        const QString templ = cur.templ;
         const QString target = file == QLatin1String("layout") ? savedLayoutPath(folder, templ)
             : file == QLatin1String("body")                    ? bodyFilePath(folder, templ, 0)
                                                                : examsave::journalPath();
@@ -641,7 +650,7 @@ private Q_SLOTS:
         setWriteFaultForTesting({});
         QVERIFY2(said().contains(QStringLiteral("写出错！")), qPrintable(said()));
         QCOMPARE(bytes(target), before);
-        QVERIFY(appState().g_report_modified);
+        QVERIFY(cur.modified());
         QCOMPARE(current()->c_text[0]->Text(), QStringLiteral("B"));
         if (firstSave)
             verifyFirstKept();
@@ -655,7 +664,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(examsave::journalPath()));
         QCOMPARE(counterText(), firstSave ? QStringLiteral("3") : QStringLiteral("2"));
         reportdocs::newBg();
-        QVERIFY(examnumber::numberTaken(monthDir(), appState().g_cur_exam_id) == false);
+        QVERIFY(examnumber::numberTaken(monthDir(), cur.id) == false);
         QVERIFY2(!said().contains(QStringLiteral("已经保存过")), qPrintable(said()));
     }
 
@@ -676,22 +685,23 @@ private Q_SLOTS:
     }
     void newExaminationFollowsTheClock()
     {
+        ExamDocument &cur = currentDocument();
         QFETCH(QDateTime, first);
         QFETCH(QDateTime, next);
         const auto now = std::make_shared<QDateTime>(first);
         setClockForTesting([now] { return *now; });
         QVERIFY(restart());
         const QString firstMonth = monthFolder(first.date(), appState().g_app_dir);
-        QCOMPARE(appState().g_month_dir, firstMonth);
+        QCOMPARE(cur.monthDir, firstMonth);
         saveFirstExamination();
-        QVERIFY(QFile::exists(savedLayoutPath(firstMonth + QStringLiteral("1/"), appState().g_cur_template)));
+        QVERIFY(QFile::exists(savedLayoutPath(firstMonth + QStringLiteral("1/"), cur.templ)));
 
         *now = next;
         reportdocs::newBg();
         const QString nextMonth = monthFolder(next.date(), appState().g_app_dir);
-        QCOMPARE(appState().g_month_dir, nextMonth);
-        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("2"));
-        QCOMPARE(appState().g_cur_exam_dir, nextMonth + QStringLiteral("2/"));
+        QCOMPARE(cur.monthDir, nextMonth);
+        QCOMPARE(cur.id, QStringLiteral("2"));
+        QCOMPARE(cur.dir, nextMonth + QStringLiteral("2/"));
         type(QStringLiteral("乙"), QStringLiteral("B"));
         QVERIFY(reportdocs::saveBg());
         QCOMPARE(seen(QStringLiteral("2"), nextMonth).body, QStringLiteral("B"));
@@ -699,8 +709,8 @@ private Q_SLOTS:
         verifyFirstKept(firstMonth);
         // A restart on the same day carries on with the counter.
         QVERIFY(restart());
-        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("3"));
-        QCOMPARE(appState().g_month_dir, nextMonth);
+        QCOMPARE(cur.id, QStringLiteral("3"));
+        QCOMPARE(cur.monthDir, nextMonth);
         verifyFirstKept(firstMonth);
     }
 };

@@ -3,6 +3,7 @@
 #include "common/pagediff.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "model/reportlayout.h"
 #include "platform/db.h"
@@ -65,7 +66,7 @@ private:
 
     void loadTemplate(w_rpt *w, const QString &name)
     {
-        appState().g_cur_template = name;
+        currentDocument().templ = name;
         appState().g_layout_path = st->path(QStringLiteral("rpt_template/") + name + QStringLiteral(".ini"));
         w->s_loadrpt();
     }
@@ -124,7 +125,7 @@ private slots:
         QCOMPARE(readGbkLines(w_rpt::hintLibraryPath()).size(), 3);
         cur->pic_hintbox->hide();
 
-        appState().g_report_modified = false;
+        currentDocument().setModified(false);
         QTest::mouseClick(cur->c_hint, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(20, 30));
         QVERIFY(!cur->ls_hint->isHidden());
         QVERIFY(cur->pic_hintbox->isHidden());
@@ -138,7 +139,7 @@ private slots:
         QVERIFY(!cur->lb_hint[0]->isHidden());
         QCOMPARE(cur->lb_hint[0]->text(), QStringLiteral("贲门"));
         QCOMPARE(cur->lb_hint[0]->pos(), QPoint(17, 27));
-        QVERIFY(appState().g_report_modified);
+        QVERIFY(currentDocument().modified());
 
         const QImage before = renderPagePicture(cur->page());
         QTest::mouseClick(cur->c_hint, Qt::LeftButton, Qt::NoModifier, QPoint(60, 70));
@@ -174,16 +175,16 @@ private slots:
     {
         QFETCH(bool, opened);
         AppState &s = appState();
-        s.g_cur_template = kStd;
+        currentDocument().templ = kStd;
         cur->s_new();
-        const QString dir = s.g_cur_image_dir;
+        const QString dir = currentDocument().imageDir;
         w_rpt *w = cur;
         if (opened) {
             s.g_opened_report = true;
-            s.g_open_exam_dir = s.g_cur_exam_dir;
-            s.g_open_image_dir = dir;
-            s.g_open_template = kStd;
-            s.g_cur_image_dir = st->path(QStringLiteral("elsewhere/image/"));
+            openedDocument().dir = currentDocument().dir;
+            openedDocument().imageDir = dir;
+            openedDocument().templ = kStd;
+            currentDocument().imageDir = st->path(QStringLiteral("elsewhere/image/"));
             w = w_rpt::create(QStringLiteral("rpt_open"));
             w->s_loadrpt();
         }
@@ -193,8 +194,8 @@ private slots:
         still.fill(Qt::red);
         QVERIFY(QDir().mkpath(dir) && still.save(dir + QStringLiteral("2.bmp"), "BMP"));
         QLabel *slot = w->c_image[1];
-        s.g_report_modified = false;
-        s.g_open_report_modified = false;
+        currentDocument().setModified(false);
+        openedDocument().setModified(false);
 
         auto drop = [slot](const QMimeData *mime) {
             QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
@@ -214,15 +215,15 @@ private slots:
         std::unique_ptr<QMimeData> climbing(makeStillMime(dir, QStringLiteral("../image/2.bmp")));
         QVERIFY(!drop(climbing.get()));
         QVERIFY(ctlTag(slot).isEmpty());
-        QVERIFY(!s.g_report_modified && !s.g_open_report_modified);
+        QVERIFY(!currentDocument().modified() && !openedDocument().modified());
 
         std::unique_ptr<QMimeData> own(makeStillMime(dir, QStringLiteral("2.bmp")));
         QVERIFY(drop(own.get()));
         QCOMPARE(ctlTag(slot), QStringLiteral("2.bmp"));
         QCOMPARE(slot->pixmap().size(), still.size());
         QVERIFY(ctlTag(w->c_image[0]).isEmpty());
-        QCOMPARE(s.g_report_modified, !opened);
-        QCOMPARE(s.g_open_report_modified, opened);
+        QCOMPARE(currentDocument().modified(), !opened);
+        QCOMPARE(openedDocument().modified(), opened);
     }
 
     void windowsByTag()
@@ -270,7 +271,7 @@ private slots:
             QVERIFY2(!cur->c_line[i]->pixmap().isNull(), qPrintable(t.line[i].picture));
         // The placeholder institution name brings its hint.
         QVERIFY(!cur->Label4->isHidden());
-        QVERIFY(!appState().g_report_modified);
+        QVERIFY(!currentDocument().modified());
         QVERIFY(!appState().g_fields_loading);
         QVERIFY(!cur->fields_filling);
     }
@@ -297,14 +298,14 @@ private slots:
     void saveAndReopen()
     {
         QFETCH(QString, name);
-        appState().g_cur_template = name;
+        currentDocument().templ = name;
         cur->s_new();
-        const QString exam = appState().g_cur_exam_dir;
+        const QString exam = currentDocument().dir;
         QVERIFY(QFileInfo(exam + "image").isDir());
 
         for (int i = 0; i < cur->c_dan.size(); ++i)
             cur->c_dan[i]->setText(QStringLiteral("一行%1").arg(i));
-        QVERIFY(appState().g_report_modified);
+        QVERIFY(currentDocument().modified());
         for (int i = 0; i < cur->t_field.size(); ++i)
             cur->t_field[i]->setText(QStringLiteral("值%1").arg(i));
         for (int i = 0; i < cur->c_text.size(); ++i)
@@ -317,16 +318,16 @@ private slots:
             QImage still(64, 48, QImage::Format_RGB32);
             still.fill(QColor::fromHsv(i * 60, 255, 255));
             const QString file = QStringLiteral("%1.bmp").arg(i);
-            QVERIFY(still.save(appState().g_cur_image_dir + file));
+            QVERIFY(still.save(currentDocument().imageDir + file));
             cur->c_image[i]->setPixmap(QPixmap::fromImage(still));
             setCtlTag(cur->c_image[i], file);
         }
         cur->c_dan[0]->move(120, 860);
 
         QVERIFY(reportdocs::saveCurrentExam());
-        QVERIFY(!appState().g_report_modified);
+        QVERIFY(!currentDocument().modified());
         const QString saved = savedLayoutPath(exam, name);
-        QCOMPARE(appState().g_save_layout_path, saved);
+        QCOMPARE(shownDocument().lastSavedLayout, saved);
         for (int i = 0; i < cur->c_text.size(); ++i)
             QVERIFY(QFileInfo::exists(bodyFilePath(exam, name, i)));
 
@@ -336,9 +337,9 @@ private slots:
         delete w_fieldopen::loaded();
         AppState &s = appState();
         s.g_opened_report = true;
-        s.g_open_exam_dir = exam;
-        s.g_open_image_dir = exam + "image/";
-        s.g_open_template = name;
+        openedDocument().dir = exam;
+        openedDocument().imageDir = exam + "image/";
+        openedDocument().templ = name;
         s.g_layout_path = saved;
         w_rpt *open = w_rpt::create(QStringLiteral("rpt_open"));
         open->s_loadrpt();
@@ -387,19 +388,19 @@ private slots:
         }
         // A change in the opened report does not mark the current one modified.
         open->c_dan[0]->setText(QStringLiteral("改"));
-        QVERIFY(!appState().g_report_modified);
+        QVERIFY(!currentDocument().modified());
         // The saved field caption holds the column name alone.
         QCOMPARE(ini_read("field", "NAME1", saved), QStringLiteral("姓名"));
         QCOMPARE(ini_read("lb_hint", "Count", saved), QStringLiteral("0"));
 
         // Saving the opened report writes under its own folder and template and leaves the
         // current report's flag alone.
-        appState().g_report_modified = true;
+        currentDocument().setModified(true);
         open->c_text[0]->setText(QStringLiteral("改过的正文"));
-        s.g_open_exam_id = s.g_cur_exam_id;
+        openedDocument().id = currentDocument().id;
         stationWindows().g_active_report = open;
         QVERIFY(reportdocs::saveBg());
-        QVERIFY(appState().g_report_modified);
+        QVERIFY(currentDocument().modified());
         RichTextBox check;
         QVERIFY(check.LoadFile(bodyFilePath(exam, name, 0)));
         QCOMPARE(check.Text(), QStringLiteral("改过的正文"));
@@ -466,11 +467,11 @@ private slots:
     {
         QFETCH(QString, name);
         registerFontSubstitutions();
-        appState().g_cur_template = name;
+        currentDocument().templ = name;
         cur->s_new();
         cur->c_text[0]->setText(QStringLiteral("所见"));
         QVERIFY(reportdocs::saveCurrentExam());
-        const QString saved = savedLayoutPath(appState().g_cur_exam_dir, name);
+        const QString saved = savedLayoutPath(currentDocument().dir, name);
         const QString templ = st->path(QStringLiteral("rpt_template/") + name + QStringLiteral(".ini"));
         for (const char *section : {"text", "label", "dan", "field", "lb_temp"}) {
             const QString sec = QString::fromLatin1(section);
@@ -482,25 +483,25 @@ private slots:
     // stays unsaved.
     void failedSaveKeepsTheReportUnsaved()
     {
-        appState().g_cur_template = kStd;
+        currentDocument().templ = kStd;
         cur->s_new();
-        QVERIFY(QDir().mkpath(savedLayoutPath(appState().g_cur_exam_dir, kStd)));
+        QVERIFY(QDir().mkpath(savedLayoutPath(currentDocument().dir, kStd)));
         cur->c_text[0]->setText(QStringLiteral("所见"));
-        QVERIFY(appState().g_report_modified);
+        QVERIFY(currentDocument().modified());
         DialogSeam::reset();
         QVERIFY(!reportdocs::saveCurrentExam());
         QCOMPARE(DialogSeam::asked().size(), 1);
         QCOMPARE(DialogSeam::asked()[0].text, QStringLiteral("写出错！"));
         QCOMPARE(DialogSeam::asked()[0].buttons, int(MB_OK));
         QCOMPARE(DialogSeam::asked()[0].icon, int(MB_NOICON));
-        QVERIFY(appState().g_report_modified);
+        QVERIFY(currentDocument().modified());
         QCOMPARE(cur->windowTitle(), QStringLiteral("书写报告"));
     }
 
     // A hidden middle box: the visible ones are renumbered, and each body keeps its box.
     void hiddenMemberRenumbered()
     {
-        appState().g_cur_template = QStringLiteral("三框");
+        currentDocument().templ = QStringLiteral("三框");
         ReportLayout t;
         for (int i = 0; i < 3; ++i) {
             LayoutElement e;
@@ -519,16 +520,17 @@ private slots:
         cur->c_text[1]->hide();
         QVERIFY(reportdocs::saveCurrentExam());
 
-        const QString exam = appState().g_cur_exam_dir;
+        const QString exam = currentDocument().dir;
         const QString saved = savedLayoutPath(exam, QStringLiteral("三框"));
         QCOMPARE(ini_read("text", "Count", saved), QStringLiteral("2"));
         QCOMPARE(ini_read("text", "tag2", saved), QStringLiteral("框2"));
 
         AppState &s = appState();
+        ExamDocument &opened = openedDocument();
         s.g_opened_report = true;
-        s.g_open_exam_dir = exam;
-        s.g_open_image_dir = exam + "image/";
-        s.g_open_template = QStringLiteral("三框");
+        opened.dir = exam;
+        opened.imageDir = exam + "image/";
+        opened.templ = QStringLiteral("三框");
         s.g_layout_path = saved;
         w_rpt *open = w_rpt::create(QStringLiteral("rpt_open"));
         open->s_loadrpt();
@@ -552,16 +554,16 @@ private slots:
         note.left = "5"; note.top = "5";
         t.lbHint = {note};
         QVERIFY(writeReportLayout(st->path("rpt_template/注.ini"), t));
-        appState().g_cur_template = QStringLiteral("注");
+        currentDocument().templ = QStringLiteral("注");
         cur->s_new();
-        touch(appState().g_cur_image_dir + "0.bmp");
+        touch(currentDocument().imageDir + "0.bmp");
         cur->s_loadrpt();
         QVERIFY(ctlTag(cur->c_image[0]).isEmpty());
         QVERIFY(cur->lb_hint[0]->isHidden());
         QCOMPARE(ctlTag(cur->c_hint), QStringLiteral("胃.png"));
         QVERIFY(!cur->c_hint->pixmap().isNull());
         QVERIFY(reportdocs::saveCurrentExam());
-        const QString saved = savedLayoutPath(appState().g_cur_exam_dir, QStringLiteral("注"));
+        const QString saved = savedLayoutPath(currentDocument().dir, QStringLiteral("注"));
         QCOMPARE(ini_read("lb_hint", "Count", saved), QStringLiteral("0"));
         QCOMPARE(ini_read("hint", "picture", saved), QStringLiteral("胃.png"));
 
@@ -577,13 +579,13 @@ private slots:
     {
         // First start without a counter: "1" is stored and the folder made.
         QVERIFY(ini_delete(QStringLiteral("标识号"), QStringLiteral("当前"), st->setIni()));
-        appState().g_cur_template = kStd;
+        currentDocument().templ = kStd;
         cur->s_new();
-        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("1"));
+        QCOMPARE(currentDocument().id, QStringLiteral("1"));
         QCOMPARE(ini_read("标识号", "当前", st->setIni()), QStringLiteral("1"));
         const QString f1 = monthDir(*st) + "1/";
-        QCOMPARE(appState().g_cur_exam_dir, f1);
-        QCOMPARE(appState().g_cur_image_dir, f1 + "image/");
+        QCOMPARE(currentDocument().dir, f1);
+        QCOMPARE(currentDocument().imageDir, f1 + "image/");
         QVERIFY(QFileInfo(f1 + "avi").isDir());
 
         // Never saved: the same folder is emptied, subfolders and other clip files stay.
@@ -592,7 +594,7 @@ private slots:
         touch(f1 + "avi/1.avi");
         touch(f1 + "avi/keep.txt");
         cur->s_new();
-        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("1"));
+        QCOMPARE(currentDocument().id, QStringLiteral("1"));
         QVERIFY(!QFileInfo::exists(f1 + "image/0.bmp"));
         QVERIFY(!QFileInfo::exists(f1 + "x.rtf"));
         QVERIFY(!QFileInfo::exists(f1 + "avi/1.avi"));
@@ -607,14 +609,14 @@ private slots:
         QSqlQuery q(g_db_connection());
         QVERIFY(q.exec(QStringLiteral("insert into zhu (标识号) values (2)")));
         cur->s_new();
-        QCOMPARE(appState().g_cur_exam_id, QStringLiteral("3"));
+        QCOMPARE(currentDocument().id, QStringLiteral("3"));
         QCOMPARE(ini_read("标识号", "当前", st->setIni()), QStringLiteral("3"));
         QVERIFY(QFileInfo::exists(f1 + "image/0.bmp"));
         QVERIFY(QFileInfo(monthDir(*st) + "3/image").isDir());
         QCOMPARE(DialogSeam::messages().size(), 1);
         QVERIFY(DialogSeam::messages().first().contains(QStringLiteral("3")));
-        QVERIFY(!appState().g_report_modified);
-        QVERIFY(!appState().g_cur_report_saved);
+        QVERIFY(!currentDocument().modified());
+        QVERIFY(!currentDocument().savedOnce);
     }
 
     void slotRowOfStandardTemplate()
@@ -627,7 +629,7 @@ private slots:
         QCOMPARE(cur->c_image.size(), 2);
         QVERIFY(!cur->c_image[1]->isHidden());
         QCOMPARE(cur->c_image[1]->geometry(), QRect(400, 208, 270, 210));
-        QVERIFY(!appState().g_report_modified);
+        QVERIFY(!currentDocument().modified());
 
         QPixmap a(8, 8), b(8, 8);
         a.fill(Qt::red);
@@ -642,7 +644,7 @@ private slots:
         QCOMPARE(ctlTag(cur->c_image[0]), QStringLiteral("1.bmp"));
         QCOMPARE(cur->c_image[0]->pixmap().toImage().pixelColor(0, 0), QColor(Qt::blue));
         QCOMPARE(cur->c_image[0]->geometry(), single);
-        QVERIFY(appState().g_report_modified);
+        QVERIFY(currentDocument().modified());
 
         // The only slot is just emptied.
         QTest::mousePress(cur->c_image[0], Qt::RightButton);
@@ -661,7 +663,7 @@ private slots:
         QTest::mousePress(cur->c_image[0], Qt::RightButton);
         QCOMPARE(int(cur->c_image.size()), n);
         QVERIFY(ctlTag(cur->c_image[0]).isEmpty());
-        QVERIFY(!appState().g_report_modified);
+        QVERIFY(!currentDocument().modified());
     }
 
     // A wheel notch moves the page by 24; one that would pass the end is refused.
@@ -703,7 +705,7 @@ private slots:
         QVERIFY(!cur->HS1->isHidden());
 
         QVERIFY(cur->f_xx->isHidden());
-        appState().g_report_modified = true;
+        currentDocument().setModified(true);
         QTRY_VERIFY_WITH_TIMEOUT(!cur->f_xx->isHidden(), 2500);
         appState().g_opened_report = true;
         QTRY_VERIFY_WITH_TIMEOUT(cur->f_xx->isHidden(), 2500);
@@ -721,11 +723,11 @@ private slots:
         w_fieldwrite *panel = w_fieldwrite::instance();
         QVERIFY(panel->fieldIndex(QStringLiteral("姓名")) >= 0);
         QVERIFY(panel->setFieldText(QStringLiteral("姓名"), QStringLiteral("王五")));
-        appState().g_report_modified = false;
+        currentDocument().setModified(false);
         loadTemplate(cur, kStd);
         QCOMPARE(cur->c_field[0]->text(), QStringLiteral("姓名："));
         QCOMPARE(cur->t_field[0]->text(), QStringLiteral("王五"));
-        QVERIFY(!appState().g_report_modified);
+        QVERIFY(!currentDocument().modified());
         cur->t_field[0]->setText(QStringLiteral("赵六"));
         QCOMPARE(panel->fieldText(QStringLiteral("姓名")), QStringLiteral("赵六"));
 

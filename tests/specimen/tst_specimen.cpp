@@ -4,6 +4,7 @@
 #include "cases/fieldquerypanel.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "images/w_imglist.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -86,7 +87,7 @@ private Q_SLOTS:
         remoteImages = remoteDir() + QStringLiteral("2015-3/7/image/");
         for (const char *name : {"0.bmp", "1.bmp", "10.bmp", "2.bmp", "3.del"})
             QVERIFY(writeFile(remoteImages + QLatin1String(name), QByteArray("still ") + name));
-        QDir().mkpath(appState().g_cur_image_dir = st->path(QStringLiteral("2026-1/1/image/")));
+        QDir().mkpath(currentDocument().imageDir = st->path(QStringLiteral("2026-1/1/image/")));
         appState().g_opened_report = false;
     }
     void cleanup()
@@ -107,7 +108,7 @@ private Q_SLOTS:
     // A target holding two stills and a deleted one numbers the imports from 3, in name order.
     void importCopiesUnderFreeNumbers()
     {
-        const QString target = appState().g_cur_image_dir;
+        const QString target = currentDocument().imageDir;
         for (const char *name : {"0.bmp", "1.bmp", "2.del"})
             QVERIFY(writeFile(target + QLatin1String(name), "mine"));
         const auto before = snapshot(remote.path());
@@ -143,8 +144,8 @@ private Q_SLOTS:
 
         w->exbt_cx->click();
         QCOMPARE(DialogSeam::messages(), QStringList());
-        QCOMPARE(QDir(appState().g_cur_image_dir).entryList(QDir::Files).size(), 4);
-        QVERIFY(appState().g_report_modified);
+        QCOMPARE(QDir(currentDocument().imageDir).entryList(QDir::Files).size(), 4);
+        QVERIFY(currentDocument().modified());
 
         Recordset rs;
         QVERIFY(!rs.open(QStringLiteral("delete from zhu"), QSqlDatabase::database(QStringLiteral("es_bb"), false)));
@@ -176,15 +177,16 @@ private Q_SLOTS:
     {
         ini_write(QStringLiteral("bb_netpath"), QStringLiteral("value"), remote.path(), st->setIni());
         AppState &s = appState();
+        ExamDocument &cur = currentDocument();
         s.g_opened_report = true;
-        s.g_report_modified = false;
-        QDir().mkpath(s.g_open_image_dir = st->path(QStringLiteral("2015-1/3/image/")));
+        cur.setModified(false);
+        QDir().mkpath(openedDocument().imageDir = st->path(QStringLiteral("2015-1/3/image/")));
         w_bb *w = w_bb::showWindow();
         w->cb_mrbl->setCurrentIndex(7);
         w->exbt_cx->click();
-        QCOMPARE(QDir(s.g_open_image_dir).entryList(QDir::Files).size(), 4);
-        QVERIFY(QDir(s.g_cur_image_dir).entryList(QDir::Files).isEmpty());
-        QVERIFY(!s.g_report_modified);
+        QCOMPARE(QDir(openedDocument().imageDir).entryList(QDir::Files).size(), 4);
+        QVERIFY(QDir(cur.imageDir).entryList(QDir::Files).isEmpty());
+        QVERIFY(!cur.modified());
     }
 
     void recordWithoutStills()

@@ -5,6 +5,7 @@
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "records/w_fieldwrite.h"
@@ -91,7 +92,7 @@ private Q_SLOTS:
         panel->setFieldText(QStringLiteral("门诊号"), QStringLiteral("-1"));
         panel->setFieldText(QStringLiteral("临床诊断"), longText);
         panel->setFieldText(QStringLiteral("性别"), QString());
-        appState().g_report_modified = false;
+        currentDocument().setModified(false);
 
         mdi->menu_rtpdsgn->trigger();
         QVERIFY(designer->waiting());
@@ -111,18 +112,18 @@ private Q_SLOTS:
         QCOMPARE(panel->fieldText(QStringLiteral("临床诊断")), longText);
         QCOMPARE(panel->fieldText(QStringLiteral("性别")), QString());
         QCOMPARE(ini_read(QStringLiteral("cur"), QStringLiteral("住院号"), ReportDesigner::parkingFile()), QStringLiteral("ZY1"));
-        QVERIFY(appState().g_report_modified);
+        QVERIFY(currentDocument().modified());
     }
 
     void templatesChanged()
     {
         QVERIFY(QFile::copy(st->path(QStringLiteral("rpt_template/内镜报告.ini")), st->path(QStringLiteral("rpt_template/新模板.ini"))));
         useDesigner("printf '[bgsj]\\r\\nover=yes\\r\\n' > graphics.ini\n");
-        appState().g_report_modified = false;
+        currentDocument().setModified(false);
         mdi->menu_rtpdsgn->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!designer->waiting(), 20000);
         QVERIFY(mdi->cb_rptlist->findText(QStringLiteral("新模板")) >= 0);
-        QVERIFY(appState().g_report_modified);
+        QVERIFY(currentDocument().modified());
         QVERIFY(!QFile::exists(ReportDesigner::parkingFile()));
     }
 
@@ -130,11 +131,11 @@ private Q_SLOTS:
     void endedWithoutAnswer()
     {
         useDesigner("exit 0\n");
-        appState().g_report_modified = false;
+        currentDocument().setModified(false);
         mdi->menu_rtpdsgn->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!designer->waiting(), 20000);
         QCOMPARE(over(), QStringLiteral("no"));
-        QVERIFY(!appState().g_report_modified);
+        QVERIFY(!currentDocument().modified());
     }
 };
 

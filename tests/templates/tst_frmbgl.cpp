@@ -3,6 +3,7 @@
 // report's bodies; help; closing.
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -107,7 +108,7 @@ private slots:
         report = w_rpt::create(QStringLiteral("rpt_cur"));
         stationWindows().g_active_report = report;
         // A template with two bodies.
-        appState().g_cur_template = QStringLiteral("标准图文报告");
+        currentDocument().templ = QStringLiteral("标准图文报告");
         appState().g_layout_path = st->path(QStringLiteral("rpt_template/标准图文报告.ini"));
         report->s_loadrpt();
         pane = std::make_unique<frmBook>();

@@ -3,6 +3,7 @@
 #include "common/pagediff.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -242,12 +243,12 @@ private slots:
         const QString key = QStringLiteral("picture%1").arg(qm + 1);
         const QString before = ini_read(QStringLiteral("line"), key, layout);
         const QImage shownBefore = line->pixmap().toImage();
-        appState().g_report_modified = false;
+        currentDocument().setModified(false);
         picker->Check1->setChecked(true);
         picker->Command3->click();
         QVERIFY(!w_dzqm::loaded());
         QCOMPARE(line->pixmap().toImage(), shownBefore);
-        QVERIFY(appState().g_report_modified);
+        QVERIFY(currentDocument().modified());
         QCOMPARE(ini_read(QStringLiteral("line"), key, layout), before);
 
         const QImage pageBefore = renderPagePicture(report->page());

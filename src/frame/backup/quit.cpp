@@ -5,6 +5,7 @@
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/clicklabel.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "model/imagestore.h"
@@ -63,25 +64,25 @@ void endProcess()
 bool settleBeforeLeaving(bool *discard)
 {
     *discard = false;
-    AppState &s = appState();
+    ExamDocument &cur = currentDocument();
     // The opened examination's edits are asked about, not dropped silently.
     if (!cases::settleOpenedEdits())
         return false;
 
     // The current examination's own folder tells whether it holds stills: the image list may
     // be showing the opened examination's.
-    const bool stills = !ImageStore(s.g_cur_image_dir).stills().isEmpty();
-    const bool unsaved = s.g_cur_report_saved ? s.g_report_modified : (s.g_report_modified || stills);
+    const bool stills = !ImageStore(cur.imageDir).stills().isEmpty();
+    const bool unsaved = cur.savedOnce ? cur.modified() : (cur.modified() || stills);
     if (!unsaved)
         return true;
-    const QString question = s.g_cur_report_saved ? QStringLiteral("报告已做过修改,是否保存?")
-                                                  : QStringLiteral("报告尚未保存,是否保存?");
+    const QString question = cur.savedOnce ? QStringLiteral("报告已做过修改,是否保存?")
+                                             : QStringLiteral("报告尚未保存,是否保存?");
     const int answer = msgbox(question, MB_YESNOCANCEL, MB_QUESTION, kNotice);
     if (answer == ID_CANCEL)
         return false;
     if (answer == ID_YES)
         return reportdocs::saveCurrentExam();
-    *discard = !s.g_cur_report_saved;
+    *discard = !cur.savedOnce;
     return true;
 }
 
@@ -112,7 +113,7 @@ void quit_kv()
 void extwin()
 {
     const AppState &s = appState();
-    if (s.g_current_record_saved) {
+    if (currentDocument().recordWritten) {
         copy_file_shell(appPath(QStringLiteral("kv.mdb")), dailyCopyPath(s.g_app_dir, today()), W_MDI::existing());
     }
     reportdocs::clearParkedBodies(reportdocs::parkingFolder(false));

@@ -21,6 +21,7 @@
 #include "images/precapture.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "model/reportlayout.h"
 #include "patients/w_yu.h"
@@ -350,11 +351,11 @@ bool W_MDI::failStart(const QString &what)
 // where the station shows them and can import them into the right patient's report.
 void W_MDI::takeUpLeftovers()
 {
-    const AppState &s = appState();
-    const precapture::Leftovers left = precapture::leftoversOf(s.g_cur_exam_dir);
+    ExamDocument &cur = currentDocument();
+    const precapture::Leftovers left = precapture::leftoversOf(cur.dir);
     if (left.empty())
         return;
-    const QString item = precapture::leftoverItemName(s.g_cur_exam_id, stationNow());
+    const QString item = precapture::leftoverItemName(cur.id, stationNow());
     if (!left.stills.isEmpty() || !left.clips.isEmpty()) {
         const QString what = left.clips.isEmpty()
             ? QStringLiteral("%1 幅图像").arg(left.stills.size())
@@ -367,17 +368,18 @@ void W_MDI::takeUpLeftovers()
     }
     QString why;
     if (!precapture::holdLeftovers(left, item, &why))
-        msgbox(why + QStringLiteral("\n这些文件仍在当前检查的文件夹 %1 中。").arg(QDir::toNativeSeparators(s.g_cur_exam_dir)),
+        msgbox(why + QStringLiteral("\n这些文件仍在当前检查的文件夹 %1 中。").arg(QDir::toNativeSeparators(cur.dir)),
                MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
 }
 
 bool W_MDI::MDIForm_Load()
 {
     AppState &s = appState();
+    ExamDocument &cur = currentDocument();
     m_loadFailure.clear();
 
     // Step "reset": nothing saved in this run yet; fields are being loaded.
-    s.g_current_record_saved = false;
+    cur.recordWritten = false;
     s.g_fields_loading = true;
     s.g_network_report_on = false;
 
@@ -407,7 +409,7 @@ bool W_MDI::MDIForm_Load()
         if (!makeFolder(appPath(rel)))
             return failStart(QStringLiteral("文件夹 %1 无法创建").arg(QDir::toNativeSeparators(appPath(rel))));
     }
-    s.g_month_dir = appPath(month + QLatin1Char('/'));
+    cur.monthDir = appPath(month + QLatin1Char('/'));
 
     // A save that a kill or a power cut interrupted is finished before anything reads the
     // counter it may still have to advance.
@@ -422,42 +424,42 @@ bool W_MDI::MDIForm_Load()
     // Step "examination number": the stored text is kept as it stands, so "0042" stays "0042". A number that a saved
     // examination holds is never taken again, and a counter that cannot be read or written
     // is said now, before the first save would need it.
-    const examnumber::Choice counter = examnumber::settleCounter(s.g_month_dir);
+    const examnumber::Choice counter = examnumber::settleCounter(cur.monthDir);
     if (counter.number.isEmpty())
         return failStart(counter.notice);
-    s.g_cur_exam_id = counter.number;
+    cur.id = counter.number;
     const QString said = QStringList({counter.notice, counter.writeProblem}).join(QLatin1Char('\n')).trimmed();
     if (!said.isEmpty())
         msgbox(said, MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
 
     // Step "examination folder".
-    const QString examDir = s.g_month_dir + s.g_cur_exam_id;
+    const QString examDir = cur.monthDir + cur.id;
     if (!makeFolder(examDir))
         return failStart(QStringLiteral("文件夹 %1 无法创建").arg(QDir::toNativeSeparators(examDir)));
-    s.g_cur_exam_dir = examDir + QLatin1Char('/');
-    s.g_cur_image_dir = s.g_cur_exam_dir + QStringLiteral("image/");
+    cur.dir = examDir + QLatin1Char('/');
+    cur.imageDir = cur.dir + QStringLiteral("image/");
 
     // From here on a step that fails is skipped.
     makeFolder(appPath(QStringLiteral("report")));          // the network-report folder
     makeFolder(appPath(QStringLiteral("line/qm")));
     makeFolder(appPath(QStringLiteral("save365")));
-    if (QDir(s.g_cur_image_dir).exists()) {                 // stills left by an earlier run
+    if (QDir(cur.imageDir).exists()) {                 // stills left by an earlier run
         // A capture or re-encode that a kill cut short is finished or its leftovers removed
         // before the list counts the folder; files staged by a save that never reached its
         // journal are removed too (the journal finished every save that did).
-        ImageStore(s.g_cur_image_dir).finishInterrupted();
-        const QDir exam(s.g_cur_exam_dir);
+        ImageStore(cur.imageDir).finishInterrupted();
+        const QDir exam(cur.dir);
         for (const QString &f : exam.entryList({QStringLiteral("*.saving")}, QDir::Files | QDir::Hidden))
             QFile::remove(exam.filePath(f));
     }
     else
-        makeFolder(s.g_cur_image_dir);
+        makeFolder(cur.imageDir);
     takeUpLeftovers();
-    w_imglist::instance()->CreateThumbs(s.g_cur_image_dir);   // also empty: the stills' folder
-    makeFolder(s.g_cur_exam_dir + QStringLiteral("avi"));
+    w_imglist::instance()->CreateThumbs(cur.imageDir);   // also empty: the stills' folder
+    makeFolder(cur.dir + QStringLiteral("avi"));
 
-    s.g_cur_report_saved = false;
-    s.g_report_modified = false;
+    cur.savedOnce = false;
+    cur.setModified(false);
 
     // The current patient panel is loaded with the station, hidden: the report's record fields
     // write into it from the first keystroke, and loading it later would reset the examination's
@@ -654,14 +656,14 @@ static void useLayoutOfShownReport(bool opened)
 {
     AppState &s = appState();
     if (opened) {
-        if (s.g_open_template.isEmpty())
+        if (openedDocument().templ.isEmpty())
             return;
-        const QString saved = savedLayoutPath(s.g_open_exam_dir, s.g_open_template);
+        const QString saved = savedLayoutPath(openedDocument().dir, openedDocument().templ);
         s.g_layout_path = QFileInfo::exists(saved)
             ? saved
-            : appPath(QStringLiteral("rpt_template/") + s.g_open_template + QStringLiteral(".ini"));
-    } else if (!s.g_cur_template.isEmpty()) {
-        s.g_layout_path = appPath(QStringLiteral("rpt_template/") + s.g_cur_template + QStringLiteral(".ini"));
+            : appPath(QStringLiteral("rpt_template/") + openedDocument().templ + QStringLiteral(".ini"));
+    } else if (!currentDocument().templ.isEmpty()) {
+        s.g_layout_path = appPath(QStringLiteral("rpt_template/") + currentDocument().templ + QStringLiteral(".ini"));
     }
 }
 
@@ -676,7 +678,7 @@ void W_MDI::op_now_Click()
         open->hide();
         w_fieldwrite::instance()->show();
     }
-    w_imglist::instance()->CreateThumbs(appState().g_cur_image_dir);
+    w_imglist::instance()->CreateThumbs(currentDocument().imageDir);
 }
 
 void W_MDI::op_open_Click()
@@ -689,7 +691,7 @@ void W_MDI::op_open_Click()
         cur->hide();
         w_fieldopen::instance()->show();
     }
-    w_imglist::instance()->CreateThumbs(appState().g_open_image_dir);
+    w_imglist::instance()->CreateThumbs(openedDocument().imageDir);
 }
 
 void W_MDI::LoadNewDoc(const QString &tag)
@@ -722,11 +724,10 @@ void W_MDI::sel_rpt(const QString &name)
 {
     if (cb_rptlist->count() == 0)
         return;
-    AppState &s = appState();
-    s.g_open_template_index = 100;
+    openedDocument().templateIndex = 100;
     for (int i = 0; i < cb_rptlist->count(); ++i) {
         if (cb_rptlist->itemText(i) == name) {
-            s.g_open_template_index = i;
+            openedDocument().templateIndex = i;
             break;
         }
     }

@@ -7,6 +7,7 @@
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/users/w_lock.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "images/w_currday.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -274,7 +275,7 @@ void w_pkvkey::Form_Load()
         lb_user->setText(QStringLiteral("当前登陆：") + s.g_user_name);
     else
         lb_user->hide();
-    s.g_open_template_index = 999;
+    openedDocument().templateIndex = 999;
 }
 
 void w_pkvkey::paintEvent(QPaintEvent *)
@@ -342,7 +343,7 @@ void w_pkvkey::tab_sel(int index)
     const int other = index == 1 ? 2 : 1;
     markReportTab(other, false);
     markReportTab(index, true);
-    const int want = index == 1 ? s.g_cur_template_index : s.g_open_template_index;
+    const int want = index == 1 ? currentDocument().templateIndex : openedDocument().templateIndex;
     if (index == 2 && want == 100)
         return;
     QComboBox *list = mdi->cb_rptlist;

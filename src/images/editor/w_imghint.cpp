@@ -1,6 +1,7 @@
 #include "images/editor/w_imghint.h"
 
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "images/editor/rulers.h"
 #include "images/editor/w_biaochi.h"
 #include "model/imagestore.h"
@@ -777,7 +778,7 @@ bool w_imghint::saveAsNew(const QImage &result)
     }
     grid->appendThumb(result, name, false);
     if (!opened)
-        appState().g_report_modified = true;
+        currentDocument().setModified(true);
     return true;
 }
 
