@@ -6,6 +6,7 @@
 #include "model/examdocument.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -72,7 +73,14 @@ QStringList ImageStore::plainFiles() const
 
 int ImageStore::captureCount() const
 {
-    return int(plainFiles().size());
+    if (!exists())
+        return 0;
+    // Counted as plainFiles() lists them, without sorting or keeping the names: a capture asks
+    // this for every still.
+    int n = 0;
+    for (QDirIterator it(m_dir, QDir::Files | QDir::NoDotAndDotDot); it.hasNext(); it.next())
+        ++n;
+    return n;
 }
 
 int ImageStore::importCount() const

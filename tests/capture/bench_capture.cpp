@@ -1,7 +1,8 @@
 // Capture request to JPEG on disk and thumbnail painted, on the test source at the capture
 // card's default size (768 × 576) and at 1920 × 1080, timed in turn with the fastest plain way
 // to the same file: TurboJPEG encoding the same frame (quality 75, 4:2:0, one handle and
-// buffer kept) and writing it. Then the memory each still costs in the grid.
+// buffer kept) and writing it aside and renaming it, as every stored file is written. Then the
+// memory each still costs in the grid.
 #include "capture/capturewindow.h"
 #include "common/bench.h"
 #include "common/stationfixture.h"
@@ -57,6 +58,9 @@ private Q_SLOTS:
             });
         };
         const QImage frame = cw->video()->latestFrame();
+        // Its own folder: the station's next still number comes from the files in its folder.
+        const QString rawDir = station.path(QStringLiteral("bench/raw/"));
+        QVERIFY(QDir().mkpath(rawDir));
         QCOMPARE(frame.format(), QImage::Format_RGB32);
         tjhandle tj = tjInitCompress();
         QVERIFY(tj);
@@ -70,10 +74,14 @@ private Q_SLOTS:
                 QCOMPARE(tjCompress2(tj, frame.constBits(), frame.width(), int(frame.bytesPerLine()), frame.height(),
                                      pixels, &jpeg, &size, TJSAMP_420, 75, TJFLAG_NOREALLOC),
                          0);
-                FILE *f = std::fopen(QFile::encodeName(dir + QStringLiteral("raw%1.jpg").arg(n++)).constData(), "wb");
+                // Written aside and renamed, as every stored file is.
+                const QByteArray aside = QFile::encodeName(rawDir + QStringLiteral(".raw.tmp"));
+                FILE *f = std::fopen(aside.constData(), "wb");
                 QVERIFY(f);
                 const bool written = std::fwrite(jpeg, 1, size, f) == size;
                 QVERIFY(std::fclose(f) == 0 && written);
+                const QByteArray name = QFile::encodeName(rawDir + QStringLiteral("%1.bmp").arg(n++));
+                QVERIFY(std::rename(aside.constData(), name.constData()) == 0);
             });
         };
         const bench::Pairs p = bench::alternate(bench::kPairs, capture, raw, 3);
@@ -84,7 +92,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(dir + list->grid->fileName(list->grid->count() - 1)));
         const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         bench::ratioResult(QStringLiteral("capture to JPEG and thumbnail, ") + tag, p, QStringLiteral("capture"),
-                           QStringLiteral("TurboJPEG encode+write"), 1.3);
+                           QStringLiteral("TurboJPEG encode, write aside, rename"), 1.3);
 
         // Memory per still: what the grid holds, and what the process grows by over 50 more.
         const qint64 before = bench::rssKb();
