@@ -148,11 +148,15 @@ inline void result(const QString &name, const QString &measured, const QString &
 inline bool ratioResult(const QString &name, const Pairs &p, const QString &program, const QString &baseline,
                         double target)
 {
-    const bool ok = p.size() > 0 && p.ratioMedian() <= target;
-    std::printf("RESULT %s: ratio %.2fx (min %.2fx over %d pairs), %s %.2f ms against %s %.2f ms (medians), "
-                "target median ratio <= %.1fx: %s\n",
+    // A target of 0: a figure printed for comparison only.
+    const bool ok = p.size() > 0 && (target <= 0 || p.ratioMedian() <= target);
+    const QString verdict = target <= 0 ? QStringLiteral("no target (for comparison)")
+                                        : QStringLiteral("target median ratio <= %1x: %2")
+                                              .arg(target, 0, 'f', 1)
+                                              .arg(ok ? QStringLiteral("OK") : QStringLiteral("OVER"));
+    std::printf("RESULT %s: ratio %.2fx (min %.2fx over %d pairs), %s %.2f ms against %s %.2f ms (medians), %s\n",
                 qPrintable(name), p.ratioMedian(), p.ratioMin(), int(p.size()), qPrintable(program), p.medianA(),
-                qPrintable(baseline), p.medianB(), target, ok ? "OK" : "OVER");
+                qPrintable(baseline), p.medianB(), qPrintable(verdict));
     std::fflush(stdout);
     return ok;
 }

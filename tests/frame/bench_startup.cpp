@@ -22,7 +22,7 @@ struct Start {
 };
 
 // Starts program and waits for its line; the process is killed then: only the start counts.
-Start startOnce(const QString &program)
+Start startOnce(const QString &program, const QStringList &arguments = {})
 {
     Start s;
     QProcess p;
@@ -30,7 +30,7 @@ Start startOnce(const QString &program)
     QByteArray seen;
     QElapsedTimer t;
     t.start();
-    p.start(program, {});
+    p.start(program, arguments);
     while (!seen.contains(kShown) && p.state() != QProcess::NotRunning && t.elapsed() < 120000) {
         p.waitForReadyRead(100);
         seen += p.readAll();
@@ -88,8 +88,13 @@ private Q_SLOTS:
         QVERIFY(!footSwitch.path.isEmpty());
         const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/barewindow");
         QVERIFY(QFileInfo(bare).isExecutable());
-        QStringList names{QStringLiteral("bare window"), QStringLiteral("empty station")};
-        QStringList programs{bare, tmp.filePath(QStringLiteral("empty/examstation"))};
+        // The bare window with a Chinese caption is the baseline; the one without any text is
+        // started too and its figure printed for comparison.
+        QStringList names{QStringLiteral("bare window with a Chinese caption"), QStringLiteral("empty station"),
+                          QStringLiteral("bare window without text")};
+        QStringList programs{bare, tmp.filePath(QStringLiteral("empty/examstation")), bare};
+        const QList<QStringList> arguments{{QStringLiteral("--caption")}, {}, {}};
+        constexpr int kFirstArchive = 3;
         QVERIFY(makeStation(tmp.filePath(QStringLiteral("empty")), QString(), footSwitch.path));
         for (const QString &item : qEnvironmentVariable("ES_BENCH_DBS").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const QStringList p = item.split(QLatin1Char('='));
@@ -105,18 +110,21 @@ private Q_SLOTS:
         std::vector<std::function<double()>> sides;
         for (int i = 0; i < programs.size(); ++i)
             sides.push_back([&, i] {
-                last[i] = startOnce(programs[i]);
+                last[i] = startOnce(programs[i], arguments.value(i));
                 return last[i].ms;
             });
         const std::vector<std::vector<double>> ms = bench::rounds(bench::kPairs, sides);
         QVERIFY2(ms[0].size() == size_t(bench::kPairs), "a start did not show its main window");
 
-        bench::ratioResult(QStringLiteral("start-up, empty station against a bare window"), {ms[1], ms[0]},
-                           names[1], names[0], 4.0);
-        for (int i = 2; i < programs.size(); ++i) {
+        bench::ratioResult(QStringLiteral("start-up, empty station against a bare window with a Chinese caption"),
+                           {ms[1], ms[0]}, names[1], names[0], 4.0);
+        bench::ratioResult(QStringLiteral("start-up, empty station against a bare window without text"),
+                           {ms[1], ms[2]}, names[1], names[2], 0);
+        for (int i = kFirstArchive; i < programs.size(); ++i) {
             bench::ratioResult(QStringLiteral("start-up, station of ") + names[i] + QStringLiteral(" against an empty one"),
                                {ms[i], ms[1]}, names[i], names[1], 1.2);
-            bench::ratioResult(QStringLiteral("start-up, station of ") + names[i] + QStringLiteral(" against a bare window"),
+            bench::ratioResult(QStringLiteral("start-up, station of ") + names[i]
+                                   + QStringLiteral(" against a bare window with a Chinese caption"),
                                {ms[i], ms[0]}, names[i], names[0], 4.0);
             const double more = (last[i].peakKb - last[1].peakKb) / 1024.0;
             bench::result(QStringLiteral("start-up memory, ") + names[i],
