@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
+#include <vector>
 
 namespace {
 
@@ -43,12 +44,24 @@ bool jpeg_write_rgb32(const QImage &picture, QIODevice *out, int quality)
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = onError;
     err.mgr.output_message = noMessage;
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    // Nothing below that longjmp can skip owns a destructor: the buffer is libjpeg's.
+    // The JPEG is made in a buffer kept for the thread's next picture: a fresh one for every
+    // still cost more in page faults than the encoding of a small frame. libjpeg takes it as
+    // its first buffer and allocates a larger one of its own only when it does not suffice.
+    thread_local std::vector<unsigned char> kept;
+    const size_t expected = size_t(picture.width()) * size_t(picture.height()) / 2 + 65536;
+    if (kept.size() < expected)
+        kept.resize(expected);
+    unsigned char *buffer = kept.data();
+    unsigned long size = kept.size();
+    const auto releaseOwn = [&] {
+        if (buffer != kept.data())
+            std::free(buffer);
+    };
+    // Nothing below that longjmp can skip owns a destructor: the buffers are libjpeg's and
+    // the thread's.
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
-        std::free(buffer);
+        releaseOwn();
         return false;
     }
     jpeg_create_compress(&cinfo);
@@ -71,6 +84,9 @@ bool jpeg_write_rgb32(const QImage &picture, QIODevice *out, int quality)
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     const bool ok = out->write(reinterpret_cast<const char *>(buffer), qint64(size)) == qint64(size);
-    std::free(buffer);
+    if (buffer != kept.data()) {
+        releaseOwn();
+        kept.resize(size_t(size) + size_t(size) / 4);   // the next still of this size fits
+    }
     return ok;
 }

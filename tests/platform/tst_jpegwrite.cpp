@@ -52,6 +52,41 @@ private Q_SLOTS:
         QVERIFY(near(back.pixel(60, 120), qRgb(240, 200, 20)));
         QVERIFY(near(back.pixel(260, 120), qRgb(30, 160, 220)));
     }
+
+    // The encoder keeps its buffer from one picture to the next: noise makes a JPEG larger than
+    // that buffer (the encoder's own larger one takes over), and pictures after it, smaller and
+    // as large again, still come out whole.
+    void picturesLargerAndSmallerThanTheLastComeOutWhole()
+    {
+        QImage noise(400, 300, QImage::Format_RGB32);
+        quint32 seed = 12345;
+        for (int y = 0; y < noise.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                line[x] = 0xff000000u | (seed >> 8);
+            }
+        }
+        QImage flat(400, 300, QImage::Format_RGB32);
+        flat.fill(QColor(90, 90, 90));
+        QList<qint64> sizes;
+        for (const QImage &picture : {noise, flat, noise, flat}) {
+            QBuffer out;
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QVERIFY(jpeg_write_rgb32(picture, &out, 95));
+            sizes << out.size();
+            QBuffer in(&out.buffer());
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QImageReader reader(&in, "jpeg");
+            const QImage back = reader.read();
+            QVERIFY2(!back.isNull(), qPrintable(reader.errorString()));
+            QCOMPARE(back.size(), picture.size());
+        }
+        // Larger than the buffer kept for a picture of this size (half a byte a pixel and 64 KB).
+        QVERIFY(sizes[0] > 400 * 300 / 2 + 65536);
+        QCOMPARE(sizes[2], sizes[0]);
+        QCOMPARE(sizes[3], sizes[1]);
+    }
 };
 
 QTEST_MAIN(TestJpegWrite)
