@@ -1,7 +1,7 @@
 // One A4 page with six 1920 × 1080 stills printed (into a PDF at 1200 dpi), timed in turn with
-// the plain way to the same stills on paper: a QPdfWriter of the same page and resolution
-// drawing the six stills, already scaled to their printed size at 300 dpi, at the same places.
-// Then the size of the station's PDF.
+// the plain way to the same page on paper: a QPdfWriter of the same page and resolution
+// drawing the six stills, already scaled to their printed size at 300 dpi, and the page's
+// words in their fonts, at the same places. Then the size of the station's PDF.
 #include "common/bench.h"
 #include "common/stationfixture.h"
 #include "common/stillpictures.h"
@@ -14,6 +14,7 @@
 #include "printing/reportprint.h"
 #include "records/w_fieldwrite.h"
 #include "model/reportlayout.h"
+#include "model/reportpage.h"
 #include "report/w_rpt.h"
 
 #include <QLabel>
@@ -62,7 +63,7 @@ private Q_SLOTS:
             slot->setPixmap(QPixmap::fromImage(still.scaled(slot->size())));
             setCtlTag(slot, name);
         }
-        prints(cur->page());   // fonts, paper and printer settled
+        QVERIFY(prints(cur->page()).ok);   // fonts, paper and printer settled
         QVERIFY(QFileInfo::exists(pdf));
 
         // The baseline's page: the printer's paper and resolution; its stills scaled to their
@@ -85,7 +86,37 @@ private Q_SLOTS:
                             .save(scaledDir + QString::number(i) + QStringLiteral(".jpg"), "JPEG", 75));
             }
         }
-        auto ours = [&] { return bench::elapsedMs([&] { prints(cur->page()); }); };
+        // The page's words too, each in its element's font at its place: a PDF carries the
+        // glyphs of every font it shows, and finding and embedding them is part of printing
+        // any report.
+        struct Words {
+            QRectF place;
+            QString text;
+            QFont font;
+        };
+        QVector<Words> words;
+        const ReportPage page = cur->page();
+        auto placeOf = [&](const QRect &r) {
+            return QRectF(reportPrinter()->width() * r.x() / pagerender::PageScaleWidth,
+                          reportPrinter()->height() * r.y() / pagerender::PageScaleHeight,
+                          reportPrinter()->width() * r.width() / pagerender::PageScaleWidth,
+                          reportPrinter()->height() * r.height() / pagerender::PageScaleHeight);
+        };
+        for (const QVector<PageText> *texts : {&page.labels, &page.dans, &page.fieldCaptions, &page.fieldValues,
+                                               &page.hintLabels}) {
+            for (const PageText &t : *texts)
+                if (t.visible && !t.text.isEmpty())
+                    words.push_back({placeOf(t.rect), t.text, t.font});
+        }
+        for (const PageBody &b : page.bodies)
+            if (b.visible && !b.text.trimmed().isEmpty())
+                words.push_back({placeOf(b.rect), b.lines.join(QLatin1Char('\n')),
+                                 QFont(b.fontName, qRound(b.fontSize))});
+        if (page.footer.visible)
+            words.push_back({placeOf(page.footer.rect), page.footer.text.trimmed(), page.footer.font});
+        QVERIFY(!words.isEmpty());
+
+        auto ours = [&] { return bench::elapsedMs([&] { QVERIFY(prints(cur->page()).ok); }); };
         auto raw = [&] {
             return bench::elapsedMs([&] {
                 QPdfWriter writer(rawPdf);
@@ -94,6 +125,10 @@ private Q_SLOTS:
                 QPainter painter(&writer);
                 for (int i = 0; i < 6; ++i)
                     painter.drawImage(places[i], QImage(scaledDir + QString::number(i) + QStringLiteral(".jpg")));
+                for (const Words &w : std::as_const(words)) {
+                    painter.setFont(w.font);
+                    painter.drawText(w.place, Qt::TextWordWrap, w.text);
+                }
                 QVERIFY(painter.end());
             });
         };
@@ -101,10 +136,10 @@ private Q_SLOTS:
         const qint64 oursSize = QFileInfo(pdf).size();
         const qint64 rawSize = QFileInfo(rawPdf).size();
         bench::ratioResult(QStringLiteral("print one A4 page, six 1080p stills"), p, QStringLiteral("print"),
-                           QStringLiteral("QPdfWriter of the pre-scaled stills"), 2.0);
+                           QStringLiteral("QPdfWriter of the pre-scaled stills and the words"), 2.0);
         bench::result(QStringLiteral("print one A4 page, six 1080p stills (size)"),
                       QStringLiteral("%1 KB").arg(oursSize / 1024.0, 0, 'f', 0),
-                      QStringLiteral("QPdfWriter of the pre-scaled stills %1 KB").arg(rawSize / 1024.0, 0, 'f', 0),
+                      QStringLiteral("QPdfWriter of the pre-scaled stills and the words %1 KB").arg(rawSize / 1024.0, 0, 'f', 0),
                       QStringLiteral("<= 600 KB"), oursSize <= 600 * 1024);
         cur.reset();
         delete w_fieldwrite::loaded();
