@@ -91,7 +91,7 @@ class TestInput : public QObject {
         };
         startStation();
         StationInput::instance()->setFootTicker(&ticker);
-        mdi->comset();
+        StationInput::instance()->comset();
     }
     int stills() const { return int(ImageStore(currentDocument().imageDir).stills().size()); }
     void press(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -210,8 +210,8 @@ private Q_SLOTS:
         QVERIFY(said.contains(QStringLiteral("no-such-port")));
         QVERIFY2(!said.contains(QStringLiteral("No such file")), qPrintable(said));
         QVERIFY(said.contains(QStringLiteral("无法打开")));
-        mdi->closecom();
-        mdi->comset();
+        StationInput::instance()->closecom();
+        StationInput::instance()->comset();
         QCOMPARE(DialogSeam::messages().size(), 1);
     }
     void noFootSwitchIsQuiet_data()

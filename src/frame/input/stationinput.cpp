@@ -111,7 +111,7 @@ void StationInput::keyPressed(const QString &name, bool altHeld)
     if (!mdi || !mdi->txt_km)
         return;
     mdi->txt_km->setText(name);
-    mdi->copyscr();
+    dispatch(mdi->txt_km->text());
 }
 
 void StationInput::dispatch(const QString &name)

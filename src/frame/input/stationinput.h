@@ -53,9 +53,9 @@ public:
     GlobalKeys *keys() const { return m_keys; }
 
     // A key from the hook: dropped with Alt held on an F-key, and while the station is busy;
-    // otherwise its name goes to the main window's txt_km and copyscr runs.
+    // otherwise its name goes to the main window's txt_km and its command runs.
     void keyPressed(const QString &name, bool altHeld);
-    // The command of a key name (the main window's copyscr).
+    // The command of a key name.
     void dispatch(const QString &name);
 
     // Opens the foot-switch port of [comset] jiao (none set: no foot switch, nothing said); a

@@ -3,7 +3,6 @@
 #include "capture/capturecontrols.h"
 #include "frame/backup/quit.h"
 #include "frame/backup/w_syssave.h"
-#include "frame/input/stationinput.h"
 #include "capture/capturewindow.h"
 #include "capture/w_capvideo.h"
 #include "capture/twainscan.h"
@@ -11,29 +10,23 @@
 #include "frame/about/frmabout.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/extprogram.h"
-#include "frame/mainwindow/kuaisudock.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "frame/settings/w_looks.h"
+#include "frame/startup/mainload.h"
 #include "frame/tools/w_tools.h"
 #include "frame/users/userstore.h"
 #include "frame/users/w_user.h"
-#include "model/imagestore.h"
-#include "images/precapture.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "model/reportlayout.h"
 #include "patients/w_yu.h"
-#include "platform/clock.h"
-#include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
-#include "report/examnumber.h"
-#include "report/examsave.h"
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
 #include "templates/frmbook.h"
@@ -45,9 +38,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDate>
-#include <QDir>
 #include <QDockWidget>
 #include <QEvent>
 #include <QFile>
@@ -114,13 +104,6 @@ QToolBar *stripBar(QMainWindow *host, const char *name, QWidget *strip)
     return bar;
 }
 
-// A single folder level, as the installation expects its parents to exist already.
-bool makeFolder(const QString &path)
-{
-    QDir d;
-    return d.exists(path) || d.mkdir(path);
-}
-
 } // namespace
 
 W_MDI *W_MDI::instance()
@@ -181,7 +164,32 @@ void W_MDI::buildControls()
     m_upBar = stripBar(this, "tb_uplook", pic_uplook);
     addToolBar(Qt::TopToolBarArea, m_upBar);
 
-    // Button bar.
+    buildButtonBar();
+
+    pic_left = new QWidget(this);
+    pic_left->setObjectName(QStringLiteral("pic_left"));
+    pic_left->hide();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(600);
+    timer_bg = new QTimer(pic_left);
+    timer_bg->setObjectName(QStringLiteral("timer_bg"));
+    timer_bg->setInterval(1000);
+
+    connect(cmd_cj, &QPushButton::clicked, this, &W_MDI::cmd_cj_Click);
+    connect(cmd_luzhi, &QPushButton::clicked, this, &W_MDI::cmd_luzhi_Click);
+    connect(cmd_cam, &QPushButton::clicked, this, &W_MDI::cmd_cam_Click);
+    connect(cmd_camsel, &QPushButton::clicked, this, &W_MDI::cmd_camsel_Click);
+    connect(cmd_shuma, &QPushButton::clicked, this, &W_MDI::cmd_shuma_Click);
+    connect(cmd_netlu, &QPushButton::clicked, this, &W_MDI::cmd_netlu_Click);
+    connect(cmd_kuai, &QPushButton::clicked, this, &W_MDI::cmd_kuai_Click);
+    connect(cmd_psn, &QPushButton::clicked, this, &W_MDI::cmd_psn_Click);
+    connect(xp_binginfo, &QPushButton::clicked, this, &W_MDI::xp_binginfo_Click);
+}
+
+// The button bar: report commands, the report choice and the template list, the acquisition group.
+void W_MDI::buildButtonBar()
+{
     pic_downlook = new QWidget;
     pic_downlook->setObjectName(QStringLiteral("pic_downlook"));
     pic_downlook->setFixedHeight(tw(600));
@@ -192,6 +200,35 @@ void W_MDI::buildControls()
     txt_km->setObjectName(QStringLiteral("txt_km"));
     txt_km->hide();
 
+    buildReportChoice();
+
+    cmd_kuai = barButton(pic_downlook, "cmd_kuai", QStringLiteral("病历速查"), 225);
+    cmd_kuai->setFont(songti(10.5, true));
+    xp_binginfo = barButton(pic_downlook, "xp_binginfo", QStringLiteral("信息录入"), 1455);
+    cmd_netlu = barButton(pic_downlook, "cmd_netlu", QStringLiteral("网络登记"), 2685);
+    cmd_netlu->hide();
+    cmd_psn = barButton(pic_downlook, "cmd_psn", QStringLiteral("打印-保存-新建"), 8055, 1995);
+    cmd_psn->setToolTip(QStringLiteral("依次执行打印报告、保存报告(及新建报告)的快捷操作按钮"));
+    xp_qiehuan = new QPushButton(pic_downlook);
+    xp_qiehuan->setObjectName(QStringLiteral("xp_qiehuan"));
+    xp_qiehuan->hide();
+
+    Picture1 = new QWidget(pic_downlook);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->resize(tw(5100), tw(600));
+    cmd_camsel = barButton(Picture1, "cmd_camsel", QStringLiteral("选择外设"), 0);
+    cmd_shuma = barButton(Picture1, "cmd_shuma", QStringLiteral("数码控制"), 45);
+    cmd_cam = barButton(Picture1, "cmd_cam", QStringLiteral("Twain采图"), 1260);
+    cmd_cj = barButton(Picture1, "cmd_cj", QStringLiteral("采图"), 2520);
+    cmd_luzhi = barButton(Picture1, "cmd_luzhi", QStringLiteral("录像"), 3780);
+
+    m_downBar = stripBar(this, "tb_downlook", pic_downlook);
+    addToolBar(Qt::BottomToolBarArea, m_downBar);
+}
+
+// 当前的报告 / 打开的报告 and 报告样式.
+void W_MDI::buildReportChoice()
+{
     // Below the bar's height on purpose: only code selects the active report.
     Frame1 = new QGroupBox(pic_downlook);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -225,49 +262,6 @@ void W_MDI::buildControls()
     cb_rptlist->setGeometry(tw(5130), tw(135), tw(2800), tw(360));
     // Every change of the selection, by the operator or by code, is a template switch.
     connect(cb_rptlist, &QComboBox::currentIndexChanged, this, [] { reportdocs::templateSwitch(); });
-
-    cmd_kuai = barButton(pic_downlook, "cmd_kuai", QStringLiteral("病历速查"), 225);
-    cmd_kuai->setFont(songti(10.5, true));
-    xp_binginfo = barButton(pic_downlook, "xp_binginfo", QStringLiteral("信息录入"), 1455);
-    cmd_netlu = barButton(pic_downlook, "cmd_netlu", QStringLiteral("网络登记"), 2685);
-    cmd_netlu->hide();
-    cmd_psn = barButton(pic_downlook, "cmd_psn", QStringLiteral("打印-保存-新建"), 8055, 1995);
-    cmd_psn->setToolTip(QStringLiteral("依次执行打印报告、保存报告(及新建报告)的快捷操作按钮"));
-    xp_qiehuan = new QPushButton(pic_downlook);
-    xp_qiehuan->setObjectName(QStringLiteral("xp_qiehuan"));
-    xp_qiehuan->hide();
-
-    Picture1 = new QWidget(pic_downlook);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->resize(tw(5100), tw(600));
-    cmd_camsel = barButton(Picture1, "cmd_camsel", QStringLiteral("选择外设"), 0);
-    cmd_shuma = barButton(Picture1, "cmd_shuma", QStringLiteral("数码控制"), 45);
-    cmd_cam = barButton(Picture1, "cmd_cam", QStringLiteral("Twain采图"), 1260);
-    cmd_cj = barButton(Picture1, "cmd_cj", QStringLiteral("采图"), 2520);
-    cmd_luzhi = barButton(Picture1, "cmd_luzhi", QStringLiteral("录像"), 3780);
-
-    m_downBar = stripBar(this, "tb_downlook", pic_downlook);
-    addToolBar(Qt::BottomToolBarArea, m_downBar);
-
-    pic_left = new QWidget(this);
-    pic_left->setObjectName(QStringLiteral("pic_left"));
-    pic_left->hide();
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(600);
-    timer_bg = new QTimer(pic_left);
-    timer_bg->setObjectName(QStringLiteral("timer_bg"));
-    timer_bg->setInterval(1000);
-
-    connect(cmd_cj, &QPushButton::clicked, this, &W_MDI::cmd_cj_Click);
-    connect(cmd_luzhi, &QPushButton::clicked, this, &W_MDI::cmd_luzhi_Click);
-    connect(cmd_cam, &QPushButton::clicked, this, &W_MDI::cmd_cam_Click);
-    connect(cmd_camsel, &QPushButton::clicked, this, &W_MDI::cmd_camsel_Click);
-    connect(cmd_shuma, &QPushButton::clicked, this, &W_MDI::cmd_shuma_Click);
-    connect(cmd_netlu, &QPushButton::clicked, this, &W_MDI::cmd_netlu_Click);
-    connect(cmd_kuai, &QPushButton::clicked, this, &W_MDI::cmd_kuai_Click);
-    connect(cmd_psn, &QPushButton::clicked, this, &W_MDI::cmd_psn_Click);
-    connect(xp_binginfo, &QPushButton::clicked, this, &W_MDI::xp_binginfo_Click);
 }
 
 void W_MDI::buildMenu()
@@ -300,6 +294,11 @@ void W_MDI::buildMenu()
     m_others->addSeparator();
     menu_about = add(m_others, "menu_about", QStringLiteral("关于本系统"));
 
+    connectMenu();
+}
+
+void W_MDI::connectMenu()
+{
     // The registration stations' appointments: nothing else opens them. Shown with 网络登记.
     menu_yuyue = new QAction(QStringLiteral("预约病人"), menu_tools);
     menu_yuyue->setObjectName(QStringLiteral("menu_yuyue"));
@@ -335,193 +334,12 @@ void W_MDI::buildMenu()
     });
 }
 
-bool W_MDI::failStart(const QString &what)
-{
-    m_loadFailure = what;
-    appState().g_fields_loading = false;
-    msgbox(QStringLiteral("工作站无法启动：%1\n工作站文件夹：%2\n程序将退出。")
-               .arg(what, QDir::toNativeSeparators(appState().g_app_dir)),
-           MB_OK, MB_CRITICAL, windowTitle());
-    return false;
-}
-
-// The number settled at start holds no saved examination, so stills and clips in its folder
-// are an examination's that was never saved (a kill, a power cut). They become the examination
-// on screen only when the operator says so; otherwise they go to the holding area, whole,
-// where the station shows them and can import them into the right patient's report.
-void W_MDI::takeUpLeftovers()
-{
-    ExamDocument &cur = currentDocument();
-    const precapture::Leftovers left = precapture::leftoversOf(cur.dir);
-    if (left.empty())
-        return;
-    const QString item = precapture::leftoverItemName(cur.id, stationNow());
-    if (!left.stills.isEmpty() || !left.clips.isEmpty()) {
-        const QString what = left.clips.isEmpty()
-            ? QStringLiteral("%1 幅图像").arg(left.stills.size())
-            : QStringLiteral("%1 幅图像和 %2 段录像").arg(left.stills.size()).arg(left.clips.size());
-        const QString question = QStringLiteral("上次未保存的检查留下了 %1，是否用于当前检查？\n\n"
-                                                "选“否”：它们移到暂存图像区的条目“%2”中，不会删除。")
-                                     .arg(what, item);
-        if (msgbox(question, MB_YESNO, MB_QUESTION, QStringLiteral("注意:")) == ID_YES)
-            return;
-    }
-    QString why;
-    if (!precapture::holdLeftovers(left, item, &why))
-        msgbox(why + QStringLiteral("\n这些文件仍在当前检查的文件夹 %1 中。").arg(QDir::toNativeSeparators(cur.dir)),
-               MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
-}
-
 bool W_MDI::MDIForm_Load()
 {
-    AppState &s = appState();
-    ExamDocument &cur = currentDocument();
-    m_loadFailure.clear();
-
-    // Step "reset": nothing saved in this run yet; fields are being loaded.
-    cur.recordWritten = false;
-    s.g_fields_loading = true;
-    s.g_network_report_on = false;
-
-    // Step "station folder": the program's folder unless the caller already pointed the station elsewhere.
-    if (s.g_app_dir.isEmpty())
-        s.g_app_dir = QCoreApplication::applicationDirPath();
-    if (!s.g_app_dir.endsWith(QLatin1Char('/')))
-        s.g_app_dir += QLatin1Char('/');
-
-    // Step "capture back-end": "sdk" and "wdm" choose a capture window, any other text none.
-    QString iface = setIni("视频接口类型", "value");
-    if (iface == QLatin1String("-1"))
-        iface = QStringLiteral("wdm");
-    s.g_video_interface = iface;
-    stationWindows().g_capture_window = createCaptureWindow(iface);
-
-    // Step "database".
-    s.g_data_root = s.g_app_dir;
-    QString dbError;
-    if (!db_open(&dbError))
-        return failStart(QStringLiteral("数据库 kv.mdb 无法打开（%1）").arg(dbError));
-
-    // Step "folders": copies, settings and this month's examinations.
-    const QDate today = stationToday();
-    const QString month = QStringLiteral("%1-%2").arg(today.year()).arg(today.month());
-    for (const QString &rel : {QStringLiteral("save"), QStringLiteral("set_info/bg_info"), month}) {
-        if (!makeFolder(appPath(rel)))
-            return failStart(QStringLiteral("文件夹 %1 无法创建").arg(QDir::toNativeSeparators(appPath(rel))));
-    }
-    cur.monthDir = appPath(month + QLatin1Char('/'));
-
-    // A save that a kill or a power cut interrupted is finished before anything reads the
-    // counter it may still have to advance.
-    const examsave::Recovery recovered = examsave::finishInterrupted();
-    if (!recovered.number.isEmpty()) {
-        msgbox(recovered.ok ? QStringLiteral("标识号为 %1 的检查上次保存时被中断，现已保存完整。").arg(recovered.number)
-                            : QStringLiteral("标识号为 %1 的检查上次保存时被中断，仍未能保存完整：%2")
-                                  .arg(recovered.number, recovered.error),
-               MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
-    }
-
-    // Step "examination number": the stored text is kept as it stands, so "0042" stays "0042". A number that a saved
-    // examination holds is never taken again, and a counter that cannot be read or written
-    // is said now, before the first save would need it.
-    const examnumber::Choice counter = examnumber::settleCounter(cur.monthDir);
-    if (counter.number.isEmpty())
-        return failStart(counter.notice);
-    cur.id = counter.number;
-    const QString said = QStringList({counter.notice, counter.writeProblem}).join(QLatin1Char('\n')).trimmed();
-    if (!said.isEmpty())
-        msgbox(said, MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
-
-    // Step "examination folder".
-    const QString examDir = cur.monthDir + cur.id;
-    if (!makeFolder(examDir))
-        return failStart(QStringLiteral("文件夹 %1 无法创建").arg(QDir::toNativeSeparators(examDir)));
-    cur.dir = examDir + QLatin1Char('/');
-    cur.imageDir = cur.dir + QStringLiteral("image/");
-
-    // From here on a step that fails is skipped.
-    makeFolder(appPath(QStringLiteral("report")));          // the network-report folder
-    makeFolder(appPath(QStringLiteral("line/qm")));
-    makeFolder(appPath(QStringLiteral("save365")));
-    if (QDir(cur.imageDir).exists()) {                 // stills left by an earlier run
-        // A capture or re-encode that a kill cut short is finished or its leftovers removed
-        // before the list counts the folder; files staged by a save that never reached its
-        // journal are removed too (the journal finished every save that did).
-        ImageStore(cur.imageDir).finishInterrupted();
-        const QDir exam(cur.dir);
-        for (const QString &f : exam.entryList({QStringLiteral("*.saving")}, QDir::Files | QDir::Hidden))
-            QFile::remove(exam.filePath(f));
-    }
-    else
-        makeFolder(cur.imageDir);
-    takeUpLeftovers();
-    w_imglist::instance()->CreateThumbs(cur.imageDir);   // also empty: the stills' folder
-    makeFolder(cur.dir + QStringLiteral("avi"));
-
-    cur.savedOnce = false;
-    cur.setModified(false);
-
-    // The current patient panel is loaded with the station, hidden: the report's record fields
-    // write into it from the first keystroke, and loading it later would reset the examination's
-    // captured and printed flags.
-    w_fieldwrite::instance();
-    LoadNewDoc(QStringLiteral("rpt_cur"));   // the current report window
-
-    setButtonBarOnTop(setIni("looks", "lk_anniu").startsWith(QLatin1Char('F')));   // the button bar
-
-    // Step "docked panels".
-    const bool panelsLeft = setIni("looks", "lk_moimg").startsWith(QLatin1Char('F'));
-    bool widthOk = false;
-    int panelWidth = setIni("面板宽度", "value").trimmed().toInt(&widthOk);
-    if (!widthOk || panelWidth <= 0)
-        panelWidth = 3700;
-    dock->add(QStringLiteral("w_imglist"), w_imglist::instance(), panelsLeft, panelWidth);
-    dock->add(QStringLiteral("frmbook"), frmBook::instance(), panelsLeft, panelWidth);
-    dock->setWidthTwips(QStringLiteral("frmBook"), panelWidth);
-    dockQuickSearch(dock, 3700);
-    dock->arrange();
-
-    search_rpt();                                           // the template list
-    if (CaptureWindow *cw = stationWindows().g_capture_window) {
-        // Children fill the area and show no caption bar of their own (nothing to restore,
-        // move or close there); the tab bar names the view.
-        QMdiSubWindow *sub = m_mdi->addSubWindow(cw, Qt::FramelessWindowHint);
-        sub->setObjectName(QStringLiteral("sub_capture"));
-        cw->form_load();
-        sub->showMaximized();
-        m_mdi->setActiveSubWindow(sub);
-    }
-
-    dock->hidePanel(QStringLiteral("frmBook"));             // Step "panels shown"
-    if (setIni("kuaisubl", "value") != QLatin1String("yes"))
-        dock->hidePanel(QStringLiteral("w_kuaisu"));
-    show_title();
-    load_interface_color();
-
-    w_pkvkey *bar = w_pkvkey::instance();                   // Step "tab bar"
-    bar->show();
-
-    cmd_shuma->setVisible(s.g_edition_code == QLatin1String("vqk")      // the remote-control button
-                          || s.g_edition_code == QLatin1String("mrte"));
-
-    // Step "settings applied": system keys, colours, hints, scanner, network report.
-    if (setIni("syskey", "value").startsWith(QLatin1Char('t')))
-        lock_system_keys(true);
-    bar->setBackColor(qint64(vbVal(s.g_interface_color)));
-    s.g_field_hints_on = setIni("tishi", "value") == QLatin1String("-1");
-
-    const bool twain = setIni("tw", "value") != QLatin1String("-1");
-    cmd_cam->setVisible(twain);
-    cmd_camsel->setVisible(twain);
-    s.g_network_report_on = setIni("b_report", "value") != QLatin1String("-1");
-    setNetRegistration(setIni("netlu", "value") != QLatin1String("-1"));
-    s.g_report_time_is_print_time = setIni("ptime", "value") != QLatin1String("-1");
-
-    s.g_manage_open = false;
-    comset();                                               // the camera remote's port
-    StationInput::instance()->installKeyboardHook();        // global hot keys and the foot switch
-    s.g_fields_loading = false;
-    return true;
+    startup::MainLoad load(this);
+    const bool started = load.run();
+    m_loadFailure = load.failure();
+    return started;
 }
 
 void W_MDI::setButtonBarOnTop(bool top)
@@ -780,29 +598,9 @@ void W_MDI::xp_binginfo_Click()
 
 // ---- global input and quitting ---------------------------------------------------------
 
-void W_MDI::copyscr()
-{
-    StationInput::instance()->dispatch(txt_km->text());
-}
-
-void W_MDI::comset()
-{
-    StationInput::instance()->comset();
-}
-
-void W_MDI::closecom()
-{
-    StationInput::instance()->closecom();
-}
-
 void W_MDI::quit_kv()
 {
     backup::quit_kv();
-}
-
-void W_MDI::extwin()
-{
-    backup::extwin();
 }
 
 void W_MDI::closeEvent(QCloseEvent *event)

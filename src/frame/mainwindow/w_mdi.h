@@ -1,7 +1,8 @@
 #pragma once
 // The main window: the MDI frame every report window and the capture window live in, with the
-// title strip, the button bar, the docked side panels and the option menu. Its load is the
-// station's start-up; its view operations decide what is in front.
+// title strip, the button bar, the docked side panels and the option menu. Its load runs the
+// station's start (frame/startup/mainload); its view operations decide what is in front. The
+// hot keys and the foot switch are frame/input's, the hooks of the layers below frame/wiring's.
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -31,9 +32,9 @@ public:
     // Deletes the main window and the windows it owns (end of a run, tests).
     static void unload();
 
-    // The start-up sequence. Returns false when one of its first steps (database, folders,
-    // examination number) failed; the operator has then been told what failed and where,
-    // and the program must end.
+    // The start-up sequence (frame/startup/mainload). Returns false when one of its first steps
+    // (database, folders, examination number) failed; the operator has then been told what
+    // failed and where, and the program must end.
     bool MDIForm_Load();
     QString loadFailure() const { return m_loadFailure; }
 
@@ -52,12 +53,8 @@ public:
     void closeopen();
     void search_rpt();
 
-    // Global input and quitting.
-    void copyscr();
+    // Quitting.
     void quit_kv();
-    void extwin();
-    void comset();
-    void closecom();
 
     // Title, colours, panel widths.
     void show_title();
@@ -75,6 +72,7 @@ public:
     // Places the acquisition group at the right end of the button bar.
     void placeAcquisitionGroup();
     bool buttonBarOnTop() const { return m_barOnTop; }
+    void setButtonBarOnTop(bool top);
 
     // The active capture window, reached only through these calls; each does nothing while
     // the station has no capture window.
@@ -135,11 +133,11 @@ private:
     W_MDI();
     ~W_MDI() override;
     void buildControls();
+    void buildButtonBar();
+    void buildReportChoice();
     void buildMenu();
-    void setButtonBarOnTop(bool top);
-    bool failStart(const QString &what);
-    // Stills and clips an examination that was never saved left in the current folder at start.
-    void takeUpLeftovers();
+    // The menu's entries made by code (预约病人) and its commands.
+    void connectMenu();
 
     // Event handlers of the bar and the menu.
     void op_now_Click();

@@ -2,6 +2,7 @@
 
 #include "capture/w_vqkset.h"
 #include "frame/backup/quit.h"
+#include "frame/input/stationinput.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/settings/lookskeys.h"
@@ -266,23 +267,7 @@ bool w_looks::writeBack()
         w("looks", "lk_downbmp", m_downTag);
     }
 
-    // A port that was changed is reopened at once: the foot switch's closed, the camera
-    // control's (vqk edition only) closed and reopened, then the foot switch's reopened.
-    const bool footChanged = now.foot != m_shown.foot;
-    const bool cameraChanged = now.camera != m_shown.camera;
-    if (footChanged)
-        w("comset", "jiao", looks::portValue(cb1->currentText()));
-    if (cameraChanged)
-        w("comset", "shu", looks::portValue(cb2->currentText()));
-    if (mdi && footChanged)
-        mdi->closecom();
-    if (cameraChanged && appState().g_edition_code == QLatin1String("vqk")) {
-        w_vqkset *cam = w_vqkset::instance(mdi);
-        cam->closecom();
-        cam->comset();
-    }
-    if (mdi && footChanged)
-        mdi->comset();
+    writePorts(now);
 
     if (!txt_hos->text().isEmpty() && now.hos != m_shown.hos) {
         w("医院名称", "value", txt_hos->text());
@@ -292,6 +277,46 @@ bool w_looks::writeBack()
             cur->showInstitutionName();
     }
 
+    writeOptions(now);
+
+    // What is stored now counts as shown: a close refused for the empty name writes the
+    // same options only once. The stored name has not changed.
+    const QString storedHos = m_shown.hos;
+    m_shown = now;
+    if (keepOpen)
+        m_shown.hos = storedHos;
+    m_colourPicked = false;
+    return !keepOpen;
+}
+
+// A port that was changed is reopened at once: the foot switch's closed, the camera
+// control's (vqk edition only) closed and reopened, then the foot switch's reopened.
+void w_looks::writePorts(const Shown &now)
+{
+    W_MDI *mdi = W_MDI::existing();
+    const bool footChanged = now.foot != m_shown.foot;
+    const bool cameraChanged = now.camera != m_shown.camera;
+    if (footChanged)
+        ini_write(QStringLiteral("comset"), QStringLiteral("jiao"), looks::portValue(cb1->currentText()), setIniPath());
+    if (cameraChanged)
+        ini_write(QStringLiteral("comset"), QStringLiteral("shu"), looks::portValue(cb2->currentText()), setIniPath());
+    if (mdi && footChanged)
+        StationInput::instance()->closecom();
+    if (cameraChanged && appState().g_edition_code == QLatin1String("vqk")) {
+        w_vqkset *cam = w_vqkset::instance(mdi);
+        cam->closecom();
+        cam->comset();
+    }
+    if (mdi && footChanged)
+        StationInput::instance()->comset();
+}
+
+// The on/off options and the paper: each one changed is stored and takes effect at once.
+void w_looks::writeOptions(const Shown &now)
+{
+    AppState &s = appState();
+    const QString ini = setIniPath();
+    W_MDI *mdi = W_MDI::existing();
     auto changed = [&](int i) { return now.checks[i] != m_shown.checks[i]; };
     if (changed(0)) {
         looks::writeOnOff(looks::kHints, Check1->isChecked(), ini);
@@ -327,21 +352,12 @@ bool w_looks::writeBack()
     }
 
     if (now.paper >= 0 && now.paper != m_shown.paper)
-        w("zhi", "value", QString::number(now.paper));
+        ini_write(QStringLiteral("zhi"), QStringLiteral("value"), QString::number(now.paper), ini);
 
     if (changed(6)) {
         looks::writeOnOff(looks::kPrintTime, ck_ptime->isChecked(), ini);
         s.g_report_time_is_print_time = ck_ptime->isChecked();
     }
-
-    // What is stored now counts as shown: a close refused for the empty name writes the
-    // same options only once. The stored name has not changed.
-    const QString storedHos = m_shown.hos;
-    m_shown = now;
-    if (keepOpen)
-        m_shown.hos = storedHos;
-    m_colourPicked = false;
-    return !keepOpen;
 }
 
 void w_looks::closeEvent(QCloseEvent *e)

@@ -57,6 +57,8 @@ private:
     Shown shown() const;
     void load();
     bool writeBack();   // false when the close must be refused
+    void writePorts(const Shown &now);
+    void writeOptions(const Shown &now);
     QString m_upTag, m_downTag;
     Shown m_shown;
     bool m_colourPicked = false;

@@ -135,6 +135,14 @@ w_pkvkey::w_pkvkey(QWidget *parent)
 
 void w_pkvkey::buildControls()
 {
+    buildTabs();
+    buildCommands();
+    buildTitleRow();
+}
+
+// The three tabs (视频, 当前报告, the opened report with its close box) on their white strip.
+void w_pkvkey::buildTabs()
+{
     pictab = new QWidget(this);
     pictab->setObjectName(QStringLiteral("pictab"));
     pictab->setGeometry(0, tw(450), tw(5100), tw(690));
@@ -193,7 +201,11 @@ void w_pkvkey::buildControls()
     connect(tclose, &ClickLabel::clicked, this, &w_pkvkey::tclose_Click);
     connect(tclose, &ClickLabel::pressed, this, [this] { tclose->setFrameStyle(QFrame::Box); });
     connect(tclose, &ClickLabel::released, this, [this] { tclose->setFrameStyle(QFrame::NoFrame); });
+}
 
+// The report commands, and the group with 病历管理, 选项, 退出, 帮助 and the user's name.
+void w_pkvkey::buildCommands()
+{
     pkv_new = greenButton(this, "pkv_new", QStringLiteral("新建报告"), 5175);
     pkv_save = greenButton(this, "pkv_save", QStringLiteral("保存报告"), 6765);
     pkv_print = greenButton(this, "pkv_print", QStringLiteral("打印报告"), 8355);
@@ -227,7 +239,11 @@ void w_pkvkey::buildControls()
     lb_user->setObjectName(QStringLiteral("lb_user"));
     lb_user->setGeometry(tw(1845), tw(90), tw(2115), tw(210));
     setTextColour(lb_user, vbColor(0x808080));
+}
 
+// The lock button, the station's title, the pre-capture indicator and the logo.
+void w_pkvkey::buildTitleRow()
+{
     bt_lock = new ClickLabel(this);
     bt_lock->setObjectName(QStringLiteral("bt_lock"));
     bt_lock->setGeometry(tw(135), 0, tw(330), tw(330));

@@ -59,6 +59,9 @@ protected:
 private:
     explicit w_pkvkey(QWidget *parent);
     void buildControls();
+    void buildTabs();
+    void buildCommands();
+    void buildTitleRow();
     void Form_Load();
     void imtab_Click(int index);
     void exbt_tools_Click();

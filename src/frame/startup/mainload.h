@@ -1,0 +1,45 @@
+#pragma once
+// The station's start in the main window (W_MDI::MDIForm_Load), one named step after the
+// other in the order the station has always taken them: the station folder, the capture
+// window, the database, the folders, an interrupted save finished, the examination number and
+// folder, the current report, the docked panels, the tab bar, the settings, the keys and the
+// foot switch.
+#include <QString>
+
+class W_MDI;
+
+namespace startup {
+
+class MainLoad {
+public:
+    explicit MainLoad(W_MDI *mdi) : m_mdi(mdi) {}
+
+    // False when one of the first steps (database, folders, examination number) failed; the
+    // operator has then been told what failed and where (failure()), and the program must end.
+    bool run();
+    QString failure() const { return m_failure; }
+
+private:
+    bool fail(const QString &what);
+    void resetRun();
+    void chooseStationFolder();
+    void makeCaptureWindow();
+    bool openDatabase();
+    bool makeMonthFolders();
+    void finishInterruptedSave();
+    bool settleExamNumber();
+    bool makeExamFolder();
+    void prepareExamFolder();
+    void takeUpLeftovers();
+    void loadCurrentReport();
+    void dockPanels();
+    void showCaptureWindow();
+    void showPanelsAndTabBar();
+    void applySettings();
+    void startInput();
+
+    W_MDI *m_mdi;
+    QString m_failure;
+};
+
+} // namespace startup
