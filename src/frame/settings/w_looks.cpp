@@ -105,6 +105,30 @@ w_looks::w_looks(QWidget *owner)
     tabs = new QTabWidget(this);
     tabs->setGeometry(twipsToPx(90), twipsToPx(135), twipsToPx(6090), twipsToPx(4335));
 
+    tabs->addTab(buildGeneralTab(), QStringLiteral("常规"));
+    tabs->addTab(buildLooksTab(), QStringLiteral("界面"));
+    tabs->addTab(buildAdvancedTab(), QStringLiteral("高级"));
+    tabs->setCurrentIndex(0);
+
+    xp1 = new QPushButton(QStringLiteral("关闭"), this);
+    xp1->setObjectName(QStringLiteral("xp1"));
+    xp1->setGeometry(twipsToPx(5130), twipsToPx(4545), twipsToPx(1140), twipsToPx(420));
+    connect(xp1, &QPushButton::clicked, this, &QWidget::close);
+    lb_sysint = new QLabel(this);
+    lb_sysint->setObjectName(QStringLiteral("lb_sysint"));
+    lb_sysint->setGeometry(twipsToPx(45), twipsToPx(4635), twipsToPx(285), twipsToPx(240));
+    lb_sysint->installEventFilter(this);
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(twipsToPx(5895), twipsToPx(3735), twipsToPx(150), twipsToPx(195));
+    Label2->installEventFilter(this);
+
+    load();
+}
+
+// 常规: the hospital name, the paper, the ports of the foot switch and the camera, the hints.
+QWidget *w_looks::buildGeneralTab()
+{
     auto *general = new QWidget;
     auto *gHos = new QGroupBox(QStringLiteral("医院名称"), general);
     gHos->setGeometry(twipsToPx(120), twipsToPx(120), twipsToPx(5700), twipsToPx(700));
@@ -135,8 +159,12 @@ w_looks::w_looks(QWidget *owner)
     Check1 = check(general, "Check1", QStringLiteral("项目内容设置 温馨提示"), 150, 2400);
     Check2 = check(general, "Check2", QStringLiteral("诊断框字体(仅适用A4纸张)"), 150, 2800);
     Check2->hide();
-    tabs->addTab(general, QStringLiteral("常规"));
+    return general;
+}
 
+// 界面: the colour swatch.
+QWidget *w_looks::buildLooksTab()
+{
     auto *looksTab = new QWidget;
     auto *gColour = new QGroupBox(QStringLiteral("界面颜色"), looksTab);
     gColour->setGeometry(twipsToPx(120), twipsToPx(120), twipsToPx(3300), twipsToPx(1900));
@@ -145,8 +173,12 @@ w_looks::w_looks(QWidget *owner)
     Pic_color->setGeometry(twipsToPx(120), twipsToPx(250), twipsToPx(3045), twipsToPx(1590));
     Pic_color->setPixmap(QPixmap::fromImage(swatchImage(Pic_color->size())));
     Pic_color->installEventFilter(this);
-    tabs->addTab(looksTab, QStringLiteral("界面"));
+    return looksTab;
+}
 
+// 高级: Twain, barcode, network report and registration, the report time.
+QWidget *w_looks::buildAdvancedTab()
+{
     auto *advanced = new QWidget;
     ck_tw = check(advanced, "ck_tw", QStringLiteral("Twain接口"), 150, 200);
     ck_tm = check(advanced, "ck_tm", QStringLiteral("条形码功能"), 150, 600);
@@ -163,23 +195,7 @@ w_looks::w_looks(QWidget *owner)
     }
     ck_netlu = check(advanced, "ck_netlu", QStringLiteral("网络登记"), 150, 1400);
     ck_ptime = check(advanced, "ck_ptime", QStringLiteral("报告时间=打印时间（不勾则为新建时的时间）"), 150, 1800);
-    tabs->addTab(advanced, QStringLiteral("高级"));
-    tabs->setCurrentIndex(0);
-
-    xp1 = new QPushButton(QStringLiteral("关闭"), this);
-    xp1->setObjectName(QStringLiteral("xp1"));
-    xp1->setGeometry(twipsToPx(5130), twipsToPx(4545), twipsToPx(1140), twipsToPx(420));
-    connect(xp1, &QPushButton::clicked, this, &QWidget::close);
-    lb_sysint = new QLabel(this);
-    lb_sysint->setObjectName(QStringLiteral("lb_sysint"));
-    lb_sysint->setGeometry(twipsToPx(45), twipsToPx(4635), twipsToPx(285), twipsToPx(240));
-    lb_sysint->installEventFilter(this);
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(twipsToPx(5895), twipsToPx(3735), twipsToPx(150), twipsToPx(195));
-    Label2->installEventFilter(this);
-
-    load();
+    return advanced;
 }
 
 void w_looks::load()

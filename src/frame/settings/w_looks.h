@@ -56,6 +56,9 @@ private:
     };
     Shown shown() const;
     void load();
+    QWidget *buildGeneralTab();
+    QWidget *buildLooksTab();
+    QWidget *buildAdvancedTab();
     bool writeBack();   // false when the close must be refused
     void writePorts(const Shown &now);
     void writeOptions(const Shown &now);
