@@ -107,3 +107,24 @@ ReportPage w_rpt::page() const
     pg.layoutPath = appState().g_layout_path;
     return pg;
 }
+
+PageDesign w_rpt::design() const
+{
+    using namespace pagedescription;
+    PageDesign d;
+    d.label = caption(c_label[0]);
+    d.dan = box(c_dan[0]);
+    d.fieldCaption = caption(c_field[0]);
+    d.fieldValue = box(t_field[0]);
+    d.hintLabel = caption(lb_hint[0]);
+    d.hintLabel.background = lb_hint[0]->palette().color(QPalette::Window);
+    d.footer = caption(lb_cpinfo);
+    d.body = c_text[0]->geometry();
+    d.bodyFont = c_text[0]->font();
+    d.bodyColor = c_text[0]->palette().color(QPalette::Text);
+    d.still = c_image[0]->geometry();
+    d.line = c_line[0]->geometry();
+    d.logo = picture(c_ico);
+    d.hint = picture(c_hint);
+    return d;
+}

@@ -80,27 +80,7 @@ QHash<QString, QPointer<w_rpt>> &windows()
     return all;
 }
 
-QString strip(QString s)
-{
-    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return s;
-}
-
 int px(double v) { return int(std::lround(v)); }
-
-// Font of an element from its keys. A key that is absent keeps what the element had; a size
-// of -1 or less and a name of "-1" are refused the same way.
-QFont fontFrom(QFont f, const LayoutFont &lf)
-{
-    if (!isMinusOne(lf.name) && !lf.name.trimmed().isEmpty())
-        f.setFamily(lf.name.trimmed());
-    if (const auto b = layoutBool(lf.italic)) f.setItalic(*b);
-    if (const auto s = layoutNumber(lf.size); s && *s > 0) f.setPointSizeF(*s);
-    if (const auto b = layoutBool(lf.strike)) f.setStrikeOut(*b);
-    if (const auto b = layoutBool(lf.bold)) f.setBold(*b);
-    if (const auto b = layoutBool(lf.underline)) f.setUnderline(*b);
-    return f;
-}
 
 void setForeColor(QWidget *w, const QString &raw, QPalette::ColorRole role)
 {
@@ -906,83 +886,28 @@ void w_rpt::clear_report_layout()
 
 // ---- Applying the keys of one element ------------------------------------------------------------
 
-void w_rpt::applyPicture(QWidget *w, const QString &l, const QString &t, const QString &wd, const QString &h)
+void w_rpt::showText(QLabel *label, const PageText &t, const QString &rawColor)
 {
-    const QString left = layoutText(l), top = layoutText(t);
-    int x = w->x(), y = w->y();
-    if (const auto v = layoutNumber(left)) x = px(*v);
-    if (const auto v = layoutNumber(top)) y = px(*v);
-    w->move(x, y);
-    int width = w->width(), height = w->height();
-    if (const auto v = layoutNumber(wd); v && *v >= 0) width = px(*v);
-    if (const auto v = layoutNumber(h); v && *v >= 0) height = px(*v);
-    w->resize(width, height);
-    w->show();
-}
-
-void w_rpt::applyTextElement(QLabel *label, const LayoutElement &e)
-{
-    label->setText(layoutText(e.name));
-    int x = label->x(), y = label->y();
-    if (const auto v = layoutNumber(layoutText(e.top))) y = px(*v);
-    if (const auto v = layoutNumber(layoutText(e.left))) x = px(*v);
-    label->move(x, y);
-    label->setFont(fontFrom(label->font(), e.font));
-    setForeColor(label, e.font.color, QPalette::WindowText);
-    label->adjustSize();
+    label->setText(t.text);
+    label->setFont(t.font);
+    setForeColor(label, rawColor, QPalette::WindowText);
+    label->setGeometry(t.rect);
     label->show();
 }
 
-void w_rpt::applyDan(QLineEdit *box, const LayoutElement &e)
+void w_rpt::showBox(QLineEdit *box, const PageText &t, const QString &rawColor)
 {
-    box->setText(layoutText(e.name));
-    int x = box->x(), y = box->y();
-    if (const auto v = layoutNumber(layoutText(e.top))) y = px(*v);
-    if (const auto v = layoutNumber(layoutText(e.left))) x = px(*v);
-    box->move(x, y);
-    box->setFont(fontFrom(box->font(), e.font));
-    setForeColor(box, e.font.color, QPalette::Text);
-    int w = box->width(), h = box->height();
-    if (!isMinusOne(e.width))
-        if (const auto v = layoutNumber(e.width); v && *v >= 0) w = px(*v);
-    if (!isMinusOne(e.height))
-        if (const auto v = layoutNumber(e.height); v && *v >= 0) h = px(*v);
-    box->resize(w, h);
+    box->setText(t.text);
+    box->setFont(t.font);
+    setForeColor(box, rawColor, QPalette::Text);
+    box->setGeometry(t.rect);
     box->show();
 }
 
-void w_rpt::applyBody(RichTextBox *box, const LayoutElement &e)
+void w_rpt::showPicture(QLabel *picture, const PagePicture &p)
 {
-    int x = box->x(), y = box->y();
-    if (const auto v = layoutNumber(layoutText(e.top))) y = px(*v);
-    if (const auto v = layoutNumber(layoutText(e.left))) x = px(*v);
-    box->move(x, y);
-    int w = box->width(), h = box->height();
-    if (!isMinusOne(e.width))
-        if (const auto v = layoutNumber(e.width); v && *v >= 0) w = px(*v);
-    if (!isMinusOne(e.height))
-        if (const auto v = layoutNumber(e.height); v && *v >= 0) h = px(*v);
-    box->resize(w, h);
-    box->setRightMargin(std::max(0, w - 30));
-    const QString fontName = e.font.name.trimmed();
-    box->setProperty(kLayoutFontNameProp, isMinusOne(fontName) || fontName.isEmpty() ? QVariant() : QVariant(fontName));
-    box->show();
-}
-
-void w_rpt::applyFieldValueFont(QLineEdit *box, const LayoutFont &f)
-{
-    QFont font = box->font();
-    if (!isMinusOne(f.size))
-        if (const auto v = layoutNumber(f.size); v && *v > 0) font.setPointSizeF(*v);
-    if (!isMinusOne(f.name) && !f.name.trimmed().isEmpty())
-        font.setFamily(f.name.trimmed());
-    if (!isMinusOne(f.bold))
-        if (const auto b = layoutBool(f.bold)) font.setBold(*b);
-    if (!isMinusOne(f.underline))
-        if (const auto b = layoutBool(f.underline)) font.setUnderline(*b);
-    box->setFont(font);
-    setForeColor(box, f.color, QPalette::Text);
-    box->show();
+    picture->setGeometry(p.rect);
+    picture->show();
 }
 
 void w_rpt::applyInstitutionName(QLabel *label)
@@ -1038,16 +963,18 @@ void w_rpt::loadPage(const PageSource &src)
     clear_report_layout();
 
     const QString path = src.layoutPath;
-    const bool opened = src.opened;
     ReportLayout l;
     readReportLayout(path, &l);
     if (!src.printOnly)
         resetMissingPhraseTags(&l, path, s.g_app_dir);
+    // Places, fonts, texts and pictures come from the page the layout describes; the window
+    // adds what only it keeps (tags, Enter order, colour numbers, the body files' formatting).
+    const ReportPage page = buildReportPage(l, src, design(), s.g_app_dir);
 
     for (int i = 0; i < l.label.size(); ++i) {
         QLabel *m = i == 0 ? c_label[0] : newLabel(c_label, pic_dsgn);
         const LayoutElement &e = l.label[i];
-        applyTextElement(m, e);
+        showText(m, page.labels[i], e.font.color);
         if (!isMinusOne(e.tag))
             setCtlTag(m, e.tag);
         if (ctlTag(m) == QLatin1String("yymc") && !src.printOnly)
@@ -1062,7 +989,7 @@ void w_rpt::loadPage(const PageSource &src)
             setCtlHelpContext(m, 0);
         }
         const LayoutElement &e = l.dan[i];
-        applyDan(m, e);
+        showBox(m, page.dans[i], e.font.color);
         if (!isMinusOne(e.tabIndex))
             if (const auto v = layoutNumber(e.tabIndex)) setCtlHelpContext(m, px(*v));
         if (!isMinusOne(e.tag))
@@ -1075,11 +1002,16 @@ void w_rpt::loadPage(const PageSource &src)
         if (i > 0)
             m->setToolTip(QString());
         const LayoutElement &e = l.text[i];
-        applyBody(m, e);
+        const QRect r = page.bodies[i].rect;
+        m->setGeometry(r);
+        m->setRightMargin(std::max(0, r.width() - 30));
+        const QString fontName = e.font.name.trimmed();
+        m->setProperty(kLayoutFontNameProp, isMinusOne(fontName) || fontName.isEmpty() ? QVariant() : QVariant(fontName));
+        m->show();
         if (!isMinusOne(e.tag))
             m->setToolTip(e.tag);
         m->clear();
-        if (opened) {
+        if (src.opened) {
             const QString body = existingBodyFile(src.examDir, src.templ, i);
             if (!body.isEmpty())
                 m->LoadFile(body);
@@ -1089,20 +1021,15 @@ void w_rpt::loadPage(const PageSource &src)
 
     c_image[0]->clear();
     setCtlTag(c_image[0], QString());
-    const bool imageDir = !src.imageDir.isEmpty() && QFileInfo(src.imageDir).isDir();
     for (int i = 0; i < l.image.size(); ++i) {
         QLabel *m = i == 0 ? c_image[0] : newPicture(c_image);
         m->clear();
         setCtlTag(m, QString());
-        const LayoutElement &e = l.image[i];
-        applyPicture(m, e.left, e.top, e.width, e.height);
-        if (opened && imageDir && !isMinusOne(e.picture) && !e.picture.isEmpty()) {
-            const QString still = src.examDir + QStringLiteral("image/") + strip(e.picture);
-            QPixmap pm;
-            if (QFileInfo::exists(still) && pm.load(still)) {
-                m->setPixmap(pm);
-                setCtlTag(m, e.picture);
-            }
+        const PagePicture &p = page.stills[i];
+        showPicture(m, p);
+        if (!p.picture.isNull()) {
+            m->setPixmap(p.picture);
+            setCtlTag(m, p.file);
         }
     }
 
@@ -1111,17 +1038,14 @@ void w_rpt::loadPage(const PageSource &src)
         // Nothing of the layout shown before stays on a line.
         m->clear();
         setCtlTag(m, QString());
-        const LayoutElement &e = l.line[i];
-        applyPicture(m, e.left, e.top, e.width, e.height);
-        if (!isMinusOne(e.picture) && !e.picture.isEmpty()) {
-            const QString file = s.g_app_dir + QStringLiteral("line/") + strip(e.picture);
-            QPixmap pm;
-            if (QFileInfo::exists(file) && pm.load(file))
-                m->setPixmap(pm);
-            // A picture that cannot be shown keeps its reference: the save keeps naming it,
-            // and a signature line stays one that a signature can be chosen for.
-            setCtlTag(m, e.picture);
-        }
+        const PagePicture &p = page.lines[i];
+        showPicture(m, p);
+        if (!p.picture.isNull())
+            m->setPixmap(p.picture);
+        // A picture that cannot be shown keeps its reference: the save keeps naming it,
+        // and a signature line stays one that a signature can be chosen for.
+        if (!p.file.isEmpty())
+            setCtlTag(m, p.file);
         m->lower();
     }
 
@@ -1132,60 +1056,38 @@ void w_rpt::loadPage(const PageSource &src)
         if (i > 0) {
             setCtlTag(val, QString());
             setCtlHelpContext(val, 0);
-            val->clear();
         }
         const LayoutElement &e = l.field[i];
-        applyTextElement(cap, e);
-        if (!isMinusOne(e.width)) {
-            cap->setText(layoutText(e.name) + QStringLiteral("："));
-            cap->adjustSize();
-            const int w = px(layoutNumber(e.width).value_or(0)) - cap->width();
-            val->resize(w - 1 < 10 ? 10 : w, val->height());
-            val->move(cap->x() + cap->width(), cap->y() - 2);
-            val->show();
-        }
-        cap->show();
-        applyFieldValueFont(val, e.valueFont);
+        showText(cap, page.fieldCaptions[i], e.font.color);
+        showBox(val, page.fieldValues[i], e.valueFont.color);
         if (!isMinusOne(e.tabIndex))
             if (const auto v = layoutNumber(e.tabIndex)) setCtlHelpContext(val, px(*v));
         if (!isMinusOne(e.tag))
             setCtlTag(val, e.tag);
-        if (!isMinusOne(e.fieldValue))
-            val->setText(e.fieldValue);
         cap->raise();
         val->raise();
     }
     fields_filling = false;
 
-    const auto shown = [](const QString &raw) { return raw.isNull() || layoutBool(raw).value_or(false); };
-    if (shown(l.ico.visible))
-        applyPicture(c_ico, l.ico.left, l.ico.top, l.ico.width, l.ico.height);
+    if (page.logo.visible)
+        showPicture(c_ico, page.logo);
 
-    if (shown(l.hint.visible)) {
-        applyPicture(c_hint, l.hint.left, l.hint.top, l.hint.width, l.hint.height);
+    if (page.hint.visible) {
+        showPicture(c_hint, page.hint);
         c_hint->clear();
-        const QString pic = l.hint.picture;
-        if (!isMinusOne(pic) && !pic.isEmpty()) {
-            const QString file = s.g_app_dir + QStringLiteral("hint/") + strip(pic);
-            QImage diagram;
-            if (QFileInfo::exists(file) && diagram.load(file)) {
-                QPixmap canvas(c_hint->size());
-                canvas.fill(Qt::white);
-                QPainter painter(&canvas);
-                painter.drawImage(QRect(QPoint(0, 0), c_hint->size()), diagram);
-                painter.end();
-                c_hint->setPixmap(canvas);
-            }
-            // A diagram that cannot be shown keeps its reference, so the save still names it.
-            setCtlTag(c_hint, pic);
-        }
+        if (!page.hint.picture.isNull())
+            c_hint->setPixmap(page.hint.picture);
+        // A diagram that cannot be shown keeps its reference, so the save still names it.
+        if (!page.hint.file.isEmpty())
+            setCtlTag(c_hint, page.hint.file);
     }
 
-    if (opened) {
-        for (int i = 0; i < l.lbHint.size(); ++i) {
-            QLabel *m = i == 0 ? lb_hint[0] : newLabel(lb_hint, c_hint);
-            applyTextElement(m, l.lbHint[i]);
-        }
+    for (int i = 0; i < page.hintLabels.size(); ++i) {
+        QLabel *m = i == 0 ? lb_hint[0] : newLabel(lb_hint, c_hint);
+        // The labels sit in their picture.
+        PageText t = page.hintLabels[i];
+        t.rect.translate(-page.hint.rect.topLeft());
+        showText(m, t, l.lbHint[i].font.color);
     }
 
     if (!src.printOnly)

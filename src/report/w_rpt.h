@@ -88,6 +88,8 @@ public:
     void Form_Activate();
     // The page as printing draws it: every element with its place, font, text or picture.
     ReportPage page() const;
+    // The first element of each kind as it stands: what a layout's absent keys keep.
+    PageDesign design() const;
     // The examination this window shows: the opened one in rpt_open, else the current one.
     ExamDocument &examination() const;
     // A picture, signature or annotation of the page changed: the modified flag of this
@@ -179,11 +181,11 @@ private:
     RichTextBox *newTextBox();
     QLabel *newPicture(QVector<QLabel *> &array);
 
-    void applyTextElement(QLabel *label, const LayoutElement &e);
-    void applyDan(QLineEdit *box, const LayoutElement &e);
-    void applyBody(RichTextBox *box, const LayoutElement &e);
-    void applyPicture(QWidget *w, const QString &l, const QString &t, const QString &wd, const QString &h);
-    void applyFieldValueFont(QLineEdit *box, const LayoutFont &f);
+    // An element shown as the page description places it; rawColor: the layout's colour
+    // number, kept for the save.
+    void showText(QLabel *label, const PageText &t, const QString &rawColor);
+    void showBox(QLineEdit *box, const PageText &t, const QString &rawColor);
+    void showPicture(QLabel *picture, const PagePicture &p);
     void applyInstitutionName(QLabel *label);
     void fillFieldsFromPanel();
 

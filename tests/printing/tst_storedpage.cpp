@@ -13,6 +13,7 @@
 #include "printing/storedpage_fixture.h"
 #include "report/w_rpt.h"
 
+#include <QLabel>
 #include <QPrinter>
 #include <QtTest>
 
@@ -111,6 +112,13 @@ private Q_SLOTS:
         fromWindow.storedReport = true;
         fromFiles.examId = fromWindow.examId = QStringLiteral("7");
 
+        // On screen the captions the description places take the size they take by
+        // themselves, as before the window was laid out from a description.
+        for (const QVector<QLabel *> *all : {&window.c_label, &window.c_field, &window.lb_hint})
+            for (const QLabel *m : *all)
+                if (!m->isHidden())
+                    QVERIFY2(m->size() == m->sizeHint(), qPrintable(m->text()));
+
         // The bodies: the same text, broken into the same display lines, in the same font.
         QCOMPARE(fromFiles.bodies.size(), 2);
         QVERIFY(fromFiles.bodies[0].lines.size() > 20);     // longer than its box: a second page
@@ -171,20 +179,20 @@ private Q_SLOTS:
     void freshDesignIsTheWindows()
     {
         w_rpt window(QStringLiteral("rpt_print"));
-        const ReportPage w = window.page();
+        const PageDesign w = window.design();
         const PageDesign d = freshPageDesign();
-        compareText(d.label, w.labels[0], "label");
-        compareText(d.dan, w.dans[0], "box");
-        compareText(d.fieldCaption, w.fieldCaptions[0], "record caption");
-        compareText(d.fieldValue, w.fieldValues[0], "record value");
-        compareText(d.hintLabel, w.hintLabels[0], "annotation");
+        compareText(d.label, w.label, "label");
+        compareText(d.dan, w.dan, "box");
+        compareText(d.fieldCaption, w.fieldCaption, "record caption");
+        compareText(d.fieldValue, w.fieldValue, "record value");
+        compareText(d.hintLabel, w.hintLabel, "annotation");
         compareText(d.footer, w.footer, "footer");
-        QCOMPARE(d.hintLabel.background, w.hintLabels[0].background);
-        QCOMPARE(d.body, w.bodies[0].rect);
-        QCOMPARE(d.bodyFont, window.c_text[0]->font());
-        QCOMPARE(d.bodyColor, w.bodies[0].color);
-        QCOMPARE(d.still, w.stills[0].rect);
-        QCOMPARE(d.line, w.lines[0].rect);
+        QCOMPARE(d.hintLabel.background, w.hintLabel.background);
+        QCOMPARE(d.body, w.body);
+        QCOMPARE(d.bodyFont, w.bodyFont);
+        QCOMPARE(d.bodyColor, w.bodyColor);
+        QCOMPARE(d.still, w.still);
+        QCOMPARE(d.line, w.line);
         QCOMPARE(d.logo.rect, w.logo.rect);
         QCOMPARE(d.hint.rect, w.hint.rect);
     }
