@@ -321,12 +321,8 @@ ReportPage buildReportPage(const ReportLayout &l, const PageSource &src, const P
     return page;
 }
 
-bool loadStoredPage(const QString &layoutPath, const QString &examDir, const QString &templ, ReportPage *page)
+PageSource storedPageSource(const QString &layoutPath, const QString &examDir, const QString &templ)
 {
-    if (!QFileInfo(layoutPath).isFile())
-        return false;
-    ReportLayout layout;
-    readReportLayout(layoutPath, &layout);
     PageSource src;
     src.layoutPath = layoutPath;
     src.opened = true;
@@ -334,7 +330,16 @@ bool loadStoredPage(const QString &layoutPath, const QString &examDir, const QSt
     src.imageDir = examDir + QStringLiteral("image/");
     src.templ = templ;
     src.printOnly = true;
-    *page = buildReportPage(layout, src, freshPageDesign(), appState().g_app_dir);
+    return src;
+}
+
+bool loadStoredPage(const QString &layoutPath, const QString &examDir, const QString &templ, ReportPage *page)
+{
+    if (!QFileInfo(layoutPath).isFile())
+        return false;
+    ReportLayout layout;
+    readReportLayout(layoutPath, &layout);
+    *page = buildReportPage(layout, storedPageSource(layoutPath, examDir, templ), freshPageDesign(), appState().g_app_dir);
     page->storedReport = true;
     return true;
 }

@@ -30,6 +30,9 @@ struct PageDesign {
     PagePicture logo, hint;
 };
 
+// A saved report of an examination, read as it is (printOnly).
+PageSource storedPageSource(const QString &layoutPath, const QString &examDir, const QString &templ);
+
 // The design of a new report page: the elements as the report window makes them.
 PageDesign freshPageDesign();
 

@@ -97,13 +97,7 @@ private Q_SLOTS:
 
         // The window laid out from the same files, as a stored report was once printed.
         w_rpt window(QStringLiteral("rpt_print"));
-        w_rpt::PageSource src;
-        src.layoutPath = layout;
-        src.opened = true;
-        src.examDir = folder;
-        src.imageDir = folder + QStringLiteral("image/");
-        src.templ = kTemplate;
-        src.printOnly = true;
+        const PageSource src = storedPageSource(layout, folder, kTemplate);
         window.loadPage(src);
         ReportPage fromWindow = window.page();
         fromWindow.windowTag.clear();
