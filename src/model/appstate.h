@@ -14,13 +14,14 @@ struct AppState {
     // Folders.
     QString g_app_dir;            // application folder
     QString g_data_root;          // base of stored examinations (= g_app_dir)
-    // The layout file the report in front is built from: its slot rules, captures, printing
-    // and signature defaults read it. It follows the report shown when the tabs switch.
-    QString g_layout_path;
-    QString g_list_query;         // the case browser's list, for the case-list printer
 
     // The session's reports and windows.
     bool g_opened_report = false; // the opened examination's report is shown (shownDocument())
+    // The layout file the page in front was built from: slot rules, captures, printing and
+    // signature defaults read it. One value that a new examination, a template switch, the
+    // opening of a stored report and the tab switch move to the report shown.
+    QString g_layout_path;
+    QString g_list_query;         // the case browser's list, for the case-list printer
     // The windows are being filled by the program: what changes then is no operator's edit.
     bool g_fields_loading = false;
     bool g_manage_open = false;

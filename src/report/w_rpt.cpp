@@ -625,8 +625,8 @@ ExamDocument &w_rpt::examination() const
 
 void w_rpt::pictureEdited()
 {
-    // The opened report's edits reach its stored examination by its own save; the report-
-    // modified flag belongs to the current examination.
+    // Each report window marks its own examination: an edit of the opened report is asked
+    // about when it closes, never counted against the current one.
     examination().setModified(true);
 }
 
