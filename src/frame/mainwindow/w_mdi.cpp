@@ -28,6 +28,7 @@
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 #include "report/reportdocs.h"
+#include "printing/reportprint.h"
 #include "report/w_rpt.h"
 #include "templates/frmbook.h"
 #include "patients/w_yuyue.h"
@@ -274,6 +275,9 @@ void W_MDI::buildMenu()
         return a;
     };
     menu_rtpdsgn = add(menu_tools, "menu_rtpdsgn", QStringLiteral("报告设计"));
+    // The print dialog of the report in front: kept in the menu but never shown.
+    menu_print = add(menu_tools, "menu_print", QStringLiteral("打印属性"));
+    menu_print->setVisible(false);
     menu_tools->addSeparator();
     menu_looks = add(menu_tools, "menu_looks", QStringLiteral("系统设置"));
     menu_zd = add(menu_tools, "menu_zd", QStringLiteral("项目字典"));
@@ -310,6 +314,10 @@ void W_MDI::connectMenu()
     ReportDesigner::instance()->useTimer(timer_bg);
     connect(menu_rtpdsgn, &QAction::triggered, this, [this] { ReportDesigner::instance()->menu_rtpdsgn_Click(this); });
     connect(menu_zd, &QAction::triggered, this, [this] { w_fieldzd::toggle(this); });
+    connect(menu_print, &QAction::triggered, this, [] {
+        if (w_rpt *report = stationWindows().g_active_report)
+            prt_dlg(report->page(), report);
+    });
     connect(menu_looks, &QAction::triggered, this, &W_MDI::menu_looks_Click);
     connect(menu_user, &QAction::triggered, this, &W_MDI::menu_user_Click);
     connect(menu_pw, &QAction::triggered, this, &W_MDI::menu_pw_Click);

@@ -109,6 +109,7 @@ public:
 
     QMenu *menu_tools = nullptr;
     QAction *menu_rtpdsgn = nullptr;
+    QAction *menu_print = nullptr;       // 打印属性, never shown
     QAction *menu_looks = nullptr;
     QAction *menu_zd = nullptr;
     QAction *menu_yuyue = nullptr;
