@@ -63,12 +63,16 @@ bool ImageStore::stillNumber(const QString &fileName, int *n)
     return true;
 }
 
+namespace {
+// Hidden files are not counted (and our own temporary files are hidden).
+constexpr QDir::Filters kPlainFiles = QDir::Files | QDir::NoDotAndDotDot;
+} // namespace
+
 QStringList ImageStore::plainFiles() const
 {
     if (!exists())
         return {};
-    // Hidden files are not counted (and our own temporary files are hidden).
-    return QDir(m_dir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(m_dir).entryList(kPlainFiles, QDir::Name);
 }
 
 int ImageStore::captureCount() const
@@ -78,7 +82,7 @@ int ImageStore::captureCount() const
     // Counted as plainFiles() lists them, without sorting or keeping the names: a capture asks
     // this for every still.
     int n = 0;
-    for (QDirIterator it(m_dir, QDir::Files | QDir::NoDotAndDotDot); it.hasNext(); it.next())
+    for (QDirIterator it(m_dir, kPlainFiles); it.hasNext(); it.next())
         ++n;
     return n;
 }

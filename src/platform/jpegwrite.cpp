@@ -47,14 +47,19 @@ bool jpeg_write_rgb32(const QImage &picture, QIODevice *out, int quality)
     // The JPEG is made in a buffer kept for the thread's next picture: a fresh one for every
     // still cost more in page faults than the encoding of a small frame. libjpeg takes it as
     // its first buffer and allocates a larger one of its own only when it does not suffice.
+    // A picture far larger than any video frame (an imported photo) gets a buffer of its own,
+    // so that no thread holds on to its size.
+    constexpr size_t kKeptAtMost = size_t(16) << 20;
     thread_local std::vector<unsigned char> kept;
+    std::vector<unsigned char> once;
     const size_t expected = size_t(picture.width()) * size_t(picture.height()) / 2 + 65536;
-    if (kept.size() < expected)
-        kept.resize(expected);
-    unsigned char *buffer = kept.data();
-    unsigned long size = kept.size();
+    std::vector<unsigned char> &first = expected <= kKeptAtMost ? kept : once;
+    if (first.size() < expected)
+        first.resize(expected);
+    unsigned char *buffer = first.data();
+    unsigned long size = first.size();
     const auto releaseOwn = [&] {
-        if (buffer != kept.data())
+        if (buffer != first.data())
             std::free(buffer);
     };
     // Nothing below that longjmp can skip owns a destructor: the buffers are libjpeg's and
@@ -84,9 +89,10 @@ bool jpeg_write_rgb32(const QImage &picture, QIODevice *out, int quality)
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     const bool ok = out->write(reinterpret_cast<const char *>(buffer), qint64(size)) == qint64(size);
-    if (buffer != kept.data()) {
+    if (buffer != first.data()) {
         releaseOwn();
-        kept.resize(size_t(size) + size_t(size) / 4);   // the next still of this size fits
+        if (&first == &kept)
+            kept.resize(qMin(kKeptAtMost, size_t(size) + size_t(size) / 4));   // the next still of this size fits
     }
     return ok;
 }
