@@ -22,6 +22,7 @@
 #include "images/w_film.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "model/imagestore.h"
 #include "platform/db.h"
 #include "platform/ini.h"
@@ -97,7 +98,9 @@ void connectReportOperations()
 // settings and the pre-capture imports.
 void connectPatientPanels()
 {
-    records::setReportWindowSide([] { return records::reportWindowSide(stationWindows().g_active_report.data()); });
+    records::setReportWindowSide([](const ExamDocument &doc) {
+        return records::reportWindowSide(w_rpt::byTag(doc.isOpened() ? QStringLiteral("rpt_open") : QStringLiteral("rpt_cur")));
+    });
     PanelHooks &h = panelHooks();
     h.saveShown = [] { reportdocs::saveBg(); };
     h.newExam = [] { reportdocs::newBg(); };

@@ -5,10 +5,18 @@
 // every value of the same examination and never mixes the current one's number with the
 // opened one's folder.
 //
-// The document owns the examination's number, folders, template and flags. Its record fields,
-// bodies and picture slots are still held by the patient panel and the report window.
+// The document owns the examination's number, folders, template, flags and modified state,
+// and its record fields: the values of the columns of zhu its patient panel edits, which the
+// panel and the report's record boxes show and the save writes. Its bodies, picture slots
+// and lines are still held by the report window.
+#include "model/examrecord.h"
+
 #include <QObject>
+#include <QPair>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
 
 class ExamDocument : public QObject {
     Q_OBJECT
@@ -26,8 +34,34 @@ public:
     // Emits modifiedChanged only when the flag changes.
     void setModified(bool modified);
 
-    // Back to the values the run starts with: no examination.
+    // Back to the values the run starts with: no examination. The record columns stay (they
+    // are the table's); their values are emptied.
     void reset();
+
+    // ---- Record fields ----------------------------------------------------------------------
+    // Each value is the text a patient panel shows and the save converts for its column (a
+    // date as "2026/12/13"), so what the operator typed is kept as typed.
+    //
+    // The columns its patient panel was built from, in field order, every value empty. Tells
+    // nothing: the panel that sets them builds its boxes empty.
+    void setRecordColumns(const QStringList &columns);
+    QStringList recordColumns() const;
+    // The value of a column; a null text when the column is no record field.
+    QString recordValue(const QString &column) const;
+    // Sets a column's value and tells recordValueChanged. False for a column that is no
+    // record field; an equal text is no change.
+    bool setRecordValue(const QString &column, const QString &value);
+    // Every value emptied, each change told.
+    void clearRecordValues();
+    // The record fields of a stored row (column, value as the database gives it), each as a
+    // box shows it: Null is empty, a date at midnight the day alone. Columns that are no
+    // record field (标识号, the flags) are left out.
+    void loadRecordRow(const QVector<QPair<QString, QVariant>> &row);
+    // (column, value) in field order.
+    QVector<records::NamedText> recordFields() const;
+    // The row a save of this examination writes at now: its number, flags, first-save state,
+    // record fields, and the bodies of its report.
+    records::RecordInput recordInput(const QVector<records::NamedText> &bodies, const QDateTime &now) const;
 
     QString id;                              // 标识号
     QString monthDir;                        // <station>/<year>-<month>/
@@ -48,11 +82,19 @@ public:
 
 Q_SIGNALS:
     void modifiedChanged(bool modified);
+    // A record field's value changed (a listener reads recordValue(column): a listener of an
+    // earlier change may have changed it again).
+    void recordValueChanged(const QString &column);
 
 private:
     const bool m_opened;
     bool m_modified = false;
+    QVector<records::NamedText> m_record;   // (column, value) in field order
 };
+
+// A column's value as a patient panel's box shows it: Null is empty; a date at midnight
+// the day alone, any other date with its time.
+QString recordValueText(const QVariant &value);
 
 // The two documents of the run.
 ExamDocument &currentDocument();

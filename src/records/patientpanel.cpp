@@ -97,9 +97,22 @@ PatientPanel::PatientPanel(bool current, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_current(current)
 {
+    // The record values exist once a panel has built them: from then on the report's record
+    // boxes follow them.
+    records::mirrorRecordValues();
+    connect(&document(), &ExamDocument::recordValueChanged, this, &PatientPanel::onDocumentValue);
 }
 
-PatientPanel::~PatientPanel() = default;
+PatientPanel::~PatientPanel()
+{
+    // The columns were this panel's build; without it nothing shows or edits them.
+    document().setRecordColumns({});
+}
+
+ExamDocument &PatientPanel::document() const
+{
+    return m_current ? currentDocument() : openedDocument();
+}
 
 void PatientPanel::setupDesign()
 {
@@ -187,8 +200,9 @@ void PatientPanel::wireField(int i)
     box->installEventFilter(this);
     if (box->lineEdit())
         box->lineEdit()->installEventFilter(this);
-    connect(box, &QComboBox::editTextChanged, this, [this, i] { onFieldChanged(i); });
-    connect(box, &QComboBox::activated, this, [this, i] { copyToReport(i); });
+    connect(box, &QComboBox::editTextChanged, this, [this, i] { onBoxEdited(i); });
+    connect(box, &QComboBox::activated, this,
+            [this, i] { records::showRecordValue(document(), c_field[i]->text()); });
 }
 
 void PatientPanel::addField()
@@ -222,17 +236,21 @@ void PatientPanel::s_showfields()
     const QVector<FieldInfo> columns =
         g_db_recordset && g_db_recordset->isOpen() ? g_db_recordset->fields() : QVector<FieldInfo>();
     const QStringList skipped = skippedColumns();
-    int k = 0;
     for (const FieldInfo &col : columns) {
-        if (skipped.contains(col.name))
-            continue;
-        // Field 0 takes the first shown column, whichever place it has in the table.
-        if (m_fieldColumns.isEmpty()) {
-            c_field[0]->setText(col.name);
-            c_field[0]->adjustSize();
+        if (!skipped.contains(col.name))
             m_fieldColumns.append(col);
-            continue;
-        }
+    }
+    QStringList names;
+    for (const FieldInfo &col : std::as_const(m_fieldColumns))
+        names << col.name;
+    document().setRecordColumns(names);
+    // Field 0 takes the first shown column, whichever place it has in the table.
+    if (!m_fieldColumns.isEmpty()) {
+        c_field[0]->setText(m_fieldColumns[0].name);
+        c_field[0]->adjustSize();
+    }
+    for (int k = 0; k + 1 < m_fieldColumns.size(); ++k) {
+        const FieldInfo &col = m_fieldColumns[k + 1];
         addField();
         QLabel *caption = c_field[k + 1];
         caption->setText(col.name);
@@ -242,12 +260,10 @@ void PatientPanel::s_showfields()
         if (top + caption->height() + 5 >= pic_dsgn->height())
             pic_dsgn->resize(pic_dsgn->width(), pic_dsgn->height() + caption->height() + 15);
         caption->show();
-        m_fieldColumns.append(col);
         QComboBox *box = t_field[k + 1];
         box->move(t_field[k]->x(), top - 4);
         box->show();
         initialValue(k + 1, col);
-        ++k;
     }
     if (!m_fieldColumns.isEmpty())
         initialValue(0, m_fieldColumns[0]);
@@ -271,14 +287,19 @@ QString PatientPanel::fieldCaption(int i) const
 
 QString PatientPanel::fieldText(int i) const
 {
-    return i >= 0 && i < t_field.size() ? t_field[i]->currentText() : QString();
+    if (i < 0 || i >= t_field.size())
+        return QString();
+    const QString value = document().recordValue(c_field[i]->text());
+    // Before the first build the one box stands for no column.
+    return value.isNull() ? t_field[i]->currentText() : value;
 }
 
 void PatientPanel::setFieldText(int i, const QString &text)
 {
-    if (i < 0 || i >= t_field.size() || t_field[i]->currentText() == text)
+    if (i < 0 || i >= t_field.size())
         return;
-    t_field[i]->setEditText(text);
+    if (!document().setRecordValue(c_field[i]->text(), text) && t_field[i]->currentText() != text)
+        t_field[i]->setEditText(text);
 }
 
 QString PatientPanel::fieldText(const QString &caption) const
@@ -295,55 +316,29 @@ bool PatientPanel::setFieldText(const QString &caption, const QString &text)
     return true;
 }
 
-QVector<records::NamedText> PatientPanel::fieldTexts() const
+void PatientPanel::onBoxEdited(int i)
 {
-    QVector<records::NamedText> out;
-    for (int i = 0; i < c_field.size(); ++i)
-        out.append({c_field[i]->text(), t_field[i]->currentText()});
-    return out;
+    document().setRecordValue(c_field[i]->text(), t_field[i]->currentText());
 }
 
-records::RecordInput PatientPanel::recordInputOf(const ExamDocument &exam) const
+void PatientPanel::onDocumentValue(const QString &column)
 {
-    records::RecordInput in;
-    in.examId = exam.id;
-    in.fields = fieldTexts();
-    if (const auto side = records::activeReportSide())
-        in.bodies = side->bodies();
-    in.printed = exam.printed;
-    in.captured = exam.captured;
-    in.reportTimeIsPrintTime = appState().g_report_time_is_print_time;
-    in.now = QDateTime::currentDateTime();
-    in.firstSave = !exam.saved();
-    in.opened = exam.isOpened();
-    return in;
-}
-
-void PatientPanel::onFieldChanged(int i)
-{
-    auto *box = static_cast<FieldBox *>(t_field[i]);
-    if (box->choosingFromList()) {
-        // An entry chosen from the list is copied, not counted as typing.
-        copyToReport(i);
+    const int i = fieldIndex(column);
+    if (i < 0)
         return;
-    }
+    auto *box = static_cast<FieldBox *>(t_field[i]);
+    const QString value = document().recordValue(column);
+    if (box->currentText() != value)
+        box->setEditText(value);
+    // An entry chosen from the list is copied, not counted as typing.
+    if (box->choosingFromList())
+        return;
     AppState &st = appState();
     if (m_current && !st.g_fields_loading && !st.g_opened_report)
         currentDocument().setModified(true);
-    copyToReport(i);
-    const auto side = records::activeReportSide();
-    if (side && side->bodyOf(c_field[i]->text()) >= 0)
-        setFieldText(i, kMultiLineNote);
-}
-
-void PatientPanel::copyToReport(int i)
-{
-    const auto side = records::activeReportSide();
-    if (!side)
-        return;
-    const int j = side->fieldOf(c_field[i]->text());
-    if (j >= 0 && side->fieldText(j) != t_field[i]->currentText())
-        side->setFieldText(j, t_field[i]->currentText());
+    const auto side = records::reportSideOf(document());
+    if (side && side->bodyOf(column) >= 0)
+        document().setRecordValue(column, kMultiLineNote);
 }
 
 void PatientPanel::onEnter(int i)
@@ -495,27 +490,26 @@ PatientPanel *shownPanel()
     return w_fieldwrite::loaded();
 }
 
+namespace {
+
+// The column of a report record caption "<column>："; null when it is none.
+QString columnOfReportCaption(const QString &reportCaption)
+{
+    const QString colon = QStringLiteral("：");
+    return reportCaption.endsWith(colon) ? reportCaption.chopped(colon.size()) : QString();
+}
+
+} // namespace
+
 void panelFieldFromReport(const QString &reportCaption, const QString &text)
 {
-    PatientPanel *panel = shownPanel();
-    if (!panel)
-        return;
-    for (int j = 0; j < panel->fieldCount(); ++j) {
-        if (panel->fieldCaption(j) + QStringLiteral("：") == reportCaption) {
-            panel->setFieldText(j, text);
-            return;
-        }
-    }
+    const QString column = columnOfReportCaption(reportCaption);
+    if (!column.isNull() && !records::showingRecordValue())
+        shownDocument().setRecordValue(column, text);
 }
 
 QString panelValueForReport(const QString &reportCaption)
 {
-    PatientPanel *panel = shownPanel();
-    if (!panel)
-        return QString();
-    for (int j = 0; j < panel->fieldCount(); ++j) {
-        if (panel->fieldCaption(j) + QStringLiteral("：") == reportCaption)
-            return panel->fieldText(j);
-    }
-    return QString();
+    const QString column = columnOfReportCaption(reportCaption);
+    return column.isNull() ? QString() : shownDocument().recordValue(column);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What the two patient-information panels share: one field per column of zhu, built at run
-// time (a caption with the column name and an editable combo box), every change mirrored into
-// the shown report's record field of the same column, pick lists from the column's phrase
-// list, Enter walking from field to field. Closing only hides the window.
+// time (a caption with the column name and an editable combo box) that shows and edits the
+// value its examination document holds (the current panel the current document's, the opened
+// panel the opened one's), pick lists from the column's phrase list, Enter walking from field
+// to field. Closing only hides the window.
 #include "model/examdocument.h"
 #include "model/examrecord.h"
 #include "platform/db.h"
@@ -57,7 +58,11 @@ public:
     QVector<QLabel *> c_field;       // captions: the column names
     QVector<QComboBox *> t_field;    // value boxes (editable combo boxes)
 
-    // Rebuilds the fields from the column list of the last "select * from zhu".
+    // The examination whose record fields this panel shows.
+    ExamDocument &document() const;
+
+    // Rebuilds the fields from the column list of the last "select * from zhu"; they become
+    // the document's record columns, every value empty before the first values are given.
     void s_showfields();
 
     // Fields by caption (= column name); the first field of that caption counts.
@@ -65,11 +70,11 @@ public:
     int fieldIndex(const QString &caption) const;
     QString fieldCaption(int i) const;
     QString fieldText(int i) const;
-    // Sets the box text; a text equal to the one it holds is no change.
+    // The document's value of field i's column (field texts go into the document; the box
+    // shows what it holds). A text equal to the one it holds is no change.
     void setFieldText(int i, const QString &text);
     QString fieldText(const QString &caption) const;
     bool setFieldText(const QString &caption, const QString &text);
-    QVector<records::NamedText> fieldTexts() const;
     // The columns the fields were built from (name and type), in field order.
     QVector<FieldInfo> fieldColumns() const { return m_fieldColumns; }
 
@@ -83,9 +88,6 @@ protected:
     // Builds the designed controls; the subclass then adds its own and runs the load.
     void setupDesign();
     void layoutPanel(bool withButtons, int buttonsHeight);
-    // The row a save of exam writes: its number, marks and first-save state, these fields as
-    // they stand and the bodies of the report in front.
-    records::RecordInput recordInputOf(const ExamDocument &exam) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -99,8 +101,11 @@ protected:
 private:
     QStringList skippedColumns() const;
     void addField();
-    void onFieldChanged(int i);
-    void copyToReport(int i);
+    // The operator's (or a list's) text in box i goes into the document.
+    void onBoxEdited(int i);
+    // The document's value of a column changed: the box shows it; a typed change marks the
+    // current examination modified, and a column a report body fills shows where to write.
+    void onDocumentValue(const QString &column);
     void onEnter(int i);
     void wireField(int i);
 
@@ -108,11 +113,11 @@ private:
     int m_lastBox = -1;
 };
 
-// The panel that a report field of the shown report belongs to: the opened panel while the
-// opened report is shown, else the current one; nullptr when that panel is not loaded.
+// The panel of the examination shown: the opened panel while the opened report is shown, else
+// the current one; nullptr when that panel is not loaded.
 PatientPanel *shownPanel();
-// A report record field captioned reportCaption ("<column>：") changed: the panel's field of
-// that column takes the text (its own change handling then writes the same text back).
+// A report record field captioned reportCaption ("<column>：") of the shown report changed:
+// the shown document's value of that column takes the text (its panel and report box follow).
 void panelFieldFromReport(const QString &reportCaption, const QString &text);
-// The value of the shown panel's field for a report caption; null text when no field matches.
+// The shown document's value for a report caption; null text when it is no record field.
 QString panelValueForReport(const QString &reportCaption);

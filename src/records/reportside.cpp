@@ -1,10 +1,13 @@
 #include "records/reportside.h"
 
+#include "model/examdocument.h"
+
 namespace records {
 
 namespace {
 
 ReportSide *g_override = nullptr;
+bool g_showing = false;
 
 // Borrows a side owned elsewhere.
 class BorrowedSide : public ReportSide {
@@ -24,10 +27,10 @@ private:
 
 } // namespace
 
-// The active report window's side (beside the report window's own header).
-std::function<std::unique_ptr<ReportSide>()> &windowSide()
+// A document's report window side (beside the report window's own header).
+std::function<std::unique_ptr<ReportSide>(const ExamDocument &)> &windowSide()
 {
-    static std::function<std::unique_ptr<ReportSide>()> source;
+    static std::function<std::unique_ptr<ReportSide>(const ExamDocument &)> source;
     return source;
 }
 
@@ -61,16 +64,48 @@ int ReportSide::bodyOf(const QString &column) const
     return -1;
 }
 
-std::unique_ptr<ReportSide> activeReportSide()
+std::unique_ptr<ReportSide> reportSideOf(const ExamDocument &doc)
 {
     if (g_override)
         return std::make_unique<BorrowedSide>(g_override);
-    return windowSide() ? windowSide()() : nullptr;
+    return windowSide() ? windowSide()(doc) : nullptr;
 }
 
-void setReportWindowSide(std::function<std::unique_ptr<ReportSide>()> source)
+void setReportWindowSide(std::function<std::unique_ptr<ReportSide>(const ExamDocument &)> source)
 {
     windowSide() = std::move(source);
+}
+
+void showRecordValue(const ExamDocument &doc, const QString &column)
+{
+    const auto side = reportSideOf(doc);
+    if (!side)
+        return;
+    const QString value = doc.recordValue(column);
+    const int j = side->fieldOf(column);
+    if (j >= 0 && !value.isNull() && side->fieldText(j) != value) {
+        const bool showing = g_showing;
+        g_showing = true;
+        side->setFieldText(j, value);
+        g_showing = showing;
+    }
+}
+
+bool showingRecordValue()
+{
+    return g_showing;
+}
+
+void mirrorRecordValues()
+{
+    static bool connected = false;
+    if (connected)
+        return;
+    connected = true;
+    for (ExamDocument *doc : {&currentDocument(), &openedDocument()}) {
+        QObject::connect(doc, &ExamDocument::recordValueChanged, doc,
+                         [doc](const QString &column) { showRecordValue(*doc, column); });
+    }
 }
 
 void setReportSideOverride(ReportSide *side)

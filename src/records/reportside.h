@@ -4,6 +4,8 @@
 // tool tip names the column it fills.
 #include "model/examrecord.h"
 
+class ExamDocument;
+
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -30,13 +32,22 @@ public:
     int bodyOf(const QString &column) const;
 };
 
-// The report window shown now (g_active_report), or nothing.
-std::unique_ptr<ReportSide> activeReportSide();
+// The report window of an examination document (rpt_cur or rpt_open), or nothing.
+std::unique_ptr<ReportSide> reportSideOf(const ExamDocument &doc);
 
-// How to see the active report window (a higher layer); connected at start (frame/wiring).
-void setReportWindowSide(std::function<std::unique_ptr<ReportSide>()> source);
+// How to see a document's report window (a higher layer); connected at start (frame/wiring).
+void setReportWindowSide(std::function<std::unique_ptr<ReportSide>(const ExamDocument &)> source);
 
-// Stands in for the active report window (tests); nullptr returns to the real one.
+// Stands in for the report windows of both documents (tests); nullptr returns to the real ones.
 void setReportSideOverride(ReportSide *side);
+
+// The first record box of column on doc's report shows the document's value.
+void showRecordValue(const ExamDocument &doc, const QString &column);
+// True while showRecordValue sets a report's box: the box's own change is no edit to hand
+// back (the report hands its edits to the shown document, which need not be its own).
+bool showingRecordValue();
+// From now on every record value either document takes reaches its report's record box.
+// Once: later calls do nothing.
+void mirrorRecordValues();
 
 } // namespace records

@@ -40,13 +40,7 @@ w_fieldopen::w_fieldopen()
 void w_fieldopen::s_new()
 {
     openedDocument().precaptureImported = false;
-    for (int i = 0; i < fieldCount(); ++i)
-        setFieldText(i, QString());
-}
-
-records::RecordInput w_fieldopen::recordInput() const
-{
-    return recordInputOf(openedDocument());
+    openedDocument().clearRecordValues();
 }
 
 void w_fieldopen::resizeEvent(QResizeEvent *event)

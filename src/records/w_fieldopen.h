@@ -1,7 +1,8 @@
 #pragma once
 #include "model/examrecord.h"
-// The patient panel of the opened, stored examination ("病人信息---已存的"): empty boxes that
-// case management fills by caption; its save updates the stored row in place.
+// The patient panel of the opened, stored examination ("病人信息---已存的"): it shows the
+// opened document's record fields, which opening a stored examination fills from its row;
+// its save updates the stored row in place.
 #include "records/patientpanel.h"
 
 #include <QPointer>
@@ -12,10 +13,9 @@ public:
     static w_fieldopen *instance();
     static w_fieldopen *loaded();
 
-    // Empties every box before a stored examination is filled in.
+    // Empties every record field of the opened document before a stored examination is
+    // filled in.
     void s_new();
-    // The row a save of the opened examination writes (an update of the opened document's row).
-    records::RecordInput recordInput() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

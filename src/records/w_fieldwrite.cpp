@@ -162,11 +162,6 @@ void w_fieldwrite::s_importyc(int i)
         panelHooks().newExamPrecaptureImport(fieldCaption(i), fieldText(i));
 }
 
-records::RecordInput w_fieldwrite::recordInput() const
-{
-    return recordInputOf(currentDocument());
-}
-
 bool w_fieldwrite::takeOutcome(const records::SaveOutcome &out)
 {
     if (!out.ok) {

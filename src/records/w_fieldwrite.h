@@ -24,8 +24,6 @@ public:
 
     // Resets every field for a new examination.
     void s_new();
-    // The row a save of the current examination writes, as it stands now.
-    records::RecordInput recordInput() const;
     // Takes the outcome of writing that row: a failure is told, the row count kept.
     // True when the row was written.
     static bool takeOutcome(const records::SaveOutcome &out);

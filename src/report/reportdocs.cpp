@@ -3,7 +3,6 @@
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "widgets/stationwindows.h"
-#include "model/examdocument.h"
 #include "model/reportlayout.h"
 #include "platform/clock.h"
 #include "platform/db.h"
@@ -14,6 +13,7 @@
 #include "model/examrecord.h"
 #include "model/numbering.h"
 #include "records/patientpanel.h"
+#include "records/reportside.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 #include "report/examnumber.h"
@@ -172,6 +172,19 @@ examsave::Outcome saveExam(w_rpt *report, const records::RecordInput &record, bo
     return examsave::run(plan);
 }
 
+// The row a save of doc writes: its record fields and the bodies of its own report. Its
+// patient panel builds the record fields (the current one at the start of a run); a save
+// that comes first builds it here.
+records::RecordInput recordOf(ExamDocument &doc)
+{
+    if (doc.isOpened())
+        w_fieldopen::instance();
+    else
+        w_fieldwrite::instance();
+    const auto side = records::reportSideOf(doc);
+    return doc.recordInput(side ? side->bodies() : QVector<records::NamedText>(), QDateTime::currentDateTime());
+}
+
 // Record, layout and bodies, then the counter (first save only), as one save. False when the
 // save did not reach the disk whole: the operator has been told, and a caller must not go on
 // to discard the examination.
@@ -181,7 +194,7 @@ bool saveCurrent(w_rpt *report)
     const bool first = !cur.savedOnce;
     if (first && !claimFreeNumber())
         return false;
-    const examsave::Outcome out = saveExam(report, w_fieldwrite::instance()->recordInput(), first);
+    const examsave::Outcome out = saveExam(report, recordOf(cur), first);
     // The row exists now: the number is used up even when a file failed.
     if (out.rowWritten && first)
         cur.savedOnce = true;
@@ -213,24 +226,11 @@ void afterSave(w_rpt *report)
         docHooks().networkReport(report->page());
 }
 
-// A column's value as a box shows it; Null is an empty box. Dates read as the current
-// panel writes them: the date alone at midnight, else date and time.
-QString valueText(const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    if (value.metaType().id() == QMetaType::QDateTime) {
-        const QDateTime dt = value.toDateTime();
-        return dt.time() == QTime(0, 0) ? records::dayText(dt.date()) : records::dayTimeText(dt);
-    }
-    return value.toString();
-}
-
 QString rowText(const StoredRow &row, const QString &column)
 {
     for (const auto &[name, value] : row) {
         if (name.compare(column, Qt::CaseInsensitive) == 0)
-            return valueText(value);
+            return recordValueText(value);
     }
     return QString();
 }
@@ -452,7 +452,7 @@ bool saveBg()
             show_no_right();
             return false;
         }
-        if (!reportSave(saveExam(report, w_fieldopen::instance()->recordInput(), false), report))
+        if (!reportSave(saveExam(report, recordOf(openedDocument()), false), report))
             return false;
         openedDocument().setModified(false);
         afterSave(report);
@@ -732,12 +732,7 @@ bool openStoredExam(const StoredRow &row, const QString &templ)
             mdi->op_open->setChecked(true);
         }
     }
-    for (const auto &[column, value] : row) {
-        for (int i = 0; i < panel->fieldCount(); ++i) {
-            if (panel->fieldCaption(i) == column)
-                panel->setFieldText(i, valueText(value));
-        }
-    }
+    openedDocument().loadRecordRow(row);
     openedDocument().printed = rowText(row, QStringLiteral("打印"));
     openedDocument().captured = rowText(row, QStringLiteral("采集"));
     if (QMdiSubWindow *sub = subWindowOf(report))

@@ -146,7 +146,7 @@ void ReportDesigner::designFinished(bool dbChanged)
     QVector<records::NamedText> parked;
     if (dbChanged && panel) {
         // The values as typed, whole; the file keeps them for whoever looks after a change.
-        parked = panel->fieldTexts();
+        parked = currentDocument().recordFields();
         for (const records::NamedText &f : parked)
             ini_write(kParked, f.name, f.text, parkingFile());
     }

@@ -1,8 +1,11 @@
 // The examination documents: the one shown is one examination, never a mix of both; the
-// modified flag tells its listeners once per change, and a reset of the run empties both.
+// modified flag tells its listeners once per change, a reset of the run empties both; the
+// record fields hold what was typed, tell each change, load from a stored row and make the
+// row a save writes.
 #include "model/appstate.h"
 #include "model/examdocument.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -69,6 +72,105 @@ private Q_SLOTS:
             QVERIFY(!doc->savedOnce && !doc->recordWritten && !doc->precaptureImported);
             QVERIFY(!doc->modified());
         }
+    }
+
+    void recordValuesAndTheirSignal()
+    {
+        resetAppState();
+        ExamDocument &cur = currentDocument();
+        cur.setRecordColumns({QStringLiteral("姓名"), QStringLiteral("年龄")});
+        QSignalSpy spy(&cur, &ExamDocument::recordValueChanged);
+        QSignalSpy other(&openedDocument(), &ExamDocument::recordValueChanged);
+
+        QCOMPARE(cur.recordValue(QStringLiteral("姓名")), QString(""));
+        QVERIFY(!cur.recordValue(QStringLiteral("姓名")).isNull());   // a record field, empty
+        QVERIFY(cur.recordValue(QStringLiteral("标识号")).isNull());  // no record field
+
+        QVERIFY(cur.setRecordValue(QStringLiteral("姓名"), QStringLiteral(" 张三 ")));
+        QVERIFY(cur.setRecordValue(QStringLiteral("姓名"), QStringLiteral(" 张三 ")));   // no change
+        QVERIFY(!cur.setRecordValue(QStringLiteral("标识号"), QStringLiteral("9")));
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("姓名"));
+        QCOMPARE(cur.recordValue(QStringLiteral("姓名")), QStringLiteral(" 张三 "));   // as typed
+        QVERIFY(!cur.modified());   // the windows judge what counts as an edit
+        QCOMPARE(other.size(), 0);
+
+        cur.setRecordValue(QStringLiteral("年龄"), QStringLiteral("30岁"));
+        spy.clear();
+        resetAppState();
+        QCOMPARE(spy.size(), 2);   // a panel showing them empties too
+        QCOMPARE(cur.recordColumns(), (QStringList{"姓名", "年龄"}));
+        QCOMPARE(cur.recordValue(QStringLiteral("年龄")), QString(""));
+        cur.setRecordColumns({});
+    }
+
+    void loadFromStoredRow()
+    {
+        resetAppState();
+        ExamDocument &open = openedDocument();
+        open.setRecordColumns({QStringLiteral("姓名"), QStringLiteral("检查时间"), QStringLiteral("报告时间"),
+                               QStringLiteral("年龄"), QStringLiteral("备注")});
+        open.setRecordValue(QStringLiteral("备注"), QStringLiteral("earlier"));
+        const QVector<QPair<QString, QVariant>> row{
+            {QStringLiteral("标识号"), 12},
+            {QStringLiteral("姓名"), QStringLiteral("李四")},
+            {QStringLiteral("检查时间"), QDateTime(QDate(2026, 3, 4), QTime(0, 0))},
+            {QStringLiteral("报告时间"), QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7))},
+            {QStringLiteral("年龄"), 41},
+            {QStringLiteral("备注"), QVariant(QMetaType(QMetaType::QString))},   // Null
+        };
+        open.loadRecordRow(row);
+        QVERIFY(open.recordValue(QStringLiteral("标识号")).isNull());
+        QCOMPARE(open.recordValue(QStringLiteral("姓名")), QStringLiteral("李四"));
+        QCOMPARE(open.recordValue(QStringLiteral("检查时间")), QStringLiteral("2026/3/4"));
+        QCOMPARE(open.recordValue(QStringLiteral("报告时间")), QStringLiteral("2026/3/4 9:05:07"));
+        QCOMPARE(open.recordValue(QStringLiteral("年龄")), QStringLiteral("41"));
+        QCOMPARE(open.recordValue(QStringLiteral("备注")), QString(""));
+        open.setRecordColumns({});
+    }
+
+    void saveInputComesFromTheDocument_data()
+    {
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("savedOnce");
+        QTest::addColumn<bool>("firstSave");
+        QTest::newRow("current, first save") << false << false << true;
+        QTest::newRow("current, saved before") << false << true << false;
+        QTest::newRow("opened") << true << false << false;
+    }
+    void saveInputComesFromTheDocument()
+    {
+        QFETCH(bool, opened);
+        QFETCH(bool, savedOnce);
+        QFETCH(bool, firstSave);
+        resetAppState();
+        appState().g_report_time_is_print_time = true;
+        ExamDocument &doc = opened ? openedDocument() : currentDocument();
+        ExamDocument &other = opened ? currentDocument() : openedDocument();
+        doc.setRecordColumns({QStringLiteral("A"), QStringLiteral("B")});
+        other.setRecordColumns({QStringLiteral("A")});
+        doc.id = QStringLiteral("7");
+        doc.savedOnce = savedOnce;
+        doc.printed = QStringLiteral("是");
+        doc.setRecordValue(QStringLiteral("B"), QStringLiteral("乙"));
+        other.setRecordValue(QStringLiteral("A"), QStringLiteral("not this one"));
+        const QDateTime now(QDate(2026, 12, 13), QTime(8, 0));
+        const records::RecordInput in = doc.recordInput({{QStringLiteral("B"), QStringLiteral("body")}}, now);
+        QCOMPARE(in.examId, QStringLiteral("7"));
+        QCOMPARE(in.fields.size(), 2);
+        QCOMPARE(in.fields[0].name, QStringLiteral("A"));
+        QCOMPARE(in.fields[0].text, QString(""));
+        QCOMPARE(in.fields[1].text, QStringLiteral("乙"));
+        QCOMPARE(in.bodies.size(), 1);
+        QCOMPARE(in.printed, QStringLiteral("是"));
+        QCOMPARE(in.captured, QStringLiteral("否"));
+        QVERIFY(in.reportTimeIsPrintTime);
+        QCOMPARE(in.now, now);
+        QCOMPARE(in.firstSave, firstSave);
+        QCOMPARE(in.opened, opened);
+        doc.setRecordColumns({});
+        other.setRecordColumns({});
+        resetAppState();
     }
 };
 

@@ -1,11 +1,13 @@
 // The current patient panel and a real report window: every edit reaches the other side, a
-// report body named like a column takes that column's value at the save.
+// report body named like a column takes that column's value at the save; the current and
+// the opened examination each fill their own report, whichever is shown.
 #include "common/stationfixture.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "platform/db.h"
 #include "platform/rtf/richtextbox.h"
+#include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void cleanup();
     void editsMeetBothWays();
     void bodyGivesItsColumn();
+    void eachExaminationFillsItsOwnReport();
 
 private:
     int reportField(const QString &column) const;
@@ -93,6 +96,52 @@ void TestReportMirror::bodyGivesItsColumn()
     QVERIFY(q.exec(QStringLiteral("select 检查所见, 年龄 from zhu where 标识号=12")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("胃窦黏膜光滑"));
     QCOMPARE(q.value(1).toString(), QStringLiteral("30岁"));
+}
+
+void TestReportMirror::eachExaminationFillsItsOwnReport()
+{
+    AppState &st = appState();
+    w_rpt *open = w_rpt::create(QStringLiteral("rpt_open"));
+    w_fieldopen *openPanel = w_fieldopen::instance();
+    openedDocument().templ = QStringLiteral("内镜报告");
+    open->s_loadrpt();
+    st.g_opened_report = true;
+    stationWindows().g_active_report = open;
+    auto bodyOf = [](w_rpt *r, const QString &name) -> RichTextBox * {
+        for (RichTextBox *b : r->c_text) {
+            if (b->toolTip() == name)
+                return b;
+        }
+        return nullptr;
+    };
+    const int name = reportField(QStringLiteral("姓名"));   // both reports have one layout
+    QVERIFY(name >= 0);
+    QVERIFY(bodyOf(m_rpt, QStringLiteral("检查所见")) && bodyOf(open, QStringLiteral("检查所见")));
+
+    // The current panel, typed in while the opened report is in front.
+    m_panel->setFieldText(QStringLiteral("姓名"), QStringLiteral("王五"));
+    QCOMPARE(m_rpt->t_field[name]->text(), QStringLiteral("王五"));
+    QCOMPARE(open->t_field[name]->text(), QString());
+    QCOMPARE(openPanel->fieldText(QStringLiteral("姓名")), QString());
+    // The opened report's own box goes to the opened examination.
+    open->t_field[name]->setText(QStringLiteral("赵六"));
+    QCOMPARE(openPanel->fieldText(QStringLiteral("姓名")), QStringLiteral("赵六"));
+    QCOMPARE(m_panel->fieldText(QStringLiteral("姓名")), QStringLiteral("王五"));
+
+    // The current examination's save (as the quit makes it) writes its own bodies.
+    bodyOf(m_rpt, QStringLiteral("检查所见"))->setPlainText(QStringLiteral("当前所见"));
+    bodyOf(open, QStringLiteral("检查所见"))->setPlainText(QStringLiteral("已存所见"));
+    currentDocument().id = QStringLiteral("13");
+    QVERIFY(reportdocs::saveCurrentExam());
+    QSqlQuery q(g_db_connection());
+    QVERIFY(q.exec(QStringLiteral("select 检查所见, 姓名 from zhu where 标识号=13")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("当前所见"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("王五"));
+
+    st.g_opened_report = false;
+    stationWindows().g_active_report = m_rpt;
+    delete open;
+    delete w_fieldopen::loaded();
 }
 
 QTEST_MAIN(TestReportMirror)

@@ -28,7 +28,7 @@ const QDateTime kNow(QDate(2015, 3, 12), QTime(9, 30, 20));
 const QString kStamp = QStringLiteral("20150312093020");
 
 // "K 1|text|tag" records, "#" standing for the stamp of kNow.
-QList<TemplateRecord> records(const QStringList &lines)
+QList<TemplateRecord> templateRecords(const QStringList &lines)
 {
     QList<TemplateRecord> out;
     for (QString line : lines) {
@@ -82,7 +82,7 @@ private:
     }
     frmbgl *openManager(const QStringList &start)
     {
-        const QByteArray bytes = TemplateStore::formatRecords(records(start));
+        const QByteArray bytes = TemplateStore::formatRecords(templateRecords(start));
         QFile f(store().indexPath(kClass));
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             return nullptr;
@@ -216,7 +216,7 @@ private slots:
         }
         QFETCH(QStringList, index);
         QVERIFY(!m->tree_changed);
-        QCOMPARE(indexBytes(), TemplateStore::formatRecords(records(index)));
+        QCOMPARE(indexBytes(), TemplateStore::formatRecords(templateRecords(index)));
         QVERIFY(!m->content_changed);
         QVERIFY(TemplateStore::parseIndex(indexBytes()).ok);
         QStringList files = QDir(store().classFolder(kClass)).entryList(QDir::Files, QDir::Name);
