@@ -676,20 +676,20 @@ void CaptureWindow::autoFillSlot(int index, const QImage &picture, const QString
         setCtlTag(slot, fileName);
     };
     auto empty = [](const QLabel *slot) { return slot->pixmap().isNull(); };
-    const int slotCount = int(rpt->c_image.size());
+    const int slotCount = int(rpt->stillSlots().size());
     if (index < slotCount) {
-        QLabel *slot = rpt->c_image[index];
+        QLabel *slot = rpt->stillSlots()[index];
         if (!slot->isHidden() && empty(slot))
             fill(slot);
         return;
     }
     if (!standardRule || !appState().g_layout_path.contains(QStringLiteral("标准")))
         return;
-    if (empty(rpt->c_image[0])) {
-        fill(rpt->c_image[0]);
+    if (empty(rpt->stillSlots()[0])) {
+        fill(rpt->stillSlots()[0]);
     } else if (slotCount < 4) {
         rpt->add_imgbz();
-        QLabel *last = rpt->c_image.last();
+        QLabel *last = rpt->stillSlots().last();
         if (empty(last))
             fill(last);
     }
@@ -752,7 +752,7 @@ bool CaptureWindow::cap_image()
 
         // From here on nothing stops the capture.
         if (!isVisible() && stationWindows().g_active_report) {
-            if (RichTextBox *box = stationWindows().g_active_report->c_text.value(s.g_focus_text_index))
+            if (RichTextBox *box = stationWindows().g_active_report->body(s.g_focus_text_index))
                 box->setFocus();
         }
         if (!s.g_opened_report)

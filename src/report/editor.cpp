@@ -91,8 +91,8 @@ bool ReportEditor::eventFilter(QObject *watched, QEvent *event)
     };
     // Down arrow in a box whose pick list is shown: into the list.
     auto intoList = [&] {
-        return type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && m_r->aids
-            && m_r->aids->enterList();
+        return type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && m_r->aids()
+            && m_r->aids()->enterList();
     };
 
     if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
@@ -146,11 +146,11 @@ bool ReportEditor::eventFilter(QObject *watched, QEvent *event)
             case QEvent::MouseButtonDblClick: c_field_DblClick(i); return true;
             default: break;
             }
-        } else if (const int k = int(m_r->c_label.indexOf(label)); k >= 0 && m_r->aids) {
+        } else if (const int k = int(m_r->c_label.indexOf(label)); k >= 0 && m_r->aids()) {
             if (type == QEvent::MouseButtonPress)
-                m_r->aids->c_label_MouseDown(k, mouse()->button() == Qt::LeftButton);
+                m_r->aids()->c_label_MouseDown(k, mouse()->button() == Qt::LeftButton);
             else if (type == QEvent::MouseButtonDblClick)
-                m_r->aids->c_label_DblClick(k);
+                m_r->aids()->c_label_DblClick(k);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -254,8 +254,8 @@ void ReportEditor::c_dan_GotFocus(int i)
     placeHint(box);
     closeAids(true);
     m_r->aid_target = box;
-    if (m_r->aids)
-        m_r->aids->danAid(i);
+    if (m_r->aids())
+        m_r->aids()->danAid(i);
 }
 
 void ReportEditor::c_dan_LostFocus(int)
@@ -384,8 +384,8 @@ void ReportEditor::t_field_GotFocus(int i)
     setBase(box, QColor(0, 255, 255));
     closeAids(true);
     m_r->aid_target = box;
-    if (m_r->aids)
-        m_r->aids->fieldAid(i);
+    if (m_r->aids())
+        m_r->aids()->fieldAid(i);
 }
 
 void ReportEditor::t_field_LostFocus(int i)
@@ -420,3 +420,7 @@ void ReportEditor::t_field_DblClick(int i)
     if (box && editorHooks().quickSearchValue)
         editorHooks().quickSearchValue(columnOf(i), box->text());
 }
+
+QLineEdit *ReportEditor::target() const { return m_r->aid_target.data(); }
+QFrame *ReportEditor::hintFrame() const { return m_r->cmd_listset; }
+QLabel *ReportEditor::hintLabel() const { return m_r->Label3; }

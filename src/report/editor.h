@@ -10,6 +10,8 @@
 
 #include <QObject>
 
+class QFrame;
+class QLabel;
 class QLineEdit;
 class QWidget;
 class w_rpt;
@@ -50,6 +52,12 @@ public:
     void watch(QWidget *element);
 
     void init_text();
+
+    // The box the writing aids write into (the one last focused), or null.
+    QLineEdit *target() const;
+    // The hint frame above a focused box, and its text.
+    QFrame *hintFrame() const;
+    QLabel *hintLabel() const;
 
     // The column record field i shows (its caption without the colon); "" when there is none.
     QString columnOf(int field) const;

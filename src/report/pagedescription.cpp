@@ -83,7 +83,7 @@ ReportPage w_rpt::page() const
     for (const QLineEdit *m : c_dan)
         pg.dans.append(box(m));
     for (const RichTextBox *m : c_text)
-        pg.bodies.append(body(m));
+        pg.bodies.append(pagedescription::body(m));
     for (const QLabel *m : c_image)
         pg.stills.append(picture(m));
     for (const QLabel *m : c_line)

@@ -99,7 +99,7 @@ void PickAids::fieldAid(int i)
     QLineEdit *box = m_r->t_field.value(i);
     if (!box || !m_r->c_field.value(i))
         return;
-    const QString c = m_r->editor->columnOf(i);
+    const QString c = m_r->editor()->columnOf(i);
     if (c == QStringLiteral("预产期")) {
         m_r->fmyj->move(box->x() + 6, box->y() + box->height() + 1);
         m_r->fmyj->show();
@@ -123,7 +123,7 @@ void PickAids::fieldAid(int i)
     load_phrase_list(records::fieldListPath(c), c);
     if (records::isDoctorColumn(c)) {
         // The doctors of the department typed on the page, when it has a list of its own.
-        const int j = m_r->editor->departmentField();
+        const int j = m_r->editor()->departmentField();
         const QString d = j >= 0 && m_r->t_field.value(j) ? m_r->t_field[j]->text() : QString();
         if (!d.isEmpty() && records::listNameUsable(d))
             load_phrase_list(records::doctorListPath(d), c);
@@ -179,9 +179,9 @@ void PickAids::ls_list_Enter()
     m_r->ls_list->hide();
     const AppState &s = appState();
     if (s.g_focus_kind == QLatin1String("field"))
-        m_r->editor->t_field_KeyPress(s.g_focus_box_index);
+        m_r->editor()->t_field_KeyPress(s.g_focus_box_index);
     else if (s.g_focus_kind == QLatin1String("dan"))
-        m_r->editor->c_dan_KeyPress(s.g_focus_box_index);
+        m_r->editor()->c_dan_KeyPress(s.g_focus_box_index);
 }
 
 void PickAids::ls_list_RightClick()
@@ -278,3 +278,18 @@ bool PickAids::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+QListWidget *PickAids::pickList() const { return m_r->ls_list; }
+QGroupBox *PickAids::dueDateFrame() const { return m_r->fmyj; }
+QComboBox *PickAids::periodYear() const { return m_r->Combo1; }
+QComboBox *PickAids::periodMonth() const { return m_r->Combo2; }
+QComboBox *PickAids::periodDay() const { return m_r->Combo3; }
+QPushButton *PickAids::dueDateButton() const { return m_r->Command1; }
+QGroupBox *PickAids::dateFrame() const { return m_r->fmrq; }
+QComboBox *PickAids::dateYear() const { return m_r->Combo4; }
+QComboBox *PickAids::dateMonth() const { return m_r->Combo5; }
+QComboBox *PickAids::dateDay() const { return m_r->Combo6; }
+QCheckBox *PickAids::dateOnly() const { return m_r->ck_dateonly; }
+QTimer *PickAids::clock() const { return m_r->Timer1; }
+QLabel *PickAids::clockLabel() const { return m_r->lb_time; }
+QPushButton *PickAids::dateButton() const { return m_r->Command2; }

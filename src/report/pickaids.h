@@ -5,6 +5,13 @@
 #include <QObject>
 #include <QString>
 
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTimer;
 class QWidget;
 class w_rpt;
 
@@ -29,6 +36,22 @@ public:
     void Command2_Click();    // OK
     void c_label_MouseDown(int i, bool leftButton);
     void c_label_DblClick(int i);
+
+    // The aids' widgets on the page.
+    QListWidget *pickList() const;          // ls_list
+    QGroupBox *dueDateFrame() const;        // fmyj: the last period's year, month, day
+    QComboBox *periodYear() const;
+    QComboBox *periodMonth() const;
+    QComboBox *periodDay() const;
+    QPushButton *dueDateButton() const;     // 计算
+    QGroupBox *dateFrame() const;           // fmrq: the picked date
+    QComboBox *dateYear() const;
+    QComboBox *dateMonth() const;
+    QComboBox *dateDay() const;
+    QCheckBox *dateOnly() const;            // 不含时间
+    QTimer *clock() const;                  // the time the date picker shows
+    QLabel *clockLabel() const;
+    QPushButton *dateButton() const;        // OK
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -304,7 +304,7 @@ void parkBodies(w_rpt *report, const QString &folder)
 {
     if (!report)
         return;
-    for (RichTextBox *b : report->c_text) {
+    for (RichTextBox *b : report->bodies()) {
         const QString name = b->toolTip();
         if (name.isEmpty() || b->Text().isEmpty())
             continue;
@@ -316,7 +316,7 @@ void reloadBodies(w_rpt *report, const QString &folder)
 {
     if (!report)
         return;
-    for (RichTextBox *b : report->c_text) {
+    for (RichTextBox *b : report->bodies()) {
         const QString name = b->toolTip();
         if (name.isEmpty())
             continue;
@@ -334,9 +334,9 @@ void reportMade(w_rpt *report)
         return;
     report->installEventFilter(new KeepOpen(report));
     QObject::connect(report, &w_rpt::slotDoubleClicked, report, [report](int index) {
-        if (index < 0 || index >= report->c_image.size() || !docHooks().zoomPicture)
+        if (index < 0 || index >= report->stillSlots().size() || !docHooks().zoomPicture)
             return;
-        const QLabel *slot = report->c_image[index];
+        const QLabel *slot = report->stillSlots()[index];
         const QString dir = report->examination().imageDir;
         const QString name = ctlTag(slot);
         QString path;
@@ -356,9 +356,9 @@ void reportMade(w_rpt *report)
 
 void signatureLineClicked(w_rpt *report, int index)
 {
-    if (!report || index < 0 || index >= report->c_line.size() || !docHooks().signaturePicker)
+    if (!report || index < 0 || index >= report->lines().size() || !docHooks().signaturePicker)
         return;
-    QLabel *line = report->c_line[index];
+    QLabel *line = report->lines()[index];
     if (!ctlTag(line).startsWith(QLatin1String("qm")))
         return;
     AppState &s = appState();
@@ -505,7 +505,7 @@ PrintOutcome printReportWindow(w_rpt *report, const std::function<PrintOutcome(c
     // A page that was not printed does not carry the date of printing into the record.
     if (out.ok)
         for (int i : dated)
-            report->t_field[i]->setText(page.fieldValues[i].text);
+            report->fieldBoxes()[i]->setText(page.fieldValues[i].text);
     return out;
 }
 
@@ -627,12 +627,12 @@ void templateSwitch()
         if (report && !imageListEmpty() && s.g_auto_add_images && h.thumbCount) {
             const int thumbs = h.thumbCount();
             if (s.g_layout_path.contains(QStringLiteral("标准"))) {
-                while (report->c_image.size() < thumbs)
+                while (report->stillSlots().size() < thumbs)
                     report->add_imgbz();
             }
-            const int n = std::min<int>(thumbs, int(report->c_image.size()));
+            const int n = std::min<int>(thumbs, int(report->stillSlots().size()));
             for (int i = 0; i < n; ++i) {
-                QLabel *slot = report->c_image[i];
+                QLabel *slot = report->stillSlots()[i];
                 if (slot->isHidden() || !slot->pixmap().isNull())
                     continue;
                 const QPixmap pm = h.thumbPicture ? h.thumbPicture(i) : QPixmap();

@@ -16,17 +16,17 @@ namespace {
 class ReportWindowSide : public ReportSide {
 public:
     explicit ReportWindowSide(w_rpt *r) : m_r(r) {}
-    int fieldCount() const override { return int(qMin(m_r->c_field.size(), m_r->t_field.size())); }
-    QString fieldCaption(int j) const override { return m_r->c_field[j]->text(); }
-    QString fieldText(int j) const override { return m_r->t_field[j]->text(); }
+    int fieldCount() const override { return int(qMin(m_r->fieldCaptions().size(), m_r->fieldBoxes().size())); }
+    QString fieldCaption(int j) const override { return m_r->fieldCaptions()[j]->text(); }
+    QString fieldText(int j) const override { return m_r->fieldBoxes()[j]->text(); }
     void setFieldText(int j, const QString &text) override
     {
-        if (m_r->t_field[j]->text() != text)
-            m_r->t_field[j]->setText(text);
+        if (m_r->fieldBoxes()[j]->text() != text)
+            m_r->fieldBoxes()[j]->setText(text);
     }
-    int bodyCount() const override { return int(m_r->c_text.size()); }
-    QString bodyName(int k) const override { return m_r->c_text[k]->toolTip(); }
-    QString bodyPlainText(int k) const override { return m_r->c_text[k]->Text(); }
+    int bodyCount() const override { return int(m_r->bodyCount()); }
+    QString bodyName(int k) const override { return m_r->body(k)->toolTip(); }
+    QString bodyPlainText(int k) const override { return m_r->body(k)->Text(); }
 
 private:
     w_rpt *m_r;

@@ -165,19 +165,19 @@ w_rpt::w_rpt(const QString &tag, QWidget *parent)
     setObjectName(QStringLiteral("w_rpt"));
     setProperty(kTagProp, tag);
     windows().insert(tag, this);
-    editor = new ReportEditor(this);
+    m_editor = new ReportEditor(this);
     buildDesign();
-    aids = new PickAids(this);
+    m_aids = new PickAids(this);
     form_load();
 }
 
 w_rpt::~w_rpt()
 {
     // The members are gone before the widget hides its children; the editor must not see that.
-    delete editor;
-    editor = nullptr;
-    delete aids;
-    aids = nullptr;
+    delete m_editor;
+    m_editor = nullptr;
+    delete m_aids;
+    m_aids = nullptr;
     if (windows().value(m_tag) == this)
         windows().remove(m_tag);
 }
@@ -236,7 +236,7 @@ void w_rpt::buildDesign()
     lab->setFont(base105);
     lab->hide();
     c_label = {lab};
-    editor->watch(lab);
+    m_editor->watch(lab);
 
     auto *dan = new QLineEdit(pic_dsgn);
     dan->setObjectName(QStringLiteral("c_dan"));
@@ -279,7 +279,7 @@ void w_rpt::buildDesign()
     cap->setFont(base105);
     cap->hide();
     c_field = {cap};
-    editor->watch(cap);
+    m_editor->watch(cap);
 
     auto *val = new QLineEdit(pic_dsgn);
     val->setObjectName(QStringLiteral("t_field"));
@@ -719,19 +719,19 @@ void w_rpt::c_text_Change(int) { markModified(); }
 void w_rpt::wireDan(QLineEdit *box)
 {
     connect(box, &QLineEdit::textChanged, this, [this, box] { c_dan_Change(int(c_dan.indexOf(box))); });
-    editor->watch(box);
+    m_editor->watch(box);
 }
 
 void w_rpt::wireText(RichTextBox *box)
 {
     connect(box, &QTextEdit::textChanged, this, [this, box] { c_text_Change(int(c_text.indexOf(box))); });
-    editor->watch(box);
+    m_editor->watch(box);
 }
 
 void w_rpt::wireField(QLineEdit *box)
 {
     connect(box, &QLineEdit::textChanged, this, [this, box] { t_field_Change(int(t_field.indexOf(box))); });
-    editor->watch(box);
+    m_editor->watch(box);
 }
 
 void w_rpt::wireSlot(QLabel *slot)
@@ -742,7 +742,7 @@ void w_rpt::wireSlot(QLabel *slot)
 
 void w_rpt::init_text()
 {
-    editor->init_text();
+    m_editor->init_text();
 }
 
 void w_rpt::hidelist()
@@ -769,7 +769,7 @@ QLabel *w_rpt::newLabel(QVector<QLabel *> &array, QWidget *parent)
     l->hide();
     array.append(l);
     if (&array == &c_field || &array == &c_label)
-        editor->watch(l);
+        m_editor->watch(l);
     if (&array == &lb_hint)
         l->installEventFilter(this);
     return l;
@@ -1298,15 +1298,15 @@ namespace {
 SlotRowPage slotRowPage(const w_rpt *w, QVector<QLabel *> *lines)
 {
     SlotRowPage page;
-    for (QLabel *s : w->c_image)
+    for (QLabel *s : w->stillSlots())
         page.cells.append(s->geometry());
-    for (QLabel *l : w->c_line)
+    for (QLabel *l : w->lines())
         if (!l->isHidden()) {
             lines->append(l);
             page.lines.append(l->geometry());
         }
-    page.text0Visible = !w->c_text[0]->isHidden();
-    page.text0 = w->c_text[0]->geometry();
+    page.text0Visible = !w->body(0)->isHidden();
+    page.text0 = w->body(0)->geometry();
     return page;
 }
 } // namespace
@@ -1370,4 +1370,9 @@ void w_rpt::c_image_RightClick(int index)
     }
     if (!s.g_opened_report)
         currentDocument().setModified(true);
+}
+
+QString w_rpt::slotFile(int index) const
+{
+    return ctlTag(c_image.value(index));
 }

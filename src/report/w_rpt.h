@@ -105,7 +105,59 @@ public:
     void ls_hint_DblClick();
     void cmd_hint_Click();
 
-    // ---- Controls -----------------------------------------------------------------------------
+    // ---- The page's elements ---------------------------------------------------------------------
+    // Arrays indexed from 0; member 0 always exists (hidden when the layout has none).
+    const QVector<QLabel *> &labels() const { return c_label; }              // c_label
+    const QVector<QLineEdit *> &boxes() const { return c_dan; }              // c_dan, one-line boxes
+    const QVector<RichTextBox *> &bodies() const { return c_text; }          // c_text
+    RichTextBox *body(int i) const { return c_text.value(i); }               // null when out of range
+    int bodyCount() const { return int(c_text.size()); }
+    const QVector<QLabel *> &stillSlots() const { return c_image; }          // c_image
+    // The still file slot i shows ("" when empty or out of range).
+    QString slotFile(int i) const;
+    const QVector<QLabel *> &lines() const { return c_line; }                // c_line
+    const QVector<QLabel *> &fieldCaptions() const { return c_field; }       // c_field
+    const QVector<QLineEdit *> &fieldBoxes() const { return t_field; }       // t_field
+    QLabel *logo() const { return c_ico; }
+    QLabel *annotationPicture() const { return c_hint; }                     // c_hint
+    const QVector<QLabel *> &annotationLabels() const { return lb_hint; }    // lb_hint
+    QLabel *institutionHint() const { return Label4; }
+    QWidget *viewport() const { return pic_box; }
+    QWidget *pageWidget() const { return pic_dsgn; }
+    QScrollBar *verticalBar() const { return VS1; }
+    QScrollBar *horizontalBar() const { return HS1; }
+    QFrame *unsavedBadge() const { return f_xx; }
+    // True while the record fields of a build are filled (their edits are not the operator's).
+    bool fillingFields() const { return fields_filling; }
+
+    // The annotation library's pick list and editor (their behaviour is above).
+    QListWidget *annotationList() const { return ls_hint; }
+    QFrame *annotationEditor() const { return pic_hintbox; }
+    RichTextBox *annotationEditorText() const { return rch_hint; }
+    QPushButton *annotationEditorClose() const { return cmd_hint; }
+    QPointF annotationPoint() const { return hint_point; }
+
+    // How the page's boxes, bodies and captions take the operator's input.
+    ReportEditor *editor() const { return m_editor; }
+    // The pick list, the date aids and the check-mark labels.
+    PickAids *aids() const { return m_aids; }
+
+signals:
+    // A slot was double-clicked (the zoom viewer opens on its picture).
+    void slotDoubleClicked(int index);
+    // A signature line was clicked.
+    void lineClicked(int index);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    // The editor and the aids work on the page's widgets directly.
+    friend class ReportEditor;
+    friend class PickAids;
+
     QWidget *pic_box = nullptr;      // viewport
     QWidget *pic_dsgn = nullptr;     // the page
     QScrollBar *VS1 = nullptr;
@@ -147,29 +199,13 @@ public:
     QLabel *lb_cpinfo = nullptr;     // footer
     RichTextBox *rtxt = nullptr;     // reads the footer file
 
-    // ---- Window state ----------------------------------------------------------------------------
     bool fields_filling = false;     // true while the [field] section is built
-    bool &field_boxes_loading = fields_filling;
     QPointer<QLineEdit> aid_target;
     bool bodies_grown = false;
     QPointF hint_point;              // last left press on c_hint, the next annotation's place
-    // How the page's boxes, bodies and captions take the operator's input.
-    ReportEditor *editor = nullptr;
-    // The pick list, the date aids and the check-mark labels.
-    PickAids *aids = nullptr;
+    ReportEditor *m_editor = nullptr;
+    PickAids *m_aids = nullptr;
 
-signals:
-    // A slot was double-clicked (the zoom viewer opens on its picture).
-    void slotDoubleClicked(int index);
-    // A signature line was clicked.
-    void lineClicked(int index);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
-
-private:
     void buildDesign();
     void form_load();
     void clear_report_layout();

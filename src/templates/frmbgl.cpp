@@ -603,11 +603,11 @@ void frmbgl::new_template_class()
 void frmbgl::exbt_in_Click()
 {
     w_rpt *report = stationWindows().g_active_report;
-    if (!report || report->c_text.isEmpty())
+    if (!report || report->bodies().isEmpty())
         return;
-    rchsj->setText(report->c_text[0]->Text());
-    if (report->c_text.size() >= 2)
-        rchms->setText(report->c_text[1]->Text());
+    rchsj->setText(report->body(0)->Text());
+    if (report->bodyCount() >= 2)
+        rchms->setText(report->body(1)->Text());
 }
 
 void frmbgl::exbt_help_Click()

@@ -286,9 +286,9 @@ void frmBook::tvMain_NodeClick(QTreeWidgetItem *item)
     }
     w_rpt *report = stationWindows().g_active_report;
     const int index = appState().g_focus_text_index;
-    if (!report || index < 0 || index >= report->c_text.size())
+    if (!report || index < 0 || index >= report->bodyCount())
         return;
-    writeEntryToBody(report->c_text[index], findings, description, ck_zj->isChecked());
+    writeEntryToBody(report->body(index), findings, description, ck_zj->isChecked());
 }
 
 void frmBook::tvMain_DblClick()
@@ -309,13 +309,13 @@ void frmBook::tvMain_DblClick()
         return;
 
     const int box = s.g_focus_box_index;
-    const bool bodyOk = s.g_focus_text_index >= 0 && s.g_focus_text_index < report->c_text.size();
+    const bool bodyOk = s.g_focus_text_index >= 0 && s.g_focus_text_index < report->bodyCount();
     if (s.g_focus_kind == QLatin1String("dan")) {
-        if (box >= 0 && box < report->c_dan.size())
-            report->c_dan[box]->setFocus();
+        if (box >= 0 && box < report->boxes().size())
+            report->boxes()[box]->setFocus();
     } else if (s.g_focus_kind == QLatin1String("field")) {
-        if (box >= 0 && box < report->t_field.size() && box < report->c_field.size()) {
-            const QString caption = report->c_field[box]->text();
+        if (box >= 0 && box < report->fieldBoxes().size() && box < report->fieldCaptions().size()) {
+            const QString caption = report->fieldCaptions()[box]->text();
             const QString column = caption.left(caption.size() - 1);
             bool dateField = caption == QStringLiteral("预产期：");
             if (g_db_recordset) {
@@ -324,13 +324,13 @@ void frmBook::tvMain_DblClick()
                     dateField = true;
             }
             if (!dateField)
-                report->t_field[box]->setFocus();
+                report->fieldBoxes()[box]->setFocus();
         }
     } else if (bodyOk) {
-        report->c_text[s.g_focus_text_index]->setFocus();
+        report->body(s.g_focus_text_index)->setFocus();
     }
     if (bodyOk)
-        report->c_text[s.g_focus_text_index]->setSelText(label);
+        report->body(s.g_focus_text_index)->setSelText(label);
 }
 
 void frmBook::resizeEvent(QResizeEvent *event)

@@ -150,8 +150,8 @@ void frmbook_sel::to_rptform()
     const AppState &s = appState();
     w_rpt *report = stationWindows().g_active_report;
     const int index = s.g_focus_text_index;
-    if (report && index >= 0 && index < report->c_text.size()) {
-        RichTextBox *body = report->c_text[index];
+    if (report && index >= 0 && index < report->bodyCount()) {
+        RichTextBox *body = report->body(index);
         std::optional<QString> sj, ms;
         if (ck_sj->isChecked())
             sj = txt_sj->text();

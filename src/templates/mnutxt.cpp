@@ -80,12 +80,12 @@ void ReportTextMenu::popupFor(w_rpt *report, int body, const QPoint &globalPos, 
 
 RichTextBox *ReportTextMenu::target() const
 {
-    if (m_report && m_body >= 0 && m_body < m_report->c_text.size())
-        return m_report->c_text[m_body];
+    if (m_report && m_body >= 0 && m_body < m_report->bodyCount())
+        return m_report->body(m_body);
     const AppState &s = appState();
     w_rpt *report = stationWindows().g_active_report;
-    if (report && s.g_focus_text_index >= 0 && s.g_focus_text_index < report->c_text.size())
-        return report->c_text[s.g_focus_text_index];
+    if (report && s.g_focus_text_index >= 0 && s.g_focus_text_index < report->bodyCount())
+        return report->body(s.g_focus_text_index);
     return nullptr;
 }
 

@@ -131,11 +131,11 @@ void w_hxjs::cmd_wirte_Click()
     w_rpt *report = stationWindows().g_active_report;
     const int index = s.g_focus_text_index;
     // With no body to write into, the window stays open so the values are not lost.
-    if (!report || index < 0 || index >= report->c_text.size())
+    if (!report || index < 0 || index >= report->bodyCount())
         return;
     if (!lines.isEmpty()) {
         // Inserted at the start, so the body's own text keeps its formatting.
-        RichTextBox *body = report->c_text[index];
+        RichTextBox *body = report->body(index);
         body->setSelStart(0);
         body->setSelText(lines);
     }

@@ -187,11 +187,11 @@ void w_zifu::C_String_Click(int index)
     // Always the body clicked last, whatever box had the focus later.
     const AppState &s = appState();
     w_rpt *report = stationWindows().g_active_report;
-    const int body = s.g_focus_text_index;
-    if (!report || body < 0 || body >= report->c_text.size())
+    RichTextBox *body = report ? report->body(s.g_focus_text_index) : nullptr;
+    if (!body)
         return;
-    report->c_text[body]->setFocus();
-    report->c_text[body]->setSelText(symbol);
+    body->setFocus();
+    body->setSelText(symbol);
 }
 
 void w_zifu::cmd_zfset_Click()

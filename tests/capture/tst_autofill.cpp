@@ -25,7 +25,7 @@ class TestAutoFill : public QObject {
     QStringList slotTags() const
     {
         QStringList tags;
-        for (const QLabel *s : m_rpt->c_image)
+        for (const QLabel *s : m_rpt->stillSlots())
             tags << ctlTag(s);
         return tags;
     }
@@ -66,24 +66,24 @@ private Q_SLOTS:
     void standardRowGrowsToFour()
     {
         loadTemplate(QStringLiteral("标准图文报告"));
-        QCOMPARE(m_rpt->c_image.size(), 1);
+        QCOMPARE(m_rpt->stillSlots().size(), 1);
         for (int i = 0; i < 5; ++i)
             QVERIFY(m_cw->cap_image());
         QCOMPARE(slotTags(), (QStringList{QStringLiteral("0.bmp"), QStringLiteral("1.bmp"), QStringLiteral("2.bmp"),
                                           QStringLiteral("3.bmp")}));
-        QVERIFY(!m_rpt->c_image[3]->pixmap().isNull());
+        QVERIFY(!m_rpt->stillSlots()[3]->pixmap().isNull());
     }
 
     void slotOfSameIndexOnly()
     {
         loadTemplate(QStringLiteral("内镜报告"));
-        QCOMPARE(m_rpt->c_image.size(), 4);
-        m_rpt->c_image[2]->hide();
+        QCOMPARE(m_rpt->stillSlots().size(), 4);
+        m_rpt->stillSlots()[2]->hide();
         for (int i = 0; i < 5; ++i)
             QVERIFY(m_cw->cap_image());
         QCOMPARE(slotTags(), (QStringList{QStringLiteral("0.bmp"), QStringLiteral("1.bmp"), QString(),
                                           QStringLiteral("3.bmp")}));
-        QCOMPARE(m_rpt->c_image.size(), 4);
+        QCOMPARE(m_rpt->stillSlots().size(), 4);
     }
 
     void importFillsTheSlotButNeverGrowsTheRow()

@@ -53,7 +53,7 @@ class TestKuaisu : public QObject {
     QString saveExam(const QString &name, bool startNext = true)
     {
         w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), name);
-        current()->c_text[0]->setText(name + QStringLiteral("的所见"));
+        current()->body(0)->setText(name + QStringLiteral("的所见"));
         const QString id = currentDocument().id;
         mdi->save_bg();
         if (startNext)

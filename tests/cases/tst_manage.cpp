@@ -42,7 +42,7 @@ const QString kFindings = QStringLiteral("检查所见");
 
 RichTextBox *body(w_rpt *r, const QString &name)
 {
-    for (RichTextBox *b : r->c_text)
+    for (RichTextBox *b : r->bodies())
         if (b->toolTip() == name && !b->isHidden())
             return b;
     return nullptr;
@@ -403,7 +403,7 @@ private Q_SLOTS:
         still.fill(Qt::red);
         QVERIFY(QDir().mkpath(openedDocument().imageDir));
         QVERIFY(still.save(openedDocument().imageDir + QStringLiteral("0.bmp"), "JPEG"));
-        QLabel *slot = opened()->c_image.value(0);
+        QLabel *slot = opened()->stillSlots().value(0);
         QVERIFY(slot);
         slot->setPixmap(QPixmap::fromImage(still));
         setCtlTag(slot, QStringLiteral("0.bmp"));

@@ -65,7 +65,7 @@ class TestBackup : public QObject {
     void saveExam(const QString &text)
     {
         w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
-        for (RichTextBox *b : cur->c_text)
+        for (RichTextBox *b : cur->bodies())
             if (b->toolTip() == kFindings && !b->isHidden())
                 b->setText(text);
         mdi->save_bg();
@@ -203,7 +203,7 @@ private Q_SLOTS:
     {
         QVERIFY(copy_file_shell(st->dbPath(), st->path(QStringLiteral("save/空.mdb"))));
         w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
-        for (RichTextBox *b : cur->c_text)
+        for (RichTextBox *b : cur->bodies())
             if (b->toolTip() == kFindings && !b->isHidden())
                 b->setText(QStringLiteral("写了一半"));
         w_syssave *w = openWindow();

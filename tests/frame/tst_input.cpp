@@ -182,7 +182,7 @@ private Q_SLOTS:
 
         // F6 on a typed report asks; a press answered meanwhile is dropped.
         w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
-        for (RichTextBox *b : cur->c_text)
+        for (RichTextBox *b : cur->bodies())
             if (!b->isHidden())
                 b->setText(QStringLiteral("输入"));
         DialogSeam::whileNextAsked([&] {
@@ -276,10 +276,10 @@ private Q_SLOTS:
         // Esc sends the template selector's text into the body clicked last, only while the
         // selector is shown.
         int bodyIndex = 0;
-        while (bodyIndex < cur->c_text.size() && cur->c_text[bodyIndex]->isHidden())
+        while (bodyIndex < cur->bodyCount() && cur->body(bodyIndex)->isHidden())
             ++bodyIndex;
-        QVERIFY(bodyIndex < cur->c_text.size());
-        RichTextBox *body = cur->c_text[bodyIndex];
+        QVERIFY(bodyIndex < cur->bodyCount());
+        RichTextBox *body = cur->body(bodyIndex);
         appState().g_focus_text_index = bodyIndex;
         frmbook_sel *sel = frmbook_sel::instance();
         sel->c_text[0]->setText(QStringLiteral("胃底黏膜光滑"));
@@ -291,7 +291,7 @@ private Q_SLOTS:
         if (frmbook_sel *open = frmbook_sel::loaded())
             open->close();
 
-        for (RichTextBox *b : cur->c_text)
+        for (RichTextBox *b : cur->bodies())
             if (!b->isHidden())
                 b->setText(QStringLiteral("输入"));
         DialogSeam::whileNextAsked([this] {

@@ -36,7 +36,7 @@ const QString kConfirm = QStringLiteral("确认是否退出？\r\r退出系统�
 
 RichTextBox *body(w_rpt *r, const QString &name)
 {
-    for (RichTextBox *b : r->c_text)
+    for (RichTextBox *b : r->bodies())
         if (b->toolTip() == name && !b->isHidden())
             return b;
     return nullptr;

@@ -90,12 +90,12 @@ private Q_SLOTS:
     static QStringList typeOnReport(w_rpt *r)
     {
         QStringList typed;
-        for (QLineEdit *e : r->c_dan)
+        for (QLineEdit *e : r->boxes())
             if (!e->isHidden()) {
                 e->setText(QStringLiteral("胃角2块"));
                 typed << e->text();
             }
-        for (RichTextBox *b : r->c_text)
+        for (RichTextBox *b : r->bodies())
             if (!b->isHidden()) {
                 b->setText(QStringLiteral("所见%1").arg(typed.size()));
                 typed << b->Text();
@@ -105,10 +105,10 @@ private Q_SLOTS:
     static QStringList typedOnReport(w_rpt *r)
     {
         QStringList typed;
-        for (QLineEdit *e : r->c_dan)
+        for (QLineEdit *e : r->boxes())
             if (!e->isHidden())
                 typed << e->text();
-        for (RichTextBox *b : r->c_text)
+        for (RichTextBox *b : r->bodies())
             if (!b->isHidden())
                 typed << b->Text();
         return typed;
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QTest::mouseClick(dlg->Pic_color, Qt::LeftButton, {}, at);
         QCOMPARE(mdi->pic_uplook->palette().color(QPalette::Window), picked);
         QCOMPARE(mdi->pic_downlook->palette().color(QPalette::Window), picked);
-        QCOMPARE(stationWindows().g_active_report->pic_box->palette().color(QPalette::Window), picked);
+        QCOMPARE(stationWindows().g_active_report->viewport()->palette().color(QPalette::Window), picked);
         QVERIFY(rd(ini, "looks", "lk_color") != QString::number(toVbColor(picked)));
 
         dlg->txt_hos->clear();

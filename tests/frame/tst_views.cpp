@@ -131,7 +131,7 @@ private Q_SLOTS:
         w_rpt *opened = stationWindows().g_active_report;
         QVERIFY(opened && opened->tag() == QStringLiteral("rpt_open"));
         QCOMPARE(opened->windowTitle(), QStringLiteral("打开的报告"));
-        QCOMPARE(opened->pic_dsgn->palette().color(QPalette::Window), QColor(0xE0, 0xE0, 0xE0));
+        QCOMPARE(opened->pageWidget()->palette().color(QPalette::Window), QColor(0xE0, 0xE0, 0xE0));
 
         click(bar->imtab[1]);
         QVERIFY(bar->lbtab[1]->text().endsWith(kMark));

@@ -255,7 +255,7 @@ private Q_SLOTS:
         openedDocument().imageDir = dir;
         std::unique_ptr<w_rpt> report(w_rpt::create(QStringLiteral("rpt_open")));
         reportdocs::reportMade(report.get());
-        QLabel *slot = report->c_image[0];
+        QLabel *slot = report->stillSlots()[0];
         slot->setPixmap(QPixmap::fromImage(still.scaled(60, 40)));
         setCtlTag(slot, QStringLiteral("3.bmp"));
         Q_EMIT report->slotDoubleClicked(0);

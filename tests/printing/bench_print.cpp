@@ -51,12 +51,12 @@ private Q_SLOTS:
         cur->s_loadrpt();
         reportPrinter()->setResolution(1200);
         ini_write(QStringLiteral("zhi"), QStringLiteral("value"), QStringLiteral("0"), st.setIni());
-        while (cur->c_image.size() < 6)
+        while (cur->stillSlots().size() < 6)
             cur->add_imgbz();
 
         const QImage still = fullHdStill();
         for (int i = 0; i < 6; ++i) {
-            QLabel *slot = cur->c_image[i];
+            QLabel *slot = cur->stillSlots()[i];
             const QString name = QString::number(i) + QStringLiteral(".bmp");
             QVERIFY(still.save(currentDocument().imageDir + name, "JPEG", 75));
             slot->show();
@@ -75,7 +75,7 @@ private Q_SLOTS:
             probe.setPageLayout(reportPrinter()->pageLayout());
             probe.setResolution(reportPrinter()->resolution());
             for (int i = 0; i < 6; ++i) {
-                const QLabel *slot = cur->c_image[i];
+                const QLabel *slot = cur->stillSlots()[i];
                 places[i] = QRectF(probe.width() * slot->x() / pagerender::PageScaleWidth,
                                    probe.height() * slot->y() / pagerender::PageScaleHeight,
                                    probe.width() * slot->width() / pagerender::PageScaleWidth,

@@ -66,11 +66,11 @@ private:
     {
         QVERIFY(ini_write(QString::fromUtf8(section), QStringLiteral("value"), value, st->setIni()));
     }
-    void setBody(const QString &text) { cur->c_text[0]->setText(text); }
+    void setBody(const QString &text) { cur->body(0)->setText(text); }
     int fieldOf(const QString &caption) const
     {
-        for (int i = 0; i < cur->c_field.size(); ++i)
-            if (cur->c_field[i]->text() == caption + QStringLiteral("："))
+        for (int i = 0; i < cur->fieldCaptions().size(); ++i)
+            if (cur->fieldCaptions()[i]->text() == caption + QStringLiteral("："))
                 return i;
         return -1;
     }
@@ -212,7 +212,7 @@ private Q_SLOTS:
         }
         const int i = fieldOf(QStringLiteral("报告时间"));
         QVERIFY(i >= 0);
-        cur->t_field[i]->setText(QStringLiteral("2000/1/1"));
+        cur->fieldBoxes()[i]->setText(QStringLiteral("2000/1/1"));
         appState().g_report_time_is_print_time = true;
         QFile::remove(pdf);
 
@@ -237,16 +237,16 @@ private Q_SLOTS:
                  qPrintable(said));
         QVERIFY(!QFileInfo::exists(pdf));
         QVERIFY(!QFileInfo::exists(pdf + QStringLiteral(".part")));
-        QCOMPARE(cur->t_field[i]->text(), QStringLiteral("2000/1/1"));
+        QCOMPARE(cur->fieldBoxes()[i]->text(), QStringLiteral("2000/1/1"));
         // With room again the same printout is made.
         DialogSeam::reset();
         QVERIFY2(printed(), qPrintable(DialogSeam::messages().join('|')));
-        QCOMPARE(cur->t_field[i]->text(), shortDateZh(QDate::currentDate()));
+        QCOMPARE(cur->fieldBoxes()[i]->text(), shortDateZh(QDate::currentDate()));
     }
 
     void placementAndFontSizes()
     {
-        cur->c_dan[0]->setText(QStringLiteral("建议复查"));
+        cur->boxes()[0]->setText(QStringLiteral("建议复查"));
         QVector<double> captionHeights;
         for (const QString &zhi : {QStringLiteral("0"), QStringLiteral("1")}) {
             setIni("zhi", zhi);
@@ -411,11 +411,11 @@ private Q_SLOTS:
         QFETCH(bool, rule);
         const int i = fieldOf(QStringLiteral("报告时间"));
         QVERIFY(i >= 0);
-        cur->t_field[i]->setText(QStringLiteral("2000/1/1"));
+        cur->fieldBoxes()[i]->setText(QStringLiteral("2000/1/1"));
         appState().g_report_time_is_print_time = rule;
         QVERIFY(printed());
         const QString shown = rule ? shortDateZh(QDate::currentDate()) : QStringLiteral("2000/1/1");
-        QCOMPARE(cur->t_field[i]->text(), shown);
+        QCOMPARE(cur->fieldBoxes()[i]->text(), shown);
         QCOMPARE(w_fieldwrite::instance()->fieldText(QStringLiteral("报告时间")).left(shown.size()), shown);
         QVERIFY(pdftools::pageText(pdftools::words(pdf), 1).contains(shown));
     }
@@ -428,8 +428,8 @@ private Q_SLOTS:
         QVERIFY(still.save(currentDocument().imageDir + QStringLiteral("1.bmp"), "JPEG"));
         QPixmap thumb(32, 24);
         thumb.fill(Qt::red);
-        cur->c_image[0]->setPixmap(thumb);
-        setCtlTag(cur->c_image[0], QStringLiteral("1.bmp"));
+        cur->stillSlots()[0]->setPixmap(thumb);
+        setCtlTag(cur->stillSlots()[0], QStringLiteral("1.bmp"));
         reportPrinter()->setResolution(300);
         QVERIFY(printed());
         const QImage page = pdftools::raster(pdf, 1, 150, 0, true);
@@ -448,15 +448,15 @@ private Q_SLOTS:
     // page with six 1080p stills stays a small file.
     void sixFullHdStillsStaySmall()
     {
-        while (cur->c_image.size() < 6)
+        while (cur->stillSlots().size() < 6)
             cur->add_imgbz();
         const QImage still = fullHdStill();
         for (int i = 0; i < 6; ++i) {
             const QString name = QString::number(i) + QStringLiteral(".bmp");
             QVERIFY(still.save(currentDocument().imageDir + name, "JPEG", 75));
-            cur->c_image[i]->show();
-            cur->c_image[i]->setPixmap(QPixmap::fromImage(still.scaled(160, 90)));
-            setCtlTag(cur->c_image[i], name);
+            cur->stillSlots()[i]->show();
+            cur->stillSlots()[i]->setPixmap(QPixmap::fromImage(still.scaled(160, 90)));
+            setCtlTag(cur->stillSlots()[i], name);
         }
         QVERIFY(printed());
         QVERIFY2(QFileInfo(pdf).size() < 600 * 1024, qPrintable(QString::number(QFileInfo(pdf).size())));
@@ -467,7 +467,7 @@ private Q_SLOTS:
     {
         setBody(QStringLiteral("国国国国国国\r\n国国国国国国\r\n国国国国国国"));
         const QImage pic = renderPagePicture(cur->page());
-        RichTextBox *b = cur->c_text[0];
+        RichTextBox *b = cur->body(0);
         const int x0 = qRound(b->x() * 750.0 / 753), x1 = qRound((b->x() + 80) * 750.0 / 753);
         const int y0 = qRound(b->y() * 1061.0 / 1097), y1 = qRound((b->y() + 80) * 1061.0 / 1097);
         QVector<int> runs;       // clear rows between inked rows
@@ -667,7 +667,7 @@ private Q_SLOTS:
         QImage still(1024, 768, QImage::Format_RGB32);
         still.fill(QColor(40, 120, 60));
         QVERIFY(still.save(currentDocument().imageDir + QStringLiteral("1.bmp"), "JPEG"));
-        setCtlTag(cur->c_image[0], QStringLiteral("1.bmp"));
+        setCtlTag(cur->stillSlots()[0], QStringLiteral("1.bmp"));
         QBENCHMARK {
             prints(cur->page());
         }

@@ -108,7 +108,7 @@ private Q_SLOTS:
 
         // On screen the captions the description places take the size they take by
         // themselves, as before the window was laid out from a description.
-        for (const QVector<QLabel *> *all : {&window.c_label, &window.c_field, &window.lb_hint})
+        for (const QVector<QLabel *> *all : {&window.labels(), &window.fieldCaptions(), &window.annotationLabels()})
             for (const QLabel *m : *all)
                 if (!m->isHidden())
                     QVERIFY2(m->size() == m->sizeHint(), qPrintable(m->text()));

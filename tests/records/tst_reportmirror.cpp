@@ -35,8 +35,8 @@ private:
 
 int TestReportMirror::reportField(const QString &column) const
 {
-    for (int j = 0; j < m_rpt->c_field.size(); ++j) {
-        if (m_rpt->c_field[j]->text() == column + QStringLiteral("："))
+    for (int j = 0; j < m_rpt->fieldCaptions().size(); ++j) {
+        if (m_rpt->fieldCaptions()[j]->text() == column + QStringLiteral("："))
             return j;
     }
     return -1;
@@ -67,13 +67,13 @@ void TestReportMirror::cleanup()
 void TestReportMirror::editsMeetBothWays()
 {
     // The load takes the panel's values.
-    QCOMPARE(m_rpt->t_field[reportField(QStringLiteral("年龄"))]->text(), QStringLiteral("30岁"));
+    QCOMPARE(m_rpt->fieldBoxes()[reportField(QStringLiteral("年龄"))]->text(), QStringLiteral("30岁"));
 
     m_panel->setFieldText(QStringLiteral("姓名"), QStringLiteral("张三"));
-    QCOMPARE(m_rpt->t_field[reportField(QStringLiteral("姓名"))]->text(), QStringLiteral("张三"));
+    QCOMPARE(m_rpt->fieldBoxes()[reportField(QStringLiteral("姓名"))]->text(), QStringLiteral("张三"));
 
     currentDocument().setModified(false);
-    m_rpt->t_field[reportField(QStringLiteral("性别"))]->setText(QStringLiteral("男"));
+    m_rpt->fieldBoxes()[reportField(QStringLiteral("性别"))]->setText(QStringLiteral("男"));
     QCOMPARE(m_panel->fieldText(QStringLiteral("性别")), QStringLiteral("男"));
     QVERIFY(currentDocument().modified());
 }
@@ -81,15 +81,15 @@ void TestReportMirror::editsMeetBothWays()
 void TestReportMirror::bodyGivesItsColumn()
 {
     int body = -1;
-    for (int k = 0; k < m_rpt->c_text.size(); ++k) {
-        if (m_rpt->c_text[k]->toolTip() == QStringLiteral("检查所见"))
+    for (int k = 0; k < m_rpt->bodyCount(); ++k) {
+        if (m_rpt->body(k)->toolTip() == QStringLiteral("检查所见"))
             body = k;
     }
     QVERIFY(body >= 0);
     m_panel->setFieldText(QStringLiteral("检查所见"), QStringLiteral("typed"));
     QCOMPARE(m_panel->fieldText(QStringLiteral("检查所见")), QStringLiteral("在报告内多行区输入"));
 
-    m_rpt->c_text[body]->setPlainText(QStringLiteral("胃窦黏膜光滑"));
+    m_rpt->body(body)->setPlainText(QStringLiteral("胃窦黏膜光滑"));
     currentDocument().id = QStringLiteral("12");
     QVERIFY(reportdocs::saveCurrentExam());
     QSqlQuery q(g_db_connection());
@@ -108,7 +108,7 @@ void TestReportMirror::eachExaminationFillsItsOwnReport()
     st.g_opened_report = true;
     stationWindows().g_active_report = open;
     auto bodyOf = [](w_rpt *r, const QString &name) -> RichTextBox * {
-        for (RichTextBox *b : r->c_text) {
+        for (RichTextBox *b : r->bodies()) {
             if (b->toolTip() == name)
                 return b;
         }
@@ -120,11 +120,11 @@ void TestReportMirror::eachExaminationFillsItsOwnReport()
 
     // The current panel, typed in while the opened report is in front.
     m_panel->setFieldText(QStringLiteral("姓名"), QStringLiteral("王五"));
-    QCOMPARE(m_rpt->t_field[name]->text(), QStringLiteral("王五"));
-    QCOMPARE(open->t_field[name]->text(), QString());
+    QCOMPARE(m_rpt->fieldBoxes()[name]->text(), QStringLiteral("王五"));
+    QCOMPARE(open->fieldBoxes()[name]->text(), QString());
     QCOMPARE(openPanel->fieldText(QStringLiteral("姓名")), QString());
     // The opened report's own box goes to the opened examination.
-    open->t_field[name]->setText(QStringLiteral("赵六"));
+    open->fieldBoxes()[name]->setText(QStringLiteral("赵六"));
     QCOMPARE(openPanel->fieldText(QStringLiteral("姓名")), QStringLiteral("赵六"));
     QCOMPARE(m_panel->fieldText(QStringLiteral("姓名")), QStringLiteral("王五"));
 

@@ -42,7 +42,7 @@ int serveSaves(const QString &db)
     w_fieldwrite *panel = w_fieldwrite::instance();
     for (std::string line; std::getline(std::cin, line);) {
         panel->setFieldText(QStringLiteral("姓名"), QStringLiteral("王秀英"));
-        w_rpt::byTag(QStringLiteral("rpt_cur"))->c_text[0]->setText(QStringLiteral("胃窦黏膜充血，散在点片状糜烂。"));
+        w_rpt::byTag(QStringLiteral("rpt_cur"))->body(0)->setText(QStringLiteral("胃窦黏膜充血，散在点片状糜烂。"));
         currentDocument().setModified(true);
         bool saved = false;
         const double ms = bench::elapsedMs([&] { saved = reportdocs::saveBg(); });

@@ -29,8 +29,8 @@ class TestEditor : public QObject {
     QString templatePath() const { return st->path(QStringLiteral("rpt_template/内镜报告.ini")); }
     int fieldOf(const QString &caption) const
     {
-        for (int i = 0; i < r->c_field.size(); ++i)
-            if (r->c_field[i]->text() == caption)
+        for (int i = 0; i < r->fieldCaptions().size(); ++i)
+            if (r->fieldCaptions()[i]->text() == caption)
                 return i;
         return -1;
     }
@@ -90,7 +90,7 @@ private Q_SLOTS:
     void focusBookkeeping()
     {
         AppState &s = appState();
-        ReportEditor *e = r->editor;
+        ReportEditor *e = r->editor();
         e->c_text_Click(1);
         QCOMPARE(s.g_focus_kind, QStringLiteral("text"));
         QCOMPARE(s.g_focus_text_index, 1);
@@ -98,52 +98,52 @@ private Q_SLOTS:
         e->c_dan_GotFocus(1);
         QCOMPARE(s.g_focus_kind, QStringLiteral("dan"));
         QCOMPARE(s.g_focus_box_index, 1);
-        QCOMPARE(r->aid_target.data(), r->c_dan[1]);
+        QCOMPARE(r->editor()->target(), r->boxes()[1]);
         QCOMPARE(s.g_focus_text_index, 1);            // a box leaves the body index alone
-        QVERIFY(r->cmd_listset->isVisible());
-        QCOMPARE(r->Label3->text(), QStringLiteral("温馨提示:双击下面文本框可以设置内容"));
-        QCOMPARE(r->cmd_listset->y(), r->c_dan[1]->y() - r->cmd_listset->height() - 1);
+        QVERIFY(r->editor()->hintFrame()->isVisible());
+        QCOMPARE(r->editor()->hintLabel()->text(), QStringLiteral("温馨提示:双击下面文本框可以设置内容"));
+        QCOMPARE(r->editor()->hintFrame()->y(), r->boxes()[1]->y() - r->editor()->hintFrame()->height() - 1);
         e->c_dan_LostFocus(1);
-        QVERIFY(!r->cmd_listset->isVisible());
+        QVERIFY(!r->editor()->hintFrame()->isVisible());
 
         e->t_field_GotFocus(2);
         QCOMPARE(s.g_focus_kind, QStringLiteral("field"));
         QCOMPARE(s.g_focus_box_index, 2);
-        QCOMPARE(r->aid_target.data(), r->t_field[2]);
-        QCOMPARE(r->t_field[2]->palette().color(QPalette::Base), QColor(0, 255, 255));
+        QCOMPARE(r->editor()->target(), r->fieldBoxes()[2]);
+        QCOMPARE(r->fieldBoxes()[2]->palette().color(QPalette::Base), QColor(0, 255, 255));
         e->t_field_LostFocus(2);
-        QCOMPARE(r->t_field[2]->palette().color(QPalette::Base), QColor(224, 224, 224));
+        QCOMPARE(r->fieldBoxes()[2]->palette().color(QPalette::Base), QColor(224, 224, 224));
 
         // The opened report shows no hint.
         s.g_opened_report = true;
         e->c_dan_GotFocus(0);
-        QVERIFY(!r->cmd_listset->isVisible());
+        QVERIFY(!r->editor()->hintFrame()->isVisible());
         s.g_opened_report = false;
     }
 
     void bodiesGrowOnce()
     {
-        const QSize before = r->c_text[0]->size();
-        r->editor->c_text_Click(0);
-        QCOMPARE(r->c_text[0]->size(), before + QSize(1, 1));
-        r->editor->c_text_Click(1);
-        QCOMPARE(r->c_text[0]->size(), before + QSize(1, 1));
+        const QSize before = r->body(0)->size();
+        r->editor()->c_text_Click(0);
+        QCOMPARE(r->body(0)->size(), before + QSize(1, 1));
+        r->editor()->c_text_Click(1);
+        QCOMPARE(r->body(0)->size(), before + QSize(1, 1));
     }
 
     void enterWalksThroughTheBoxes()
     {
         QVERIFY(QTest::qWaitForWindowActive(r));
         // Boxes are numbered 11 and 12 by the template.
-        r->c_dan[0]->setFocus();
-        QTest::keyClick(r->c_dan[0], Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), r->c_dan[1]);
+        r->boxes()[0]->setFocus();
+        QTest::keyClick(r->boxes()[0], Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), r->boxes()[1]);
         QCOMPARE(appState().g_focus_box_index, 1);
-        QTest::keyClick(r->c_dan[1], Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), r->c_dan[1]);
+        QTest::keyClick(r->boxes()[1], Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), r->boxes()[1]);
         // Record fields 1 → 2, never into a one-line box.
-        r->t_field[0]->setFocus();
-        QTest::keyClick(r->t_field[0], Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), r->t_field[1]);
+        r->fieldBoxes()[0]->setFocus();
+        QTest::keyClick(r->fieldBoxes()[0], Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), r->fieldBoxes()[1]);
         QCOMPARE(appState().g_focus_kind, QStringLiteral("field"));
     }
 
@@ -151,8 +151,8 @@ private Q_SLOTS:
     {
         // The list of box 1 is gone: a new id goes into the template under its key.
         QVERIFY(QFile::remove(st->path(QStringLiteral("set_info/bg_info/dan_list/1001.flt"))));
-        r->editor->c_dan_DblClick(0);
-        const QString id = ctlTag(r->c_dan[0]);
+        r->editor()->c_dan_DblClick(0);
+        const QString id = ctlTag(r->boxes()[0]);
         QVERIFY(!id.isEmpty() && id != QStringLiteral("1001"));
         QCOMPARE(ini_read(QStringLiteral("dan"), QStringLiteral("tag1"), templatePath()), id);
         QCOMPARE(opened, QStringList{QStringLiteral("list %1 set_info/bg_info/dan_list/%1.flt 2").arg(id)});
@@ -160,12 +160,12 @@ private Q_SLOTS:
 
         // A box whose list exists keeps it; the opened report opens nothing.
         opened.clear();
-        r->editor->c_dan_DblClick(1);
+        r->editor()->c_dan_DblClick(1);
         QCOMPARE(opened, QStringList{QStringLiteral("list 1002 set_info/bg_info/dan_list/1002.flt 2")});
         opened.clear();
         appState().g_opened_report = true;
-        r->editor->c_dan_DblClick(1);
-        r->editor->c_field_DblClick(0);
+        r->editor()->c_dan_DblClick(1);
+        r->editor()->c_field_DblClick(0);
         appState().g_opened_report = false;
         QVERIFY(opened.isEmpty());
     }
@@ -175,17 +175,17 @@ private Q_SLOTS:
         w_fieldwrite::instance();      // the columns and their types
         const int name = fieldOf(QStringLiteral("姓名："));
         QVERIFY(name >= 0);
-        r->editor->c_field_DblClick(name);
+        r->editor()->c_field_DblClick(name);
         QCOMPARE(opened, QStringList{QStringLiteral("list 姓名 set_info/bg_info/field_list/姓名.flt 1")});
-        QCOMPARE(stationWindows().g_fieldlist_target.data(), r->t_field[name]);
+        QCOMPARE(stationWindows().g_fieldlist_target.data(), r->fieldBoxes()[name]);
 
         opened.clear();
-        r->editor->c_field_DblClick(fieldOf(QStringLiteral("报告时间：")));   // a date column
+        r->editor()->c_field_DblClick(fieldOf(QStringLiteral("报告时间：")));   // a date column
         QVERIFY(opened.isEmpty());
 
         const int doctor = fieldOf(QStringLiteral("检查医师："));
-        r->c_field[doctor]->setText(QStringLiteral("送诊医师："));
-        r->editor->c_field_DblClick(doctor);
+        r->fieldCaptions()[doctor]->setText(QStringLiteral("送诊医师："));
+        r->editor()->c_field_DblClick(doctor);
         QCOMPARE(opened, QStringList{QStringLiteral("doctors 送诊医师 送诊科室")});
     }
 };

@@ -14,6 +14,7 @@
 #include "records/w_fieldwrite.h"
 #include "report/aidrules.h"
 #include "report/editor.h"
+#include "report/pickaids.h"
 #include "report/w_rpt.h"
 
 #include <QApplication>
@@ -38,23 +39,23 @@ class TestPickAids : public QObject {
 
     int fieldOf(const QString &caption) const
     {
-        for (int i = 0; i < r->c_field.size(); ++i)
-            if (r->c_field[i]->text() == caption)
+        for (int i = 0; i < r->fieldCaptions().size(); ++i)
+            if (r->fieldCaptions()[i]->text() == caption)
                 return i;
         return -1;
     }
     QStringList items() const
     {
         QStringList out;
-        for (int i = 0; i < r->ls_list->count(); ++i)
-            out << r->ls_list->item(i)->text();
+        for (int i = 0; i < r->aids()->pickList()->count(); ++i)
+            out << r->aids()->pickList()->item(i)->text();
         return out;
     }
     void doubleClickItem(int row)
     {
-        r->ls_list->setCurrentRow(row);
-        const QPoint at = r->ls_list->visualItemRect(r->ls_list->item(row)).center();
-        QTest::mouseDClick(r->ls_list->viewport(), Qt::LeftButton, {}, at);
+        r->aids()->pickList()->setCurrentRow(row);
+        const QPoint at = r->aids()->pickList()->visualItemRect(r->aids()->pickList()->item(row)).center();
+        QTest::mouseDClick(r->aids()->pickList()->viewport(), Qt::LeftButton, {}, at);
     }
 
 private Q_SLOTS:
@@ -147,32 +148,32 @@ private Q_SLOTS:
     void oneLineBoxList()
     {
         currentDocument().setModified(false);
-        r->c_dan[0]->setFocus();
-        QTRY_VERIFY(r->ls_list->isVisible());
+        r->boxes()[0]->setFocus();
+        QTRY_VERIFY(r->aids()->pickList()->isVisible());
         QCOMPARE(items(), (QStringList{QStringLiteral("未取活检"), QStringLiteral("已取活检，送病理检查"),
                                        QStringLiteral("胃窦取活检1块，送病理检查")}));
-        QCOMPARE(r->ls_list->height(), 156);
+        QCOMPARE(r->aids()->pickList()->height(), 156);
         // The box lies low on the page, below what the window shows: the list opens above it,
         // not out of sight under it.
-        const QRect box = r->c_dan[0]->geometry();
-        const QRect shown(r->pic_dsgn->mapFrom(r->pic_box, QPoint(0, 0)), r->pic_box->size());
+        const QRect box = r->boxes()[0]->geometry();
+        const QRect shown(r->pageWidget()->mapFrom(r->viewport(), QPoint(0, 0)), r->viewport()->size());
         QVERIFY(box.bottom() + 2 + 156 > shown.bottom());
-        QCOMPARE(r->ls_list->geometry(), QRect(box.left(), box.top() - 157, box.width(), 156));
+        QCOMPARE(r->aids()->pickList()->geometry(), QRect(box.left(), box.top() - 157, box.width(), 156));
         doubleClickItem(1);
-        QCOMPARE(r->c_dan[0]->text(), QStringLiteral("已取活检，送病理检查"));
-        QVERIFY(!r->ls_list->isVisible());
+        QCOMPARE(r->boxes()[0]->text(), QStringLiteral("已取活检，送病理检查"));
+        QVERIFY(!r->aids()->pickList()->isVisible());
         QVERIFY(currentDocument().modified());
 
         // A box without a list shows none; a press on the page hides a shown one.
-        r->c_dan[1]->setFocus();
-        QTRY_VERIFY(r->ls_list->isVisible());
-        QTest::mousePress(r->pic_dsgn, Qt::LeftButton, {}, QPoint(2, 2));
-        QVERIFY(!r->ls_list->isVisible());
-        setCtlTag(r->c_dan[1], QString());
-        r->c_dan[0]->setFocus();
-        r->c_dan[1]->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), r->c_dan[1]);
-        QVERIFY(!r->ls_list->isVisible());
+        r->boxes()[1]->setFocus();
+        QTRY_VERIFY(r->aids()->pickList()->isVisible());
+        QTest::mousePress(r->pageWidget(), Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(!r->aids()->pickList()->isVisible());
+        setCtlTag(r->boxes()[1], QString());
+        r->boxes()[0]->setFocus();
+        r->boxes()[1]->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), r->boxes()[1]);
+        QVERIFY(!r->aids()->pickList()->isVisible());
     }
 
     // A record field's list by keyboard: Down into the list, Enter writes the entry, which
@@ -180,32 +181,32 @@ private Q_SLOTS:
     void recordFieldListByKeyboard()
     {
         const int part = fieldOf(QStringLiteral("检查部位："));
-        QLineEdit *box = r->t_field[part];
+        QLineEdit *box = r->fieldBoxes()[part];
         box->setFocus();
-        QTRY_VERIFY(r->ls_list->isVisible());
+        QTRY_VERIFY(r->aids()->pickList()->isVisible());
         QCOMPARE(items().size(), 4);
         QTest::keyClick(box, Qt::Key_Down);
-        QCOMPARE(QApplication::focusWidget(), r->ls_list);
-        QCOMPARE(r->ls_list->currentRow(), 0);
-        QTest::keyClick(r->ls_list, Qt::Key_Down);
-        QTest::keyClick(r->ls_list, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), r->aids()->pickList());
+        QCOMPARE(r->aids()->pickList()->currentRow(), 0);
+        QTest::keyClick(r->aids()->pickList(), Qt::Key_Down);
+        QTest::keyClick(r->aids()->pickList(), Qt::Key_Return);
         QCOMPARE(box->text(), QStringLiteral("肠镜"));
         // Enter went on from the field: the focus left the list for the next box.
-        QVERIFY(QApplication::focusWidget() != r->ls_list);
+        QVERIFY(QApplication::focusWidget() != r->aids()->pickList());
         QCOMPARE(w_fieldwrite::loaded()->fieldText(QStringLiteral("检查部位")), QStringLiteral("肠镜"));
 
         box->setFocus();
-        r->editor->t_field_Click(part);
-        QTRY_VERIFY(r->ls_list->isVisible());
-        r->ls_list->setCurrentRow(2);
-        QTest::mousePress(r->ls_list->viewport(), Qt::RightButton, {},
-                          r->ls_list->visualItemRect(r->ls_list->item(0)).center());
+        r->editor()->t_field_Click(part);
+        QTRY_VERIFY(r->aids()->pickList()->isVisible());
+        r->aids()->pickList()->setCurrentRow(2);
+        QTest::mousePress(r->aids()->pickList()->viewport(), Qt::RightButton, {},
+                          r->aids()->pickList()->visualItemRect(r->aids()->pickList()->item(0)).center());
         QCOMPARE(box->text(), QStringLiteral("肠镜、食管"));
-        QCOMPARE(r->ls_list->currentRow(), 2);   // the press does not move the choice
+        QCOMPARE(r->aids()->pickList()->currentRow(), 2);   // the press does not move the choice
         box->clear();
-        QTest::mousePress(r->ls_list->viewport(), Qt::RightButton);
+        QTest::mousePress(r->aids()->pickList()->viewport(), Qt::RightButton);
         QCOMPARE(box->text(), QStringLiteral("食管"));
-        QVERIFY(r->ls_list->isVisible());
+        QVERIFY(r->aids()->pickList()->isVisible());
     }
 
     void doctorsOfTheDepartment()
@@ -215,83 +216,83 @@ private Q_SLOTS:
         const int doctor = fieldOf(QStringLiteral("送诊医师："));
         QVERIFY(department >= 0 && doctor >= 0);
         auto listOfDoctor = [&] {
-            r->editor->t_field_GotFocus(doctor);
+            r->editor()->t_field_GotFocus(doctor);
             return items();
         };
         QCOMPARE(listOfDoctor(), (QStringList{QStringLiteral("张医生"), QStringLiteral("李医生")}));
-        r->t_field[department]->setText(QStringLiteral("普外科"));
+        r->fieldBoxes()[department]->setText(QStringLiteral("普外科"));
         QCOMPARE(listOfDoctor(), QStringList{QStringLiteral("王医生")});
-        r->t_field[department]->setText(QStringLiteral("门诊"));   // no list of its own
+        r->fieldBoxes()[department]->setText(QStringLiteral("门诊"));   // no list of its own
         QCOMPARE(listOfDoctor(), (QStringList{QStringLiteral("张医生"), QStringLiteral("李医生")}));
     }
 
     void dueDateCalculator()
     {
         const int due = fieldOf(QStringLiteral("预产期："));
-        QLineEdit *box = r->t_field[due];
+        QLineEdit *box = r->fieldBoxes()[due];
         box->setFocus();
-        QTRY_VERIFY(r->fmyj->isVisible());
-        QCOMPARE(r->fmyj->pos(), QPoint(box->x() + 6, box->y() + box->height() + 1));
-        QVERIFY(!r->ls_list->isVisible());
+        QTRY_VERIFY(r->aids()->dueDateFrame()->isVisible());
+        QCOMPARE(r->aids()->dueDateFrame()->pos(), QPoint(box->x() + 6, box->y() + box->height() + 1));
+        QVERIFY(!r->aids()->pickList()->isVisible());
 
         // The year list runs from ten years back to two ahead, and takes a typed year.
         const int year = QDate::currentDate().year();
-        QCOMPARE(r->Combo1->itemText(0), QString::number(year - 10));
-        QCOMPARE(r->Combo1->itemText(r->Combo1->count() - 1), QString::number(year + 2));
-        QVERIFY(r->Combo1->isEditable());
-        r->Command1->click();
+        QCOMPARE(r->aids()->periodYear()->itemText(0), QString::number(year - 10));
+        QCOMPARE(r->aids()->periodYear()->itemText(r->aids()->periodYear()->count() - 1), QString::number(year + 2));
+        QVERIFY(r->aids()->periodYear()->isEditable());
+        r->aids()->dueDateButton()->click();
         QCOMPARE(DialogSeam::messages().last(), QStringLiteral("请正确选择日期！"));
         QCOMPARE(box->text(), QString());
 
-        r->Combo1->setEditText(QStringLiteral("2015"));
-        r->Combo2->setCurrentText(QStringLiteral("5"));
-        r->Combo3->setCurrentText(QStringLiteral("25"));
-        r->Command1->click();
+        r->aids()->periodYear()->setEditText(QStringLiteral("2015"));
+        r->aids()->periodMonth()->setCurrentText(QStringLiteral("5"));
+        r->aids()->periodDay()->setCurrentText(QStringLiteral("25"));
+        r->aids()->dueDateButton()->click();
         QCOMPARE(box->text(), QStringLiteral("2016年3月3日"));
-        QVERIFY(!r->fmyj->isVisible());
+        QVERIFY(!r->aids()->dueDateFrame()->isVisible());
         QCOMPARE(w_fieldwrite::loaded()->fieldText(QStringLiteral("预产期")), QStringLiteral("2016年3月3日"));
-        QCOMPARE(r->Combo3->currentText(), QStringLiteral("25"));   // kept for the next use
+        QCOMPARE(r->aids()->periodDay()->currentText(), QStringLiteral("25"));   // kept for the next use
     }
 
     void datePicker()
     {
         const int time = fieldOf(QStringLiteral("报告时间："));
-        QLineEdit *box = r->t_field[time];
+        QLineEdit *box = r->fieldBoxes()[time];
         box->setFocus();
-        QTRY_VERIFY(r->fmrq->isVisible());
-        QVERIFY(r->Timer1->isActive());
-        QVERIFY(!r->cmd_listset->isVisible());
+        QTRY_VERIFY(r->aids()->dateFrame()->isVisible());
+        QVERIFY(r->aids()->clock()->isActive());
+        QVERIFY(!r->editor()->hintFrame()->isVisible());
         const QDate today = QDate::currentDate();
-        QCOMPARE(r->Combo4->currentText(), QString::number(today.year()));
-        QCOMPARE(r->Combo5->currentText(), QString::number(today.month()));
-        QCOMPARE(r->Combo6->currentText(), QString::number(today.day()));
+        QCOMPARE(r->aids()->dateYear()->currentText(), QString::number(today.year()));
+        QCOMPARE(r->aids()->dateMonth()->currentText(), QString::number(today.month()));
+        QCOMPARE(r->aids()->dateDay()->currentText(), QString::number(today.day()));
 
-        r->Combo4->setEditText(QStringLiteral("2015"));
-        r->Combo5->setCurrentText(QStringLiteral("3"));
-        r->Combo6->setCurrentText(QStringLiteral("5"));
-        r->Command2->click();
+        r->aids()->dateYear()->setEditText(QStringLiteral("2015"));
+        r->aids()->dateMonth()->setCurrentText(QStringLiteral("3"));
+        r->aids()->dateDay()->setCurrentText(QStringLiteral("5"));
+        r->aids()->dateButton()->click();
         QCOMPARE(box->text(), QStringLiteral("2015-3-5 "));
-        QVERIFY(!r->fmrq->isVisible());
-        QVERIFY(!r->Timer1->isActive());
+        QVERIFY(!r->aids()->dateFrame()->isVisible());
+        QVERIFY(!r->aids()->clock()->isActive());
 
         box->setFocus();
-        r->editor->t_field_Click(time);
-        QTRY_VERIFY(r->fmrq->isVisible());
-        r->ck_dateonly->setChecked(false);
-        r->Combo4->setEditText(QStringLiteral("2015"));
-        r->Combo5->setCurrentText(QStringLiteral("3"));
-        r->Combo6->setCurrentText(QStringLiteral("5"));
-        r->Command2->click();
+        r->editor()->t_field_Click(time);
+        QTRY_VERIFY(r->aids()->dateFrame()->isVisible());
+        r->aids()->dateOnly()->setChecked(false);
+        r->aids()->dateYear()->setEditText(QStringLiteral("2015"));
+        r->aids()->dateMonth()->setCurrentText(QStringLiteral("3"));
+        r->aids()->dateDay()->setCurrentText(QStringLiteral("5"));
+        r->aids()->dateButton()->click();
         QVERIFY(QRegularExpression(QStringLiteral("^2015-3-5 \\d{1,2}:\\d\\d:\\d\\d$")).match(box->text()).hasMatch());
-        r->Combo4->setEditText(QString());
-        r->Command2->click();
+        r->aids()->dateYear()->setEditText(QString());
+        r->aids()->dateButton()->click();
         QCOMPARE(DialogSeam::messages().last(), QStringLiteral("请正确选择日期！"));
     }
 
     void checkMarkLabels()
     {
         QLabel *label = nullptr, *title = nullptr;
-        for (QLabel *l : r->c_label) {
+        for (QLabel *l : r->labels()) {
             if (l->text() == QStringLiteral("活检："))
                 label = l;
             if (ctlTag(l) == QStringLiteral("yymc"))
@@ -323,7 +324,7 @@ private Q_SLOTS:
             w_fieldlist::open(nullptr)->init(caption, listPath, selctr, layout);
         };
         const QString layout = st->path(QStringLiteral("rpt_template/内镜报告.ini"));
-        r->editor->c_dan_DblClick(1);
+        r->editor()->c_dan_DblClick(1);
         w_fieldlist *d = w_fieldlist::current();
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("文本框内容设置"));
@@ -331,20 +332,20 @@ private Q_SLOTS:
         d->txt_moren->setText(QStringLiteral("abc"));
         d->txtlist->setPlainText(QStringLiteral("甲\n乙"));
         QVERIFY(d->exbt_ok_Click());
-        QCOMPARE(r->c_dan[1]->text(), QStringLiteral("abc"));
+        QCOMPARE(r->boxes()[1]->text(), QStringLiteral("abc"));
         QCOMPARE(ini_read(QStringLiteral("dan"), QStringLiteral("name2"), layout), QStringLiteral("abc"));
         QString text;
         QVERIFY(readGbkFile(layout, &text));
         QVERIFY(text.contains(QStringLiteral("=abc \r\n")));
-        QCOMPARE(records::readPhraseText(records::danListPath(ctlTag(r->c_dan[1]))), QStringLiteral("甲\r\n乙"));
+        QCOMPARE(records::readPhraseText(records::danListPath(ctlTag(r->boxes()[1]))), QStringLiteral("甲\r\n乙"));
 
-        r->editor->c_dan_DblClick(1);
+        r->editor()->c_dan_DblClick(1);
         d = w_fieldlist::current();
         QCOMPARE(d->txt_moren->text(), QStringLiteral("abc"));
         d->txt_moren->clear();
         QVERIFY(d->exbt_ok_Click());
         QCOMPARE(ini_read(QStringLiteral("dan"), QStringLiteral("name2"), layout), QString());
-        QCOMPARE(r->c_dan[1]->text(), QStringLiteral("abc"));
+        QCOMPARE(r->boxes()[1]->text(), QStringLiteral("abc"));
         editorHooks().fieldList = nullptr;
         delete w_fieldlist::current();
     }

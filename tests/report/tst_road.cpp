@@ -40,7 +40,7 @@ const QString kOpinion = QStringLiteral("诊断意见");
 
 RichTextBox *body(w_rpt *r, const QString &name)
 {
-    for (RichTextBox *b : r->c_text)
+    for (RichTextBox *b : r->bodies())
         if (b->toolTip() == name && !b->isHidden())
             return b;
     return nullptr;
@@ -268,9 +268,9 @@ private Q_SLOTS:
             QCOMPARE(w_fieldopen::instance()->fieldText(QStringLiteral("报告时间")), QStringLiteral("2020/1/2"));
             w_rpt *open = stationWindows().g_active_report.data();
             bool onPage = false;
-            for (int i = 0; i < open->c_field.size(); ++i)
-                if (open->c_field[i]->text() == QStringLiteral("报告时间：")) {
-                    QCOMPARE(open->t_field[i]->text(), QStringLiteral("2020/1/2"));
+            for (int i = 0; i < open->fieldCaptions().size(); ++i)
+                if (open->fieldCaptions()[i]->text() == QStringLiteral("报告时间：")) {
+                    QCOMPARE(open->fieldBoxes()[i]->text(), QStringLiteral("2020/1/2"));
                     onPage = true;
                 }
             QVERIFY(onPage);
@@ -388,11 +388,11 @@ private Q_SLOTS:
         w_rpt *cur = current();
         currentDocument().captured = QStringLiteral("是");
         int name = -1;
-        for (int i = 0; i < cur->c_field.size(); ++i)
-            if (cur->c_field[i]->text() == QStringLiteral("姓名："))
+        for (int i = 0; i < cur->fieldCaptions().size(); ++i)
+            if (cur->fieldCaptions()[i]->text() == QStringLiteral("姓名："))
                 name = i;
         QVERIFY(name >= 0);
-        cur->t_field[name]->setText(QStringLiteral("赵六"));
+        cur->fieldBoxes()[name]->setText(QStringLiteral("赵六"));
         mdi->save_bg();
         QCOMPARE(rowText(1, QStringLiteral("姓名")), QStringLiteral("赵六"));
         QCOMPARE(rowText(1, QStringLiteral("采集")), QStringLiteral("是"));
@@ -559,13 +559,13 @@ private Q_SLOTS:
         mdi->cb_rptlist->setCurrentText(target == kStandard ? kEndo : kStandard);
         mdi->cb_rptlist->setCurrentText(target);
         w_rpt *cur = current();
-        QCOMPARE(int(cur->c_image.size()), slotCount);
+        QCOMPARE(int(cur->stillSlots().size()), slotCount);
         int withPicture = 0;
-        for (int i = 0; i < cur->c_image.size(); ++i) {
-            if (cur->c_image[i]->pixmap().isNull())
+        for (int i = 0; i < cur->stillSlots().size(); ++i) {
+            if (cur->stillSlots()[i]->pixmap().isNull())
                 continue;
             ++withPicture;
-            QCOMPARE(ctlTag(cur->c_image[i]), QString::number(i + 1) + QStringLiteral(".jpg"));
+            QCOMPARE(ctlTag(cur->stillSlots()[i]), QString::number(i + 1) + QStringLiteral(".jpg"));
         }
         QCOMPARE(withPicture, filled);
     }

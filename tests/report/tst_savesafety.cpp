@@ -129,7 +129,7 @@ class TestSaveSafety : public QObject {
         for (int i = 0; i < panel->fieldCount(); ++i)
             if (panel->fieldCaption(i) == kName)
                 panel->setFieldText(i, name);
-        current()->c_text[0]->setText(findings);
+        current()->body(0)->setText(findings);
         currentDocument().setModified(true);
     }
     // Examination 1 saved whole: 甲 with findings A.
@@ -510,7 +510,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(other + QStringLiteral("0.bmp")));
         QCOMPARE(cur.id, QStringLiteral("1"));
         QVERIFY(cur.savedOnce);
-        QCOMPARE(current()->c_text[0]->Text(), QStringLiteral("A"));
+        QCOMPARE(current()->body(0)->Text(), QStringLiteral("A"));
         QVERIFY(makeReadable(locked));
         // Once the database answers again the new examination skips the other station's number.
         reportdocs::newBg();
@@ -585,14 +585,14 @@ private Q_SLOTS:
             QVERIFY(cases::openExamination(row, QString()));
             report = w_rpt::byTag(QStringLiteral("rpt_open"));
             QVERIFY(report);
-            QCOMPARE(report->c_text[0]->Text(), QStringLiteral("A"));
+            QCOMPARE(report->body(0)->Text(), QStringLiteral("A"));
             QVERIFY(QFile::exists(openedDocument().imageDir + QStringLiteral("0.bmp")));
-            report->c_text[0]->setText(QStringLiteral("B"));
+            report->body(0)->setText(QStringLiteral("B"));
             QVERIFY(openedDocument().modified());
         }
         QVERIFY(!reportdocs::saveBg());
         QVERIFY2(!said().isEmpty(), "the failed save was not said");
-        QCOMPARE(report->c_text[0]->Text(), QStringLiteral("B"));
+        QCOMPARE(report->body(0)->Text(), QStringLiteral("B"));
         QVERIFY(opened ? openedDocument().modified() : cur.modified());
         QVERIFY(!QFile::exists(examsave::journalPath()));
         QVERIFY(QDir(monthDir() + id).entryList({QStringLiteral("*.saving")}, QDir::Files).isEmpty());
@@ -651,7 +651,7 @@ private Q_SLOTS:
         QVERIFY2(said().contains(QStringLiteral("写出错！")), qPrintable(said()));
         QCOMPARE(bytes(target), before);
         QVERIFY(cur.modified());
-        QCOMPARE(current()->c_text[0]->Text(), QStringLiteral("B"));
+        QCOMPARE(current()->body(0)->Text(), QStringLiteral("B"));
         if (firstSave)
             verifyFirstKept();
 

@@ -19,6 +19,8 @@
 #include "printing/reportprint.h"
 #include "platform/savefile.h"
 #include "report/reportdocs.h"
+#include "report/editor.h"
+#include "report/pickaids.h"
 #include "report/w_rpt.h"
 
 #include <QApplication>
@@ -97,69 +99,69 @@ private slots:
     {
         loadTemplate(cur, QStringLiteral("内镜报告"));
         cur->show();
-        QVERIFY(!cur->c_hint->isHidden());
+        QVERIFY(!cur->annotationPicture()->isHidden());
         QFile::remove(w_rpt::hintLibraryPath());
-        QTest::mouseClick(cur->c_hint, Qt::LeftButton, Qt::NoModifier, QPoint(20, 30));
-        QVERIFY(cur->ls_hint->isHidden());
-        QTest::mouseClick(cur->c_hint, Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
-        QVERIFY(!cur->pic_hintbox->isHidden());
-        QVERIFY(cur->rch_hint->Text().isEmpty());
-        cur->rch_hint->setText(QStringLiteral("贲门\n\n幽门"));
-        cur->cmd_hint->click();
-        QVERIFY(cur->pic_hintbox->isHidden());
+        QTest::mouseClick(cur->annotationPicture(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 30));
+        QVERIFY(cur->annotationList()->isHidden());
+        QTest::mouseClick(cur->annotationPicture(), Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
+        QVERIFY(!cur->annotationEditor()->isHidden());
+        QVERIFY(cur->annotationEditorText()->Text().isEmpty());
+        cur->annotationEditorText()->setText(QStringLiteral("贲门\n\n幽门"));
+        cur->annotationEditorClose()->click();
+        QVERIFY(cur->annotationEditor()->isHidden());
         QFile f(w_rpt::hintLibraryPath());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), toGbk(QStringLiteral("贲门\r\n\r\n幽门")));
-        QCOMPARE(cur->ls_hint->count(), 3);
+        QCOMPARE(cur->annotationList()->count(), 3);
 
         // A library that cannot be written stays in the editor, and the old file stays whole.
-        QTest::mouseClick(cur->c_hint, Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
-        QCOMPARE(cur->rch_hint->Text(), QStringLiteral("贲门\r\n\r\n幽门"));
-        cur->rch_hint->setText(QStringLiteral("胃角"));
+        QTest::mouseClick(cur->annotationPicture(), Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
+        QCOMPARE(cur->annotationEditorText()->Text(), QStringLiteral("贲门\r\n\r\n幽门"));
+        cur->annotationEditorText()->setText(QStringLiteral("胃角"));
         setWriteFaultForTesting([](const QString &) { return true; });
         DialogSeam::reset();
-        cur->cmd_hint->click();
+        cur->annotationEditorClose()->click();
         setWriteFaultForTesting({});
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("写出错！")});
-        QVERIFY(!cur->pic_hintbox->isHidden());
+        QVERIFY(!cur->annotationEditor()->isHidden());
         QCOMPARE(readGbkLines(w_rpt::hintLibraryPath()).size(), 3);
-        cur->pic_hintbox->hide();
+        cur->annotationEditor()->hide();
 
         currentDocument().setModified(false);
-        QTest::mouseClick(cur->c_hint, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(20, 30));
-        QVERIFY(!cur->ls_hint->isHidden());
-        QVERIFY(cur->pic_hintbox->isHidden());
-        QCOMPARE(cur->ls_hint->pos(), cur->c_hint->pos() + QPoint(25, 35));
+        QTest::mouseClick(cur->annotationPicture(), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(20, 30));
+        QVERIFY(!cur->annotationList()->isHidden());
+        QVERIFY(cur->annotationEditor()->isHidden());
+        QCOMPARE(cur->annotationList()->pos(), cur->annotationPicture()->pos() + QPoint(25, 35));
         auto place = [this](int row) {
-            cur->ls_hint->setCurrentRow(row);
-            emit cur->ls_hint->itemDoubleClicked(cur->ls_hint->item(row));
+            cur->annotationList()->setCurrentRow(row);
+            emit cur->annotationList()->itemDoubleClicked(cur->annotationList()->item(row));
         };
         place(0);
-        QVERIFY(cur->ls_hint->isHidden());
-        QVERIFY(!cur->lb_hint[0]->isHidden());
-        QCOMPARE(cur->lb_hint[0]->text(), QStringLiteral("贲门"));
-        QCOMPARE(cur->lb_hint[0]->pos(), QPoint(17, 27));
+        QVERIFY(cur->annotationList()->isHidden());
+        QVERIFY(!cur->annotationLabels()[0]->isHidden());
+        QCOMPARE(cur->annotationLabels()[0]->text(), QStringLiteral("贲门"));
+        QCOMPARE(cur->annotationLabels()[0]->pos(), QPoint(17, 27));
         QVERIFY(currentDocument().modified());
 
         const QImage before = renderPagePicture(cur->page());
-        QTest::mouseClick(cur->c_hint, Qt::LeftButton, Qt::NoModifier, QPoint(60, 70));
+        QTest::mouseClick(cur->annotationPicture(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 70));
         place(2);
-        QCOMPARE(cur->lb_hint.size(), 2);
-        QCOMPARE(cur->lb_hint[1]->pos(), QPoint(57, 67));
+        QCOMPARE(cur->annotationLabels().size(), 2);
+        QCOMPARE(cur->annotationLabels()[1]->pos(), QPoint(57, 67));
         QCOMPARE(cur->currentLayout().lbHint.size(), 2);
         const QRect changed = changedArea(before, renderPagePicture(cur->page()));
-        const QRect shown(cur->c_hint->pos() + cur->lb_hint[1]->pos(), cur->lb_hint[1]->size());
+        const QRect shown(cur->annotationPicture()->pos() + cur->annotationLabels()[1]->pos(), cur->annotationLabels()[1]->size());
         QVERIFY(!changed.isEmpty());
         QVERIFY(onPage(shown.translated(5, 3)).adjusted(-3, -3, 3, 3).contains(changed));
 
-        QTest::mouseClick(cur->lb_hint[0], Qt::RightButton);
-        QVERIFY(cur->lb_hint[0]->isHidden());
+        QTest::mouseClick(cur->annotationLabels()[0], Qt::RightButton);
+        QVERIFY(cur->annotationLabels()[0]->isHidden());
         QCOMPARE(cur->currentLayout().lbHint.size(), 1);
-        QTest::mouseClick(cur->c_hint, Qt::LeftButton, Qt::NoModifier, QPoint(90, 40));
+        QTest::mouseClick(cur->annotationPicture(), Qt::LeftButton, Qt::NoModifier, QPoint(90, 40));
         place(2);
-        QCOMPARE(cur->lb_hint.size(), 2);
-        QCOMPARE(cur->lb_hint[0]->pos(), QPoint(87, 37));
-        QCOMPARE(cur->lb_hint[1]->pos(), QPoint(57, 67));
+        QCOMPARE(cur->annotationLabels().size(), 2);
+        QCOMPARE(cur->annotationLabels()[0]->pos(), QPoint(87, 37));
+        QCOMPARE(cur->annotationLabels()[1]->pos(), QPoint(57, 67));
     }
 
     // A slot takes only the image list's own drag naming a still of its report's image folder,
@@ -188,12 +190,12 @@ private slots:
             w = w_rpt::create(QStringLiteral("rpt_open"));
             w->s_loadrpt();
         }
-        if (w->c_image.size() < 2)
+        if (w->stillSlots().size() < 2)
             w->add_imgbz();
         QImage still(64, 48, QImage::Format_RGB32);
         still.fill(Qt::red);
         QVERIFY(QDir().mkpath(dir) && still.save(dir + QStringLiteral("2.bmp"), "BMP"));
-        QLabel *slot = w->c_image[1];
+        QLabel *slot = w->stillSlots()[1];
         currentDocument().setModified(false);
         openedDocument().setModified(false);
 
@@ -221,7 +223,7 @@ private slots:
         QVERIFY(drop(own.get()));
         QCOMPARE(ctlTag(slot), QStringLiteral("2.bmp"));
         QCOMPARE(slot->pixmap().size(), still.size());
-        QVERIFY(ctlTag(w->c_image[0]).isEmpty());
+        QVERIFY(ctlTag(w->stillSlots()[0]).isEmpty());
         QCOMPARE(currentDocument().modified(), !opened);
         QCOMPARE(openedDocument().modified(), opened);
     }
@@ -232,9 +234,9 @@ private slots:
         QCOMPARE(w_rpt::create(QStringLiteral("rpt_cur")), cur);
         QVERIFY(!w_rpt::byTag(QStringLiteral("rpt_open")));
         QVERIFY(cur->findChild<QWidget *>(QStringLiteral("pic_dsgn")));
-        QCOMPARE(cur->pic_dsgn->size(), QSize(753, 1097));
+        QCOMPARE(cur->pageWidget()->size(), QSize(753, 1097));
         // No [诊断框字体] setting: the first body writes in 12 points.
-        QCOMPARE(cur->c_text[0]->font().pointSizeF(), 12.0);
+        QCOMPARE(cur->body(0)->font().pointSizeF(), 12.0);
     }
 
     void buildsEachInstalledTemplate_data()
@@ -249,14 +251,14 @@ private slots:
         loadTemplate(cur, name);
         ReportLayout t;
         QVERIFY(readReportLayout(appState().g_layout_path, &t));
-        QCOMPARE(cur->c_label.size(), std::max<qsizetype>(1, t.label.size()));
-        QCOMPARE(visibleCount(cur->c_label), int(t.label.size()));
-        QCOMPARE(visibleCount(cur->c_field), int(t.field.size()));
-        QCOMPARE(visibleCount(cur->c_text), int(t.text.size()));
-        QCOMPARE(visibleCount(cur->c_line), int(t.line.size()));
+        QCOMPARE(cur->labels().size(), std::max<qsizetype>(1, t.label.size()));
+        QCOMPARE(visibleCount(cur->labels()), int(t.label.size()));
+        QCOMPARE(visibleCount(cur->fieldCaptions()), int(t.field.size()));
+        QCOMPARE(visibleCount(cur->bodies()), int(t.text.size()));
+        QCOMPARE(visibleCount(cur->lines()), int(t.line.size()));
         for (int i = 0; i < t.field.size(); ++i) {
-            QLabel *cap = cur->c_field[i];
-            QLineEdit *val = cur->t_field[i];
+            QLabel *cap = cur->fieldCaptions()[i];
+            QLineEdit *val = cur->fieldBoxes()[i];
             QCOMPARE(cap->text(), t.field[i].name + QStringLiteral("："));
             // The value box stands at the caption's right, 2 pixels higher, filling WIDTH.
             QCOMPARE(val->x(), cap->x() + cap->width());
@@ -265,32 +267,32 @@ private slots:
             QCOMPARE(val->width(), w - 1 < 10 ? 10 : w);
         }
         for (int i = 0; i < t.text.size(); ++i)
-            QCOMPARE(cur->c_text[i]->toolTip(), t.text[i].tag);
+            QCOMPARE(cur->body(i)->toolTip(), t.text[i].tag);
         // Lines show their pictures, the signature from line/qm/ too.
         for (int i = 0; i < t.line.size(); ++i)
-            QVERIFY2(!cur->c_line[i]->pixmap().isNull(), qPrintable(t.line[i].picture));
+            QVERIFY2(!cur->lines()[i]->pixmap().isNull(), qPrintable(t.line[i].picture));
         // The placeholder institution name brings its hint.
-        QVERIFY(!cur->Label4->isHidden());
+        QVERIFY(!cur->institutionHint()->isHidden());
         QVERIFY(!currentDocument().modified());
         QVERIFY(!appState().g_fields_loading);
-        QVERIFY(!cur->fields_filling);
+        QVERIFY(!cur->fillingFields());
     }
 
     void institutionNameAndRebuild()
     {
         QVERIFY(ini_write(QStringLiteral("医院名称"), QStringLiteral("value"), QStringLiteral("第一医院"), st->setIni()));
         loadTemplate(cur, kStd);
-        QCOMPARE(cur->c_label[0]->text(), QStringLiteral("第一医院"));
-        QVERIFY(cur->Label4->isHidden());
+        QCOMPARE(cur->labels()[0]->text(), QStringLiteral("第一医院"));
+        QVERIFY(cur->institutionHint()->isHidden());
         // A smaller page afterwards leaves exactly its own members.
         ReportLayout small;
         small.label = {LayoutElement{}, LayoutElement{}};
         const QString path = st->path(QStringLiteral("rpt_template/小.ini"));
         QVERIFY(writeReportLayout(path, small));
         loadTemplate(cur, QStringLiteral("小"));
-        QCOMPARE(cur->c_label.size(), 2);
-        QCOMPARE(cur->c_field.size(), 1);
-        QVERIFY(cur->c_field[0]->isHidden());
+        QCOMPARE(cur->labels().size(), 2);
+        QCOMPARE(cur->fieldCaptions().size(), 1);
+        QVERIFY(cur->fieldCaptions()[0]->isHidden());
     }
 
     // Fill, save, reopen in the opened report: the same texts, fonts, stills and geometry.
@@ -303,32 +305,32 @@ private slots:
         const QString exam = currentDocument().dir;
         QVERIFY(QFileInfo(exam + "image").isDir());
 
-        for (int i = 0; i < cur->c_dan.size(); ++i)
-            cur->c_dan[i]->setText(QStringLiteral("一行%1").arg(i));
+        for (int i = 0; i < cur->boxes().size(); ++i)
+            cur->boxes()[i]->setText(QStringLiteral("一行%1").arg(i));
         QVERIFY(currentDocument().modified());
-        for (int i = 0; i < cur->t_field.size(); ++i)
-            cur->t_field[i]->setText(QStringLiteral("值%1").arg(i));
-        for (int i = 0; i < cur->c_text.size(); ++i)
-            cur->c_text[i]->setText(QStringLiteral("正文%1\r\n第二段").arg(i));
-        RichTextBox *body = cur->c_text.last();
+        for (int i = 0; i < cur->fieldBoxes().size(); ++i)
+            cur->fieldBoxes()[i]->setText(QStringLiteral("值%1").arg(i));
+        for (int i = 0; i < cur->bodyCount(); ++i)
+            cur->body(i)->setText(QStringLiteral("正文%1\r\n第二段").arg(i));
+        RichTextBox *body = cur->bodies().last();
         body->selectAll();
         body->setSelBold(true);
         body->setSelFontSize(14);
-        for (int i = 0; i < cur->c_image.size(); ++i) {
+        for (int i = 0; i < cur->stillSlots().size(); ++i) {
             QImage still(64, 48, QImage::Format_RGB32);
             still.fill(QColor::fromHsv(i * 60, 255, 255));
             const QString file = QStringLiteral("%1.bmp").arg(i);
             QVERIFY(still.save(currentDocument().imageDir + file));
-            cur->c_image[i]->setPixmap(QPixmap::fromImage(still));
-            setCtlTag(cur->c_image[i], file);
+            cur->stillSlots()[i]->setPixmap(QPixmap::fromImage(still));
+            setCtlTag(cur->stillSlots()[i], file);
         }
-        cur->c_dan[0]->move(120, 860);
+        cur->boxes()[0]->move(120, 860);
 
         QVERIFY(reportdocs::saveCurrentExam());
         QVERIFY(!currentDocument().modified());
         const QString saved = savedLayoutPath(exam, name);
         QCOMPARE(shownDocument().lastSavedLayout, saved);
-        for (int i = 0; i < cur->c_text.size(); ++i)
+        for (int i = 0; i < cur->bodyCount(); ++i)
             QVERIFY(QFileInfo::exists(bodyFilePath(exam, name, i)));
 
         // The save made the panels; the page reopens from its own files alone, with no panel
@@ -352,42 +354,42 @@ private slots:
                 QCOMPARE(b[i]->font(), a[i]->font());
             }
         };
-        sameArray(cur->c_label, open->c_label);
-        sameArray(cur->c_dan, open->c_dan);
-        sameArray(cur->c_field, open->c_field);
-        sameArray(cur->t_field, open->t_field);
-        sameArray(cur->c_text, open->c_text);
-        sameArray(cur->c_image, open->c_image);
-        sameArray(cur->c_line, open->c_line);
-        QCOMPARE(open->c_ico->geometry(), cur->c_ico->geometry());
-        QCOMPARE(open->c_hint->isHidden(), cur->c_hint->isHidden());
-        QCOMPARE(ctlTag(open->c_hint), ctlTag(cur->c_hint));
-        for (int i = 0; i < cur->c_label.size(); ++i)
-            QCOMPARE(open->c_label[i]->text(), cur->c_label[i]->text());
-        for (int i = 0; i < cur->c_dan.size(); ++i) {
-            QCOMPARE(open->c_dan[i]->text(), cur->c_dan[i]->text());
-            QCOMPARE(ctlTag(open->c_dan[i]), ctlTag(cur->c_dan[i]));
-            QCOMPARE(ctlHelpContext(open->c_dan[i]), ctlHelpContext(cur->c_dan[i]));
+        sameArray(cur->labels(), open->labels());
+        sameArray(cur->boxes(), open->boxes());
+        sameArray(cur->fieldCaptions(), open->fieldCaptions());
+        sameArray(cur->fieldBoxes(), open->fieldBoxes());
+        sameArray(cur->bodies(), open->bodies());
+        sameArray(cur->stillSlots(), open->stillSlots());
+        sameArray(cur->lines(), open->lines());
+        QCOMPARE(open->logo()->geometry(), cur->logo()->geometry());
+        QCOMPARE(open->annotationPicture()->isHidden(), cur->annotationPicture()->isHidden());
+        QCOMPARE(ctlTag(open->annotationPicture()), ctlTag(cur->annotationPicture()));
+        for (int i = 0; i < cur->labels().size(); ++i)
+            QCOMPARE(open->labels()[i]->text(), cur->labels()[i]->text());
+        for (int i = 0; i < cur->boxes().size(); ++i) {
+            QCOMPARE(open->boxes()[i]->text(), cur->boxes()[i]->text());
+            QCOMPARE(ctlTag(open->boxes()[i]), ctlTag(cur->boxes()[i]));
+            QCOMPARE(ctlHelpContext(open->boxes()[i]), ctlHelpContext(cur->boxes()[i]));
         }
-        for (int i = 0; i < cur->t_field.size(); ++i) {
-            QCOMPARE(open->c_field[i]->text(), cur->c_field[i]->text());
-            QCOMPARE(open->t_field[i]->text(), cur->t_field[i]->text());
-            QCOMPARE(ctlHelpContext(open->t_field[i]), ctlHelpContext(cur->t_field[i]));
+        for (int i = 0; i < cur->fieldBoxes().size(); ++i) {
+            QCOMPARE(open->fieldCaptions()[i]->text(), cur->fieldCaptions()[i]->text());
+            QCOMPARE(open->fieldBoxes()[i]->text(), cur->fieldBoxes()[i]->text());
+            QCOMPARE(ctlHelpContext(open->fieldBoxes()[i]), ctlHelpContext(cur->fieldBoxes()[i]));
         }
-        for (int i = 0; i < cur->c_text.size(); ++i) {
-            QCOMPARE(open->c_text[i]->Text(), cur->c_text[i]->Text());
-            QCOMPARE(open->c_text[i]->toolTip(), cur->c_text[i]->toolTip());
+        for (int i = 0; i < cur->bodyCount(); ++i) {
+            QCOMPARE(open->body(i)->Text(), cur->body(i)->Text());
+            QCOMPARE(open->body(i)->toolTip(), cur->body(i)->toolTip());
         }
-        open->c_text.last()->selectAll();
-        QCOMPARE(open->c_text.last()->SelBold(), std::optional<bool>(true));
-        QCOMPARE(open->c_text.last()->SelFontSize(), std::optional<double>(14));
-        for (int i = 0; i < cur->c_image.size(); ++i) {
-            QCOMPARE(ctlTag(open->c_image[i]), ctlTag(cur->c_image[i]));
-            QCOMPARE(open->c_image[i]->pixmap().toImage().pixelColor(1, 1),
-                     cur->c_image[i]->pixmap().toImage().pixelColor(1, 1));
+        open->bodies().last()->selectAll();
+        QCOMPARE(open->bodies().last()->SelBold(), std::optional<bool>(true));
+        QCOMPARE(open->bodies().last()->SelFontSize(), std::optional<double>(14));
+        for (int i = 0; i < cur->stillSlots().size(); ++i) {
+            QCOMPARE(ctlTag(open->stillSlots()[i]), ctlTag(cur->stillSlots()[i]));
+            QCOMPARE(open->stillSlots()[i]->pixmap().toImage().pixelColor(1, 1),
+                     cur->stillSlots()[i]->pixmap().toImage().pixelColor(1, 1));
         }
         // A change in the opened report does not mark the current one modified.
-        open->c_dan[0]->setText(QStringLiteral("改"));
+        open->boxes()[0]->setText(QStringLiteral("改"));
         QVERIFY(!currentDocument().modified());
         // The saved field caption holds the column name alone.
         QCOMPARE(ini_read("field", "NAME1", saved), QStringLiteral("姓名"));
@@ -396,7 +398,7 @@ private slots:
         // Saving the opened report writes under its own folder and template and leaves the
         // current report's flag alone.
         currentDocument().setModified(true);
-        open->c_text[0]->setText(QStringLiteral("改过的正文"));
+        open->body(0)->setText(QStringLiteral("改过的正文"));
         openedDocument().id = currentDocument().id;
         stationWindows().g_active_report = open;
         QVERIFY(reportdocs::saveBg());
@@ -418,13 +420,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(cur));
         QVector<QPair<QString, QRect>> fixed;
         QStringList captions;
-        for (QLabel *l : cur->c_label)
+        for (QLabel *l : cur->labels())
             if (!l->isHidden()) {
                 captions << l->text();
                 if (ctlTag(l) != QLatin1String("yymc"))
                     fixed.append({l->text(), l->geometry()});
             }
-        for (QLabel *l : cur->c_line)
+        for (QLabel *l : cur->lines())
             if (!l->isHidden())
                 fixed.append({ctlTag(l), l->geometry()});
         const auto overlapped = [&](const QRect &r) {
@@ -434,29 +436,29 @@ private slots:
                     hit << what;
             return hit.join(QLatin1Char(','));
         };
-        QVERIFY(!cur->Label4->isHidden());
-        QVERIFY2(overlapped(cur->Label4->geometry()).isEmpty(), qPrintable(overlapped(cur->Label4->geometry())));
+        QVERIFY(!cur->institutionHint()->isHidden());
+        QVERIFY2(overlapped(cur->institutionHint()->geometry()).isEmpty(), qPrintable(overlapped(cur->institutionHint()->geometry())));
 
         QVector<QWidget *> boxes;
-        for (QLineEdit *b : cur->t_field)
+        for (QLineEdit *b : cur->fieldBoxes())
             if (!b->isHidden())
                 boxes << b;
-        for (QLineEdit *b : cur->c_dan)
+        for (QLineEdit *b : cur->boxes())
             if (!b->isHidden())
                 boxes << b;
         int hinted = 0;
         for (QWidget *b : boxes) {
             b->setFocus();
             QTRY_VERIFY(b->hasFocus());
-            if (cur->cmd_listset->isHidden())
+            if (cur->editor()->hintFrame()->isHidden())
                 continue;     // a date box shows its picker instead
             ++hinted;
-            const QString hit = overlapped(cur->cmd_listset->geometry());
-            QVERIFY2(hit.isEmpty(), qPrintable(cur->Label3->text() + QStringLiteral(" over ") + hit));
+            const QString hit = overlapped(cur->editor()->hintFrame()->geometry());
+            QVERIFY2(hit.isEmpty(), qPrintable(cur->editor()->hintLabel()->text() + QStringLiteral(" over ") + hit));
         }
         QVERIFY(hinted > 0);
 
-        for (RichTextBox *b : cur->c_text)
+        for (RichTextBox *b : cur->bodies())
             if (!b->isHidden())
                 QVERIFY2(captions.contains(b->toolTip() + QStringLiteral("：")), qPrintable(b->toolTip()));
     }
@@ -469,7 +471,7 @@ private slots:
         registerFontSubstitutions();
         currentDocument().templ = name;
         cur->s_new();
-        cur->c_text[0]->setText(QStringLiteral("所见"));
+        cur->body(0)->setText(QStringLiteral("所见"));
         QVERIFY(reportdocs::saveCurrentExam());
         const QString saved = savedLayoutPath(currentDocument().dir, name);
         const QString templ = st->path(QStringLiteral("rpt_template/") + name + QStringLiteral(".ini"));
@@ -486,7 +488,7 @@ private slots:
         currentDocument().templ = kStd;
         cur->s_new();
         QVERIFY(QDir().mkpath(savedLayoutPath(currentDocument().dir, kStd)));
-        cur->c_text[0]->setText(QStringLiteral("所见"));
+        cur->body(0)->setText(QStringLiteral("所见"));
         QVERIFY(currentDocument().modified());
         DialogSeam::reset();
         QVERIFY(!reportdocs::saveCurrentExam());
@@ -514,10 +516,10 @@ private slots:
         }
         QVERIFY(writeReportLayout(st->path("rpt_template/三框.ini"), t));
         cur->s_new();
-        QCOMPARE(cur->c_text.size(), 3);
+        QCOMPARE(cur->bodyCount(), 3);
         for (int i = 0; i < 3; ++i)
-            cur->c_text[i]->setText(QStringLiteral("正文%1").arg(i));
-        cur->c_text[1]->hide();
+            cur->body(i)->setText(QStringLiteral("正文%1").arg(i));
+        cur->body(1)->hide();
         QVERIFY(reportdocs::saveCurrentExam());
 
         const QString exam = currentDocument().dir;
@@ -534,10 +536,10 @@ private slots:
         s.g_layout_path = saved;
         w_rpt *open = w_rpt::create(QStringLiteral("rpt_open"));
         open->s_loadrpt();
-        QCOMPARE(visibleCount(open->c_text), 2);
-        QCOMPARE(open->c_text[0]->Text(), QStringLiteral("正文0"));
-        QCOMPARE(open->c_text[1]->toolTip(), QStringLiteral("框2"));
-        QCOMPARE(open->c_text[1]->Text(), QStringLiteral("正文2"));
+        QCOMPARE(visibleCount(open->bodies()), 2);
+        QCOMPARE(open->body(0)->Text(), QStringLiteral("正文0"));
+        QCOMPARE(open->body(1)->toolTip(), QStringLiteral("框2"));
+        QCOMPARE(open->body(1)->Text(), QStringLiteral("正文2"));
     }
 
     void templateExtrasOnlyInOpenedReport()
@@ -558,10 +560,10 @@ private slots:
         cur->s_new();
         touch(currentDocument().imageDir + "0.bmp");
         cur->s_loadrpt();
-        QVERIFY(ctlTag(cur->c_image[0]).isEmpty());
-        QVERIFY(cur->lb_hint[0]->isHidden());
-        QCOMPARE(ctlTag(cur->c_hint), QStringLiteral("胃.png"));
-        QVERIFY(!cur->c_hint->pixmap().isNull());
+        QVERIFY(ctlTag(cur->stillSlots()[0]).isEmpty());
+        QVERIFY(cur->annotationLabels()[0]->isHidden());
+        QCOMPARE(ctlTag(cur->annotationPicture()), QStringLiteral("胃.png"));
+        QVERIFY(!cur->annotationPicture()->pixmap().isNull());
         QVERIFY(reportdocs::saveCurrentExam());
         const QString saved = savedLayoutPath(currentDocument().dir, QStringLiteral("注"));
         QCOMPARE(ini_read("lb_hint", "Count", saved), QStringLiteral("0"));
@@ -571,7 +573,7 @@ private slots:
         t.hint.picture = QStringLiteral("不存在.png");
         QVERIFY(writeReportLayout(st->path("rpt_template/注.ini"), t));
         cur->s_loadrpt();
-        QVERIFY(cur->c_hint->pixmap().isNull());
+        QVERIFY(cur->annotationPicture()->pixmap().isNull());
         QCOMPARE(cur->currentLayout().hint.picture, QStringLiteral("不存在.png"));
     }
 
@@ -622,47 +624,47 @@ private slots:
     void slotRowOfStandardTemplate()
     {
         loadTemplate(cur, kStd);
-        QCOMPARE(cur->c_image.size(), 1);
-        const QRect single = cur->c_image[0]->geometry();
+        QCOMPARE(cur->stillSlots().size(), 1);
+        const QRect single = cur->stillSlots()[0]->geometry();
         QCOMPARE(single, QRect(214, 208, 320, 240));
         cur->add_imgbz();
-        QCOMPARE(cur->c_image.size(), 2);
-        QVERIFY(!cur->c_image[1]->isHidden());
-        QCOMPARE(cur->c_image[1]->geometry(), QRect(400, 208, 270, 210));
+        QCOMPARE(cur->stillSlots().size(), 2);
+        QVERIFY(!cur->stillSlots()[1]->isHidden());
+        QCOMPARE(cur->stillSlots()[1]->geometry(), QRect(400, 208, 270, 210));
         QVERIFY(!currentDocument().modified());
 
         QPixmap a(8, 8), b(8, 8);
         a.fill(Qt::red);
         b.fill(Qt::blue);
-        cur->c_image[0]->setPixmap(a);
-        setCtlTag(cur->c_image[0], "0.bmp");
-        cur->c_image[1]->setPixmap(b);
-        setCtlTag(cur->c_image[1], "1.bmp");
+        cur->stillSlots()[0]->setPixmap(a);
+        setCtlTag(cur->stillSlots()[0], "0.bmp");
+        cur->stillSlots()[1]->setPixmap(b);
+        setCtlTag(cur->stillSlots()[1], "1.bmp");
         // A right click on the first leaves one slot holding B, at the template's place.
-        QTest::mousePress(cur->c_image[0], Qt::RightButton);
-        QCOMPARE(cur->c_image.size(), 1);
-        QCOMPARE(ctlTag(cur->c_image[0]), QStringLiteral("1.bmp"));
-        QCOMPARE(cur->c_image[0]->pixmap().toImage().pixelColor(0, 0), QColor(Qt::blue));
-        QCOMPARE(cur->c_image[0]->geometry(), single);
+        QTest::mousePress(cur->stillSlots()[0], Qt::RightButton);
+        QCOMPARE(cur->stillSlots().size(), 1);
+        QCOMPARE(ctlTag(cur->stillSlots()[0]), QStringLiteral("1.bmp"));
+        QCOMPARE(cur->stillSlots()[0]->pixmap().toImage().pixelColor(0, 0), QColor(Qt::blue));
+        QCOMPARE(cur->stillSlots()[0]->geometry(), single);
         QVERIFY(currentDocument().modified());
 
         // The only slot is just emptied.
-        QTest::mousePress(cur->c_image[0], Qt::RightButton);
-        QCOMPARE(cur->c_image.size(), 1);
-        QVERIFY(ctlTag(cur->c_image[0]).isEmpty());
-        QVERIFY(cur->c_image[0]->pixmap().isNull());
+        QTest::mousePress(cur->stillSlots()[0], Qt::RightButton);
+        QCOMPARE(cur->stillSlots().size(), 1);
+        QVERIFY(ctlTag(cur->stillSlots()[0]).isEmpty());
+        QVERIFY(cur->stillSlots()[0]->pixmap().isNull());
     }
 
     void rightClickOnOtherTemplateAndOpenedReport()
     {
         loadTemplate(cur, QStringLiteral("内镜报告"));
         cur->add_imgbz();
-        const int n = int(cur->c_image.size());
-        setCtlTag(cur->c_image[0], "0.bmp");
+        const int n = int(cur->stillSlots().size());
+        setCtlTag(cur->stillSlots()[0], "0.bmp");
         appState().g_opened_report = true;
-        QTest::mousePress(cur->c_image[0], Qt::RightButton);
-        QCOMPARE(int(cur->c_image.size()), n);
-        QVERIFY(ctlTag(cur->c_image[0]).isEmpty());
+        QTest::mousePress(cur->stillSlots()[0], Qt::RightButton);
+        QCOMPARE(int(cur->stillSlots().size()), n);
+        QVERIFY(ctlTag(cur->stillSlots()[0]).isEmpty());
         QVERIFY(!currentDocument().modified());
     }
 
@@ -672,13 +674,13 @@ private slots:
         cur->show();
         cur->resize(1000, 600);
         QCoreApplication::processEvents();
-        QScrollBar *bar = cur->VS1;
+        QScrollBar *bar = cur->verticalBar();
         QVERIFY(bar->maximum() > 48);
         auto notch = [this](int delta) {
             const QPoint at(10, 10);
-            QWheelEvent ev(at, cur->pic_dsgn->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+            QWheelEvent ev(at, cur->pageWidget()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                            Qt::NoModifier, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(cur->pic_dsgn, &ev);
+            QCoreApplication::sendEvent(cur->pageWidget(), &ev);
         };
         bar->setValue(100);
         notch(-120);
@@ -688,7 +690,7 @@ private slots:
         bar->setValue(bar->maximum() - 10);
         notch(-120);
         QCOMPARE(bar->value(), bar->maximum() - 10);
-        QCOMPARE(cur->pic_dsgn->y(), -(bar->maximum() - 10));
+        QCOMPARE(cur->pageWidget()->y(), -(bar->maximum() - 10));
     }
 
     void pageViewAndBadge()
@@ -696,24 +698,24 @@ private slots:
         cur->show();
         cur->resize(1000, 600);
         QCoreApplication::processEvents();
-        QCOMPARE(cur->pic_box->x(), (cur->contentsRect().width() - 753) / 2);
-        QVERIFY(cur->HS1->isHidden());
-        cur->VS1->setValue(300);
-        QCOMPARE(cur->pic_dsgn->y(), -300);
+        QCOMPARE(cur->viewport()->x(), (cur->contentsRect().width() - 753) / 2);
+        QVERIFY(cur->horizontalBar()->isHidden());
+        cur->verticalBar()->setValue(300);
+        QCOMPARE(cur->pageWidget()->y(), -300);
         cur->resize(500, 600);
         QCoreApplication::processEvents();
-        QVERIFY(!cur->HS1->isHidden());
+        QVERIFY(!cur->horizontalBar()->isHidden());
 
-        QVERIFY(cur->f_xx->isHidden());
+        QVERIFY(cur->unsavedBadge()->isHidden());
         currentDocument().setModified(true);
-        QTRY_VERIFY_WITH_TIMEOUT(!cur->f_xx->isHidden(), 2500);
+        QTRY_VERIFY_WITH_TIMEOUT(!cur->unsavedBadge()->isHidden(), 2500);
         appState().g_opened_report = true;
-        QTRY_VERIFY_WITH_TIMEOUT(cur->f_xx->isHidden(), 2500);
-        QCOMPARE(cur->lb_xx->text(), QStringLiteral("当前报告状态：未保存"));
+        QTRY_VERIFY_WITH_TIMEOUT(cur->unsavedBadge()->isHidden(), 2500);
+        QCOMPARE(cur->unsavedBadge()->findChild<QLabel *>(QStringLiteral("lb_xx"))->text(), QStringLiteral("当前报告状态：未保存"));
 
         // The date picker's clock ticks while it runs.
-        cur->Timer1->start();
-        QTRY_VERIFY_WITH_TIMEOUT(!cur->lb_time->text().isEmpty(), 2500);
+        cur->aids()->clock()->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!cur->aids()->clockLabel()->text().isEmpty(), 2500);
     }
 
     // Record fields take the patient panel's values when the page is built, and give back
@@ -725,10 +727,10 @@ private slots:
         QVERIFY(panel->setFieldText(QStringLiteral("姓名"), QStringLiteral("王五")));
         currentDocument().setModified(false);
         loadTemplate(cur, kStd);
-        QCOMPARE(cur->c_field[0]->text(), QStringLiteral("姓名："));
-        QCOMPARE(cur->t_field[0]->text(), QStringLiteral("王五"));
+        QCOMPARE(cur->fieldCaptions()[0]->text(), QStringLiteral("姓名："));
+        QCOMPARE(cur->fieldBoxes()[0]->text(), QStringLiteral("王五"));
         QVERIFY(!currentDocument().modified());
-        cur->t_field[0]->setText(QStringLiteral("赵六"));
+        cur->fieldBoxes()[0]->setText(QStringLiteral("赵六"));
         QCOMPARE(panel->fieldText(QStringLiteral("姓名")), QStringLiteral("赵六"));
 
         // An empty panel field empties the record field too: the layout's own value must not
@@ -738,7 +740,7 @@ private slots:
         panel->s_new();
         QVERIFY(panel->fieldText(QStringLiteral("姓名")).isEmpty());
         loadTemplate(cur, kStd);
-        QCOMPARE(cur->t_field[0]->text(), QString());
+        QCOMPARE(cur->fieldBoxes()[0]->text(), QString());
         delete panel;
     }
 };

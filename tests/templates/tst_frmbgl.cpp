@@ -295,9 +295,9 @@ private slots:
     void readsTheReportBodies()
     {
         frmbgl *m = openManager({"K 0|模板|0.rtf"});
-        QVERIFY(report->c_text.size() >= 2);
-        report->c_text[0]->setText(QStringLiteral("一"));
-        report->c_text[1]->setText(QStringLiteral("二"));
+        QVERIFY(report->bodyCount() >= 2);
+        report->body(0)->setText(QStringLiteral("一"));
+        report->body(1)->setText(QStringLiteral("二"));
         m->exbt_in->click();
         QCOMPARE(m->rchsj->Text(), QStringLiteral("一"));
         QCOMPARE(m->rchms->Text(), QStringLiteral("二"));

@@ -60,7 +60,7 @@ private:
     std::unique_ptr<StationFixture> st;
     w_rpt *report = nullptr;
 
-    RichTextBox *body() const { return report->c_text[0]; }
+    RichTextBox *body() const { return report->body(0); }
     void setSel(const QString &value)
     {
         QVERIFY(ini_write(QStringLiteral("选中模版"), QStringLiteral("sel"), value, st->setIni()));
@@ -166,15 +166,29 @@ private slots:
 
     void clickWritesIntoTheBodyClickedLast()
     {
-        RichTextBox second;
-        report->c_text.append(&second);
+        // A page with two bodies; the second was clicked last.
+        ReportLayout two;
+        for (int i = 0; i < 2; ++i) {
+            LayoutElement e;
+            e.left = "54";
+            e.top = QString::number(100 + 200 * i);
+            e.width = "600";
+            e.height = "150";
+            two.text.append(e);
+        }
+        const QString layout = st->path("rpt_template/两框.ini");
+        QVERIFY(writeReportLayout(layout, two));
+        PageSource source;
+        source.layoutPath = layout;
+        report->loadPage(source);
+        QCOMPARE(report->bodyCount(), 2);
+        RichTextBox *second = report->body(1);
         appState().g_focus_text_index = 1;
         body()->setText(QStringLiteral("第一"));
         frmBook pane;
         pane.tvMain_NodeClick(item(pane, QStringLiteral("无部件")));
-        QCOMPARE(second.Text(), QStringLiteral("\r\n"));
+        QCOMPARE(second->Text(), QStringLiteral("\r\n"));
         QCOMPARE(body()->Text(), QStringLiteral("第一"));
-        report->c_text.removeLast();
     }
 
     void composeSelectorBoxes()
@@ -227,8 +241,8 @@ private slots:
     {
         QFETCH(QString, caption);
         QVERIFY(db_query(QStringLiteral("select * from zhu")));
-        report->c_field[0]->setText(caption);
-        report->t_field[0]->show();
+        report->fieldCaptions()[0]->setText(caption);
+        report->fieldBoxes()[0]->show();
         body()->show();
         report->show();
         report->activateWindow();
@@ -242,7 +256,7 @@ private slots:
         pane.ck_dot->setChecked(true);
         pane.tvMain->setCurrentItem(item(pane, QStringLiteral("无部件")));
         pane.tvMain_DblClick();
-        QTEST(QApplication::focusWidget() == report->t_field[0], "fieldTakesFocus");
+        QTEST(QApplication::focusWidget() == report->fieldBoxes()[0], "fieldTakesFocus");
         QCOMPARE(body()->Text(), QStringLiteral("无部件"));
     }
 

@@ -53,7 +53,7 @@ private slots:
         QVERIFY(st->isValid());
         QVERIFY(db_open());
         report = loadStandardReport(*st);
-        QVERIFY(report->c_text.size() >= 2);
+        QVERIFY(report->bodyCount() >= 2);
     }
     void cleanup()
     {
@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(palette->pic_box->verticalScrollBar()->maximum(), 0);
 
         // The body clicked last receives the symbol at its caret, whatever box had the focus.
-        RichTextBox *body = report->c_text[1];
+        RichTextBox *body = report->body(1);
         body->setText(QStringLiteral("体温37"));
         body->setSelStart(4);
         body->setSelLength(0);
@@ -208,12 +208,12 @@ private slots:
         reportdocs::reportMade(report);
         reportdocs::docHooks().signaturePicker = [] { w_dzqm::showFor(nullptr); };
         int qm = -1;
-        for (int i = 0; i < report->c_line.size(); ++i)
-            if (ctlTag(report->c_line[i]).startsWith(QLatin1String("qm")))
+        for (int i = 0; i < report->lines().size(); ++i)
+            if (ctlTag(report->lines()[i]).startsWith(QLatin1String("qm")))
                 qm = i;
         QVERIFY(qm > 0);
-        QLabel *line = report->c_line[qm];
-        QTest::mouseClick(report->c_line[0], Qt::LeftButton);
+        QLabel *line = report->lines()[qm];
+        QTest::mouseClick(report->lines()[0], Qt::LeftButton);
         QVERIFY(!w_dzqm::loaded());
         QTest::mouseClick(line, Qt::LeftButton);
         w_dzqm *picker = w_dzqm::loaded();
@@ -308,7 +308,7 @@ private slots:
         QVERIFY(QFile::remove(w_dzqm::folder() + QStringLiteral("张医生.jpg")));
         appState().g_layout_path = layout;
         report->s_loadrpt();
-        QCOMPARE(ctlTag(report->c_line[qm]), QStringLiteral("qm\\张医生.jpg"));
+        QCOMPARE(ctlTag(report->lines()[qm]), QStringLiteral("qm\\张医生.jpg"));
         QCOMPARE(report->currentLayout().line[qm].picture, QStringLiteral("qm\\张医生.jpg"));
     }
 
@@ -317,7 +317,7 @@ private slots:
     // names the deleted file.
     void signatureFiles()
     {
-        stationWindows().g_signature_line = report->c_line[0];
+        stationWindows().g_signature_line = report->lines()[0];
         appState().g_signature_line_index = 4;
         const QString layout = appState().g_layout_path;
         w_dzqm *picker = w_dzqm::showFor(nullptr);

@@ -59,7 +59,7 @@ class TestWritingAids : public QObject {
 private:
     std::unique_ptr<StationFixture> st;
     w_rpt *report = nullptr;
-    RichTextBox *body(int i = 0) const { return report->c_text[i]; }
+    RichTextBox *body(int i = 0) const { return report->body(i); }
 
 private slots:
     void init()
@@ -68,7 +68,7 @@ private slots:
         QVERIFY(st->isValid());
         QVERIFY(db_open());
         report = loadStandardReport(*st);
-        QVERIFY(report->c_text.size() >= 2);
+        QVERIFY(report->bodyCount() >= 2);
     }
     void cleanup()
     {

@@ -528,10 +528,10 @@ void W_MDI::LoadNewDoc(const QString &tag)
         report = w_rpt::create(tag);
         // Members a later layout load adds copy the colours of member 0.
         const QColor page = opened ? vbColor(0xE0E0E0) : QColor(Qt::white);
-        setBack(report->pic_dsgn, page);
-        for (QLabel *l : report->c_field)
+        setBack(report->pageWidget(), page);
+        for (QLabel *l : report->fieldCaptions())
             setBack(l, page);
-        for (QLabel *l : report->c_label)
+        for (QLabel *l : report->labels())
             setBack(l, page);
         reportdocs::reportMade(report);
     }

@@ -399,7 +399,7 @@ void w_looks::pickColour(const QPoint &at)
         bar->setBackColor(colour);
     if (w_rpt *r = stationWindows().g_active_report) {
         setBack(r, c);
-        setBack(r->pic_box, c);
+        setBack(r->viewport(), c);
     }
 }
 
