@@ -96,7 +96,7 @@ bool ReportEditor::eventFilter(QObject *watched, QEvent *event)
     };
 
     if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
-        if (const int i = int(m_r->c_dan.indexOf(edit)); i >= 0) {
+        if (const int i = int(m_r->boxes().indexOf(edit)); i >= 0) {
             switch (type) {
             case QEvent::FocusIn: c_dan_GotFocus(i); break;
             case QEvent::FocusOut: c_dan_LostFocus(i); break;
@@ -115,7 +115,7 @@ bool ReportEditor::eventFilter(QObject *watched, QEvent *event)
                 break;
             default: break;
             }
-        } else if (const int j = int(m_r->t_field.indexOf(edit)); j >= 0) {
+        } else if (const int j = int(m_r->fieldBoxes().indexOf(edit)); j >= 0) {
             switch (type) {
             case QEvent::FocusIn: t_field_GotFocus(j); break;
             case QEvent::FocusOut: t_field_LostFocus(j); break;
@@ -139,14 +139,14 @@ bool ReportEditor::eventFilter(QObject *watched, QEvent *event)
     }
 
     if (auto *label = qobject_cast<QLabel *>(watched)) {
-        if (const int i = int(m_r->c_field.indexOf(label)); i >= 0) {
+        if (const int i = int(m_r->fieldCaptions().indexOf(label)); i >= 0) {
             switch (type) {
             case QEvent::MouseButtonPress: c_field_MouseDown(i); break;
             case QEvent::MouseButtonRelease: c_field_MouseUp(i); break;
             case QEvent::MouseButtonDblClick: c_field_DblClick(i); return true;
             default: break;
             }
-        } else if (const int k = int(m_r->c_label.indexOf(label)); k >= 0 && m_r->aids()) {
+        } else if (const int k = int(m_r->labels().indexOf(label)); k >= 0 && m_r->aids()) {
             if (type == QEvent::MouseButtonPress)
                 m_r->aids()->c_label_MouseDown(k, mouse()->button() == Qt::LeftButton);
             else if (type == QEvent::MouseButtonDblClick)
@@ -155,8 +155,8 @@ bool ReportEditor::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     }
 
-    for (int k = 0; k < m_r->c_text.size(); ++k) {
-        RichTextBox *body = m_r->c_text[k];
+    for (int k = 0; k < m_r->bodies().size(); ++k) {
+        RichTextBox *body = m_r->body(k);
         if (watched == body && type == QEvent::ContextMenu)
             return true;
         if (watched != body->viewport())
@@ -178,7 +178,7 @@ void ReportEditor::init_text()
 {
     if (m_r->bodies_grown)
         return;
-    for (RichTextBox *b : m_r->c_text)
+    for (RichTextBox *b : m_r->bodies())
         b->resize(b->width() + 1, b->height() + 1);
     m_r->bodies_grown = true;
 }
@@ -196,9 +196,9 @@ void ReportEditor::c_text_Click(int i)
 
 void ReportEditor::c_text_MouseDown(int i, const QPoint &globalPos)
 {
-    if (i < 0 || i >= m_r->c_text.size() || !editorHooks().textMenu)
+    if (i < 0 || i >= m_r->bodies().size() || !editorHooks().textMenu)
         return;
-    const bool canCopy = m_r->c_text[i]->textCursor().hasSelection();
+    const bool canCopy = m_r->body(i)->textCursor().hasSelection();
     const QMimeData *clip = QApplication::clipboard()->mimeData();
     const bool canPaste = clip && clip->hasText();
     editorHooks().textMenu(m_r, i, globalPos, canCopy, canPaste);
@@ -235,16 +235,16 @@ void ReportEditor::c_dan_Click(int i)
 {
     // Through the page and back, so that a click into the focused box runs its focus
     // handling (and reopens its aid) again.
-    QLineEdit *box = m_r->c_dan.value(i);
+    QLineEdit *box = m_r->boxes().value(i);
     if (!box)
         return;
-    m_r->pic_box->setFocus();
+    m_r->viewport()->setFocus();
     box->setFocus();
 }
 
 void ReportEditor::c_dan_GotFocus(int i)
 {
-    QLineEdit *box = m_r->c_dan.value(i);
+    QLineEdit *box = m_r->boxes().value(i);
     if (!box)
         return;
     AppState &s = appState();
@@ -266,16 +266,16 @@ void ReportEditor::c_dan_LostFocus(int)
 void ReportEditor::c_dan_KeyPress(int i)
 {
     QVector<int> tabs;
-    for (QLineEdit *b : m_r->c_dan)
+    for (QLineEdit *b : m_r->boxes())
         tabs.append(ctlHelpContext(b));
     for (int j : enterChain(tabs, i, 0))
-        m_r->c_dan[j]->setFocus();
+        m_r->boxes()[j]->setFocus();
 }
 
 void ReportEditor::c_dan_DblClick(int i)
 {
     AppState &s = appState();
-    QLineEdit *box = m_r->c_dan.value(i);
+    QLineEdit *box = m_r->boxes().value(i);
     if (s.g_opened_report || !box)
         return;
     s.g_fieldlist_mode = QStringLiteral("dan");
@@ -306,7 +306,7 @@ void ReportEditor::c_dan_DblClick(int i)
 
 QString ReportEditor::columnOf(int field) const
 {
-    QLabel *cap = m_r->c_field.value(field);
+    QLabel *cap = m_r->fieldCaptions().value(field);
     if (!cap)
         return QString();
     QString c = cap->text();
@@ -316,7 +316,7 @@ QString ReportEditor::columnOf(int field) const
 
 int ReportEditor::departmentField() const
 {
-    for (int j = 0; j < m_r->c_field.size(); ++j)
+    for (int j = 0; j < m_r->fieldCaptions().size(); ++j)
         if (records::isDepartmentColumn(columnOf(j)))
             return j;
     return -1;
@@ -324,7 +324,7 @@ int ReportEditor::departmentField() const
 
 void ReportEditor::c_field_MouseDown(int i)
 {
-    if (QLabel *cap = m_r->c_field.value(i)) {
+    if (QLabel *cap = m_r->fieldCaptions().value(i)) {
         cap->setFrameShape(QFrame::Box);
         cap->setLineWidth(1);
     }
@@ -332,14 +332,14 @@ void ReportEditor::c_field_MouseDown(int i)
 
 void ReportEditor::c_field_MouseUp(int i)
 {
-    if (QLabel *cap = m_r->c_field.value(i))
+    if (QLabel *cap = m_r->fieldCaptions().value(i))
         cap->setFrameShape(QFrame::NoFrame);
 }
 
 void ReportEditor::c_field_DblClick(int i)
 {
     AppState &s = appState();
-    if (s.g_opened_report || i < 0 || i >= m_r->c_field.size())
+    if (s.g_opened_report || i < 0 || i >= m_r->fieldCaptions().size())
         return;
     const QString c = columnOf(i);
     // A date column has its own picker; a column not found goes on like any other.
@@ -350,7 +350,7 @@ void ReportEditor::c_field_DblClick(int i)
     }
     s.g_fieldlist_mode = QStringLiteral("text");
     s.g_fieldlist_index = i;
-    stationWindows().g_fieldlist_target = m_r->t_field.value(i);
+    stationWindows().g_fieldlist_target = m_r->fieldBoxes().value(i);
     if (!records::isDoctorColumn(c)) {
         if (editorHooks().fieldList)
             editorHooks().fieldList(c, s.g_app_dir + QStringLiteral("set_info/bg_info/field_list/") + c
@@ -364,16 +364,16 @@ void ReportEditor::c_field_DblClick(int i)
 
 void ReportEditor::t_field_Click(int i)
 {
-    QLineEdit *box = m_r->t_field.value(i);
+    QLineEdit *box = m_r->fieldBoxes().value(i);
     if (!box)
         return;
-    m_r->pic_box->setFocus();
+    m_r->viewport()->setFocus();
     box->setFocus();
 }
 
 void ReportEditor::t_field_GotFocus(int i)
 {
-    QLineEdit *box = m_r->t_field.value(i);
+    QLineEdit *box = m_r->fieldBoxes().value(i);
     if (!box)
         return;
     AppState &s = appState();
@@ -390,14 +390,14 @@ void ReportEditor::t_field_GotFocus(int i)
 
 void ReportEditor::t_field_LostFocus(int i)
 {
-    if (QLineEdit *box = m_r->t_field.value(i))
+    if (QLineEdit *box = m_r->fieldBoxes().value(i))
         setBase(box, QColor(224, 224, 224));
     m_r->cmd_listset->hide();
 }
 
 void ReportEditor::t_field_KeyPress(int i)
 {
-    QLineEdit *box = m_r->t_field.value(i);
+    QLineEdit *box = m_r->fieldBoxes().value(i);
     if (!box)
         return;
     const PanelHooks &panel = panelHooks();
@@ -408,15 +408,15 @@ void ReportEditor::t_field_KeyPress(int i)
     if (!alive)
         return;
     QVector<int> tabs;
-    for (QLineEdit *b : m_r->t_field)
+    for (QLineEdit *b : m_r->fieldBoxes())
         tabs.append(ctlHelpContext(b));
     for (int j : enterChain(tabs, i, 1))
-        m_r->t_field[j]->setFocus();
+        m_r->fieldBoxes()[j]->setFocus();
 }
 
 void ReportEditor::t_field_DblClick(int i)
 {
-    QLineEdit *box = m_r->t_field.value(i);
+    QLineEdit *box = m_r->fieldBoxes().value(i);
     if (box && editorHooks().quickSearchValue)
         editorHooks().quickSearchValue(columnOf(i), box->text());
 }

@@ -76,28 +76,7 @@ PageBody body(const RichTextBox *b)
 
 ReportPage w_rpt::page() const
 {
-    using namespace pagedescription;
-    ReportPage pg;
-    for (const QLabel *m : c_label)
-        pg.labels.append(caption(m));
-    for (const QLineEdit *m : c_dan)
-        pg.dans.append(box(m));
-    for (const RichTextBox *m : c_text)
-        pg.bodies.append(pagedescription::body(m));
-    for (const QLabel *m : c_image)
-        pg.stills.append(picture(m));
-    for (const QLabel *m : c_line)
-        pg.lines.append(picture(m));
-    for (const QLabel *m : c_field)
-        pg.fieldCaptions.append(caption(m));
-    for (const QLineEdit *m : t_field)
-        pg.fieldValues.append(box(m));
-    pg.logo = picture(c_ico);
-    pg.hint = picture(c_hint);
-    for (const QLabel *m : lb_hint)
-        pg.hintLabels.append(hintLabel(m, c_hint));
-    pg.footer = caption(lb_cpinfo);
-
+    ReportPage pg = m_view->page();
     const ExamDocument &own = examination();
     pg.windowTag = m_tag;
     pg.imageDir = own.imageDir;
@@ -110,21 +89,5 @@ ReportPage w_rpt::page() const
 
 PageDesign w_rpt::design() const
 {
-    using namespace pagedescription;
-    PageDesign d;
-    d.label = caption(c_label[0]);
-    d.dan = box(c_dan[0]);
-    d.fieldCaption = caption(c_field[0]);
-    d.fieldValue = box(t_field[0]);
-    d.hintLabel = caption(lb_hint[0]);
-    d.hintLabel.background = lb_hint[0]->palette().color(QPalette::Window);
-    d.footer = caption(lb_cpinfo);
-    d.body = c_text[0]->geometry();
-    d.bodyFont = c_text[0]->font();
-    d.bodyColor = c_text[0]->palette().color(QPalette::Text);
-    d.still = c_image[0]->geometry();
-    d.line = c_line[0]->geometry();
-    d.logo = picture(c_ico);
-    d.hint = picture(c_hint);
-    return d;
+    return m_view->design();
 }

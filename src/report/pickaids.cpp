@@ -50,8 +50,8 @@ PickAids::PickAids(w_rpt *report)
 {
     m_r->ls_list->installEventFilter(this);
     m_r->ls_list->viewport()->installEventFilter(this);
-    m_r->pic_box->installEventFilter(this);
-    m_r->pic_dsgn->installEventFilter(this);
+    m_r->viewport()->installEventFilter(this);
+    m_r->pageWidget()->installEventFilter(this);
     connect(m_r->Command1, &QAbstractButton::clicked, this, &PickAids::Command1_Click);
     connect(m_r->Command2, &QAbstractButton::clicked, this, &PickAids::Command2_Click);
 }
@@ -74,10 +74,10 @@ void PickAids::showListAt(QWidget *box)
 {
     QListWidget *list = m_r->ls_list;
     // The page is taller than the window: the list must land in the part the window shows.
-    QRect shown(m_r->pic_dsgn->mapFrom(m_r->pic_box, QPoint(0, 0)), m_r->pic_box->size());
-    if (m_r->HS1 && m_r->HS1->isVisible())
-        shown.setBottom(shown.bottom() - m_r->HS1->height());
-    list->setGeometry(aidrules::pickListPlaceShown(box->geometry(), list->height(), m_r->pic_dsgn->height(),
+    QRect shown(m_r->pageWidget()->mapFrom(m_r->viewport(), QPoint(0, 0)), m_r->viewport()->size());
+    if (m_r->horizontalBar() && m_r->horizontalBar()->isVisible())
+        shown.setBottom(shown.bottom() - m_r->horizontalBar()->height());
+    list->setGeometry(aidrules::pickListPlaceShown(box->geometry(), list->height(), m_r->pageWidget()->height(),
                                                    shown.top(), shown.bottom()));
     list->raise();
     list->show();
@@ -85,7 +85,7 @@ void PickAids::showListAt(QWidget *box)
 
 void PickAids::danAid(int i)
 {
-    QLineEdit *box = m_r->c_dan.value(i);
+    QLineEdit *box = m_r->boxes().value(i);
     const QString id = box ? ctlTag(box) : QString();
     if (id.isEmpty() || !records::listNameUsable(id))
         return;
@@ -96,8 +96,8 @@ void PickAids::danAid(int i)
 
 void PickAids::fieldAid(int i)
 {
-    QLineEdit *box = m_r->t_field.value(i);
-    if (!box || !m_r->c_field.value(i))
+    QLineEdit *box = m_r->fieldBoxes().value(i);
+    if (!box || !m_r->fieldCaptions().value(i))
         return;
     const QString c = m_r->editor()->columnOf(i);
     if (c == QStringLiteral("预产期")) {
@@ -124,7 +124,7 @@ void PickAids::fieldAid(int i)
     if (records::isDoctorColumn(c)) {
         // The doctors of the department typed on the page, when it has a list of its own.
         const int j = m_r->editor()->departmentField();
-        const QString d = j >= 0 && m_r->t_field.value(j) ? m_r->t_field[j]->text() : QString();
+        const QString d = j >= 0 && m_r->fieldBoxes().value(j) ? m_r->fieldBoxes()[j]->text() : QString();
         if (!d.isEmpty() && records::listNameUsable(d))
             load_phrase_list(records::doctorListPath(d), c);
     }
@@ -220,7 +220,7 @@ void PickAids::Command2_Click()
 
 void PickAids::setLabelCaption(int i, const QString &caption)
 {
-    QLabel *label = m_r->c_label.value(i);
+    QLabel *label = m_r->labels().value(i);
     if (!label || label->text() == caption)
         return;
     label->setText(caption);
@@ -229,7 +229,7 @@ void PickAids::setLabelCaption(int i, const QString &caption)
 
 void PickAids::c_label_MouseDown(int i, bool leftButton)
 {
-    QLabel *label = m_r->c_label.value(i);
+    QLabel *label = m_r->labels().value(i);
     if (!label || ctlTag(label) == QLatin1String("yymc"))
         return;
     setLabelCaption(i, aidrules::markedCaption(label->text(), leftButton ? aidrules::Mark::Check : aidrules::Mark::Cross));
@@ -237,7 +237,7 @@ void PickAids::c_label_MouseDown(int i, bool leftButton)
 
 void PickAids::c_label_DblClick(int i)
 {
-    QLabel *label = m_r->c_label.value(i);
+    QLabel *label = m_r->labels().value(i);
     if (!label || ctlTag(label) == QLatin1String("yymc"))
         return;
     setLabelCaption(i, aidrules::markedCaption(label->text(), aidrules::Mark::Blank));
@@ -268,7 +268,7 @@ bool PickAids::eventFilter(QObject *watched, QEvent *event)
         } else if (type == QEvent::FocusOut) {
             list->hide();
         }
-    } else if ((watched == m_r->pic_box || watched == m_r->pic_dsgn) && type == QEvent::MouseButtonPress) {
+    } else if ((watched == m_r->viewport() || watched == m_r->pageWidget()) && type == QEvent::MouseButtonPress) {
         // A press on the page itself, not one passed up from an element on it.
         auto *w = static_cast<QWidget *>(watched);
         const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();

@@ -1,16 +1,19 @@
 #pragma once
-// The report window: one report page (pic_dsgn, 753 × 1097 pixels) built from a layout file,
-// filled by the operator, saved with its rich-text bodies into the examination folder.
-// The station has two of them, the current report ("rpt_cur") and the opened one
-// ("rpt_open"); both behave alike except where the opened report is named.
+// The report window: one report page built from a layout file, filled by the operator, saved
+// with its rich-text bodies into the examination folder. The station has two of them, the
+// current report ("rpt_cur") and the opened one ("rpt_open"); both behave alike except where
+// the opened report is named.
 //
-// Elements of the page are control arrays indexed from 0. Member 0 of each array always
-// exists (hidden when the layout has no such element); a build creates the others.
+// The window puts three parts together: the page and its placement (report/pageview,
+// ReportPageView), the editing of its elements (report/editor, report/pickaids) and the
+// document's commands. It gives every element of the page its behaviour, answers its events
+// and tells what happened (signals).
 // Per-member values the layout carries live in dynamic properties (see ctlTag below).
 #include "model/examdocument.h"
 #include "model/pagebuild.h"
 #include "model/reportlayout.h"
 #include "model/reportpage.h"
+#include "report/pageview.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -19,6 +22,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QDropEvent;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -42,8 +46,8 @@ void setCtlHelpContext(QObject *control, int number);
 class w_rpt : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int PageWidth = 753;
-    static constexpr int PageHeight = 1097;
+    static constexpr int PageWidth = ReportPageView::PageWidth;
+    static constexpr int PageHeight = ReportPageView::PageHeight;
 
     // The report window of a tag, or null when none was made.
     static w_rpt *byTag(const QString &tag);
@@ -107,25 +111,25 @@ public:
 
     // ---- The page's elements ---------------------------------------------------------------------
     // Arrays indexed from 0; member 0 always exists (hidden when the layout has none).
-    const QVector<QLabel *> &labels() const { return c_label; }              // c_label
-    const QVector<QLineEdit *> &boxes() const { return c_dan; }              // c_dan, one-line boxes
-    const QVector<RichTextBox *> &bodies() const { return c_text; }          // c_text
-    RichTextBox *body(int i) const { return c_text.value(i); }               // null when out of range
-    int bodyCount() const { return int(c_text.size()); }
-    const QVector<QLabel *> &stillSlots() const { return c_image; }          // c_image
+    const QVector<QLabel *> &labels() const { return m_view->labels(); }              // c_label
+    const QVector<QLineEdit *> &boxes() const { return m_view->boxes(); }             // c_dan
+    const QVector<RichTextBox *> &bodies() const { return m_view->bodies(); }         // c_text
+    RichTextBox *body(int i) const { return bodies().value(i); }                      // null when out of range
+    int bodyCount() const { return int(bodies().size()); }
+    const QVector<QLabel *> &stillSlots() const { return m_view->stillSlots(); }      // c_image
     // The still file slot i shows ("" when empty or out of range).
     QString slotFile(int i) const;
-    const QVector<QLabel *> &lines() const { return c_line; }                // c_line
-    const QVector<QLabel *> &fieldCaptions() const { return c_field; }       // c_field
-    const QVector<QLineEdit *> &fieldBoxes() const { return t_field; }       // t_field
-    QLabel *logo() const { return c_ico; }
-    QLabel *annotationPicture() const { return c_hint; }                     // c_hint
-    const QVector<QLabel *> &annotationLabels() const { return lb_hint; }    // lb_hint
-    QLabel *institutionHint() const { return Label4; }
-    QWidget *viewport() const { return pic_box; }
-    QWidget *pageWidget() const { return pic_dsgn; }
-    QScrollBar *verticalBar() const { return VS1; }
-    QScrollBar *horizontalBar() const { return HS1; }
+    const QVector<QLabel *> &lines() const { return m_view->lines(); }                // c_line
+    const QVector<QLabel *> &fieldCaptions() const { return m_view->fieldCaptions(); } // c_field
+    const QVector<QLineEdit *> &fieldBoxes() const { return m_view->fieldBoxes(); }   // t_field
+    QLabel *logo() const { return m_view->logo(); }
+    QLabel *annotationPicture() const { return m_view->annotationPicture(); }         // c_hint
+    const QVector<QLabel *> &annotationLabels() const { return m_view->annotationLabels(); } // lb_hint
+    QLabel *institutionHint() const { return m_view->institutionHint(); }
+    QWidget *viewport() const { return m_view->viewport(); }
+    QWidget *pageWidget() const { return m_view->pageWidget(); }
+    QScrollBar *verticalBar() const { return m_view->verticalBar(); }
+    QScrollBar *horizontalBar() const { return m_view->horizontalBar(); }
     QFrame *unsavedBadge() const { return f_xx; }
     // True while the record fields of a build are filled (their edits are not the operator's).
     bool fillingFields() const { return fields_filling; }
@@ -158,26 +162,11 @@ private:
     friend class ReportEditor;
     friend class PickAids;
 
-    QWidget *pic_box = nullptr;      // viewport
-    QWidget *pic_dsgn = nullptr;     // the page
-    QScrollBar *VS1 = nullptr;
-    QScrollBar *HS1 = nullptr;
+    ReportPageView *m_view = nullptr;
     QFrame *f_xx = nullptr;          // unsaved badge
     QLabel *lb_xx = nullptr;
     QTimer *Timer1 = nullptr;        // date-picker clock
     QTimer *Timer2 = nullptr;        // unsaved badge
-
-    QVector<QLabel *> c_label;
-    QVector<QLineEdit *> c_dan;
-    QVector<RichTextBox *> c_text;
-    QVector<QLabel *> c_image;       // picture slots (tag: file name of the still)
-    QVector<QLabel *> c_line;        // rules and signatures (tag: picture under line/)
-    QVector<QLabel *> c_field;       // record captions "<column>："
-    QVector<QLineEdit *> t_field;    // their value boxes
-    QLabel *c_ico = nullptr;         // logo
-    QLabel *c_hint = nullptr;        // annotation picture (tag: diagram under hint/)
-    QVector<QLabel *> lb_hint;       // annotation labels, children of c_hint
-    QLabel *Label4 = nullptr;        // placeholder institution-name hint
 
     // Writing aids (their behaviour belongs to the report editor).
     QListWidget *ls_list = nullptr;
@@ -196,8 +185,6 @@ private:
     QFrame *pic_hintbox = nullptr;   // annotation library editor
     RichTextBox *rch_hint = nullptr;
     QPushButton *cmd_hint = nullptr;
-    QLabel *lb_cpinfo = nullptr;     // footer
-    RichTextBox *rtxt = nullptr;     // reads the footer file
 
     bool fields_filling = false;     // true while the [field] section is built
     QPointer<QLineEdit> aid_target;
@@ -206,36 +193,24 @@ private:
     ReportEditor *m_editor = nullptr;
     PickAids *m_aids = nullptr;
 
-    void buildDesign();
+    void buildWindow();
+    void buildAids();
+    void buildDueDateAid();
+    void buildDatePicker();
+    void buildAnnotationEditor();
     void form_load();
-    void clear_report_layout();
-    template <typename T> void dropMembers(QVector<T *> &array);
-
-    // Members made by a build (copies of member 0, hidden).
-    QLabel *newLabel(QVector<QLabel *> &array, QWidget *parent);
-    QLineEdit *newLineEdit(QVector<QLineEdit *> &array);
-    RichTextBox *newTextBox();
-    QLabel *newPicture(QVector<QLabel *> &array);
-
-    // An element shown as the page description places it; rawColor: the layout's colour
-    // number, kept for the save.
-    void showText(QLabel *label, const PageText &t, const QString &rawColor);
-    void showBox(QLineEdit *box, const PageText &t, const QString &rawColor);
-    void showPicture(QLabel *picture, const PagePicture &p);
-    void applyInstitutionName(QLabel *label);
-    void fillFieldsFromPanel();
+    // Gives a member of the page its behaviour: the change handlers, the editor, the events.
+    void wireMember(QWidget *member);
 
     // A drag the slots take: a still of the image list, from this report's image folder.
     bool acceptsStill(const QMimeData *mime) const;
-    void layout_image_row(int n);
-    void wireDan(QLineEdit *box);
-    void wireText(RichTextBox *box);
-    void wireField(QLineEdit *box);
-    void wireSlot(QLabel *slot);
+    bool slotEvent(QLabel *slot, int index, QEvent *event);
+    bool dropOnSlot(QLabel *slot, QDropEvent *drop);
     void c_dan_Change(int index);
     void c_text_Change(int index);
     void t_field_Change(int index);
     void markModified();
+    void fillFieldsFromPanel();
     void pageViewResize();
     void Timer1_Timer();
     void Timer2_Timer();

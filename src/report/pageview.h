@@ -1,0 +1,137 @@
+#pragma once
+// The page of a report window and its placement: the page (pic_dsgn, 753 × 1097 pixels) in
+// its viewport with the scroll bars, and the elements on it, laid out from the page
+// description of a layout (model/pagebuild). It reads back what it shows: the page as
+// printing draws it, the design a layout's absent keys keep, the layout a save writes.
+//
+// Elements are control arrays indexed from 0. Member 0 of each array always exists (hidden
+// when the layout has no such element); a build makes the others and announces each one
+// (memberMade), so the window gives it its behaviour. The view knows nothing of editing.
+// Per-member values the layout carries live in dynamic properties (ctlTag in w_rpt.h).
+#include "model/pagebuild.h"
+#include "model/reportlayout.h"
+#include "model/reportpage.h"
+#include "model/slotrow.h"
+
+#include <QObject>
+#include <QVector>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+class QWidget;
+class RichTextBox;
+
+class ReportPageView : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int PageWidth = 753;
+    static constexpr int PageHeight = 1097;
+
+    // Makes the viewport, the page and member 0 of every array in window.
+    explicit ReportPageView(QWidget *window);
+
+    // The footer line of the page, made after the writing aids so that it lies above them,
+    // and its text from set_info/cp.txt.
+    void buildFooter();
+    void loadFooter();
+
+    // Empties the page and lays out the layout of source on it (the opened report: with its
+    // bodies, stills and annotation labels).
+    void load(const PageSource &source);
+    // The institution labels show the stored hospital name again.
+    void showInstitutionName();
+    // The viewport and its scroll bars fill the window's contents rectangle.
+    void fit(const QRect &contents);
+
+    // Placement of the slot row of a standard template: one empty slot more, or slot index
+    // taken out (the later stills move up; single: where the template puts a single slot).
+    void addSlot();
+    void removeSlot(int index, const TemplateSlot &single);
+    void emptySlot(int index);
+
+    // The page as printing draws it (the window adds what it knows of its examination).
+    ReportPage page() const;
+    // The first element of each kind as it stands: what a layout's absent keys keep.
+    PageDesign design() const;
+    // The page as the save writes it: the visible members of each array, renumbered.
+    ReportLayout currentLayout() const;
+
+    QWidget *viewport() const { return m_viewport; }     // pic_box
+    QWidget *pageWidget() const { return m_page; }       // pic_dsgn
+    QScrollBar *verticalBar() const { return m_vs; }     // VS1
+    QScrollBar *horizontalBar() const { return m_hs; }   // HS1
+
+    const QVector<QLabel *> &labels() const { return m_labels; }            // c_label
+    const QVector<QLineEdit *> &boxes() const { return m_boxes; }           // c_dan
+    const QVector<RichTextBox *> &bodies() const { return m_bodies; }       // c_text
+    const QVector<QLabel *> &stillSlots() const { return m_slots; }         // c_image
+    const QVector<QLabel *> &lines() const { return m_lines; }              // c_line
+    const QVector<QLabel *> &fieldCaptions() const { return m_captions; }   // c_field
+    const QVector<QLineEdit *> &fieldBoxes() const { return m_values; }     // t_field
+    QLabel *logo() const { return m_logo; }                                 // c_ico
+    QLabel *annotationPicture() const { return m_hint; }                    // c_hint
+    const QVector<QLabel *> &annotationLabels() const { return m_hintLabels; } // lb_hint
+    QLabel *institutionHint() const { return m_institutionHint; }           // Label4
+    // An annotation label more on the annotation picture (member 0 when it is free).
+    QLabel *newAnnotationLabel();
+
+signals:
+    // A member was made (member 0 of each array at the start, the others by a build).
+    void memberMade(QWidget *member);
+
+private:
+    void buildViewport(QWidget *window);
+    void buildTextMembers();
+    void buildPictureMembers();
+    void buildAnnotationPicture();
+
+    // Members made by a build (copies of member 0, hidden).
+    QLabel *newLabel(QVector<QLabel *> &array, QWidget *parent);
+    QLineEdit *newLineEdit(QVector<QLineEdit *> &array);
+    RichTextBox *newTextBox();
+    QLabel *newPicture(QVector<QLabel *> &array);
+    template <typename T> void dropMembers(QVector<T *> &array);
+    void clear();
+    void clearTextMembers();
+    void clearPictureMembers();
+
+    // One kind of element of a build.
+    void loadLabels(const ReportLayout &l, const ReportPage &page, bool printOnly);
+    void loadBoxes(const ReportLayout &l, const ReportPage &page);
+    void loadBodies(const ReportLayout &l, const ReportPage &page, const PageSource &src);
+    void loadStills(const ReportLayout &l, const ReportPage &page);
+    void loadLines(const ReportLayout &l, const ReportPage &page);
+    void loadFields(const ReportLayout &l, const ReportPage &page);
+    void loadAnnotationPicture(const ReportLayout &l, const ReportPage &page);
+
+    // An element shown as the page description places it; rawColor: the layout's colour
+    // number, kept for the save.
+    void showText(QLabel *label, const PageText &t, const QString &rawColor);
+    void showBox(QLineEdit *box, const PageText &t, const QString &rawColor);
+    void showPicture(QLabel *picture, const PagePicture &p);
+    void applyInstitutionName(QLabel *label);
+
+    // The slot row as the slot-row rules see it, and the result put back.
+    SlotRowPage slotRowPage(QVector<QLabel *> *lines) const;
+    void placeSlotRow(const SlotRowPage &page, const QVector<QLabel *> &lines);
+
+    QWidget *m_viewport = nullptr;
+    QWidget *m_page = nullptr;
+    QScrollBar *m_vs = nullptr;
+    QScrollBar *m_hs = nullptr;
+    QVector<QLabel *> m_labels;
+    QVector<QLineEdit *> m_boxes;
+    QVector<RichTextBox *> m_bodies;
+    QVector<QLabel *> m_slots;        // tag: file name of the still
+    QVector<QLabel *> m_lines;        // rules and signatures (tag: picture under line/)
+    QVector<QLabel *> m_captions;     // record captions "<column>："
+    QVector<QLineEdit *> m_values;    // their value boxes
+    QLabel *m_logo = nullptr;
+    QLabel *m_hint = nullptr;         // annotation picture (tag: diagram under hint/)
+    QVector<QLabel *> m_hintLabels;   // annotation labels, children of m_hint
+    QLabel *m_institutionHint = nullptr;
+    QLabel *m_footer = nullptr;       // lb_cpinfo
+    RichTextBox *m_footerReader = nullptr;   // rtxt: reads the footer file
+};
