@@ -16,6 +16,7 @@
 #include "platform/util.h"
 #include "records/patientpanel.h"
 #include "report/editor.h"
+#include "report/examlifecycle.h"
 #include "report/pickaids.h"
 #include "report/examnumber.h"
 #include "widgets/shell.h"
@@ -78,14 +79,6 @@ QHash<QString, QPointer<w_rpt>> &windows()
 
 bool isStandardLayout() { return appState().g_layout_path.contains(QStringLiteral("标准")); }
 
-void removeFiles(const QString &dir, const QStringList &filters)
-{
-    QDir d(dir);
-    if (!d.exists())
-        return;
-    for (const QString &f : d.entryList(filters, QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(d.filePath(f));
-}
 
 } // namespace
 
@@ -493,9 +486,7 @@ ExamDocument &w_rpt::examination() const
 
 void w_rpt::pictureEdited()
 {
-    // Each report window marks its own examination: an edit of the opened report is asked
-    // about when it closes, never counted against the current one.
-    examination().setModified(true);
+    examlifecycle::pictureEdited(examination());
 }
 
 // ---- Annotations -------------------------------------------------------------------------------
@@ -566,9 +557,7 @@ void w_rpt::cmd_hint_Click()
 
 void w_rpt::markModified()
 {
-    AppState &s = appState();
-    if (!s.g_fields_loading && !s.g_opened_report)
-        currentDocument().setModified(true);
+    examlifecycle::pageTyped();
 }
 
 void w_rpt::c_label_Change(int) { markModified(); }
@@ -610,14 +599,7 @@ void w_rpt::fillFieldsFromPanel()
 
 void w_rpt::s_loadrpt()
 {
-    const AppState &s = appState();
-    PageSource src;
-    src.layoutPath = s.g_layout_path;
-    src.opened = s.g_opened_report;
-    src.examDir = openedDocument().dir;
-    src.imageDir = openedDocument().imageDir;
-    src.templ = openedDocument().templ;
-    loadPage(src);
+    loadPage(examlifecycle::shownLayout());
 }
 
 void w_rpt::loadPage(const PageSource &src)
@@ -642,80 +624,12 @@ void w_rpt::showInstitutionName()
 
 bool w_rpt::s_new()
 {
-    AppState &s = appState();
-    ExamDocument &cur = currentDocument();
-    const QString month = monthFolder(stationToday(), s.g_app_dir);
-    QDir().mkpath(month);
-
-    // A number that was saved already is never emptied: the new examination takes the
-    // next number that holds no saved examination. When none can be chosen (none left, or
-    // the table cannot be read) nothing starts and nothing is emptied: the examination
-    // shown stays as it is.
-    const examnumber::Choice counter = examnumber::settleCounter(month);
-    if (counter.number.isEmpty()) {
-        msgbox(counter.notice, MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"), this);
-        return false;
-    }
-    if (!counter.notice.isEmpty())
-        msgbox(counter.notice, MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"), this);
-    cur.savedOnce = false;
-    cur.monthDir = month;
-    const QString number = counter.number;
-    cur.id = number;
-
-    const QString folder = month + number;
-    QDir dir(folder);
-    if (!dir.exists()) {
-        QDir().mkpath(folder);
-        dir.mkdir(QStringLiteral("image"));
-        dir.mkdir(QStringLiteral("avi"));
-    } else {
-        removeFiles(folder + QStringLiteral("/image"), {});
-        removeFiles(folder, {});
-        removeFiles(folder + QStringLiteral("/avi"), {QStringLiteral("*.avi")});
-    }
-    cur.dir = folder + QLatin1Char('/');
-    cur.imageDir = cur.dir + QStringLiteral("image/");
-
-    QString templ;
-    if (MainShell *mdi = MainShell::existing(); mdi && mdi->cb_rptlist)
-        templ = mdi->cb_rptlist->currentText();
-    else
-        templ = cur.templ;
-    s.g_layout_path = s.g_app_dir + QStringLiteral("rpt_template/") + templ + QStringLiteral(".ini");
-
-    s_loadrpt();
-    for (RichTextBox *b : bodies())
-        b->clear();
-    ls_list->hide();
-    ls_hint->hide();
-    fmyj->hide();
-    fmrq->hide();
-    cur.setModified(false);
-    return true;
+    return examlifecycle::startNew(*this);
 }
 
 bool w_rpt::saveFiles(SavedFiles *files, QString *error) const
 {
-    const AppState &s = appState();
-    const bool opened = s.g_opened_report;
-    const QString folder = opened ? openedDocument().dir : currentDocument().dir;
-    const QString templ = opened ? openedDocument().templ : currentDocument().templ;
-    files->clear();
-    // Bodies carry the number of their element, so a hidden box cannot shift a body into
-    // its neighbour's place when the report is opened again.
-    int n = 0;
-    for (const RichTextBox *b : bodies()) {
-        if (b->isHidden())
-            continue;
-        files->append({bodyFilePath(folder, templ, n++), writeRtf(b->document())});
-    }
-    const QString layoutPath = savedLayoutPath(folder, templ);
-    QByteArray layout;
-    if (!reportLayoutBytes(layoutPath, currentLayout(), &layout, error))
-        return false;
-    files->append({layoutPath, layout});
-    return true;
+    return examlifecycle::savedFiles(*this, files, error);
 }
 
 
@@ -758,8 +672,7 @@ void w_rpt::c_image_RightClick(int index)
         m_view->removeSlot(index, templateSingleSlot());
     else
         m_view->emptySlot(index);
-    if (!appState().g_opened_report)
-        currentDocument().setModified(true);
+    examlifecycle::slotChanged();
 }
 
 QString w_rpt::slotFile(int index) const

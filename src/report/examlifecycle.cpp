@@ -1,0 +1,143 @@
+#include "report/examlifecycle.h"
+
+#include "model/appstate.h"
+#include "model/examdocument.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/rtf/richtextbox.h"
+#include "platform/rtf/rtfwriter.h"
+#include "report/examnumber.h"
+#include "widgets/shell.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+void removeFiles(const QString &dir, const QStringList &filters)
+{
+    QDir d(dir);
+    if (!d.exists())
+        return;
+    for (const QString &f : d.entryList(filters, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(d.filePath(f));
+}
+
+// The examination folder with image/ and avi/, made or emptied of what a number left there.
+void prepareFolder(const QString &folder)
+{
+    QDir dir(folder);
+    if (!dir.exists()) {
+        QDir().mkpath(folder);
+        dir.mkdir(QStringLiteral("image"));
+        dir.mkdir(QStringLiteral("avi"));
+    } else {
+        removeFiles(folder + QStringLiteral("/image"), {});
+        removeFiles(folder, {});
+        removeFiles(folder + QStringLiteral("/avi"), {QStringLiteral("*.avi")});
+    }
+}
+
+// The template of a new examination: the one chosen in the main window, else the last one.
+QString newTemplate(const ExamDocument &cur)
+{
+    if (MainShell *mdi = MainShell::existing(); mdi && mdi->cb_rptlist)
+        return mdi->cb_rptlist->currentText();
+    return cur.templ;
+}
+
+} // namespace
+
+namespace examlifecycle {
+
+bool startNew(w_rpt &report)
+{
+    AppState &s = appState();
+    ExamDocument &cur = currentDocument();
+    const QString month = monthFolder(stationToday(), s.g_app_dir);
+    QDir().mkpath(month);
+
+    // A number that was saved already is never emptied: the new examination takes the
+    // next number that holds no saved examination. When none can be chosen (none left, or
+    // the table cannot be read) nothing starts and nothing is emptied: the examination
+    // shown stays as it is.
+    const examnumber::Choice counter = examnumber::settleCounter(month);
+    if (counter.number.isEmpty()) {
+        msgbox(counter.notice, MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"), &report);
+        return false;
+    }
+    if (!counter.notice.isEmpty())
+        msgbox(counter.notice, MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"), &report);
+    cur.savedOnce = false;
+    cur.monthDir = month;
+    cur.id = counter.number;
+
+    const QString folder = month + counter.number;
+    prepareFolder(folder);
+    cur.dir = folder + QLatin1Char('/');
+    cur.imageDir = cur.dir + QStringLiteral("image/");
+    s.g_layout_path = s.g_app_dir + QStringLiteral("rpt_template/") + newTemplate(cur) + QStringLiteral(".ini");
+
+    report.s_loadrpt();
+    for (RichTextBox *b : report.bodies())
+        b->clear();
+    report.hidelist();
+    cur.setModified(false);
+    return true;
+}
+
+PageSource shownLayout()
+{
+    const AppState &s = appState();
+    PageSource src;
+    src.layoutPath = s.g_layout_path;
+    src.opened = s.g_opened_report;
+    src.examDir = openedDocument().dir;
+    src.imageDir = openedDocument().imageDir;
+    src.templ = openedDocument().templ;
+    return src;
+}
+
+bool savedFiles(const w_rpt &report, w_rpt::SavedFiles *files, QString *error)
+{
+    const AppState &s = appState();
+    const bool opened = s.g_opened_report;
+    const QString folder = opened ? openedDocument().dir : currentDocument().dir;
+    const QString templ = opened ? openedDocument().templ : currentDocument().templ;
+    files->clear();
+    // Bodies carry the number of their element, so a hidden box cannot shift a body into
+    // its neighbour's place when the report is opened again.
+    int n = 0;
+    for (const RichTextBox *b : report.bodies()) {
+        if (b->isHidden())
+            continue;
+        files->append({bodyFilePath(folder, templ, n++), writeRtf(b->document())});
+    }
+    const QString layoutPath = savedLayoutPath(folder, templ);
+    QByteArray layout;
+    if (!reportLayoutBytes(layoutPath, report.currentLayout(), &layout, error))
+        return false;
+    files->append({layoutPath, layout});
+    return true;
+}
+
+void pageTyped()
+{
+    const AppState &s = appState();
+    if (!s.g_fields_loading && !s.g_opened_report)
+        currentDocument().setModified(true);
+}
+
+void slotChanged()
+{
+    if (!appState().g_opened_report)
+        currentDocument().setModified(true);
+}
+
+void pictureEdited(ExamDocument &examination)
+{
+    examination.setModified(true);
+}
+
+} // namespace examlifecycle

@@ -1,0 +1,35 @@
+#pragma once
+// The commands of an examination's life that a report window carries out: a new examination
+// on the current report, the build of the layout shown, the files a save writes, and the rule
+// of which edit sets which examination's modified flag. The window forwards to them.
+#include "report/w_rpt.h"
+
+class ExamDocument;
+
+namespace examlifecycle {
+
+// Starts a new examination on the current report: the next free number, its folder emptied
+// or made, the page built from the template chosen in the main window, the bodies empty and
+// not modified. False (the operator told, nothing emptied) when no number can be chosen.
+bool startNew(w_rpt &report);
+
+// The page source of the layout shown (g_layout_path): the current report's template, or
+// the opened report with its bodies, stills and annotation labels.
+PageSource shownLayout();
+
+// What a save of the report shown writes: every file with its content (the bodies, then the
+// layout merged into the saved one). False when the saved layout cannot be read.
+bool savedFiles(const w_rpt &report, w_rpt::SavedFiles *files, QString *error);
+
+// A box, body or label of a report page changed: the current examination is modified, unless
+// a build is filling the page or the opened report is shown.
+void pageTyped();
+// A slot was emptied or taken out: the current examination is modified unless the opened
+// report is shown.
+void slotChanged();
+// A picture, signature or annotation of a page changed: the examination of that window is
+// modified (an edit of the opened report is asked about when it closes, never counted
+// against the current one).
+void pictureEdited(ExamDocument &examination);
+
+} // namespace examlifecycle
