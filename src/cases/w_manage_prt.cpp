@@ -22,7 +22,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <cstdio>
 
 QPointer<w_manage_prt> w_manage_prt::s_instance;
 
@@ -436,7 +435,8 @@ bool w_manage_prt::prints()
     s_drawlist(p, t);
     const bool ended = p.end();
     if (!aside.isEmpty()) {
-        if (!ended || std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(target).constData()) != 0) {
+        printer.setOutputFileName(QString());
+        if (!ended || !reportprint::finishPdf(aside, target)) {
             QFile::remove(aside);
             msgbox(QStringLiteral("病历报表打印失败！"), MB_OK, MB_EXCLAMATION, QString(), this);
             return false;

@@ -112,25 +112,6 @@ QString newPdfPath(const QString &stem)
     return path;
 }
 
-} // namespace reportprint
-
-using namespace reportprint;
-
-// ---- Printer, options ---------------------------------------------------------------------------
-
-namespace {
-
-const QString kNoDriver = QStringLiteral("可能没有正确安装打印机驱动，请检查！");
-const QString kPrintError = QStringLiteral("打印出现错误！");
-
-// A printout into a PDF that failed: which file, and what went wrong with it.
-QString pdfFailed(const QString &file, const QString &why)
-{
-    return QStringLiteral("报告没有能打印为PDF文件：\n%1\n%2").arg(QDir::toNativeSeparators(file), why);
-}
-
-// The PDF writer does not report a failed write (a full disk): a file is taken as complete
-// only when its cross-reference table, named at its end, is where the end says it is.
 bool pdfComplete(const QString &path)
 {
     QFile f(path);
@@ -146,6 +127,38 @@ bool pdfComplete(const QString &path)
     bool ok = false;
     const qint64 xref = tail.mid(at + 9, tail.indexOf("%%EOF", at) - at - 9).trimmed().toLongLong(&ok);
     return ok && xref > 0 && xref < size && f.seek(xref) && f.read(4) == "xref";
+}
+
+bool finishPdf(const QString &aside, const QString &target, QString *why)
+{
+    QString error;
+    if (!pdfComplete(aside))
+        error = QStringLiteral("文件没有写完整（磁盘已满？）");
+    else if (std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(target).constData()) != 0)
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    if (error.isEmpty())
+        return true;
+    QFile::remove(aside);
+    if (why)
+        *why = error;
+    return false;
+}
+
+} // namespace reportprint
+
+using namespace reportprint;
+
+// ---- Printer, options ---------------------------------------------------------------------------
+
+namespace {
+
+const QString kNoDriver = QStringLiteral("可能没有正确安装打印机驱动，请检查！");
+const QString kPrintError = QStringLiteral("打印出现错误！");
+
+// A printout into a PDF that failed: which file, and what went wrong with it.
+QString pdfFailed(const QString &file, const QString &why)
+{
+    return QStringLiteral("报告没有能打印为PDF文件：\n%1\n%2").arg(QDir::toNativeSeparators(file), why);
 }
 
 // The paper of the printer as it came, or as the operator last chose it in the print dialog:
@@ -351,10 +364,9 @@ QPrinter *&printerSlot()
     return printer;
 }
 
-// After a write that failed the printer's document writer writes nothing any more (its stream
-// keeps the error), so every later printout would fail too: a printout that failed is followed
-// by a fresh printer with the same settings.
-void renewPrinter()
+} // namespace
+
+void renewReportPrinter()
 {
     QPrinter *old = printerSlot();
     if (!old)
@@ -371,7 +383,6 @@ void renewPrinter()
     printerSlot() = p;
     delete old;
 }
-} // namespace
 
 QPrinter *reportPrinter()
 {
@@ -429,7 +440,7 @@ PrintOutcome printReportPage(const ReportPage &page)
             printer->setOutputFileName(QString());
             QFile::remove(aside);
         }
-        renewPrinter();
+        renewReportPrinter();
         out.error = error;
         return out;
     };
@@ -492,10 +503,9 @@ PrintOutcome printReportPage(const ReportPage &page)
         return failed(aside.isEmpty() ? kPrintError : pdfFailed(target, unwritable));
     if (!aside.isEmpty()) {
         printer->setOutputFileName(QString());
-        if (!pdfComplete(aside))
-            return failed(pdfFailed(target, QStringLiteral("文件没有写完整（磁盘已满？）")));
-        if (std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(target).constData()) != 0)
-            return failed(pdfFailed(target, QString::fromLocal8Bit(std::strerror(errno))));
+        QString why;
+        if (!reportprint::finishPdf(aside, target, &why))
+            return failed(pdfFailed(target, why));
         out.pdfFile = target;
     }
     out.ok = true;

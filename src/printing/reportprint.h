@@ -42,6 +42,10 @@ void prints_net(const ReportPage &page, QWidget *dialogParent = nullptr);
 
 // The station's printer: one for the run, so a paper chosen by a printout stays chosen.
 QPrinter *reportPrinter();
+// After a write that failed the printer's document writer writes nothing any more (its stream
+// keeps the error): a printout that failed is followed by a fresh printer with the same
+// settings, so later printouts of any window are made again. Earlier pointers are gone.
+void renewReportPrinter();
 // The barcode option: the visibility of the quick-search pane's barcode button. Until the pane
 // sets its own test, set.ini [tm] holding anything but "-1" switches it on.
 std::function<bool()> &barcodeOptionSource();
@@ -69,6 +73,12 @@ bool pdfOutputWanted();
 // The PDF of a new printout: ES_PRINT_PDF when set, else a new <app>/print/<stem>-<date>-
 // <time>.pdf (never an earlier printout's name).
 QString newPdfPath(const QString &stem);
+// A PDF written aside is complete: the PDF writer does not report a failed write (a full
+// disk), so its cross-reference table, named at its end, must be where the end says it is.
+bool pdfComplete(const QString &path);
+// A printout written aside as a PDF goes into place: true when it was complete and renamed
+// onto target; else the aside file is removed and why says what went wrong.
+bool finishPdf(const QString &aside, const QString &target, QString *why = nullptr);
 // A file name that stays in its folder: path separators, ".." and control characters are
 // replaced by "_".
 QString safeFileName(const QString &name);

@@ -17,7 +17,6 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
-#include <cstdio>
 
 QPointer<w_tongji_prt> w_tongji_prt::s_instance;
 
@@ -305,6 +304,7 @@ bool w_tongji_prt::prints()
             printer->setOutputFileName(QString());
             QFile::remove(aside);
         }
+        renewReportPrinter();
         msgbox(QStringLiteral("打印出现错误！"), MB_OK, MB_NOICON, QString(), this);
         return false;
     };
@@ -344,8 +344,8 @@ bool w_tongji_prt::prints()
         return fail();
     if (!aside.isEmpty()) {
         printer->setOutputFileName(QString());
-        if (std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(target).constData()) != 0) {
-            QFile::remove(aside);
+        if (!reportprint::finishPdf(aside, target)) {
+            renewReportPrinter();
             msgbox(QStringLiteral("打印出现错误！"), MB_OK, MB_NOICON, QString(), this);
             return false;
         }

@@ -3,6 +3,7 @@
 // at every opening.
 #include "cases/caselist.h"
 #include "cases/w_manage_prt.h"
+#include "common/filesizelimit.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
 #include "platform/db.h"
@@ -112,6 +113,23 @@ private Q_SLOTS:
             QVERIFY(!last.contains(QStringLiteral("病人35")));
             QVERIFY(pdftools::pageText(words, 1).contains(QStringLiteral("病人35")));
         }
+    }
+
+    // A full disk cuts the PDF short: the printout is not announced and nothing of it stays.
+    void printoutCutShortIsNotAnnounced()
+    {
+        QVERIFY(seed(71));
+        w_manage_prt *w = open();
+        choose(w, 0, QStringLiteral("姓名"));
+        QFile::remove(pdf);
+        {
+            const FileSizeLimit room(4000);
+            QVERIFY(room.isValid());
+            QVERIFY(!w->prints());
+        }
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("病历报表打印失败！")});
+        QVERIFY(!QFileInfo::exists(pdf));
+        QVERIFY(!QFileInfo::exists(pdf + QStringLiteral(".part")));
     }
 
     void stylesAndFreshRows()

@@ -1,6 +1,7 @@
 // Printing the report window's page to PDF and into picture files: paper, placement and font
 // sizes on paper, the second page of a long first body, the barcode read back by a decoder,
 // the date of printing, the network report and the save-as picture, and the time one page takes.
+#include "common/filesizelimit.h"
 #include "common/stationfixture.h"
 #include "common/stillpictures.h"
 #include "model/appstate.h"
@@ -25,9 +26,8 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QtTest>
+#include <optional>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -216,17 +216,15 @@ private Q_SLOTS:
         appState().g_report_time_is_print_time = true;
         QFile::remove(pdf);
 
-        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit before {};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-        if (how != QLatin1String("folder")) {
-            rlimit full = before;
-            full.rlim_cur = rlim_t(how.toInt());
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+        PrintOutcome done;
+        {
+            std::optional<FileSizeLimit> room;
+            if (how != QLatin1String("folder")) {
+                room.emplace(rlim_t(how.toInt()));
+                QVERIFY(room->isValid());
+            }
+            done = reportdocs::printReportWindow(cur, prints);
         }
-        const PrintOutcome done = reportdocs::printReportWindow(cur, prints);
-        setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, oldSignal);
         qputenv("ES_PRINT_PDF", QFile::encodeName(pdf));
 
         QVERIFY(!done.ok);

@@ -1,6 +1,7 @@
 // Statistics: the counting statement (day bounds bound, names bracketed), the counts and sums
 // over a seeded database, the window with its grid, total and chart, and the printout of
 // every page with its headings.
+#include "common/filesizelimit.h"
 #include "common/stationfixture.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -269,6 +270,29 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(offered));
         QVERIFY(DialogSeam::messages().last().contains(QDir::toNativeSeparators(chosen)));
         QVERIFY(QFile::remove(chosen));
+    }
+
+    // A full disk cuts the PDF short: the printout is not announced and nothing of it stays.
+    void printoutCutShortIsNotAnnounced()
+    {
+        seed(QStringLiteral("内科"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 09:00:00")), 1);
+        w_tongji *w = w_tongji::showWindow();
+        w->cb_name->setCurrentText(QStringLiteral("科别"));
+        w->Command1->click();
+        w->Command2->click();
+        w_tongji_prt *p = w_tongji_prt::loaded();
+        QVERIFY(p);
+        const QString pdf = out.filePath(QStringLiteral("stat.pdf"));
+        QFile::remove(pdf);
+        DialogSeam::reset();
+        {
+            const FileSizeLimit room(4000);
+            QVERIFY(room.isValid());
+            QVERIFY(!p->prints());
+        }
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("打印出现错误！")});
+        QVERIFY(!QFileInfo::exists(pdf));
+        QVERIFY(!QFileInfo::exists(pdf + QStringLiteral(".part")));
     }
 
     void refusedQueryIsTold()
