@@ -305,8 +305,17 @@ bool choosePaper(QPrinter *printer)
     return true;
 }
 
+// The file the operator chose in the print dialog for the printout about to be made.
+QString &chosenPdf()
+{
+    static QString file;
+    return file;
+}
+
 QString pdfTarget(const QString &examId)
 {
+    if (!chosenPdf().isEmpty())
+        return chosenPdf();
     const QString id = safeFileName(examId);
     return newPdfPath(id.isEmpty() ? QStringLiteral("report") : id);
 }
@@ -532,11 +541,24 @@ PrintOutcome prints(const ReportPage &page)
 
 void prt_dlg(const ReportPage &page, QWidget *dialogParent)
 {
-    if (!dlgPrint(reportPrinter(), dialogParent))
+    // Printing to a file, the dialog offers the file the printout is written to, and the
+    // file the operator settles on there is the one written.
+    QPrinter *printer = reportPrinter();
+    if (printer->outputFormat() == QPrinter::PdfFormat) {
+        const QString offered = QFileInfo(pdfTarget(page.examId)).absoluteFilePath();
+        // The dialog refuses a file in a folder that is not there yet.
+        QDir().mkpath(QFileInfo(offered).absolutePath());
+        printer->setOutputFileName(offered);
+    }
+    if (!dlgPrint(printer, dialogParent)) {
+        printer->setOutputFileName(QString());
         return;
+    }
     // The paper chosen in the printer's own dialog is the printer's paper from now on.
-    ownPaper() = reportPrinter()->pageLayout();
+    ownPaper() = printer->pageLayout();
+    chosenPdf() = printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName() : QString();
     prints(page);
+    chosenPdf().clear();
 }
 
 // ---- Page pictures ------------------------------------------------------------------------------

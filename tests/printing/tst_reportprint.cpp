@@ -656,6 +656,25 @@ private Q_SLOTS:
         DialogSeam::queueAccept(true);
         prt_dlg(cur->page(), cur);
         QVERIFY(QFileInfo::exists(pdf));
+
+        // The file offered is the one a printout would write; the one chosen is written.
+        DialogSeam::reset();
+        QString offered;
+        const QString chosen = out.filePath(QStringLiteral("chosen.pdf"));
+        DialogSeam::whileNextAsked([&] {
+            offered = reportPrinter()->outputFileName();
+            reportPrinter()->setOutputFileName(chosen);
+        });
+        DialogSeam::queueAccept(true);
+        QFile::remove(pdf);
+        prt_dlg(cur->page(), cur);
+        QCOMPARE(offered, QFileInfo(pdf).absoluteFilePath());
+        QVERIFY(QFileInfo::exists(chosen));
+        QVERIFY(!QFileInfo::exists(pdf));
+        QVERIFY(DialogSeam::messages().last().contains(QDir::toNativeSeparators(chosen)));
+        // The next printout without the dialog goes where it always does.
+        QVERIFY(printed());
+        QVERIFY(QFileInfo::exists(pdf));
     }
 
     void benchmarkOnePage()
