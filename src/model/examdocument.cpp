@@ -2,6 +2,10 @@
 
 #include "model/appstate.h"
 #include "model/numbering.h"
+#include "model/pagebuild.h"
+#include "platform/rtf/textlines.h"
+
+#include <QTextDocument>
 
 ExamDocument::ExamDocument(bool opened, QObject *parent)
     : QObject(parent)
@@ -31,6 +35,7 @@ void ExamDocument::reset()
     savedOnce = false;
     recordWritten = false;
     clearRecordValues();
+    m_bodies.clear();
     setModified(false);
 }
 
@@ -89,12 +94,12 @@ QVector<records::NamedText> ExamDocument::recordFields() const
     return m_record;
 }
 
-records::RecordInput ExamDocument::recordInput(const QVector<records::NamedText> &bodies, const QDateTime &now) const
+records::RecordInput ExamDocument::recordInput(const QDateTime &now) const
 {
     records::RecordInput in;
     in.examId = id;
     in.fields = m_record;
-    in.bodies = bodies;
+    in.bodies = bodyTexts();
     in.printed = printed;
     in.captured = captured;
     in.reportTimeIsPrintTime = appState().g_report_time_is_print_time;
@@ -102,6 +107,69 @@ records::RecordInput ExamDocument::recordInput(const QVector<records::NamedText>
     in.firstSave = !saved();
     in.opened = isOpened();
     return in;
+}
+
+void ExamDocument::setBodies(const QStringList &names)
+{
+    m_bodies.clear();
+    for (const QString &n : names)
+        m_bodies.append({n, QByteArray(), QString()});
+}
+
+QString ExamDocument::bodyName(int i) const
+{
+    return i >= 0 && i < m_bodies.size() ? m_bodies[i].name : QString();
+}
+
+QByteArray ExamDocument::bodyRtf(int i) const
+{
+    return i >= 0 && i < m_bodies.size() ? m_bodies[i].rtf : QByteArray();
+}
+
+QString ExamDocument::bodyText(int i) const
+{
+    return i >= 0 && i < m_bodies.size() ? m_bodies[i].text : QString();
+}
+
+int ExamDocument::bodyOf(const QString &name) const
+{
+    for (int i = 0; i < m_bodies.size(); ++i) {
+        if (m_bodies[i].name == name)
+            return i;
+    }
+    return -1;
+}
+
+void ExamDocument::setBody(int i, const QByteArray &rtf, const QString &text)
+{
+    if (i < 0 || i >= m_bodies.size())
+        return;
+    Body &b = m_bodies[i];
+    const bool changed = b.rtf != rtf || b.rtf.isNull() != rtf.isNull();
+    b.rtf = rtf;
+    b.text = text;
+    if (changed)
+        Q_EMIT bodyChanged(i);
+}
+
+void ExamDocument::loadStoredBodies(const QString &examDir, const QString &templ)
+{
+    for (int i = 0; i < m_bodies.size(); ++i) {
+        const QByteArray data = storedBodyBytes(examDir, templ, i);
+        if (data.isNull())
+            continue;
+        QTextDocument doc;
+        readBodyBytes(data, &doc);
+        setBody(i, data, textlines::controlText(&doc));
+    }
+}
+
+QVector<records::NamedText> ExamDocument::bodyTexts() const
+{
+    QVector<records::NamedText> out;
+    for (const Body &b : m_bodies)
+        out.append({b.name, b.text});
+    return out;
 }
 
 QString recordValueText(const QVariant &value)

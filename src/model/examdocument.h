@@ -5,10 +5,11 @@
 // every value of the same examination and never mixes the current one's number with the
 // opened one's folder.
 //
-// The document owns the examination's number, folders, template, flags and modified state,
-// and its record fields: the values of the columns of zhu its patient panel edits, which the
-// panel and the report's record boxes show and the save writes. Its bodies, picture slots
-// and lines are still held by the report window.
+// The document owns the examination's number, folders, template, flags and modified state;
+// its record fields: the values of the columns of zhu its patient panel edits, which the
+// panel and the report's record boxes show and the save writes; and its bodies: the rich
+// text of its report page as the .rtf files hold it, which the report window shows and edits
+// and the save writes. Its picture slots and lines are still held by the report window.
 #include "model/examrecord.h"
 
 #include <QObject>
@@ -34,8 +35,8 @@ public:
     // Emits modifiedChanged only when the flag changes.
     void setModified(bool modified);
 
-    // Back to the values the run starts with: no examination. The record columns stay (they
-    // are the table's); their values are emptied.
+    // Back to the values the run starts with: no examination, no bodies. The record columns
+    // stay (they are the table's); their values are emptied.
     void reset();
 
     // ---- Record fields ----------------------------------------------------------------------
@@ -60,8 +61,31 @@ public:
     // (column, value) in field order.
     QVector<records::NamedText> recordFields() const;
     // The row a save of this examination writes at now: its number, flags, first-save state,
-    // record fields, and the bodies of its report.
-    records::RecordInput recordInput(const QVector<records::NamedText> &bodies, const QDateTime &now) const;
+    // record fields and bodies.
+    records::RecordInput recordInput(const QDateTime &now) const;
+
+    // ---- Bodies ------------------------------------------------------------------------------
+    // The rich-text bodies of its report page, numbered as the save names their files
+    // (<template><i>.rtf), each named by the column it fills. A body holds the bytes its
+    // .rtf file holds (null: nothing was put in it) and its plain text, paragraphs joined by
+    // CR LF; the report window shows it and writes every edit back.
+    //
+    // The bodies of a page laid out from a layout (names in layout order), every one empty.
+    // Tells nothing: the window that lays the page out fills its boxes itself.
+    void setBodies(const QStringList &names);
+    int bodyCount() const { return int(m_bodies.size()); }
+    QString bodyName(int i) const;
+    QByteArray bodyRtf(int i) const;
+    QString bodyText(int i) const;
+    // The first body named name, or -1.
+    int bodyOf(const QString &name) const;
+    // Body i takes rtf and its plain text; tells bodyChanged when the bytes differ.
+    void setBody(int i, const QByteArray &rtf, const QString &text);
+    // Each body that the saved report of templ in examDir has a file for takes that file's
+    // bytes, the others stay as they are.
+    void loadStoredBodies(const QString &examDir, const QString &templ);
+    // (name, plain text) of every body in order: what the save gives the row.
+    QVector<records::NamedText> bodyTexts() const;
 
     QString id;                              // 标识号
     QString monthDir;                        // <station>/<year>-<month>/
@@ -85,11 +109,18 @@ Q_SIGNALS:
     // A record field's value changed (a listener reads recordValue(column): a listener of an
     // earlier change may have changed it again).
     void recordValueChanged(const QString &column);
+    void bodyChanged(int index);
 
 private:
     const bool m_opened;
     bool m_modified = false;
     QVector<records::NamedText> m_record;   // (column, value) in field order
+    struct Body {
+        QString name;
+        QByteArray rtf;
+        QString text;
+    };
+    QVector<Body> m_bodies;
 };
 
 // A column's value as a patient panel's box shows it: Null is empty; a date at midnight

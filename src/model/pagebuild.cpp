@@ -95,22 +95,12 @@ QPixmap pictureFile(const QString &file)
 
 // A body as its box holds it: the file (when there is one) read into a document in the box's
 // font, laid out at the box's wrap width; the font of its caret at the start.
-PageBody describeBody(const QRect &rect, const QFont &font, const QColor &color, const QString &file)
+PageBody describeBody(const QRect &rect, const QFont &font, const QColor &color, const QByteArray &data)
 {
     QTextDocument doc;
     textlines::prepareBoxDocument(&doc, font);
-    if (!file.isEmpty()) {
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray data = f.readAll();
-            if (f.error() == QFileDevice::NoError && !readRtf(data, &doc)) {
-                QString text = fromGbk(data);
-                text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-                text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-                doc.setPlainText(text);
-            }
-        }
-    }
+    if (!data.isNull())
+        readBodyBytes(data, &doc);
     // The box wraps 30 pixels short of its right edge.
     const int wrap = rect.width() - 30 > 0 ? rect.width() - 30 : qMax(1, rect.width());
     textlines::layOut(&doc, wrap);
@@ -131,6 +121,30 @@ PageBody describeBody(const QRect &rect, const QFont &font, const QColor &color,
 }
 
 } // namespace
+
+QByteArray storedBodyBytes(const QString &examDir, const QString &templ, int index)
+{
+    const QString file = existingBodyFile(examDir, templ, index);
+    if (file.isEmpty())
+        return QByteArray();
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return QByteArray();
+    return data.isNull() ? QByteArray("") : data;
+}
+
+void readBodyBytes(const QByteArray &data, QTextDocument *doc)
+{
+    if (readRtf(data, doc))
+        return;
+    QString text = fromGbk(data);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    doc->setPlainText(text);
+}
 
 QSize captionSize(const QFont &font, const QString &text)
 {
@@ -225,8 +239,8 @@ ReportPage buildReportPage(const ReportLayout &l, const PageSource &src, const P
 
     for (int i = 0; i < l.text.size(); ++i) {
         const QRect r = boxRect(page.bodies.isEmpty() ? d.body : page.bodies.first().rect, l.text[i]);
-        const QString file = src.opened ? existingBodyFile(src.examDir, src.templ, i) : QString();
-        page.bodies.append(describeBody(r, d.bodyFont, d.bodyColor, file));
+        const QByteArray data = src.opened ? storedBodyBytes(src.examDir, src.templ, i) : QByteArray();
+        page.bodies.append(describeBody(r, d.bodyFont, d.bodyColor, data));
     }
 
     const bool imageDir = !src.imageDir.isEmpty() && QFileInfo(src.imageDir).isDir();

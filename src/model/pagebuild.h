@@ -6,7 +6,10 @@
 #include "model/reportlayout.h"
 #include "model/reportpage.h"
 
+#include <QByteArray>
 #include <QString>
+
+class QTextDocument;
 
 // Where a page comes from.
 struct PageSource {
@@ -45,6 +48,13 @@ ReportPage buildReportPage(const ReportLayout &layout, const PageSource &src, co
 // <examDir><templ>_report.ini, bodies, stills under image/, lines, annotation labels. False
 // (page untouched) when the layout file is missing.
 bool loadStoredPage(const QString &layoutPath, const QString &examDir, const QString &templ, ReportPage *page);
+
+// A stored body's bytes: the bytes of the file of body index of the saved report of templ in
+// examDir; a null array when it has none (or it cannot be read).
+QByteArray storedBodyBytes(const QString &examDir, const QString &templ, int index);
+// Body bytes read into doc as the report's rich text box reads a body file: RTF, else GBK
+// plain text.
+void readBodyBytes(const QByteArray &data, QTextDocument *doc);
 
 // The size a one-line caption takes for its text in its font.
 QSize captionSize(const QFont &font, const QString &text);

@@ -336,8 +336,7 @@ void PatientPanel::onDocumentValue(const QString &column)
     AppState &st = appState();
     if (m_current && !st.g_fields_loading && !st.g_opened_report)
         currentDocument().setModified(true);
-    const auto side = records::reportSideOf(document());
-    if (side && side->bodyOf(column) >= 0)
+    if (document().bodyOf(column) >= 0)
         document().setRecordValue(column, kMultiLineNote);
 }
 

@@ -17,9 +17,6 @@ public:
     QString fieldCaption(int j) const override { return m_s->fieldCaption(j); }
     QString fieldText(int j) const override { return m_s->fieldText(j); }
     void setFieldText(int j, const QString &text) override { m_s->setFieldText(j, text); }
-    int bodyCount() const override { return m_s->bodyCount(); }
-    QString bodyName(int k) const override { return m_s->bodyName(k); }
-    QString bodyPlainText(int k) const override { return m_s->bodyPlainText(k); }
 
 private:
     ReportSide *m_s;
@@ -34,15 +31,6 @@ std::function<std::unique_ptr<ReportSide>(const ExamDocument &)> &windowSide()
     return source;
 }
 
-QVector<NamedText> ReportSide::bodies() const
-{
-    QVector<NamedText> out;
-    const int n = bodyCount();
-    for (int k = 0; k < n; ++k)
-        out.append({bodyName(k), bodyPlainText(k)});
-    return out;
-}
-
 int ReportSide::fieldOf(const QString &column) const
 {
     const QString caption = column + QStringLiteral("：");
@@ -54,15 +42,6 @@ int ReportSide::fieldOf(const QString &column) const
     return -1;
 }
 
-int ReportSide::bodyOf(const QString &column) const
-{
-    const int n = bodyCount();
-    for (int k = 0; k < n; ++k) {
-        if (bodyName(k) == column)
-            return k;
-    }
-    return -1;
-}
 
 std::unique_ptr<ReportSide> reportSideOf(const ExamDocument &doc)
 {

@@ -1,7 +1,6 @@
 #pragma once
-// The record fields and bodies of a report window as the patient panels see them: record
-// field j is a caption "<column>：" with a one-line value box, body k a rich text box whose
-// tool tip names the column it fills.
+// The record fields of a report window as the patient panels see them: record field j is a
+// caption "<column>：" with a one-line value box.
 #include "model/examrecord.h"
 
 class ExamDocument;
@@ -20,16 +19,9 @@ public:
     virtual QString fieldCaption(int j) const = 0;
     virtual QString fieldText(int j) const = 0;
     virtual void setFieldText(int j, const QString &text) = 0;
-    virtual int bodyCount() const = 0;
-    virtual QString bodyName(int k) const = 0;
-    virtual QString bodyPlainText(int k) const = 0;
 
-    // The bodies as (column, plain text) in body order.
-    QVector<NamedText> bodies() const;
     // Index of the first record field captioned column + "：", or -1.
     int fieldOf(const QString &column) const;
-    // Index of the first body naming column, or -1.
-    int bodyOf(const QString &column) const;
 };
 
 // The report window of an examination document (rpt_cur or rpt_open), or nothing.

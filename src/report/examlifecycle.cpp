@@ -101,18 +101,20 @@ PageSource shownLayout()
 
 bool savedFiles(const w_rpt &report, w_rpt::SavedFiles *files, QString *error)
 {
-    const AppState &s = appState();
-    const bool opened = s.g_opened_report;
-    const QString folder = opened ? openedDocument().dir : currentDocument().dir;
-    const QString templ = opened ? openedDocument().templ : currentDocument().templ;
+    // The report's own examination, whichever report is in front: the quit saves the
+    // current one while the opened one may be shown.
+    const ExamDocument &exam = report.examination();
+    const QString folder = exam.dir;
+    const QString templ = exam.templ;
     files->clear();
-    // Bodies carry the number of their element, so a hidden box cannot shift a body into
-    // its neighbour's place when the report is opened again.
+    // The examination's bodies the page shows, numbered as the saved layout numbers its
+    // elements, so a hidden box cannot shift a body into its neighbour's place when the
+    // report is opened again.
     int n = 0;
-    for (const RichTextBox *b : report.bodies()) {
-        if (b->isHidden())
+    for (int i = 0; i < exam.bodyCount() && i < report.bodyCount(); ++i) {
+        if (report.body(i)->isHidden())
             continue;
-        files->append({bodyFilePath(folder, templ, n++), writeRtf(b->document())});
+        files->append({bodyFilePath(folder, templ, n++), exam.bodyRtf(i)});
     }
     const QString layoutPath = savedLayoutPath(folder, templ);
     QByteArray layout;

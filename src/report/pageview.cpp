@@ -493,7 +493,7 @@ void ReportPageView::load(const PageSource &src)
 
     loadLabels(l, page, src.printOnly);
     loadBoxes(l, page);
-    loadBodies(l, page, src);
+    loadBodies(l, page);
     loadStills(l, page);
     loadLines(l, page);
     loadFields(l, page);
@@ -534,7 +534,7 @@ void ReportPageView::loadBoxes(const ReportLayout &l, const ReportPage &page)
     }
 }
 
-void ReportPageView::loadBodies(const ReportLayout &l, const ReportPage &page, const PageSource &src)
+void ReportPageView::loadBodies(const ReportLayout &l, const ReportPage &page)
 {
     for (int i = 0; i < l.text.size(); ++i) {
         RichTextBox *m = i == 0 ? m_bodies[0] : newTextBox();
@@ -550,11 +550,6 @@ void ReportPageView::loadBodies(const ReportLayout &l, const ReportPage &page, c
         if (!isMinusOne(e.tag))
             m->setToolTip(e.tag);
         m->clear();
-        if (src.opened) {
-            const QString body = existingBodyFile(src.examDir, src.templ, i);
-            if (!body.isEmpty())
-                m->LoadFile(body);
-        }
         m->raise();
     }
 }

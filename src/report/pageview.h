@@ -100,7 +100,8 @@ private:
     // One kind of element of a build.
     void loadLabels(const ReportLayout &l, const ReportPage &page, bool printOnly);
     void loadBoxes(const ReportLayout &l, const ReportPage &page);
-    void loadBodies(const ReportLayout &l, const ReportPage &page, const PageSource &src);
+    // The bodies laid out empty: the window shows its examination's in them.
+    void loadBodies(const ReportLayout &l, const ReportPage &page);
     void loadStills(const ReportLayout &l, const ReportPage &page);
     void loadLines(const ReportLayout &l, const ReportPage &page);
     void loadFields(const ReportLayout &l, const ReportPage &page);

@@ -172,17 +172,16 @@ examsave::Outcome saveExam(w_rpt *report, const records::RecordInput &record, bo
     return examsave::run(plan);
 }
 
-// The row a save of doc writes: its record fields and the bodies of its own report. Its
-// patient panel builds the record fields (the current one at the start of a run); a save
-// that comes first builds it here.
+// The row a save of doc writes: its record fields and bodies. Its patient panel builds the
+// record fields (the current one at the start of a run); a save that comes first builds it
+// here.
 records::RecordInput recordOf(ExamDocument &doc)
 {
     if (doc.isOpened())
         w_fieldopen::instance();
     else
         w_fieldwrite::instance();
-    const auto side = records::reportSideOf(doc);
-    return doc.recordInput(side ? side->bodies() : QVector<records::NamedText>(), QDateTime::currentDateTime());
+    return doc.recordInput(QDateTime::currentDateTime());
 }
 
 // Record, layout and bodies, then the counter (first save only), as one save. False when the

@@ -12,7 +12,7 @@ namespace records {
 
 namespace {
 
-// The record fields and bodies of one report window.
+// The record fields of one report window.
 class ReportWindowSide : public ReportSide {
 public:
     explicit ReportWindowSide(w_rpt *r) : m_r(r) {}
@@ -24,9 +24,6 @@ public:
         if (m_r->fieldBoxes()[j]->text() != text)
             m_r->fieldBoxes()[j]->setText(text);
     }
-    int bodyCount() const override { return int(m_r->bodyCount()); }
-    QString bodyName(int k) const override { return m_r->body(k)->toolTip(); }
-    QString bodyPlainText(int k) const override { return m_r->body(k)->Text(); }
 
 private:
     w_rpt *m_r;

@@ -570,7 +570,38 @@ void w_rpt::t_field_Change(int index)
 }
 
 void w_rpt::c_dan_Change(int) { markModified(); }
-void w_rpt::c_text_Change(int) { markModified(); }
+void w_rpt::c_text_Change(int index)
+{
+    bodyEdited(index);
+    markModified();
+}
+
+void w_rpt::bodyEdited(int index)
+{
+    if (const RichTextBox *box = body(index))
+        examination().setBody(index, writeRtf(box->document()), box->Text());
+}
+
+void w_rpt::showBodies(const PageSource &src)
+{
+    // The bodies the page laid out are the examination's: a saved report's come from its
+    // files, and each box shows what its body holds.
+    ExamDocument &exam = examination();
+    QStringList names;
+    for (const RichTextBox *b : bodies()) {
+        if (!b->isHidden())
+            names << b->toolTip();
+    }
+    exam.setBodies(names);
+    if (src.opened)
+        exam.loadStoredBodies(src.examDir, src.templ);
+    for (int i = 0; i < exam.bodyCount(); ++i) {
+        const QByteArray stored = exam.bodyRtf(i);
+        if (!stored.isNull())
+            body(i)->setTextRTF(stored);
+        bodyEdited(i);
+    }
+}
 
 void w_rpt::init_text()
 {
@@ -610,6 +641,7 @@ void w_rpt::loadPage(const PageSource &src)
     fields_filling = true;
     m_view->load(src);
     fields_filling = false;
+    showBodies(src);
     if (!src.printOnly)
         fillFieldsFromPanel();
     s.g_fields_loading = false;

@@ -208,6 +208,10 @@ private:
     bool dropOnSlot(QLabel *slot, QDropEvent *drop);
     void c_dan_Change(int index);
     void c_text_Change(int index);
+    // Body index of the examination takes what its box holds.
+    void bodyEdited(int index);
+    // The examination's bodies for the page just laid out, shown in its boxes.
+    void showBodies(const PageSource &src);
     void t_field_Change(int index);
     void markModified();
     void fillFieldsFromPanel();

@@ -4,9 +4,13 @@
 // row a save writes.
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/reportlayout.h"
+#include "platform/gbk.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestExamDocument : public QObject {
@@ -129,6 +133,48 @@ private Q_SLOTS:
         open.setRecordColumns({});
     }
 
+    void bodiesLoadFromTheStoredFiles()
+    {
+        resetAppState();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString exam = dir.path() + QStringLiteral("/");
+        const QString templ = QStringLiteral("内镜报告");
+        auto write = [&](int i, const QByteArray &bytes) {
+            QFile f(bodyFilePath(exam, templ, i));
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        const QByteArray rtf("{\\rtf1\\ansi first\\par second}");
+        QVERIFY(write(0, rtf));
+        QVERIFY(write(2, toGbk(QStringLiteral("甲\r\n乙"))));   // an old body in plain text
+
+        ExamDocument &open = openedDocument();
+        open.setBodies({QStringLiteral("检查所见"), QStringLiteral("诊断意见"), QStringLiteral("备注")});
+        QSignalSpy spy(&open, &ExamDocument::bodyChanged);
+        open.loadStoredBodies(exam, templ);
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(open.bodyRtf(0), rtf);                       // as the file holds it
+        QCOMPARE(open.bodyText(0), QStringLiteral("first\r\nsecond"));
+        QVERIFY(open.bodyRtf(1).isNull());                    // no file: nothing put in it
+        QCOMPARE(open.bodyText(2), QStringLiteral("甲\r\n乙"));
+        QCOMPARE(open.bodyOf(QStringLiteral("诊断意见")), 1);
+        QCOMPARE(open.bodyOf(QStringLiteral("无")), -1);
+
+        // An edit is told once; the same bytes again are no change.
+        spy.clear();
+        open.setBody(1, QByteArray("{\\rtf1 x}"), QStringLiteral("x"));
+        open.setBody(1, QByteArray("{\\rtf1 x}"), QStringLiteral("x"));
+        open.setBody(7, QByteArray("{\\rtf1 y}"), QStringLiteral("y"));   // no such body
+        QCOMPARE(spy.size(), 1);
+        const QVector<records::NamedText> texts = open.bodyTexts();
+        QCOMPARE(texts.size(), 3);
+        QCOMPARE(texts[1].name, QStringLiteral("诊断意见"));
+        QCOMPARE(texts[1].text, QStringLiteral("x"));
+
+        resetAppState();
+        QCOMPARE(open.bodyCount(), 0);
+    }
+
     void saveInputComesFromTheDocument_data()
     {
         QTest::addColumn<bool>("opened");
@@ -155,13 +201,17 @@ private Q_SLOTS:
         doc.setRecordValue(QStringLiteral("B"), QStringLiteral("乙"));
         other.setRecordValue(QStringLiteral("A"), QStringLiteral("not this one"));
         const QDateTime now(QDate(2026, 12, 13), QTime(8, 0));
-        const records::RecordInput in = doc.recordInput({{QStringLiteral("B"), QStringLiteral("body")}}, now);
+        doc.setBodies({QStringLiteral("B")});
+        doc.setBody(0, QByteArray("{\\rtf1 body}"), QStringLiteral("body"));
+        const records::RecordInput in = doc.recordInput(now);
         QCOMPARE(in.examId, QStringLiteral("7"));
         QCOMPARE(in.fields.size(), 2);
         QCOMPARE(in.fields[0].name, QStringLiteral("A"));
         QCOMPARE(in.fields[0].text, QString(""));
         QCOMPARE(in.fields[1].text, QStringLiteral("乙"));
         QCOMPARE(in.bodies.size(), 1);
+        QCOMPARE(in.bodies[0].name, QStringLiteral("B"));
+        QCOMPARE(in.bodies[0].text, QStringLiteral("body"));
         QCOMPARE(in.printed, QStringLiteral("是"));
         QCOMPARE(in.captured, QStringLiteral("否"));
         QVERIFY(in.reportTimeIsPrintTime);

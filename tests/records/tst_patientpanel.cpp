@@ -28,12 +28,11 @@ const char *kSmallTable =
     "CREATE TABLE zhu (A VARCHAR(20), 标识号 INTEGER, B VARCHAR(20), 打印 VARCHAR(10), 报告日期 DATETIME, 采集 VARCHAR(10));\n"
     "CREATE TRIGGER refuse BEFORE INSERT ON zhu WHEN NEW.A = 'boom' BEGIN SELECT RAISE(ABORT, 'refused by test'); END;\n";
 
-// The record fields and bodies of a report window, without the window.
+// The record fields of a report window, without the window.
 class FakeReport : public records::ReportSide {
 public:
     QStringList captions;
     QStringList texts;
-    QVector<records::NamedText> bodyList;
     int writes = 0;
     int fieldCount() const override { return captions.size(); }
     QString fieldCaption(int j) const override { return captions[j]; }
@@ -47,9 +46,6 @@ public:
         // The report's own change handling hands the edit back to the panel.
         panelFieldFromReport(captions[j], text);
     }
-    int bodyCount() const override { return bodyList.size(); }
-    QString bodyName(int k) const override { return bodyList[k].name; }
-    QString bodyPlainText(int k) const override { return bodyList[k].text; }
 };
 
 QStringList captionsOf(PatientPanel *p)
@@ -247,7 +243,8 @@ void TestPatientPanel::mirrorBothWays()
     QCOMPARE(panelValueForReport(QStringLiteral("A：")), QStringLiteral("甲"));
 
     // A column that names a report body takes its value there.
-    m_report.bodyList = {{QStringLiteral("B"), QStringLiteral("多行")}};
+    currentDocument().setBodies({QStringLiteral("B")});
+    currentDocument().setBody(0, QByteArray("{\\rtf1 多行}"), QStringLiteral("多行"));
     cur->setFieldText(1, QStringLiteral("typed"));
     QCOMPARE(cur->fieldText(1), QStringLiteral("在报告内多行区输入"));
     QCOMPARE(m_report.texts[1], QStringLiteral("在报告内多行区输入"));

@@ -51,6 +51,8 @@ void TestReportMirror::init()
     m_rpt = w_rpt::create(QStringLiteral("rpt_cur"));
     AppState &st = appState();
     currentDocument().templ = QStringLiteral("内镜报告");
+    // A save writes the report's files there, never into the working folder.
+    currentDocument().dir = m_station->path(QStringLiteral("2026-12/12/"));
     st.g_layout_path = m_station->path(QStringLiteral("rpt_template/内镜报告.ini"));
     m_panel->setFieldText(QStringLiteral("年龄"), QStringLiteral("30岁"));
     m_rpt->s_loadrpt();
@@ -104,6 +106,14 @@ void TestReportMirror::eachExaminationFillsItsOwnReport()
     w_rpt *open = w_rpt::create(QStringLiteral("rpt_open"));
     w_fieldopen *openPanel = w_fieldopen::instance();
     openedDocument().templ = QStringLiteral("内镜报告");
+    openedDocument().dir = m_station->path(QStringLiteral("2026-11/3/"));
+    // The opened examination's saved report, which no save of the current one may touch.
+    QVERIFY(QDir().mkpath(openedDocument().dir));
+    const QString storedLayout = openedDocument().dir + QStringLiteral("内镜报告_report.ini");
+    {
+        QFile f(storedLayout);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("[stored]\r\n") > 0);
+    }
     open->s_loadrpt();
     st.g_opened_report = true;
     stationWindows().g_active_report = open;
@@ -137,6 +147,12 @@ void TestReportMirror::eachExaminationFillsItsOwnReport()
     QVERIFY(q.exec(QStringLiteral("select 检查所见, 姓名 from zhu where 标识号=13")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("当前所见"));
     QCOMPARE(q.value(1).toString(), QStringLiteral("王五"));
+    // Its files went into its own folder, the opened examination's stayed as they were.
+    QVERIFY(QFileInfo::exists(currentDocument().dir + QStringLiteral("内镜报告_report.ini")));
+    QFile stored(storedLayout);
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll(), QByteArray("[stored]\r\n"));
+    QCOMPARE(QDir(openedDocument().dir).entryList(QDir::Files), QStringList{"内镜报告_report.ini"});
 
     st.g_opened_report = false;
     stationWindows().g_active_report = m_rpt;
