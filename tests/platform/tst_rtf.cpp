@@ -2,6 +2,7 @@
 #include "platform/rtf/richtextbox.h"
 #include "platform/rtf/rtfreader.h"
 #include "platform/rtf/rtfwriter.h"
+#include "platform/rtf/textlines.h"
 
 #include <QDir>
 #include <QProcess>
@@ -161,6 +162,7 @@ private Q_SLOTS:
     void boxSelectionFormats();
     void boxFiles();
     void boxDisplayLines();
+    void boxSoftLineBreak();
 };
 
 void TestRtf::readFixture_data()
@@ -549,6 +551,43 @@ void TestRtf::boxDisplayLines()
 
     box.setRightMargin(0);   // back to the box's width: fewer lines
     QVERIFY(box.LineCount() < n);
+}
+
+// Shift+Enter puts a line separator into the paragraph; the control's text gives it as CR LF,
+// and every position after it (selection, line of a character, the printout's line of every
+// character) counts those two characters.
+void TestRtf::boxSoftLineBreak()
+{
+    RichTextBox box;
+    box.resize(300, 200);
+    box.setText(QStringLiteral("e"));
+    QTextCursor c(box.document());
+    c.insertText(QStringLiteral("ab") + QChar(QChar::LineSeparator) + QStringLiteral("cd\n"));
+    QCOMPARE(box.Text(), QStringLiteral("ab\r\ncd\r\ne"));
+    // a0 b1 CR2 LF3 c4 d5 CR6 LF7 e8
+    box.setSelStart(4);
+    QCOMPARE(box.SelStart(), 4);
+    box.setSelLength(2);
+    QCOMPARE(box.SelText(), QStringLiteral("cd"));
+    box.setSelStart(8);
+    box.setSelLength(1);
+    QCOMPARE(box.SelText(), QStringLiteral("e"));
+    const QVector<int> expected {0, 0, 0, 0, 1, 1, 1, 1, 2};
+    for (int p = 0; p < expected.size(); ++p)
+        QCOMPARE(box.LineFromChar(p), expected[p]);
+    QCOMPARE(textlines::lineOfEveryChar(box.document(), int(box.Text().size())), expected);
+
+    // Wrapped lines around separators: the printout's walk and the box agree everywhere.
+    const QString para = QStringLiteral("肝脏大小正常，形态规则，包膜光滑，实质回声均匀，血管走行清晰。");
+    box.setText(QString());
+    QTextCursor d(box.document());
+    d.insertText(para + QChar(QChar::LineSeparator) + para + QStringLiteral("\n") + para + QChar(QChar::LineSeparator));
+    const QString text = box.Text();
+    QCOMPARE(text.count(QStringLiteral("\r\n")), 3);
+    const QVector<int> every = textlines::lineOfEveryChar(box.document(), int(text.size()));
+    for (int p = 0; p < text.size(); ++p)
+        QCOMPARE(every[p], box.LineFromChar(p));
+    QVERIFY(every.last() > 3);
 }
 
 QTEST_MAIN(TestRtf)

@@ -116,7 +116,7 @@ int RichTextBox::docPos(int pos) const
 
 int RichTextBox::textPos(int pos) const
 {
-    return pos + document()->findBlock(pos).blockNumber();
+    return textlines::textPosition(document(), pos);
 }
 
 int RichTextBox::SelStart() const

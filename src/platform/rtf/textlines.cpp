@@ -18,19 +18,50 @@ QString controlText(const QTextDocument *doc)
     return text;
 }
 
+namespace {
+// Characters a block's text takes in the control's text: a line separator (Shift+Enter)
+// becomes CR LF there, like a paragraph break.
+int controlLength(const QString &blockText)
+{
+    return int(blockText.size() + blockText.count(QChar::LineSeparator));
+}
+} // namespace
+
 int documentPosition(const QTextDocument *doc, int pos)
 {
     if (pos <= 0)
         return 0;
-    int extra = 0;   // LFs of the CR LF pairs before the block
+    int start = 0;   // the block's first character in the control's text
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        const int start = b.position() + extra;
-        const int len = b.length() - 1;
-        if (pos <= start + len + 1 || !b.next().isValid())
-            return b.position() + qMin(pos - start, len);
-        ++extra;
+        const QString text = b.text();
+        const int len = controlLength(text);
+        if (pos <= start + len + 1 || !b.next().isValid()) {
+            if (len == text.size())
+                return b.position() + qMin(pos - start, len);
+            // Walk the block: both characters of a separator's CR LF are the separator.
+            int t = start;
+            for (int i = 0; i < text.size(); ++i) {
+                t += text.at(i) == QChar::LineSeparator ? 2 : 1;
+                if (pos < t)
+                    return b.position() + i;
+            }
+            return b.position() + int(text.size());
+        }
+        start += len + 2;
     }
     return 0;
+}
+
+int textPosition(const QTextDocument *doc, int docPos)
+{
+    const QTextBlock b = doc->findBlock(docPos);
+    if (!b.isValid())
+        return 0;
+    int start = 0;
+    for (QTextBlock p = doc->begin(); p.isValid() && p != b; p = p.next())
+        start += controlLength(p.text()) + 2;
+    const int inBlock = qBound(0, docPos - b.position(), int(b.text().size()));
+    return start + controlLength(b.text().left(inBlock));
 }
 
 int lineCount(const QTextDocument *doc)
@@ -89,10 +120,33 @@ QStringList allLines(const QTextDocument *doc)
 
 QVector<int> lineOfEveryChar(const QTextDocument *doc, int length)
 {
+    // One walk over the blocks: each character's line, then the paragraph's CR LF on the
+    // block's last line (a separator's CR LF on the line it ends).
     QVector<int> out;
     out.reserve(length);
-    for (int p = 0; p < length; ++p)
-        out.append(lineFromChar(doc, p));
+    int n = 0;
+    for (QTextBlock b = doc->begin(); b.isValid() && out.size() < length; b = b.next()) {
+        const QTextLayout *layout = b.layout();
+        const int lines = qMax(1, layout->lineCount());
+        const QString text = b.text();
+        auto lineOf = [&](int i) {
+            if (layout->lineCount() == 0)
+                return n;
+            const QTextLine l = layout->lineForTextPosition(i);
+            return n + (l.isValid() ? l.lineNumber() : lines - 1);
+        };
+        for (int i = 0; i < text.size() && out.size() < length; ++i) {
+            out.append(lineOf(i));
+            if (text.at(i) == QChar::LineSeparator && out.size() < length)
+                out.append(out.last());
+        }
+        const int end = lineOf(int(text.size()));
+        for (int k = 0; k < 2 && out.size() < length; ++k)
+            out.append(end);
+        n += lines;
+    }
+    while (out.size() < length)
+        out.append(qMax(0, n - 1));
     return out;
 }
 

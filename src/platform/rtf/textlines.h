@@ -10,10 +10,13 @@ class QFont;
 class QTextDocument;
 
 namespace textlines {
-// The document's text as the control gives it: paragraphs joined by CR LF.
+// The document's text as the control gives it: paragraphs joined by CR LF, and a line
+// separator inside a paragraph (Shift+Enter) given as CR LF too; positions count it so.
 QString controlText(const QTextDocument *doc);
 // Text position (CR LF breaks) -> document position.
 int documentPosition(const QTextDocument *doc, int textPos);
+// Document position -> text position (CR LF breaks).
+int textPosition(const QTextDocument *doc, int docPos);
 // A paragraph with no line laid out counts as one line.
 int lineCount(const QTextDocument *doc);
 // No line break; empty past the end.
