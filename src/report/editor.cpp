@@ -6,15 +6,18 @@
 #include "model/reportlayout.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
+#include "platform/rtf/rtfwriter.h"
 #include "records/patientpanel.h"
 #include "records/phraselist.h"
 #include "records/w_fieldwrite.h"
+#include "report/examlifecycle.h"
 #include "report/pickaids.h"
 #include "report/w_rpt.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QFrame>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -69,10 +72,25 @@ QString newPhraseListId(const QString &folder)
     }
 }
 
-ReportEditor::ReportEditor(w_rpt *report) : QObject(report), m_r(report) {}
+ReportEditor::ReportEditor(w_rpt *report)
+    : QObject(report)
+    , m_r(report)
+{
+    cmd_listset = new QFrame(report->pageWidget());
+    cmd_listset->setObjectName(QStringLiteral("cmd_listset"));
+    Label3 = new QLabel(cmd_listset);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    QPalette hintPal = Label3->palette();
+    hintPal.setColor(QPalette::WindowText, QColor(192, 192, 0));
+    Label3->setPalette(hintPal);
+    Label3->setGeometry(2, 2, 300, 18);
+    cmd_listset->resize(304, 22);
+    cmd_listset->hide();
+}
 
 void ReportEditor::watch(QWidget *element)
 {
+    watchChanges(element);
     element->installEventFilter(this);
     if (auto *body = qobject_cast<RichTextBox *>(element)) {
         // A body's mouse arrives at its viewport; its own menu gives way to the text menu.
@@ -172,22 +190,95 @@ bool ReportEditor::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+// ---- Changes ---------------------------------------------------------------------------------
+
+// The change handlers of the boxes, bodies and record fields; a label changes by the aids.
+void ReportEditor::watchChanges(QWidget *element)
+{
+    const QString kind = element->objectName();
+    if (kind == QLatin1String("c_dan")) {
+        auto *box = static_cast<QLineEdit *>(element);
+        connect(box, &QLineEdit::textChanged, this, [this, box] { c_dan_Change(int(m_r->boxes().indexOf(box))); });
+    } else if (kind == QLatin1String("t_field")) {
+        auto *box = static_cast<QLineEdit *>(element);
+        connect(box, &QLineEdit::textChanged, this,
+                [this, box] { t_field_Change(int(m_r->fieldBoxes().indexOf(box))); });
+    } else if (kind == QLatin1String("c_text")) {
+        auto *box = static_cast<RichTextBox *>(element);
+        connect(box, &QTextEdit::textChanged, this, [this, box] { c_text_Change(int(m_r->bodies().indexOf(box))); });
+    }
+}
+
+void ReportEditor::c_label_Change(int) { examlifecycle::pageTyped(); }
+void ReportEditor::c_dan_Change(int) { examlifecycle::pageTyped(); }
+void ReportEditor::c_text_Change(int index)
+{
+    bodyEdited(index);
+    examlifecycle::pageTyped();
+}
+
+void ReportEditor::bodyEdited(int index)
+{
+    if (const RichTextBox *box = m_r->body(index))
+        m_r->examination().setBody(index, writeRtf(box->document()), box->Text());
+}
+
+void ReportEditor::showBodies(const PageSource &src)
+{
+    // The bodies the page laid out are the examination's: a saved report's come from its
+    // files, and each box shows what its body holds.
+    ExamDocument &exam = m_r->examination();
+    QStringList names;
+    for (const RichTextBox *b : m_r->bodies()) {
+        if (!b->isHidden())
+            names << b->toolTip();
+    }
+    exam.setBodies(names);
+    if (src.opened)
+        exam.loadStoredBodies(src.examDir, src.templ);
+    for (int i = 0; i < exam.bodyCount(); ++i) {
+        const QByteArray stored = exam.bodyRtf(i);
+        if (!stored.isNull())
+            m_r->body(i)->setTextRTF(stored);
+        bodyEdited(i);
+    }
+}
+
+void ReportEditor::t_field_Change(int index)
+{
+    const QVector<QLineEdit *> &values = m_r->fieldBoxes();
+    const QVector<QLabel *> &captions = m_r->fieldCaptions();
+    if (m_fillingFields || index < 0 || index >= values.size() || index >= captions.size())
+        return;
+    panelFieldFromReport(captions[index]->text(), values[index]->text());
+}
+
+void ReportEditor::fillFieldsFromPanel()
+{
+    const QVector<QLineEdit *> &values = m_r->fieldBoxes();
+    const QVector<QLabel *> &captions = m_r->fieldCaptions();
+    for (int i = 0; i < captions.size() && i < values.size(); ++i) {
+        const QString v = panelValueForReport(captions[i]->text());
+        if (!v.isNull() && values[i]->text() != v)
+            values[i]->setText(v);
+    }
+}
+
 // ---- Bodies ----------------------------------------------------------------------------------
 
 void ReportEditor::init_text()
 {
-    if (m_r->bodies_grown)
+    if (m_bodiesGrown)
         return;
     for (RichTextBox *b : m_r->bodies())
         b->resize(b->width() + 1, b->height() + 1);
-    m_r->bodies_grown = true;
+    m_bodiesGrown = true;
 }
 
 void ReportEditor::c_text_Click(int i)
 {
-    m_r->ls_list->hide();
-    m_r->fmyj->hide();
-    m_r->fmrq->hide();
+    if (m_r->aids())
+        m_r->aids()->hide();
     AppState &s = appState();
     s.g_focus_kind = QStringLiteral("text");
     s.g_focus_text_index = i;
@@ -211,24 +302,21 @@ void ReportEditor::showHint(const QString &text)
     const AppState &s = appState();
     if (!s.g_field_hints_on || s.g_opened_report)
         return;
-    m_r->Label3->setText(text);
-    m_r->cmd_listset->show();
-    m_r->cmd_listset->raise();
+    Label3->setText(text);
+    cmd_listset->show();
+    cmd_listset->raise();
 }
 
 void ReportEditor::placeHint(QWidget *box)
 {
-    QWidget *hint = m_r->cmd_listset;
+    QWidget *hint = cmd_listset;
     hint->move(box->x() - 2, box->y() - hint->height() - 1);
 }
 
 void ReportEditor::closeAids(bool clearList)
 {
-    if (clearList)
-        m_r->ls_list->clear();
-    m_r->ls_list->hide();
-    m_r->fmyj->hide();
-    m_r->fmrq->hide();
+    if (m_r->aids())
+        m_r->aids()->hide(clearList);
 }
 
 void ReportEditor::c_dan_Click(int i)
@@ -253,14 +341,14 @@ void ReportEditor::c_dan_GotFocus(int i)
     showHint(QStringLiteral("温馨提示:双击下面文本框可以设置内容"));
     placeHint(box);
     closeAids(true);
-    m_r->aid_target = box;
+    m_target = box;
     if (m_r->aids())
         m_r->aids()->danAid(i);
 }
 
 void ReportEditor::c_dan_LostFocus(int)
 {
-    m_r->cmd_listset->hide();
+    cmd_listset->hide();
 }
 
 void ReportEditor::c_dan_KeyPress(int i)
@@ -383,7 +471,7 @@ void ReportEditor::t_field_GotFocus(int i)
     s.g_focus_box_index = i;
     setBase(box, QColor(0, 255, 255));
     closeAids(true);
-    m_r->aid_target = box;
+    m_target = box;
     if (m_r->aids())
         m_r->aids()->fieldAid(i);
 }
@@ -392,7 +480,7 @@ void ReportEditor::t_field_LostFocus(int i)
 {
     if (QLineEdit *box = m_r->fieldBoxes().value(i))
         setBase(box, QColor(224, 224, 224));
-    m_r->cmd_listset->hide();
+    cmd_listset->hide();
 }
 
 void ReportEditor::t_field_KeyPress(int i)
@@ -421,6 +509,3 @@ void ReportEditor::t_field_DblClick(int i)
         editorHooks().quickSearchValue(columnOf(i), box->text());
 }
 
-QLineEdit *ReportEditor::target() const { return m_r->aid_target.data(); }
-QFrame *ReportEditor::hintFrame() const { return m_r->cmd_listset; }
-QLabel *ReportEditor::hintLabel() const { return m_r->Label3; }

@@ -2,14 +2,18 @@
 // How the elements of a report page take the operator's input: which box counts as focused
 // (the state every writing aid writes through), the hint above a focused box, Enter walking
 // from box to box by tab number, the settings double-clicks, the text menu of a body and the
-// copy of a field value into the quick search. One editor per report window.
+// copy of a field value into the quick search, and what an edit of a box, body, label or
+// record field changes (the modified rule, the patient panel). One editor per report window.
 #include <QPoint>
+#include <QLineEdit>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 #include <functional>
 
 #include <QObject>
 
+struct PageSource;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -46,18 +50,34 @@ QString newPhraseListId(const QString &folder);
 class ReportEditor : public QObject {
     Q_OBJECT
 public:
+    // Makes the focus hint on the window's page.
     explicit ReportEditor(w_rpt *report);
 
-    // Watches an element of the page (box, body, caption) for the events below.
+    // Watches an element of the page (box, body, caption) for the events and changes below.
     void watch(QWidget *element);
 
     void init_text();
 
     // The box the writing aids write into (the one last focused), or null.
-    QLineEdit *target() const;
+    QLineEdit *target() const { return m_target.data(); }
     // The hint frame above a focused box, and its text.
-    QFrame *hintFrame() const;
-    QLabel *hintLabel() const;
+    QFrame *hintFrame() const { return cmd_listset; }
+    QLabel *hintLabel() const { return Label3; }
+
+    // A build fills the record fields: their changes are not the operator's.
+    void setFillingFields(bool filling) { m_fillingFields = filling; }
+    bool fillingFields() const { return m_fillingFields; }
+    // The record fields take the patient panel's values of their columns.
+    void fillFieldsFromPanel();
+    // The examination's bodies for the page just laid out, shown in its boxes.
+    void showBodies(const PageSource &source);
+
+    // Change handlers: the report-modified rule of the page's boxes (also for a label changed
+    // by code); a record field's value goes to the patient panel.
+    void c_label_Change(int i);
+    void c_dan_Change(int i);
+    void c_text_Change(int i);
+    void t_field_Change(int i);
 
     // The column record field i shows (its caption without the colon); "" when there is none.
     QString columnOf(int field) const;
@@ -85,9 +105,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void watchChanges(QWidget *element);
+    // Body index of the examination takes what its box holds.
+    void bodyEdited(int index);
     void showHint(const QString &text);
     void placeHint(QWidget *box);
     void closeAids(bool clearList);
 
     w_rpt *m_r;
+    QFrame *cmd_listset = nullptr;   // hint frame above a focused box
+    QLabel *Label3 = nullptr;
+    QPointer<QLineEdit> m_target;
+    bool m_bodiesGrown = false;      // the first click into a body grows every body once
+    bool m_fillingFields = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "records/phraselist.h"
+#include "report/aidlook.h"
 #include "report/aidrules.h"
 #include "report/editor.h"
 #include "report/w_rpt.h"
@@ -42,23 +43,119 @@ int comboNumber(const QComboBox *box)
     return ok ? n : 0;
 }
 
+// A combo of the whole numbers from to to.
+QComboBox *numberCombo(QWidget *parent, const char *name, int from, int to)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    for (int i = from; i <= to; ++i)
+        c->addItem(QString::number(i));
+    return c;
+}
+
 } // namespace
 
 PickAids::PickAids(w_rpt *report)
     : QObject(report)
     , m_r(report)
 {
-    m_r->ls_list->installEventFilter(this);
-    m_r->ls_list->viewport()->installEventFilter(this);
+    buildPickList();
+    buildDueDateAid();
+    buildDatePicker();
+    ls_list->installEventFilter(this);
+    ls_list->viewport()->installEventFilter(this);
     m_r->viewport()->installEventFilter(this);
     m_r->pageWidget()->installEventFilter(this);
-    connect(m_r->Command1, &QAbstractButton::clicked, this, &PickAids::Command1_Click);
-    connect(m_r->Command2, &QAbstractButton::clicked, this, &PickAids::Command2_Click);
+    connect(Command1, &QAbstractButton::clicked, this, &PickAids::Command1_Click);
+    connect(Command2, &QAbstractButton::clicked, this, &PickAids::Command2_Click);
+}
+
+void PickAids::buildPickList()
+{
+    ls_list = new QListWidget(m_r->pageWidget());
+    ls_list->setObjectName(QStringLiteral("ls_list"));
+    ls_list->setFont(aidlook::font());
+    ls_list->setToolTip(QStringLiteral("单击选中后，右键可以添加多个内容"));
+    aidlook::setBackground(ls_list, aidlook::back());
+    ls_list->setGeometry(0, 0, 200, 156);
+    ls_list->hide();
+}
+
+// 末次月经: the last period's date, from which 计算 gives the due date.
+void PickAids::buildDueDateAid()
+{
+    fmyj = new QGroupBox(QStringLiteral("末次月经:"), m_r->pageWidget());
+    fmyj->setObjectName(QStringLiteral("fmyj"));
+    aidlook::setBackground(fmyj, aidlook::back());
+    // The year of the last period: ten years back to two ahead of this one, or typed.
+    const int thisYear = QDate::currentDate().year();
+    Combo1 = numberCombo(fmyj, "Combo1", thisYear - 10, thisYear + 2);
+    Combo1->setEditable(true);
+    Combo1->setCompleter(nullptr);
+    Combo2 = numberCombo(fmyj, "Combo2", 1, 12);
+    Combo3 = numberCombo(fmyj, "Combo3", 1, 31);
+    // Nothing is chosen until the operator chooses; the choice is kept for the next use.
+    for (QComboBox *c : {Combo1, Combo2, Combo3})
+        c->setCurrentIndex(-1);
+    Label2 = new QLabel(QStringLiteral("按月份加9或减3，日子+7计算"), fmyj);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Command1 = new QPushButton(QStringLiteral("计算"), fmyj);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Combo1->setGeometry(6, 20, 64, 22);
+    Combo2->setGeometry(74, 20, 48, 22);
+    Combo3->setGeometry(126, 20, 48, 22);
+    Label2->setGeometry(6, 46, 180, 18);
+    Command1->setGeometry(180, 20, 50, 22);
+    fmyj->resize(240, 70);
+    fmyj->hide();
+}
+
+// 选择日期: the date picker of date columns, with the time while it is open.
+void PickAids::buildDatePicker()
+{
+    fmrq = new QGroupBox(QStringLiteral("选择日期"), m_r->pageWidget());
+    fmrq->setObjectName(QStringLiteral("fmrq"));
+    aidlook::setBackground(fmrq, aidlook::back());
+    Combo4 = numberCombo(fmrq, "Combo4", 2010, 2030);
+    Combo4->setEditable(true);
+    Combo4->setCompleter(nullptr);   // a typed year stays as typed
+    Combo5 = numberCombo(fmrq, "Combo5", 1, 12);
+    Combo6 = numberCombo(fmrq, "Combo6", 1, 31);
+    ck_dateonly = new QCheckBox(QStringLiteral("不含时间"), fmrq);
+    ck_dateonly->setObjectName(QStringLiteral("ck_dateonly"));
+    ck_dateonly->setChecked(true);
+    lb_time = new QLabel(fmrq);
+    lb_time->setObjectName(QStringLiteral("lb_time"));
+    Command2 = new QPushButton(QStringLiteral("OK"), fmrq);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Combo4->setGeometry(6, 20, 64, 22);
+    Combo5->setGeometry(74, 20, 48, 22);
+    Combo6->setGeometry(126, 20, 48, 22);
+    ck_dateonly->setGeometry(6, 46, 90, 20);
+    lb_time->setGeometry(100, 46, 80, 20);
+    Command2->setGeometry(180, 20, 50, 22);
+    fmrq->resize(240, 72);
+    fmrq->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this,
+            [this] { lb_time->setText(QTime::currentTime().toString(QStringLiteral("H:mm:ss"))); });
+}
+
+void PickAids::hide(bool clearList)
+{
+    if (clearList)
+        ls_list->clear();
+    ls_list->hide();
+    fmyj->hide();
+    fmrq->hide();
 }
 
 void PickAids::load_phrase_list(const QString &path, const QString &name)
 {
-    QListWidget *list = m_r->ls_list;
+    QListWidget *list = ls_list;
     if (QFileInfo::exists(path)) {
         list->clear();
         list->addItems(records::readPhraseLines(path));
@@ -72,7 +169,7 @@ void PickAids::load_phrase_list(const QString &path, const QString &name)
 
 void PickAids::showListAt(QWidget *box)
 {
-    QListWidget *list = m_r->ls_list;
+    QListWidget *list = ls_list;
     // The page is taller than the window: the list must land in the part the window shows.
     QRect shown(m_r->pageWidget()->mapFrom(m_r->viewport(), QPoint(0, 0)), m_r->viewport()->size());
     if (m_r->horizontalBar() && m_r->horizontalBar()->isVisible())
@@ -90,7 +187,7 @@ void PickAids::danAid(int i)
     if (id.isEmpty() || !records::listNameUsable(id))
         return;
     load_phrase_list(records::danListPath(id), QStringLiteral("impossble09g"));
-    if (m_r->ls_list->count() > 0)
+    if (ls_list->count() > 0)
         showListAt(box);
 }
 
@@ -101,21 +198,21 @@ void PickAids::fieldAid(int i)
         return;
     const QString c = m_r->editor()->columnOf(i);
     if (c == QStringLiteral("预产期")) {
-        m_r->fmyj->move(box->x() + 6, box->y() + box->height() + 1);
-        m_r->fmyj->show();
-        m_r->fmyj->raise();
+        fmyj->move(box->x() + 6, box->y() + box->height() + 1);
+        fmyj->show();
+        fmyj->raise();
         return;
     }
     if (isDateColumn(c)) {
-        m_r->fmrq->move(box->x(), box->y() + box->height() + 1);
-        m_r->fmrq->show();
-        m_r->fmrq->raise();
-        m_r->Timer1->start();
+        fmrq->move(box->x(), box->y() + box->height() + 1);
+        fmrq->show();
+        fmrq->raise();
+        Timer1->start();
         const QDate today = QDate::currentDate();
-        m_r->Combo4->setEditText(QString::number(today.year()));
-        m_r->Combo5->setCurrentText(QString::number(today.month()));
-        m_r->Combo6->setCurrentText(QString::number(today.day()));
-        m_r->cmd_listset->hide();
+        Combo4->setEditText(QString::number(today.year()));
+        Combo5->setCurrentText(QString::number(today.month()));
+        Combo6->setCurrentText(QString::number(today.day()));
+        m_r->editor()->hintFrame()->hide();
         return;
     }
     if (!records::listNameUsable(c))
@@ -128,13 +225,13 @@ void PickAids::fieldAid(int i)
         if (!d.isEmpty() && records::listNameUsable(d))
             load_phrase_list(records::doctorListPath(d), c);
     }
-    if (m_r->ls_list->count() > 0)
+    if (ls_list->count() > 0)
         showListAt(box);
 }
 
 bool PickAids::enterList()
 {
-    QListWidget *list = m_r->ls_list;
+    QListWidget *list = ls_list;
     if (!list->isVisible())
         return false;
     list->setFocus();
@@ -145,13 +242,13 @@ bool PickAids::enterList()
 
 void PickAids::writeTarget(const QString &text)
 {
-    if (QLineEdit *target = m_r->aid_target.data())
+    if (QLineEdit *target = m_r->editor()->target())
         target->setText(text);
 }
 
 bool PickAids::fillTarget(const QString &text, QWidget *aid)
 {
-    QLineEdit *target = m_r->aid_target.data();
+    QLineEdit *target = m_r->editor()->target();
     if (!target)
         return false;
     QPointer<w_rpt> alive(m_r);
@@ -167,16 +264,16 @@ bool PickAids::fillTarget(const QString &text, QWidget *aid)
 
 void PickAids::ls_list_DblClick()
 {
-    if (QListWidgetItem *item = m_r->ls_list->currentItem())
-        fillTarget(item->text(), m_r->ls_list);
+    if (QListWidgetItem *item = ls_list->currentItem())
+        fillTarget(item->text(), ls_list);
 }
 
 void PickAids::ls_list_Enter()
 {
-    QListWidgetItem *item = m_r->ls_list->currentItem();
+    QListWidgetItem *item = ls_list->currentItem();
     if (item)
         writeTarget(item->text());
-    m_r->ls_list->hide();
+    ls_list->hide();
     const AppState &s = appState();
     if (s.g_focus_kind == QLatin1String("field"))
         m_r->editor()->t_field_KeyPress(s.g_focus_box_index);
@@ -186,8 +283,8 @@ void PickAids::ls_list_Enter()
 
 void PickAids::ls_list_RightClick()
 {
-    QListWidgetItem *item = m_r->ls_list->currentItem();
-    QLineEdit *target = m_r->aid_target.data();
+    QListWidgetItem *item = ls_list->currentItem();
+    QLineEdit *target = m_r->editor()->target();
     if (!item || !target)
         return;
     // Several entries are collected one after another; the list stays open.
@@ -196,26 +293,26 @@ void PickAids::ls_list_RightClick()
 
 void PickAids::Command1_Click()
 {
-    const int y = comboNumber(m_r->Combo1), m = comboNumber(m_r->Combo2), d = comboNumber(m_r->Combo3);
+    const int y = comboNumber(Combo1), m = comboNumber(Combo2), d = comboNumber(Combo3);
     if (y <= 0 || m < 1 || m > 12 || d < 1 || d > 31) {
         msgbox(QStringLiteral("请正确选择日期！"), MB_OK, MB_NOICON, QString(), m_r);
         return;
     }
-    fillTarget(aidrules::dueDateText(aidrules::dueDate({y, m, d})), m_r->fmyj);
+    fillTarget(aidrules::dueDateText(aidrules::dueDate({y, m, d})), fmyj);
 }
 
 void PickAids::Command2_Click()
 {
-    const QString y = m_r->Combo4->currentText(), m = m_r->Combo5->currentText(), d = m_r->Combo6->currentText();
+    const QString y = Combo4->currentText(), m = Combo5->currentText(), d = Combo6->currentText();
     if (y.isEmpty() || m.isEmpty() || d.isEmpty()) {
         msgbox(QStringLiteral("请正确选择日期！"), MB_OK, MB_NOICON, QString(), m_r);
         return;
     }
     QString text = y + QLatin1Char('-') + m + QLatin1Char('-') + d + QLatin1Char(' ');
-    if (!m_r->ck_dateonly->isChecked())
+    if (!ck_dateonly->isChecked())
         text += QTime::currentTime().toString(QStringLiteral("H:mm:ss"));
-    if (fillTarget(text, m_r->fmrq))
-        m_r->Timer1->stop();
+    if (fillTarget(text, fmrq))
+        Timer1->stop();
 }
 
 void PickAids::setLabelCaption(int i, const QString &caption)
@@ -224,7 +321,7 @@ void PickAids::setLabelCaption(int i, const QString &caption)
     if (!label || label->text() == caption)
         return;
     label->setText(caption);
-    m_r->c_label_Change(i);
+    m_r->editor()->c_label_Change(i);
 }
 
 void PickAids::c_label_MouseDown(int i, bool leftButton)
@@ -246,7 +343,7 @@ void PickAids::c_label_DblClick(int i)
 bool PickAids::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    QListWidget *list = m_r->ls_list;
+    QListWidget *list = ls_list;
     if (watched == list->viewport()) {
         if (type == QEvent::MouseButtonDblClick && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             // The press before it chose the item under the mouse.
@@ -278,18 +375,3 @@ bool PickAids::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
-
-QListWidget *PickAids::pickList() const { return m_r->ls_list; }
-QGroupBox *PickAids::dueDateFrame() const { return m_r->fmyj; }
-QComboBox *PickAids::periodYear() const { return m_r->Combo1; }
-QComboBox *PickAids::periodMonth() const { return m_r->Combo2; }
-QComboBox *PickAids::periodDay() const { return m_r->Combo3; }
-QPushButton *PickAids::dueDateButton() const { return m_r->Command1; }
-QGroupBox *PickAids::dateFrame() const { return m_r->fmrq; }
-QComboBox *PickAids::dateYear() const { return m_r->Combo4; }
-QComboBox *PickAids::dateMonth() const { return m_r->Combo5; }
-QComboBox *PickAids::dateDay() const { return m_r->Combo6; }
-QCheckBox *PickAids::dateOnly() const { return m_r->ck_dateonly; }
-QTimer *PickAids::clock() const { return m_r->Timer1; }
-QLabel *PickAids::clockLabel() const { return m_r->lb_time; }
-QPushButton *PickAids::dateButton() const { return m_r->Command2; }

@@ -3,40 +3,24 @@
 #include "images/stilldrop.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
-#include "model/examdocument.h"
-#include "model/phraselibrary.h"
-#include "model/slotrow.h"
-#include "platform/clock.h"
-#include "platform/db.h"
-#include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
-#include "platform/rtf/rtfwriter.h"
-#include "platform/savefile.h"
 #include "platform/util.h"
-#include "records/patientpanel.h"
+#include "report/annotations.h"
 #include "report/editor.h"
 #include "report/examlifecycle.h"
 #include "report/pickaids.h"
-#include "report/examnumber.h"
-#include "widgets/shell.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
-#include <QFileInfo>
-#include <QGroupBox>
+#include <QFrame>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPushButton>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -79,7 +63,6 @@ QHash<QString, QPointer<w_rpt>> &windows()
 
 bool isStandardLayout() { return appState().g_layout_path.contains(QStringLiteral("标准")); }
 
-
 } // namespace
 
 QString ctlTag(const QObject *c) { return c ? c->property(kTagProp).toString() : QString(); }
@@ -109,30 +92,38 @@ w_rpt::w_rpt(const QString &tag, QWidget *parent)
     windows().insert(tag, this);
     setWindowTitle(QStringLiteral("书写报告"));
     resize(1000, 700);
-    m_editor = new ReportEditor(this);
     m_view = new ReportPageView(this);
-    buildWindow();
-    buildAids();
-    buildAnnotationEditor();
+    m_editor = new ReportEditor(this);
+    m_annotations = new ReportAnnotations(this, m_view);
+    buildBadge();
+    for (const auto *array : {&labels(), &fieldCaptions(), &stillSlots(), &lines(), &annotationLabels()})
+        wireMember(array->first());
+    wireMember(boxes().first());
+    wireMember(bodies().first());
+    wireMember(fieldBoxes().first());
+    connect(m_view, &ReportPageView::memberMade, this, &w_rpt::wireMember);
+    m_aids = new PickAids(this);
     m_view->buildFooter();
     pageViewResize();
-    m_aids = new PickAids(this);
     form_load();
 }
 
 w_rpt::~w_rpt()
 {
-    // The members are gone before the widget hides its children; the editor must not see that.
+    // The members are gone before the widget hides its children; the parts that watch them
+    // must not see that.
     delete m_editor;
     m_editor = nullptr;
     delete m_aids;
     m_aids = nullptr;
+    delete m_annotations;
+    m_annotations = nullptr;
     if (windows().value(m_tag) == this)
         windows().remove(m_tag);
 }
 
-// The unsaved badge, and every member the page has so far and makes later given its behaviour.
-void w_rpt::buildWindow()
+// The badge "unsaved" over the page's corner, shown while the current examination is modified.
+void w_rpt::buildBadge()
 {
     f_xx = new QFrame(this);
     f_xx->setObjectName(QStringLiteral("f_xx"));
@@ -153,191 +144,22 @@ void w_rpt::buildWindow()
     Timer2->setInterval(1000);
     connect(Timer2, &QTimer::timeout, this, &w_rpt::Timer2_Timer);
     Timer2->start();
-
-    for (const auto *array : {&labels(), &fieldCaptions(), &stillSlots(), &lines(), &annotationLabels()})
-        wireMember(array->first());
-    wireMember(boxes().first());
-    wireMember(bodies().first());
-    wireMember(fieldBoxes().first());
-    annotationPicture()->installEventFilter(this);
-    connect(m_view, &ReportPageView::memberMade, this, &w_rpt::wireMember);
 }
 
 void w_rpt::wireMember(QWidget *member)
 {
     const QString kind = member->objectName();
-    if (kind == QLatin1String("c_dan")) {
-        auto *box = static_cast<QLineEdit *>(member);
-        connect(box, &QLineEdit::textChanged, this, [this, box] { c_dan_Change(int(boxes().indexOf(box))); });
-    } else if (kind == QLatin1String("t_field")) {
-        auto *box = static_cast<QLineEdit *>(member);
-        connect(box, &QLineEdit::textChanged, this, [this, box] { t_field_Change(int(fieldBoxes().indexOf(box))); });
-    } else if (kind == QLatin1String("c_text")) {
-        auto *box = static_cast<RichTextBox *>(member);
-        connect(box, &QTextEdit::textChanged, this, [this, box] { c_text_Change(int(bodies().indexOf(box))); });
-    } else if (kind == QLatin1String("c_image")) {
+    if (kind == QLatin1String("c_image")) {
         member->setAcceptDrops(true);
         member->installEventFilter(this);
-        return;
-    } else if (kind == QLatin1String("c_line") || kind == QLatin1String("lb_hint")) {
+    } else if (kind == QLatin1String("c_line")) {
         member->installEventFilter(this);
-        return;
+    } else if (kind == QLatin1String("lb_hint")) {
+        m_annotations->watchLabel(static_cast<QLabel *>(member));
+    } else {
+        // Boxes, bodies, labels and captions take the operator's input through the editor.
+        m_editor->watch(member);
     }
-    // Boxes, bodies, labels and captions take the operator's input through the editor.
-    m_editor->watch(member);
-}
-
-namespace {
-// The writing aids are drawn in a light cyan (the annotation list in a light yellow).
-void aidPalette(QWidget *w, const QColor &c)
-{
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, c);
-    p.setColor(QPalette::Base, c);
-    w->setPalette(p);
-}
-const QColor kAidBack(128, 255, 255);
-const QColor kAnnotationBack(0xFF, 0xFF, 0xC0);
-
-QStringList numbers(int from, int to)
-{
-    QStringList l;
-    for (int i = from; i <= to; ++i)
-        l << QString::number(i);
-    return l;
-}
-
-QComboBox *numberCombo(QWidget *parent, const char *name, int from, int to)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->addItems(numbers(from, to));
-    return c;
-}
-
-QFont aidFont()
-{
-    QFont f(QStringLiteral("宋体"), 10);
-    f.setPointSizeF(10.5);
-    return f;
-}
-} // namespace
-
-// Writing aids: the controls are here; the editor and the aids give them their behaviour.
-void w_rpt::buildAids()
-{
-    QWidget *page = pageWidget();
-    ls_list = new QListWidget(page);
-    ls_list->setObjectName(QStringLiteral("ls_list"));
-    ls_list->setFont(aidFont());
-    ls_list->setToolTip(QStringLiteral("单击选中后，右键可以添加多个内容"));
-    aidPalette(ls_list, kAidBack);
-    ls_list->setGeometry(0, 0, 200, 156);
-    ls_list->hide();
-
-    ls_hint = new QListWidget(page);
-    ls_hint->setObjectName(QStringLiteral("ls_hint"));
-    ls_hint->setFont(aidFont());
-    aidPalette(ls_hint, kAnnotationBack);
-    ls_hint->setGeometry(0, 0, 160, 156);
-    ls_hint->hide();
-    connect(ls_hint, &QListWidget::itemDoubleClicked, this, &w_rpt::ls_hint_DblClick);
-
-    buildDueDateAid();
-    buildDatePicker();
-
-    cmd_listset = new QFrame(page);
-    cmd_listset->setObjectName(QStringLiteral("cmd_listset"));
-    Label3 = new QLabel(cmd_listset);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    QPalette hintPal = Label3->palette();
-    hintPal.setColor(QPalette::WindowText, QColor(192, 192, 0));
-    Label3->setPalette(hintPal);
-    Label3->setGeometry(2, 2, 300, 18);
-    cmd_listset->resize(304, 22);
-    cmd_listset->hide();
-}
-
-// 末次月经: the last period's date, from which 计算 gives the due date.
-void w_rpt::buildDueDateAid()
-{
-    fmyj = new QGroupBox(QStringLiteral("末次月经:"), pageWidget());
-    fmyj->setObjectName(QStringLiteral("fmyj"));
-    aidPalette(fmyj, kAidBack);
-    // The year of the last period: ten years back to two ahead of this one, or typed.
-    const int thisYear = QDate::currentDate().year();
-    Combo1 = numberCombo(fmyj, "Combo1", thisYear - 10, thisYear + 2);
-    Combo1->setEditable(true);
-    Combo1->setCompleter(nullptr);
-    Combo2 = numberCombo(fmyj, "Combo2", 1, 12);
-    Combo3 = numberCombo(fmyj, "Combo3", 1, 31);
-    // Nothing is chosen until the operator chooses; the choice is kept for the next use.
-    for (QComboBox *c : {Combo1, Combo2, Combo3})
-        c->setCurrentIndex(-1);
-    Label2 = new QLabel(QStringLiteral("按月份加9或减3，日子+7计算"), fmyj);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Command1 = new QPushButton(QStringLiteral("计算"), fmyj);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Combo1->setGeometry(6, 20, 64, 22);
-    Combo2->setGeometry(74, 20, 48, 22);
-    Combo3->setGeometry(126, 20, 48, 22);
-    Label2->setGeometry(6, 46, 180, 18);
-    Command1->setGeometry(180, 20, 50, 22);
-    fmyj->resize(240, 70);
-    fmyj->hide();
-}
-
-// 选择日期: the date picker of date columns, with the time while it is open.
-void w_rpt::buildDatePicker()
-{
-    fmrq = new QGroupBox(QStringLiteral("选择日期"), pageWidget());
-    fmrq->setObjectName(QStringLiteral("fmrq"));
-    aidPalette(fmrq, kAidBack);
-    Combo4 = numberCombo(fmrq, "Combo4", 2010, 2030);
-    Combo4->setEditable(true);
-    Combo4->setCompleter(nullptr);   // a typed year stays as typed
-    Combo5 = numberCombo(fmrq, "Combo5", 1, 12);
-    Combo6 = numberCombo(fmrq, "Combo6", 1, 31);
-    ck_dateonly = new QCheckBox(QStringLiteral("不含时间"), fmrq);
-    ck_dateonly->setObjectName(QStringLiteral("ck_dateonly"));
-    ck_dateonly->setChecked(true);
-    lb_time = new QLabel(fmrq);
-    lb_time->setObjectName(QStringLiteral("lb_time"));
-    Command2 = new QPushButton(QStringLiteral("OK"), fmrq);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Combo4->setGeometry(6, 20, 64, 22);
-    Combo5->setGeometry(74, 20, 48, 22);
-    Combo6->setGeometry(126, 20, 48, 22);
-    ck_dateonly->setGeometry(6, 46, 90, 20);
-    lb_time->setGeometry(100, 46, 80, 20);
-    Command2->setGeometry(180, 20, 50, 22);
-    fmrq->resize(240, 72);
-    fmrq->hide();
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &w_rpt::Timer1_Timer);
-}
-
-// The annotation library's editor: its text, and 关闭 that saves it.
-void w_rpt::buildAnnotationEditor()
-{
-    pic_hintbox = new QFrame(this);
-    pic_hintbox->setObjectName(QStringLiteral("pic_hintbox"));
-    aidPalette(pic_hintbox, kAnnotationBack);
-    auto *libCaption = new QLabel(QStringLiteral("标注库:"), pic_hintbox);
-    libCaption->move(6, 6);
-    rch_hint = new RichTextBox(pic_hintbox);
-    rch_hint->setObjectName(QStringLiteral("rch_hint"));
-    rch_hint->setGeometry(6, 26, 220, 240);
-    cmd_hint = new QPushButton(QStringLiteral("关闭"), pic_hintbox);
-    cmd_hint->setObjectName(QStringLiteral("cmd_hint"));
-    cmd_hint->setGeometry(150, 272, 76, 24);
-    pic_hintbox->resize(232, 302);
-    pic_hintbox->hide();
-    connect(cmd_hint, &QPushButton::clicked, this, &w_rpt::cmd_hint_Click);
 }
 
 void w_rpt::form_load()
@@ -375,7 +197,7 @@ void w_rpt::Form_Activate()
     }
 }
 
-// ---- Page view ---------------------------------------------------------------------------------
+// ---- Events -------------------------------------------------------------------------------------
 
 void w_rpt::resizeEvent(QResizeEvent *event)
 {
@@ -387,11 +209,6 @@ void w_rpt::pageViewResize()
 {
     m_view->fit(contentsRect());
     f_xx->raise();
-}
-
-void w_rpt::Timer1_Timer()
-{
-    lb_time->setText(QTime::currentTime().toString(QStringLiteral("H:mm:ss")));
 }
 
 void w_rpt::Timer2_Timer()
@@ -412,17 +229,6 @@ bool w_rpt::eventFilter(QObject *watched, QEvent *event)
     const int li = int(lines().indexOf(picture));
     if (li >= 0 && event->type() == QEvent::MouseButtonRelease)
         emit lineClicked(li);
-    if (picture == annotationPicture() && event->type() == QEvent::MouseButtonPress) {
-        auto *press = static_cast<QMouseEvent *>(event);
-        c_hint_MouseDown(press->button(), press->modifiers(), press->position());
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonPress && annotationLabels().contains(picture)
-        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-        // Hidden labels are not saved; member 0 is the one used again.
-        picture->hide();
-        return true;
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -489,144 +295,13 @@ void w_rpt::pictureEdited()
     examlifecycle::pictureEdited(examination());
 }
 
-// ---- Annotations -------------------------------------------------------------------------------
-
-QString w_rpt::hintLibraryPath()
-{
-    return appPath(QStringLiteral("set_info/hint.hlt"));
-}
-
-void w_rpt::load_hint_library()
-{
-    ls_hint->clear();
-    ls_hint->addItems(readPhraseLibrary(hintLibraryPath()));
-}
-
-void w_rpt::c_hint_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPointF &pos)
-{
-    if (button != Qt::LeftButton)
-        return;
-    ls_hint->hide();
-    const Qt::KeyboardModifiers held = modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    if (held == Qt::ControlModifier) {
-        rch_hint->setText(phraseLibraryText(hintLibraryPath()));
-        pic_hintbox->move(qMax(0, (width() - pic_hintbox->width()) / 2),
-                          qMax(0, (height() - pic_hintbox->height()) / 2));
-        pic_hintbox->show();
-        pic_hintbox->raise();
-        return;
-    }
-    hint_point = pos;
-    if (ls_hint->count() == 0)
-        load_hint_library();
-    if (ls_hint->count() == 0)
-        return;
-    const QLabel *hint = annotationPicture();
-    ls_hint->move(hint->x() + int(pos.x()) + 5, hint->y() + int(pos.y()) + 5);
-    ls_hint->raise();
-    ls_hint->show();
-}
-
-void w_rpt::ls_hint_DblClick()
-{
-    const QListWidgetItem *item = ls_hint->currentItem();
-    if (!item)
-        return;
-    QLabel *label = m_view->newAnnotationLabel();
-    label->setText(item->text());
-    label->adjustSize();
-    label->move(int(hint_point.x()) - 3, int(hint_point.y()) - 3);
-    label->show();
-    label->raise();
-    pictureEdited();
-    ls_hint->hide();
-}
-
-void w_rpt::cmd_hint_Click()
-{
-    // The typed library stays in the editor when it cannot be written.
-    if (!writePhraseLibrary(hintLibraryPath(), rch_hint->Text())) {
-        msgbox(QStringLiteral("写出错！"), MB_OK, MB_EXCLAMATION, QString(), this);
-        return;
-    }
-    pic_hintbox->hide();
-    load_hint_library();
-}
-
-// ---- Change handlers ---------------------------------------------------------------------------
-
-void w_rpt::markModified()
-{
-    examlifecycle::pageTyped();
-}
-
-void w_rpt::c_label_Change(int) { markModified(); }
-
-void w_rpt::t_field_Change(int index)
-{
-    if (fields_filling || index < 0 || index >= fieldBoxes().size() || index >= fieldCaptions().size())
-        return;
-    panelFieldFromReport(fieldCaptions()[index]->text(), fieldBoxes()[index]->text());
-}
-
-void w_rpt::c_dan_Change(int) { markModified(); }
-void w_rpt::c_text_Change(int index)
-{
-    bodyEdited(index);
-    markModified();
-}
-
-void w_rpt::bodyEdited(int index)
-{
-    if (const RichTextBox *box = body(index))
-        examination().setBody(index, writeRtf(box->document()), box->Text());
-}
-
-void w_rpt::showBodies(const PageSource &src)
-{
-    // The bodies the page laid out are the examination's: a saved report's come from its
-    // files, and each box shows what its body holds.
-    ExamDocument &exam = examination();
-    QStringList names;
-    for (const RichTextBox *b : bodies()) {
-        if (!b->isHidden())
-            names << b->toolTip();
-    }
-    exam.setBodies(names);
-    if (src.opened)
-        exam.loadStoredBodies(src.examDir, src.templ);
-    for (int i = 0; i < exam.bodyCount(); ++i) {
-        const QByteArray stored = exam.bodyRtf(i);
-        if (!stored.isNull())
-            body(i)->setTextRTF(stored);
-        bodyEdited(i);
-    }
-}
-
-void w_rpt::init_text()
-{
-    m_editor->init_text();
-}
+// ---- Operations the window forwards ----------------------------------------------------------
 
 void w_rpt::hidelist()
 {
-    ls_list->hide();
-    fmyj->hide();
-    fmrq->hide();
-    ls_hint->hide();
+    m_aids->hide();
+    m_annotations->hideList();
 }
-
-void w_rpt::fillFieldsFromPanel()
-{
-    const QVector<QLineEdit *> &values = fieldBoxes();
-    for (int i = 0; i < fieldCaptions().size() && i < values.size(); ++i) {
-        const QString v = panelValueForReport(fieldCaptions()[i]->text());
-        if (!v.isNull() && values[i]->text() != v)
-            values[i]->setText(v);
-    }
-}
-
-// ---- Building the page -----------------------------------------------------------------------
 
 void w_rpt::s_loadrpt()
 {
@@ -638,12 +313,12 @@ void w_rpt::loadPage(const PageSource &src)
     AppState &s = appState();
     s.g_fields_loading = true;
     // The record fields a build fills are not the operator's edits.
-    fields_filling = true;
+    m_editor->setFillingFields(true);
     m_view->load(src);
-    fields_filling = false;
-    showBodies(src);
+    m_editor->setFillingFields(false);
+    m_editor->showBodies(src);
     if (!src.printOnly)
-        fillFieldsFromPanel();
+        m_editor->fillFieldsFromPanel();
     s.g_fields_loading = false;
 }
 
@@ -651,8 +326,6 @@ void w_rpt::showInstitutionName()
 {
     m_view->showInstitutionName();
 }
-
-// ---- New examination ------------------------------------------------------------------------
 
 bool w_rpt::s_new()
 {
@@ -663,7 +336,6 @@ bool w_rpt::saveFiles(SavedFiles *files, QString *error) const
 {
     return examlifecycle::savedFiles(*this, files, error);
 }
-
 
 ReportLayout w_rpt::currentLayout() const
 {

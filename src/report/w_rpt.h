@@ -5,9 +5,10 @@
 // the opened report is named.
 //
 // The window puts three parts together: the page and its placement (report/pageview,
-// ReportPageView), the editing of its elements (report/editor, report/pickaids) and the
-// document's commands. It gives every element of the page its behaviour, answers its events
-// and tells what happened (signals).
+// ReportPageView), the editing of its elements (report/editor ReportEditor, report/pickaids
+// PickAids, report/annotations ReportAnnotations) and the examination's commands
+// (report/examlifecycle). It hands every member the page makes to the part that gives it its
+// behaviour, answers the slots' and lines' events and tells what happened (signals).
 // Per-member values the layout carries live in dynamic properties (see ctlTag below).
 #include "model/examdocument.h"
 #include "model/pagebuild.h"
@@ -15,25 +16,19 @@
 #include "model/reportpage.h"
 #include "report/pageview.h"
 
-#include <QPointF>
-#include <QPointer>
 #include <QString>
 #include <QVector>
 #include <QWidget>
 
-class QCheckBox;
 class QDropEvent;
-class QComboBox;
 class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMimeData;
-class QListWidget;
-class QPushButton;
 class QScrollBar;
 class QTimer;
 class RichTextBox;
+class ReportAnnotations;
 class ReportEditor;
 class PickAids;
 
@@ -65,7 +60,6 @@ public:
     // The same build from a layout named by the caller.
     using PageSource = ::PageSource;
     void loadPage(const PageSource &source);
-    // Starts the current report of a new examination: number, folder, clean page.
     // Starts a new examination; false (the operator told, nothing emptied) when no number
     // can be chosen safely.
     bool s_new();
@@ -77,12 +71,8 @@ public:
     void add_imgbz();
     // Hides the pick list, the annotation list and the two date frames.
     void hidelist();
-    // The first click into a body makes every body one pixel larger each way, once.
-    void init_text();
     // The page as the save writes it: the visible members of each array, renumbered.
     ReportLayout currentLayout() const;
-    // The report-modified rule of the page's boxes (also for a label changed by code).
-    void c_label_Change(int index);
     // Right button on slot i: a standard template loses the slot, any other empties it.
     void c_image_RightClick(int index);
     // The institution labels show the stored hospital name again; nothing else on the page
@@ -99,15 +89,6 @@ public:
     // A picture, signature or annotation of the page changed: the modified flag of this
     // window's examination is set (the opened report's own, or the current one's).
     void pictureEdited();
-
-    // Annotations: a left press on the annotation picture opens the library's pick list at
-    // that point (with Ctrl alone: the library editor); a double click in the list places a
-    // label there; the editor's 关闭 saves the library and fills the list again.
-    static QString hintLibraryPath();     // set_info/hint.hlt
-    void load_hint_library();
-    void c_hint_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPointF &pos);
-    void ls_hint_DblClick();
-    void cmd_hint_Click();
 
     // ---- The page's elements ---------------------------------------------------------------------
     // Arrays indexed from 0; member 0 always exists (hidden when the layout has none).
@@ -131,20 +112,13 @@ public:
     QScrollBar *verticalBar() const { return m_view->verticalBar(); }
     QScrollBar *horizontalBar() const { return m_view->horizontalBar(); }
     QFrame *unsavedBadge() const { return f_xx; }
-    // True while the record fields of a build are filled (their edits are not the operator's).
-    bool fillingFields() const { return fields_filling; }
-
-    // The annotation library's pick list and editor (their behaviour is above).
-    QListWidget *annotationList() const { return ls_hint; }
-    QFrame *annotationEditor() const { return pic_hintbox; }
-    RichTextBox *annotationEditorText() const { return rch_hint; }
-    QPushButton *annotationEditorClose() const { return cmd_hint; }
-    QPointF annotationPoint() const { return hint_point; }
 
     // How the page's boxes, bodies and captions take the operator's input.
     ReportEditor *editor() const { return m_editor; }
     // The pick list, the date aids and the check-mark labels.
     PickAids *aids() const { return m_aids; }
+    // The annotation picture's labels, pick list and library editor.
+    ReportAnnotations *annotations() const { return m_annotations; }
 
 signals:
     // A slot was double-clicked (the zoom viewer opens on its picture).
@@ -158,66 +132,24 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    // The editor and the aids work on the page's widgets directly.
-    friend class ReportEditor;
-    friend class PickAids;
-
-    ReportPageView *m_view = nullptr;
-    QFrame *f_xx = nullptr;          // unsaved badge
-    QLabel *lb_xx = nullptr;
-    QTimer *Timer1 = nullptr;        // date-picker clock
-    QTimer *Timer2 = nullptr;        // unsaved badge
-
-    // Writing aids (their behaviour belongs to the report editor).
-    QListWidget *ls_list = nullptr;
-    QListWidget *ls_hint = nullptr;
-    QGroupBox *fmyj = nullptr;       // "末次月经:"
-    QComboBox *Combo1 = nullptr, *Combo2 = nullptr, *Combo3 = nullptr;
-    QLabel *Label2 = nullptr;
-    QPushButton *Command1 = nullptr;
-    QGroupBox *fmrq = nullptr;       // "选择日期"
-    QComboBox *Combo4 = nullptr, *Combo5 = nullptr, *Combo6 = nullptr;
-    QCheckBox *ck_dateonly = nullptr;
-    QLabel *lb_time = nullptr;
-    QPushButton *Command2 = nullptr;
-    QFrame *cmd_listset = nullptr;   // hint frame above a focused box
-    QLabel *Label3 = nullptr;
-    QFrame *pic_hintbox = nullptr;   // annotation library editor
-    RichTextBox *rch_hint = nullptr;
-    QPushButton *cmd_hint = nullptr;
-
-    bool fields_filling = false;     // true while the [field] section is built
-    QPointer<QLineEdit> aid_target;
-    bool bodies_grown = false;
-    QPointF hint_point;              // last left press on c_hint, the next annotation's place
-    ReportEditor *m_editor = nullptr;
-    PickAids *m_aids = nullptr;
-
-    void buildWindow();
-    void buildAids();
-    void buildDueDateAid();
-    void buildDatePicker();
-    void buildAnnotationEditor();
+    void buildBadge();
     void form_load();
-    // Gives a member of the page its behaviour: the change handlers, the editor, the events.
+    // Gives a member of the page its behaviour: the editor's, the annotations', the window's.
     void wireMember(QWidget *member);
 
     // A drag the slots take: a still of the image list, from this report's image folder.
     bool acceptsStill(const QMimeData *mime) const;
     bool slotEvent(QLabel *slot, int index, QEvent *event);
     bool dropOnSlot(QLabel *slot, QDropEvent *drop);
-    void c_dan_Change(int index);
-    void c_text_Change(int index);
-    // Body index of the examination takes what its box holds.
-    void bodyEdited(int index);
-    // The examination's bodies for the page just laid out, shown in its boxes.
-    void showBodies(const PageSource &src);
-    void t_field_Change(int index);
-    void markModified();
-    void fillFieldsFromPanel();
     void pageViewResize();
-    void Timer1_Timer();
     void Timer2_Timer();
 
     QString m_tag;
+    ReportPageView *m_view = nullptr;
+    ReportEditor *m_editor = nullptr;
+    PickAids *m_aids = nullptr;
+    ReportAnnotations *m_annotations = nullptr;
+    QFrame *f_xx = nullptr;          // unsaved badge
+    QLabel *lb_xx = nullptr;
+    QTimer *Timer2 = nullptr;        // shows or hides the badge
 };

@@ -19,6 +19,7 @@
 #include "printing/reportprint.h"
 #include "platform/savefile.h"
 #include "report/reportdocs.h"
+#include "report/annotations.h"
 #include "report/editor.h"
 #include "report/pickaids.h"
 #include "report/w_rpt.h"
@@ -100,44 +101,44 @@ private slots:
         loadTemplate(cur, QStringLiteral("内镜报告"));
         cur->show();
         QVERIFY(!cur->annotationPicture()->isHidden());
-        QFile::remove(w_rpt::hintLibraryPath());
+        QFile::remove(ReportAnnotations::libraryPath());
         QTest::mouseClick(cur->annotationPicture(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 30));
-        QVERIFY(cur->annotationList()->isHidden());
+        QVERIFY(cur->annotations()->list()->isHidden());
         QTest::mouseClick(cur->annotationPicture(), Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
-        QVERIFY(!cur->annotationEditor()->isHidden());
-        QVERIFY(cur->annotationEditorText()->Text().isEmpty());
-        cur->annotationEditorText()->setText(QStringLiteral("贲门\n\n幽门"));
-        cur->annotationEditorClose()->click();
-        QVERIFY(cur->annotationEditor()->isHidden());
-        QFile f(w_rpt::hintLibraryPath());
+        QVERIFY(!cur->annotations()->editor()->isHidden());
+        QVERIFY(cur->annotations()->editorText()->Text().isEmpty());
+        cur->annotations()->editorText()->setText(QStringLiteral("贲门\n\n幽门"));
+        cur->annotations()->closeButton()->click();
+        QVERIFY(cur->annotations()->editor()->isHidden());
+        QFile f(ReportAnnotations::libraryPath());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), toGbk(QStringLiteral("贲门\r\n\r\n幽门")));
-        QCOMPARE(cur->annotationList()->count(), 3);
+        QCOMPARE(cur->annotations()->list()->count(), 3);
 
         // A library that cannot be written stays in the editor, and the old file stays whole.
         QTest::mouseClick(cur->annotationPicture(), Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
-        QCOMPARE(cur->annotationEditorText()->Text(), QStringLiteral("贲门\r\n\r\n幽门"));
-        cur->annotationEditorText()->setText(QStringLiteral("胃角"));
+        QCOMPARE(cur->annotations()->editorText()->Text(), QStringLiteral("贲门\r\n\r\n幽门"));
+        cur->annotations()->editorText()->setText(QStringLiteral("胃角"));
         setWriteFaultForTesting([](const QString &) { return true; });
         DialogSeam::reset();
-        cur->annotationEditorClose()->click();
+        cur->annotations()->closeButton()->click();
         setWriteFaultForTesting({});
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("写出错！")});
-        QVERIFY(!cur->annotationEditor()->isHidden());
-        QCOMPARE(readGbkLines(w_rpt::hintLibraryPath()).size(), 3);
-        cur->annotationEditor()->hide();
+        QVERIFY(!cur->annotations()->editor()->isHidden());
+        QCOMPARE(readGbkLines(ReportAnnotations::libraryPath()).size(), 3);
+        cur->annotations()->editor()->hide();
 
         currentDocument().setModified(false);
         QTest::mouseClick(cur->annotationPicture(), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(20, 30));
-        QVERIFY(!cur->annotationList()->isHidden());
-        QVERIFY(cur->annotationEditor()->isHidden());
-        QCOMPARE(cur->annotationList()->pos(), cur->annotationPicture()->pos() + QPoint(25, 35));
+        QVERIFY(!cur->annotations()->list()->isHidden());
+        QVERIFY(cur->annotations()->editor()->isHidden());
+        QCOMPARE(cur->annotations()->list()->pos(), cur->annotationPicture()->pos() + QPoint(25, 35));
         auto place = [this](int row) {
-            cur->annotationList()->setCurrentRow(row);
-            emit cur->annotationList()->itemDoubleClicked(cur->annotationList()->item(row));
+            cur->annotations()->list()->setCurrentRow(row);
+            emit cur->annotations()->list()->itemDoubleClicked(cur->annotations()->list()->item(row));
         };
         place(0);
-        QVERIFY(cur->annotationList()->isHidden());
+        QVERIFY(cur->annotations()->list()->isHidden());
         QVERIFY(!cur->annotationLabels()[0]->isHidden());
         QCOMPARE(cur->annotationLabels()[0]->text(), QStringLiteral("贲门"));
         QCOMPARE(cur->annotationLabels()[0]->pos(), QPoint(17, 27));
@@ -275,7 +276,7 @@ private slots:
         QVERIFY(!cur->institutionHint()->isHidden());
         QVERIFY(!currentDocument().modified());
         QVERIFY(!appState().g_fields_loading);
-        QVERIFY(!cur->fillingFields());
+        QVERIFY(!cur->editor()->fillingFields());
     }
 
     void institutionNameAndRebuild()
