@@ -101,93 +101,91 @@ void ReportEditor::watch(QWidget *element)
 
 bool ReportEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    const QEvent::Type type = event->type();
-    auto mouse = [&] { return static_cast<QMouseEvent *>(event); };
-    auto isEnter = [&] {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        return key == Qt::Key_Return || key == Qt::Key_Enter;
-    };
-    // Down arrow in a box whose pick list is shown: into the list.
-    auto intoList = [&] {
-        return type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down && m_r->aids()
-            && m_r->aids()->enterList();
-    };
-
     if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
-        if (const int i = int(m_r->boxes().indexOf(edit)); i >= 0) {
-            switch (type) {
-            case QEvent::FocusIn: c_dan_GotFocus(i); break;
-            case QEvent::FocusOut: c_dan_LostFocus(i); break;
-            case QEvent::MouseButtonRelease:
-                if (mouse()->button() == Qt::LeftButton)
-                    c_dan_Click(i);
-                break;
-            case QEvent::MouseButtonDblClick: c_dan_DblClick(i); return true;
-            case QEvent::KeyPress:
-                if (isEnter()) {
-                    c_dan_KeyPress(i);
-                    return true;
-                }
-                if (intoList())
-                    return true;
-                break;
-            default: break;
-            }
-        } else if (const int j = int(m_r->fieldBoxes().indexOf(edit)); j >= 0) {
-            switch (type) {
-            case QEvent::FocusIn: t_field_GotFocus(j); break;
-            case QEvent::FocusOut: t_field_LostFocus(j); break;
-            case QEvent::MouseButtonRelease:
-                if (mouse()->button() == Qt::LeftButton)
-                    t_field_Click(j);
-                break;
-            case QEvent::MouseButtonDblClick: t_field_DblClick(j); return true;
-            case QEvent::KeyPress:
-                if (isEnter()) {
-                    t_field_KeyPress(j);
-                    return true;
-                }
-                if (intoList())
-                    return true;
-                break;
-            default: break;
-            }
-        }
-        return QObject::eventFilter(watched, event);
+        if (const int i = int(m_r->boxes().indexOf(edit)); i >= 0 && boxEvent(i, false, event))
+            return true;
+        if (const int j = int(m_r->fieldBoxes().indexOf(edit)); j >= 0 && boxEvent(j, true, event))
+            return true;
+    } else if (auto *label = qobject_cast<QLabel *>(watched)) {
+        if (labelEvent(label, event))
+            return true;
+    } else if (bodyEvent(watched, event)) {
+        return true;
     }
+    return QObject::eventFilter(watched, event);
+}
 
-    if (auto *label = qobject_cast<QLabel *>(watched)) {
-        if (const int i = int(m_r->fieldCaptions().indexOf(label)); i >= 0) {
-            switch (type) {
-            case QEvent::MouseButtonPress: c_field_MouseDown(i); break;
-            case QEvent::MouseButtonRelease: c_field_MouseUp(i); break;
-            case QEvent::MouseButtonDblClick: c_field_DblClick(i); return true;
-            default: break;
-            }
-        } else if (const int k = int(m_r->labels().indexOf(label)); k >= 0 && m_r->aids()) {
-            if (type == QEvent::MouseButtonPress)
-                m_r->aids()->c_label_MouseDown(k, mouse()->button() == Qt::LeftButton);
-            else if (type == QEvent::MouseButtonDblClick)
-                m_r->aids()->c_label_DblClick(k);
+// One-line box i (a record field's value box when field); true when the event is taken.
+bool ReportEditor::boxEvent(int i, bool field, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        field ? t_field_GotFocus(i) : c_dan_GotFocus(i);
+        return false;
+    case QEvent::FocusOut:
+        field ? t_field_LostFocus(i) : c_dan_LostFocus(i);
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            field ? t_field_Click(i) : c_dan_Click(i);
+        return false;
+    case QEvent::MouseButtonDblClick:
+        field ? t_field_DblClick(i) : c_dan_DblClick(i);
+        return true;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            field ? t_field_KeyPress(i) : c_dan_KeyPress(i);
+            return true;
         }
-        return QObject::eventFilter(watched, event);
+        // Down arrow in a box whose pick list is shown: into the list.
+        return key == Qt::Key_Down && m_r->aids() && m_r->aids()->enterList();
     }
+    default:
+        return false;
+    }
+}
 
+// A record caption, or a label of the page (its check marks); true when the event is taken.
+bool ReportEditor::labelEvent(QLabel *label, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (const int i = int(m_r->fieldCaptions().indexOf(label)); i >= 0) {
+        switch (type) {
+        case QEvent::MouseButtonPress: c_field_MouseDown(i); break;
+        case QEvent::MouseButtonRelease: c_field_MouseUp(i); break;
+        case QEvent::MouseButtonDblClick: c_field_DblClick(i); return true;
+        default: break;
+        }
+    } else if (const int k = int(m_r->labels().indexOf(label)); k >= 0 && m_r->aids()) {
+        if (type == QEvent::MouseButtonPress)
+            m_r->aids()->c_label_MouseDown(k, static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton);
+        else if (type == QEvent::MouseButtonDblClick)
+            m_r->aids()->c_label_DblClick(k);
+    }
+    return false;
+}
+
+// A body or its viewport (where its mouse arrives); true when the event is taken.
+bool ReportEditor::bodyEvent(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
     for (int k = 0; k < m_r->bodies().size(); ++k) {
         RichTextBox *body = m_r->body(k);
         if (watched == body && type == QEvent::ContextMenu)
             return true;
         if (watched != body->viewport())
             continue;
-        if (type == QEvent::MouseButtonPress && mouse()->button() == Qt::RightButton) {
-            c_text_MouseDown(k, mouse()->globalPosition().toPoint());
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
+            c_text_MouseDown(k, mouse->globalPosition().toPoint());
             return true;
         }
-        if (type == QEvent::MouseButtonRelease && mouse()->button() == Qt::LeftButton)
+        if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
             c_text_Click(k);
-        break;
+        return false;
     }
-    return QObject::eventFilter(watched, event);
+    return false;
 }
 
 // ---- Changes ---------------------------------------------------------------------------------

@@ -106,6 +106,9 @@ protected:
 
 private:
     void watchChanges(QWidget *element);
+    bool boxEvent(int i, bool field, QEvent *event);
+    bool labelEvent(QLabel *label, QEvent *event);
+    bool bodyEvent(QObject *watched, QEvent *event);
     // Body index of the examination takes what its box holds.
     void bodyEdited(int index);
     void showHint(const QString &text);
