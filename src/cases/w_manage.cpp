@@ -1,4 +1,5 @@
 #include "cases/w_manage.h"
+#include "widgets/ownedwindow.h"
 
 #include "cases/batchprint.h"
 #include "cases/browsergrid.h"
@@ -74,7 +75,7 @@ void w_manage::wblgl()
         if (st & (Qt::WindowMinimized | Qt::WindowMaximized))
             m->setWindowState(st & ~(Qt::WindowMinimized | Qt::WindowMaximized));
         else
-            m->setWindowState(st | Qt::WindowMinimized);
+            m->hide();   // minimised: folded away, still open (see ownedwindow.h)
         return;
     }
     m->show();
@@ -95,8 +96,9 @@ void w_manage::unloadIfLoaded()
 }
 
 w_manage::w_manage(QWidget *owner)
-    : QWidget(owner, Qt::Window)
+    : QWidget(owner, ownedwindow::flags())
 {
+    ownedwindow::foldInsteadOfMinimising(this);
     setObjectName(QStringLiteral("w_manage"));
     setWindowTitle(QStringLiteral("病历管理"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -417,7 +419,7 @@ void w_manage::s_openrpt()
     if (!cases::openExamination(row, templ, cases::findExamFolder(date, id, cases::dataRoot(), patient)))
         return;
     if (op_winstly[0]->isChecked()) {
-        setWindowState(windowState() | Qt::WindowMinimized);
+        hide();   // minimised: folded away, still open
     } else if (op_winstly[1]->isChecked()) {
         appState().g_manage_open = false;
         close();

@@ -1,4 +1,5 @@
 #include "images/w_currday.h"
+#include "widgets/ownedwindow.h"
 
 #include "model/appstate.h"
 #include "model/examdocument.h"
@@ -78,11 +79,12 @@ w_currday *w_currday::instance(QWidget *owner)
     return s_instance;
 }
 
-// A dialog-type window stays above its owner under any window manager.
 w_currday::w_currday(QWidget *owner)
-    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
-                         | Qt::WindowCloseButtonHint)
+    : QWidget(owner, ownedwindow::flags(Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint))
 {
+    // Minimised, the area folds away (pre-capture goes on; the tab bar's indicator brings it
+    // back).
+    ownedwindow::foldInsteadOfMinimising(this, [this] { setMinimised(true); });
     setObjectName(QStringLiteral("w_currday"));
     setWindowTitle(QStringLiteral("暂存图像区"));
     resize(3810 / 15, 7995 / 15);
@@ -555,22 +557,6 @@ void w_currday::closeEvent(QCloseEvent *event)
     // Closed is as newly loaded: the next press of the image list's button shows it again.
     m_open = false;
     m_minimised = true;
-}
-
-void w_currday::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // A window manager minimises an owned window together with its owner, which would take
-    // the whole station off the screen: the main window comes back at once and the area is
-    // minimised by hiding it (pre-capture goes on; the tab bar's indicator brings it back).
-    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized))
-        return;
-    QTimer::singleShot(0, this, [this] {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr)
-            owner->setWindowState(owner->windowState() & ~Qt::WindowMinimized);
-        setMinimised(true);
-    });
 }
 
 void w_currday::resizeEvent(QResizeEvent *event)

@@ -1,4 +1,5 @@
 #include "patients/w_yu.h"
+#include "widgets/ownedwindow.h"
 
 #include "cases/browsergrid.h"
 #include "cases/fieldquerypanel.h"
@@ -35,7 +36,7 @@ void w_yu::toggle(QWidget *owner)
         if (st & (Qt::WindowMinimized | Qt::WindowMaximized))
             s_instance->setWindowState(st & ~(Qt::WindowMinimized | Qt::WindowMaximized));
         else
-            s_instance->setWindowState(st | Qt::WindowMinimized);
+            s_instance->hide();   // minimised: folded away (see ownedwindow.h)
         return;
     }
     if (!s_instance) {
@@ -52,8 +53,9 @@ w_yu *w_yu::loaded()
 }
 
 w_yu::w_yu(QWidget *owner)
-    : QWidget(owner, Qt::Window)
+    : QWidget(owner, ownedwindow::flags())
 {
+    ownedwindow::foldInsteadOfMinimising(this);
     setObjectName(QStringLiteral("w_yu"));
     setWindowTitle(QStringLiteral("已登记"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -52,7 +52,7 @@ w_fieldwrite::w_fieldwrite()
 {
     setObjectName(QStringLiteral("w_fieldwrite"));
     setWindowTitle(QStringLiteral("病人信息---当前"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setupDesign();
 
     cmdsizeu = makeButton(this, QStringLiteral("cmdsizeu"), QStringLiteral("↑"), 12, 28);

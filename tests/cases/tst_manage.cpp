@@ -152,11 +152,21 @@ private Q_SLOTS:
         QVERIFY(selectExam(m, QFileInfo(QDir::cleanPath(dir1)).fileName()));
         QCOMPARE(m->selectedExam.dir, dir1);
 
-        // The tab bar's button: normal -> minimised -> normal.
+        // The tab bar's button: normal -> minimised (folded away, still open) -> normal, in
+        // front of its owner.
+        QCOMPARE(m->windowType(), Qt::Dialog);
         w_manage::wblgl();
-        QVERIFY(m->windowState() & Qt::WindowMinimized);
+        QVERIFY(!m->isVisible());
+        QVERIFY(s.g_manage_open);
         w_manage::wblgl();
+        QVERIFY(m->isVisible());
         QVERIFY(!(m->windowState() & Qt::WindowMinimized));
+        // Minimised by the window manager it folds away the same way.
+        m->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!m->isVisible());
+        QVERIFY(!(m->windowState() & Qt::WindowMinimized));
+        w_manage::wblgl();
+        QVERIFY(m->isVisible());
 
         // A save while it is open refreshes it; a view without rows keeps the selection.
         saveExam(QStringLiteral("赵六"), QStringLiteral("正常"));

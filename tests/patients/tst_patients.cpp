@@ -204,6 +204,26 @@ private Q_SLOTS:
         QCOMPARE(DialogSeam::messages(), QStringList());
     }
 
+    // 网络登记 a second time folds the list away (it stays in front of its owner while shown);
+    // a third time brings it back.
+    void toggleFoldsAway()
+    {
+        QWidget owner;
+        w_yu::toggle(&owner);
+        w_yu *w = w_yu::loaded();
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->windowType(), Qt::Dialog);
+        w_yu::toggle(&owner);
+        QCOMPARE(w_yu::loaded(), w);
+        QVERIFY(!w->isVisible());
+        w_yu::toggle(&owner);
+        QVERIFY(w->isVisible());
+        w->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(!(w->windowState() & Qt::WindowMinimized));
+        delete w;
+    }
+
     // Table names are one name whatever their letter case, as the database takes them: a
     // YUYUE made by another program is the table, not one still to be made (which fails).
     void tableOfOtherCaseIsTheTable()

@@ -274,6 +274,21 @@ class Road:
         except Failure:
             return False
 
+    def above_main(self, wid):
+        """The window is stacked above the main window."""
+        out = self.desk.x(['xprop', '-root', '_NET_CLIENT_LIST_STACKING'], check=False)
+        ids = [int(v, 16) for v in out.split('#')[-1].replace(',', ' ').split()]
+        return wid in ids and self.main in ids and ids.index(wid) > ids.index(self.main)
+
+    def main_clicked_stays_behind(self, wid, what):
+        """The operator clicks the main window's title bar: a window it owns stays in front."""
+        self.desk.xdo('mousemove', self.desk.width // 2, 5)
+        self.desk.xdo('click', 1)
+        self.desk.until(lambda: self.desk.x(['xdotool', 'getactivewindow'], check=False).strip()
+                        == str(self.main), 'the main window to be active')
+        if not self.above_main(wid):
+            raise Failure('%s went behind the main window' % what)
+
     def maximised(self):
         state = self.desk.x(['xprop', '-id', str(self.main), '_NET_WM_STATE'], check=False)
         return '_NET_WM_STATE_MAXIMIZED_VERT' in state
@@ -416,6 +431,7 @@ def run(road):
     desk.click(panel, 200, 20 + 29 * 2)
     desk.type(NAME)
     desk.keys('Tab')
+    road.main_clicked_stays_behind(panel, 'the patient panel')
 
     print('save: F7')
     road.hot_key('F7')
@@ -435,6 +451,13 @@ def run(road):
         raise Failure('the printed report lacks the name:\n' + first_text)
 
     print('case browser: 病历管理')
+    road.click(road.group_button(675, 1275))
+    browser = desk.window('^病历管理$')
+    road.known.add(browser)
+    road.main_clicked_stays_behind(browser, 'the case browser')
+    # Its button folds it away and brings it back.
+    road.click(road.group_button(675, 1275))
+    desk.gone('^病历管理$')
     road.click(road.group_button(675, 1275))
     browser = desk.window('^病历管理$')
     road.known.add(browser)
