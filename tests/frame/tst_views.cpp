@@ -206,9 +206,12 @@ private Q_SLOTS:
         QVERIFY(browser && browser->isVisible());
         QVERIFY(appState().g_manage_open);
         QVERIFY(!(browser->windowState() & Qt::WindowMinimized));
+        // Minimised: folded away, still open.
         bar->exbt_blgl->click();
-        QVERIFY(browser->windowState() & Qt::WindowMinimized);
+        QVERIFY(!browser->isVisible());
+        QVERIFY(appState().g_manage_open);
         bar->wblgl();
+        QVERIFY(browser->isVisible());
         QVERIFY(!(browser->windowState() & Qt::WindowMinimized));
     }
 
