@@ -738,8 +738,7 @@ bool CaptureWindow::cap_image()
             promise->set_value(store.storeCapture(still, empty));
         });
         QLabel *room = grid->makeRoom(s.g_edition_code != QLatin1String("hx"));
-        if (room && grid->isVisible())
-            grid->repaint();
+        grid->drawRoom(room);
         const QPixmap thumb = grid->thumbPicture(still);
         const QString name = stored.get();
         if (name.isEmpty()) {

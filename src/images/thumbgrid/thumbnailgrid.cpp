@@ -55,6 +55,10 @@ ThumbnailGrid::ThumbnailGrid(QWidget *parent)
     picSlide = new QWidget(this);
     picSlide->setObjectName(QStringLiteral("picSlide"));
     picSlide->setAutoFillBackground(true);
+    // The slide only grows and shrinks at its bottom and right, and its thumbnails are widgets
+    // of their own: a resize draws only the part that appears, and a scroll moves the pixels
+    // already drawn, so a capture draws its new thumbnail and not every one shown.
+    picSlide->setAttribute(Qt::WA_StaticContents);
     picSlide->setToolTip(kGridTip);
 
     vsbSlide = new QScrollBar(Qt::Vertical, this);
@@ -281,6 +285,16 @@ QLabel *ThumbnailGrid::makeRoom(bool scrollToEnd)
     if (scrollToEnd)
         vsbSlide->setValue(vsbSlide->maximum());
     return room;
+}
+
+void ThumbnailGrid::drawRoom(QLabel *room)
+{
+    if (!room || !isVisible())
+        return;
+    // The thumbnails that moved kept their pixels; what changed is the scroll bar and the cell.
+    QRegion changed(vsbSlide->geometry());
+    changed += room->geometry().translated(picSlide->pos());
+    repaint(changed);
 }
 
 void ThumbnailGrid::fillRoom(QLabel *room, const QPixmap &picture, const QString &fileName)

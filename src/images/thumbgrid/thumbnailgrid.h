@@ -49,6 +49,9 @@ public:
     // grid is empty: thumbnail 0 takes the still), fillRoom gives it its picture and name, and
     // dropRoom takes it away again when the still could not be stored.
     QLabel *makeRoom(bool scrollToEnd);
+    // Draws at once what makeRoom changed on screen (a still being written meanwhile), so
+    // that only the new thumbnail is left to draw when it is filled.
+    void drawRoom(QLabel *room);
     void fillRoom(QLabel *room, const QPixmap &thumb, const QString &fileName);
     void dropRoom(QLabel *room);
     // The picture a thumbnail shows, reduced to the thumbnail size (at most: never enlarged).
