@@ -85,15 +85,44 @@ QImage composeSpecialCapture(const QImage &frame, const QRect &region, bool roun
     return out;
 }
 
+namespace {
+
+struct ZoomSetting {
+    bool on = false;
+    QString height, width;
+};
+
+// Every still asks for these; set.ini is read again only when it changed, as reading it costs
+// a capture more than the rest of its preparation. Captures are made on the GUI thread.
+const ZoomSetting &zoomSetting()
+{
+    static ZoomSetting setting;
+    static IniStamp readUnder;
+    static QString readFrom;
+    const QString ini = setIniPath();
+    const IniStamp now = ini_stamp(ini);
+    if (ini != readFrom || !(now == readUnder) || !now.exists) {
+        setting.on = setIni("zoom样式", "value").startsWith(QStringLiteral("当"));
+        setting.height = setting.on ? setIni("放大大小", "height") : QString();
+        setting.width = setting.on ? setIni("放大大小", "width") : QString();
+        readFrom = ini;
+        readUnder = now;
+    }
+    return setting;
+}
+
+} // namespace
+
 QSize zoomTargetSize(const QSize &previous, QSize *kept)
 {
     if (kept)
         *kept = previous;
-    if (!setIni("zoom样式", "value").startsWith(QStringLiteral("当")))
+    const ZoomSetting &zoom = zoomSetting();
+    if (!zoom.on)
         return QSize();
     QSize size = previous;
-    const QString h = setIni("放大大小", "height");
-    const QString w = setIni("放大大小", "width");
+    const QString &h = zoom.height;
+    const QString &w = zoom.width;
     if (!missing(h))
         size.setHeight(int(vbVal(h) / 15));
     if (!missing(w))

@@ -10,7 +10,9 @@
 #include <QSet>
 #include <QVector>
 
+#include <atomic>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -143,8 +145,12 @@ bool readBytes(const QString &file, QByteArray *data)
     return true;
 }
 
+std::atomic<quint64> s_writes{0};
+
 bool writeBytes(const QString &file, const QByteArray &data)
 {
+    // Counted whether or not it succeeds: a failed write may still have replaced the file.
+    ++s_writes;
     return writeFileAside(file, data);
 }
 
@@ -345,6 +351,22 @@ QHash<QString, QString> ini_section_values(const QString &section, const QString
         for (const Line &l : keys)
             out.insert(l.name.toCaseFolded(), unquote(fromGbk(data.mid(l.valueBegin, l.valueEnd - l.valueBegin))));
     return out;
+}
+
+IniStamp ini_stamp(const QString &file)
+{
+    IniStamp stamp;
+    stamp.writes = s_writes;
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = quint64(st.st_dev);
+    stamp.inode = quint64(st.st_ino);
+    stamp.size = qint64(st.st_size);
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
 }
 
 bool ini_same_name(const QString &a, const QString &b)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 // The stored text, "" for a key present with an empty value, "-1" when key, section or file is missing.
 QString ini_read(const QString &section, const QString &key, const QString &file);
@@ -29,3 +30,16 @@ QHash<QString, QString> ini_section_values(const QString &section, const QString
 bool ini_same_name(const QString &a, const QString &b);
 // Removes a key (or, with an empty key, a whole section). Returns false when the file cannot be written.
 bool ini_delete(const QString &section, const QString &key, const QString &file);
+
+// What tells a settings file's content apart without reading it: the writes of this process
+// through these functions, and the file's inode, size and change times (a write of another
+// program). A value read under one stamp still holds while the file gives an equal stamp, so a
+// caller that asks for the same settings often can read them once.
+struct IniStamp {
+    quint64 writes = 0;
+    bool exists = false;
+    quint64 device = 0, inode = 0;
+    qint64 size = 0, modifiedNs = 0, changedNs = 0;
+    bool operator==(const IniStamp &) const = default;
+};
+IniStamp ini_stamp(const QString &file);

@@ -1,6 +1,7 @@
 // The capture window on GStreamer's test source (SMPTE bars): stills stored as JPEG under
-// their numbers, the special-capture crop, mask and negative, zoom resampling, pre-capture,
-// picture import, placement and the protected settings access.
+// their numbers, the special-capture crop, mask and negative, zoom resampling (and its settings
+// changing between captures), pre-capture, picture import, placement and the protected
+// settings access.
 #include "capture/capturecontrols.h"
 #include "capture/capturepipeline.h"
 #include "capture/capturewindow.h"
@@ -255,6 +256,31 @@ private Q_SLOTS:
         loadWindow();
         QVERIFY(m_cw->cap_image());
         QCOMPARE(QImage(m_dir + QStringLiteral("0.bmp")).size(), size);
+    }
+
+    // The zoom settings are read once and kept while set.ini stays as it was: a change between
+    // two captures, by the station or by a program of its own, is followed by the next still.
+    void zoomFollowsSettingChanges()
+    {
+        loadWindow();
+        QVERIFY(m_cw->cap_image());
+        QCOMPARE(QImage(m_dir + QStringLiteral("0.bmp")).size(), QSize(640, 480));
+        setIni("zoom样式", "value", QStringLiteral("当前"));
+        setIni("放大大小", "width", QStringLiteral("3000"));
+        setIni("放大大小", "height", QStringLiteral("1500"));
+        QVERIFY(m_cw->cap_image());
+        QCOMPARE(QImage(m_dir + QStringLiteral("1.bmp")).size(), QSize(200, 100));
+        // Rewritten in place by another program, as fast as it can after the last read.
+        QFile ini(setIniPath());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QByteArray text = ini.readAll();
+        ini.close();
+        text.replace("height=1500", "height=900");
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(ini.write(text), text.size());
+        ini.close();
+        QVERIFY(m_cw->cap_image());
+        QCOMPARE(QImage(m_dir + QStringLiteral("2.bmp")).size(), QSize(200, 60));
     }
 
     void precaptureGoesToItsFolder()
