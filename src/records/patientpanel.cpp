@@ -488,27 +488,3 @@ PatientPanel *shownPanel()
         return w_fieldopen::loaded();
     return w_fieldwrite::loaded();
 }
-
-namespace {
-
-// The column of a report record caption "<column>："; null when it is none.
-QString columnOfReportCaption(const QString &reportCaption)
-{
-    const QString colon = QStringLiteral("：");
-    return reportCaption.endsWith(colon) ? reportCaption.chopped(colon.size()) : QString();
-}
-
-} // namespace
-
-void panelFieldFromReport(const QString &reportCaption, const QString &text)
-{
-    const QString column = columnOfReportCaption(reportCaption);
-    if (!column.isNull() && !records::showingRecordValue())
-        shownDocument().setRecordValue(column, text);
-}
-
-QString panelValueForReport(const QString &reportCaption)
-{
-    const QString column = columnOfReportCaption(reportCaption);
-    return column.isNull() ? QString() : shownDocument().recordValue(column);
-}

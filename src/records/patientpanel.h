@@ -116,8 +116,4 @@ private:
 // The panel of the examination shown: the opened panel while the opened report is shown, else
 // the current one; nullptr when that panel is not loaded.
 PatientPanel *shownPanel();
-// A report record field captioned reportCaption ("<column>：") of the shown report changed:
-// the shown document's value of that column takes the text (its panel and report box follow).
-void panelFieldFromReport(const QString &reportCaption, const QString &text);
-// The shown document's value for a report caption; null text when it is no record field.
-QString panelValueForReport(const QString &reportCaption);
+

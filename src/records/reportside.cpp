@@ -7,7 +7,6 @@ namespace records {
 namespace {
 
 ReportSide *g_override = nullptr;
-bool g_showing = false;
 
 // Borrows a side owned elsewhere.
 class BorrowedSide : public ReportSide {
@@ -33,10 +32,9 @@ std::function<std::unique_ptr<ReportSide>(const ExamDocument &)> &windowSide()
 
 int ReportSide::fieldOf(const QString &column) const
 {
-    const QString caption = column + QStringLiteral("：");
     const int n = fieldCount();
     for (int j = 0; j < n; ++j) {
-        if (fieldCaption(j) == caption)
+        if (columnOfCaption(fieldCaption(j)) == column)
             return j;
     }
     return -1;
@@ -62,17 +60,14 @@ void showRecordValue(const ExamDocument &doc, const QString &column)
         return;
     const QString value = doc.recordValue(column);
     const int j = side->fieldOf(column);
-    if (j >= 0 && !value.isNull() && side->fieldText(j) != value) {
-        const bool showing = g_showing;
-        g_showing = true;
+    if (j >= 0 && !value.isNull() && side->fieldText(j) != value)
         side->setFieldText(j, value);
-        g_showing = showing;
-    }
 }
 
-bool showingRecordValue()
+QString columnOfCaption(const QString &caption)
 {
-    return g_showing;
+    const QString colon = QStringLiteral("：");
+    return caption.endsWith(colon) ? caption.chopped(colon.size()) : QString();
 }
 
 void mirrorRecordValues()

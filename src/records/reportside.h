@@ -33,11 +33,11 @@ void setReportWindowSide(std::function<std::unique_ptr<ReportSide>(const ExamDoc
 // Stands in for the report windows of both documents (tests); nullptr returns to the real ones.
 void setReportSideOverride(ReportSide *side);
 
+// The column of a record caption "<column>："; a null text for any other caption.
+QString columnOfCaption(const QString &caption);
+
 // The first record box of column on doc's report shows the document's value.
 void showRecordValue(const ExamDocument &doc, const QString &column);
-// True while showRecordValue sets a report's box: the box's own change is no edit to hand
-// back (the report hands its edits to the shown document, which need not be its own).
-bool showingRecordValue();
 // From now on every record value either document takes reaches its report's record box.
 // Once: later calls do nothing.
 void mirrorRecordValues();

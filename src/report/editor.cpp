@@ -9,6 +9,7 @@
 #include "platform/rtf/rtfwriter.h"
 #include "records/patientpanel.h"
 #include "records/phraselist.h"
+#include "records/reportside.h"
 #include "records/w_fieldwrite.h"
 #include "report/examlifecycle.h"
 #include "report/pickaids.h"
@@ -248,7 +249,10 @@ void ReportEditor::t_field_Change(int index)
     const QVector<QLabel *> &captions = m_r->fieldCaptions();
     if (m_fillingFields || index < 0 || index >= values.size() || index >= captions.size())
         return;
-    panelFieldFromReport(captions[index]->text(), values[index]->text());
+    // The edit goes into this report's examination; its panel and this box follow it.
+    const QString column = records::columnOfCaption(captions[index]->text());
+    if (!column.isNull())
+        m_r->examination().setRecordValue(column, values[index]->text());
 }
 
 void ReportEditor::fillFieldsFromPanel()
@@ -256,7 +260,8 @@ void ReportEditor::fillFieldsFromPanel()
     const QVector<QLineEdit *> &values = m_r->fieldBoxes();
     const QVector<QLabel *> &captions = m_r->fieldCaptions();
     for (int i = 0; i < captions.size() && i < values.size(); ++i) {
-        const QString v = panelValueForReport(captions[i]->text());
+        const QString column = records::columnOfCaption(captions[i]->text());
+        const QString v = column.isNull() ? QString() : m_r->examination().recordValue(column);
         if (!v.isNull() && values[i]->text() != v)
             values[i]->setText(v);
     }

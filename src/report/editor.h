@@ -67,7 +67,8 @@ public:
     // A build fills the record fields: their changes are not the operator's.
     void setFillingFields(bool filling) { m_fillingFields = filling; }
     bool fillingFields() const { return m_fillingFields; }
-    // The record fields take the patient panel's values of their columns.
+    // The record fields take the values of their columns that this report's examination holds
+    // (which its patient panel shows).
     void fillFieldsFromPanel();
     // The examination's bodies for the page just laid out, shown in its boxes.
     void showBodies(const PageSource &source);

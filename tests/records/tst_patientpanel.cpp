@@ -33,6 +33,7 @@ class FakeReport : public records::ReportSide {
 public:
     QStringList captions;
     QStringList texts;
+    ExamDocument *doc = &currentDocument();   // the examination it shows
     int writes = 0;
     int fieldCount() const override { return captions.size(); }
     QString fieldCaption(int j) const override { return captions[j]; }
@@ -43,8 +44,10 @@ public:
         if (texts[j] == text)
             return;
         texts[j] = text;
-        // The report's own change handling hands the edit back to the panel.
-        panelFieldFromReport(captions[j], text);
+        // The report's own change handling hands the edit to its examination.
+        const QString column = records::columnOfCaption(captions[j]);
+        if (!column.isNull())
+            doc->setRecordValue(column, text);
     }
 };
 
@@ -239,8 +242,9 @@ void TestPatientPanel::mirrorBothWays()
     m_report.setFieldText(0, QStringLiteral("甲"));
     QCOMPARE(cur->fieldText(0), QStringLiteral("甲"));
     QCOMPARE(m_report.writes, 1);
-    panelFieldFromReport(QStringLiteral("C："), QStringLiteral("无此栏"));   // no panel field: nothing
-    QCOMPARE(panelValueForReport(QStringLiteral("A：")), QStringLiteral("甲"));
+    m_report.setFieldText(3, QStringLiteral("无此栏"));   // no panel field: nothing
+    QVERIFY(currentDocument().recordValue(QStringLiteral("C")).isNull());
+    QCOMPARE(currentDocument().recordValue(QStringLiteral("A")), QStringLiteral("甲"));
 
     // A column that names a report body takes its value there.
     currentDocument().setBodies({QStringLiteral("B")});
@@ -249,9 +253,10 @@ void TestPatientPanel::mirrorBothWays()
     QCOMPARE(cur->fieldText(1), QStringLiteral("在报告内多行区输入"));
     QCOMPARE(m_report.texts[1], QStringLiteral("在报告内多行区输入"));
 
-    // While the opened report is shown, report edits go to the opened panel.
+    // The opened report's edits go to the opened examination and its panel.
     w_fieldopen *open = w_fieldopen::instance();
     appState().g_opened_report = true;
+    m_report.doc = &openedDocument();
     m_report.setFieldText(0, QStringLiteral("丙"));
     QCOMPARE(open->fieldText(0), QStringLiteral("丙"));
     QCOMPARE(cur->fieldText(0), QStringLiteral("甲"));
