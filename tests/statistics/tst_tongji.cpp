@@ -49,6 +49,17 @@ class TestTongji : public QObject {
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
     }
 
+    // The print window of today's count by department, one examination in 内科.
+    w_tongji_prt *printWindowOfOneDepartment()
+    {
+        seed(QStringLiteral("内科"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 09:00:00")), 1);
+        w_tongji *w = w_tongji::showWindow();
+        w->cb_name->setCurrentText(QStringLiteral("科别"));
+        w->Command1->click();
+        w->Command2->click();
+        return w_tongji_prt::loaded();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -239,12 +250,7 @@ private Q_SLOTS:
     // file the operator settles on there is the one written.
     void printDialogOffersTheFileWritten()
     {
-        seed(QStringLiteral("内科"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 09:00:00")), 1);
-        w_tongji *w = w_tongji::showWindow();
-        w->cb_name->setCurrentText(QStringLiteral("科别"));
-        w->Command1->click();
-        w->Command2->click();
-        w_tongji_prt *p = w_tongji_prt::loaded();
+        w_tongji_prt *p = printWindowOfOneDepartment();
         QVERIFY(p);
         QPrinter *printer = reportPrinter();
         QCOMPARE(printer->outputFormat(), QPrinter::PdfFormat);
@@ -275,12 +281,7 @@ private Q_SLOTS:
     // A full disk cuts the PDF short: the printout is not announced and nothing of it stays.
     void printoutCutShortIsNotAnnounced()
     {
-        seed(QStringLiteral("内科"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 09:00:00")), 1);
-        w_tongji *w = w_tongji::showWindow();
-        w->cb_name->setCurrentText(QStringLiteral("科别"));
-        w->Command1->click();
-        w->Command2->click();
-        w_tongji_prt *p = w_tongji_prt::loaded();
+        w_tongji_prt *p = printWindowOfOneDepartment();
         QVERIFY(p);
         const QString pdf = out.filePath(QStringLiteral("stat.pdf"));
         QFile::remove(pdf);
