@@ -53,6 +53,15 @@ QComboBox *numberCombo(QWidget *parent, const char *name, int from, int to)
     return c;
 }
 
+// Both date frames lay out year, month and day boxes and their button on one row.
+void placeDateRow(QComboBox *year, QComboBox *month, QComboBox *day, QPushButton *button)
+{
+    year->setGeometry(6, 20, 64, 22);
+    month->setGeometry(74, 20, 48, 22);
+    day->setGeometry(126, 20, 48, 22);
+    button->setGeometry(180, 20, 50, 22);
+}
+
 } // namespace
 
 PickAids::PickAids(w_rpt *report)
@@ -101,11 +110,8 @@ void PickAids::buildDueDateAid()
     Label2->setObjectName(QStringLiteral("Label2"));
     Command1 = new QPushButton(QStringLiteral("计算"), fmyj);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Combo1->setGeometry(6, 20, 64, 22);
-    Combo2->setGeometry(74, 20, 48, 22);
-    Combo3->setGeometry(126, 20, 48, 22);
+    placeDateRow(Combo1, Combo2, Combo3, Command1);
     Label2->setGeometry(6, 46, 180, 18);
-    Command1->setGeometry(180, 20, 50, 22);
     fmyj->resize(240, 70);
     fmyj->hide();
 }
@@ -128,12 +134,9 @@ void PickAids::buildDatePicker()
     lb_time->setObjectName(QStringLiteral("lb_time"));
     Command2 = new QPushButton(QStringLiteral("OK"), fmrq);
     Command2->setObjectName(QStringLiteral("Command2"));
-    Combo4->setGeometry(6, 20, 64, 22);
-    Combo5->setGeometry(74, 20, 48, 22);
-    Combo6->setGeometry(126, 20, 48, 22);
+    placeDateRow(Combo4, Combo5, Combo6, Command2);
     ck_dateonly->setGeometry(6, 46, 90, 20);
     lb_time->setGeometry(100, 46, 80, 20);
-    Command2->setGeometry(180, 20, 50, 22);
     fmrq->resize(240, 72);
     fmrq->hide();
 
