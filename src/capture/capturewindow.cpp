@@ -670,28 +670,21 @@ void CaptureWindow::autoFillSlot(int index, const QImage &picture, const QString
     w_rpt *rpt = stationWindows().g_active_report;
     if (!appState().g_auto_add_images || !rpt)
         return;
-    // The full still becomes a pixmap only for a slot that takes it.
-    auto fill = [&](QLabel *slot) {
-        slot->setPixmap(QPixmap::fromImage(picture));
-        setCtlTag(slot, fileName);
-    };
-    auto empty = [](const QLabel *slot) { return slot->pixmap().isNull(); };
-    const int slotCount = int(rpt->stillSlots().size());
+    const int slotCount = rpt->slotCount();
     if (index < slotCount) {
-        QLabel *slot = rpt->stillSlots()[index];
-        if (!slot->isHidden() && empty(slot))
-            fill(slot);
+        if (rpt->slotShown(index) && rpt->slotEmpty(index))
+            rpt->setSlot(index, fileName, picture);
         return;
     }
     if (!standardRule || !appState().g_layout_path.contains(QStringLiteral("标准")))
         return;
-    if (empty(rpt->stillSlots()[0])) {
-        fill(rpt->stillSlots()[0]);
+    if (rpt->slotEmpty(0)) {
+        rpt->setSlot(0, fileName, picture);
     } else if (slotCount < 4) {
         rpt->add_imgbz();
-        QLabel *last = rpt->stillSlots().last();
-        if (empty(last))
-            fill(last);
+        const int last = rpt->slotCount() - 1;
+        if (rpt->slotEmpty(last))
+            rpt->setSlot(last, fileName, picture);
     }
 }
 

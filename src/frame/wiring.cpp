@@ -151,7 +151,10 @@ void connectReportEditor()
 void connectImageList()
 {
     ImageListHooks &list = imageListHooks();
-    list.activeReport = []() -> QWidget * { return stationWindows().g_active_report.data(); };
+    list.stillDeleted = [](const QString &fileName) {
+        if (w_rpt *report = stationWindows().g_active_report)
+            report->clearSlotsShowing(fileName);
+    };
     list.importFiles = [] {
         if (CaptureWindow *capture = stationWindows().g_capture_window)
             capture->scan_im();

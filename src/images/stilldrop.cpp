@@ -4,9 +4,7 @@
 #include "model/examdocument.h"
 #include "model/imagestore.h"
 
-#include <QLabel>
 #include <QMimeData>
-#include <QPixmap>
 
 static const char kTagProperty[] = "tag";
 
@@ -44,32 +42,15 @@ bool stillFromMime(const QMimeData *mime, QString *imageDir, QString *fileName)
     return true;
 }
 
-bool dropStillOnSlot(QLabel *slot, const QString &imageDir, const QString &fileName)
+bool dropStillOnSlot(ExamDocument &exam, int index, const QString &imageDir, const QString &fileName)
 {
-    if (!slot || fileName.isEmpty())
+    if (index < 0 || index >= exam.slotCount() || fileName.isEmpty())
         return false;
     const QImage picture = loadStill(ImageStore(imageDir).path(fileName));
     if (picture.isNull())
         return false;
-    slot->setPixmap(QPixmap::fromImage(picture));
-    setStillTag(slot, fileName);
+    exam.setSlot(index, fileName, picture);
     if (!appState().g_opened_report)
         currentDocument().setModified(true);
     return true;
-}
-
-int clearSlotsShowing(QWidget *report, const QString &fileName)
-{
-    if (!report || fileName.isEmpty())
-        return 0;
-    int cleared = 0;
-    const auto slotList = report->findChildren<QLabel *>(QStringLiteral("c_image"));
-    for (QLabel *slot : slotList) {
-        if (stillTag(slot) != fileName)
-            continue;
-        slot->clear();
-        setStillTag(slot, QString());
-        ++cleared;
-    }
-    return cleared;
 }

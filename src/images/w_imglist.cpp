@@ -339,7 +339,8 @@ void w_imglist::m_delete_Click()
     const QString name = stillTag(t);
     t->clear();
     if (!name.isEmpty()) {
-        clearSlotsShowing(imageListHooks().activeReport ? imageListHooks().activeReport() : nullptr, name);
+        if (imageListHooks().stillDeleted)
+            imageListHooks().stillDeleted(name);
         ImageStore::active().softDelete(name);
     }
     CreateThumbs(ImageStore::activeImageDir());

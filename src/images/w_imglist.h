@@ -22,7 +22,8 @@ class w_imgsize_set;
 // Windows above the image list that its buttons reach (connected in frame/wiring); an unset
 // entry does nothing.
 struct ImageListHooks {
-    std::function<QWidget *()> activeReport;   // the report shown, whose slots may show a still
+    // A still was deleted: the report shown empties its slots that show it.
+    std::function<void(const QString &fileName)> stillDeleted;
     std::function<void()> importFiles;         // the capture window's file import
     // The capture window stores a picture as a new still, as a capture does: whether it
     // stored it, or nothing without a capture window (the image store then takes it).

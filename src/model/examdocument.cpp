@@ -172,6 +172,91 @@ QVector<records::NamedText> ExamDocument::bodyTexts() const
     return out;
 }
 
+// ---- Picture slots and lines ---------------------------------------------------------------------
+
+namespace {
+bool samePicture(const ExamDocument::Picture &p, const QString &file, const QImage &picture)
+{
+    return p.file == file && p.picture.cacheKey() == picture.cacheKey();
+}
+} // namespace
+
+void ExamDocument::setStills(const QVector<Picture> &stills)
+{
+    m_stills = stills;
+    Q_EMIT slotsChanged();
+}
+
+QString ExamDocument::slotFile(int i) const
+{
+    return m_stills.value(i).file;
+}
+
+QImage ExamDocument::slotPicture(int i) const
+{
+    return m_stills.value(i).picture;
+}
+
+void ExamDocument::setSlot(int i, const QString &file, const QImage &picture)
+{
+    if (i < 0 || i >= m_stills.size() || samePicture(m_stills[i], file, picture))
+        return;
+    m_stills[i] = {file, picture};
+    Q_EMIT slotChanged(i);
+}
+
+void ExamDocument::appendSlot()
+{
+    m_stills.append(Picture());
+    Q_EMIT slotsChanged();
+}
+
+void ExamDocument::removeSlot(int i)
+{
+    if (i < 0 || i >= m_stills.size())
+        return;
+    m_stills.removeAt(i);
+    Q_EMIT slotsChanged();
+}
+
+int ExamDocument::clearSlotsShowing(const QString &file)
+{
+    if (file.isEmpty())
+        return 0;
+    int cleared = 0;
+    for (int i = 0; i < m_stills.size(); ++i) {
+        if (m_stills[i].file != file)
+            continue;
+        setSlot(i, QString(), QImage());
+        ++cleared;
+    }
+    return cleared;
+}
+
+void ExamDocument::setLines(const QVector<Picture> &lines)
+{
+    m_lines = lines;
+    Q_EMIT linesChanged();
+}
+
+QString ExamDocument::lineTag(int i) const
+{
+    return m_lines.value(i).file;
+}
+
+QImage ExamDocument::linePicture(int i) const
+{
+    return m_lines.value(i).picture;
+}
+
+void ExamDocument::setLine(int i, const QString &tag, const QImage &picture)
+{
+    if (i < 0 || i >= m_lines.size() || samePicture(m_lines[i], tag, picture))
+        return;
+    m_lines[i] = {tag, picture};
+    Q_EMIT lineChanged(i);
+}
+
 QString recordValueText(const QVariant &value)
 {
     if (value.isNull())

@@ -9,9 +9,11 @@
 // its record fields: the values of the columns of zhu its patient panel edits, which the
 // panel and the report's record boxes show and the save writes; and its bodies: the rich
 // text of its report page as the .rtf files hold it, which the report window shows and edits
-// and the save writes. Its picture slots and lines are still held by the report window.
+// and the save writes; and its picture slots and lines: the stills and line pictures its page
+// shows, which the report window shows and the save names in the layout.
 #include "model/examrecord.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -87,6 +89,41 @@ public:
     // (name, plain text) of every body in order: what the save gives the row.
     QVector<records::NamedText> bodyTexts() const;
 
+    // ---- Picture slots and lines ---------------------------------------------------------------
+    // What a picture slot or a line of its page shows: the file it names as the layout stores
+    // it (a still of the image folder; a line picture or "qm\\<name>" signature under line/)
+    // and the picture (null: nothing shown; a slot without one is empty). One entry per slot
+    // or line the page lays out, in the page's order; a page without any keeps one, unshown.
+    // They stay through a reset: they are the page's, laid out again by its next build.
+    struct Picture {
+        QString file;
+        QImage picture;
+    };
+
+    // The slots of a page just laid out; tells slotsChanged.
+    void setStills(const QVector<Picture> &stills);
+    int slotCount() const { return int(m_stills.size()); }
+    QString slotFile(int i) const;
+    QImage slotPicture(int i) const;
+    bool slotEmpty(int i) const { return slotPicture(i).isNull(); }
+    // Slot i shows picture and names file; tells slotChanged when either differs. An index
+    // out of range changes nothing.
+    void setSlot(int i, const QString &file, const QImage &picture);
+    // The slot row of a standard template: an empty slot more at its end, or slot i taken out
+    // (the later stills move up). Both tell slotsChanged.
+    void appendSlot();
+    void removeSlot(int i);
+    // Empties every slot naming file (a still deleted); returns how many.
+    int clearSlotsShowing(const QString &file);
+
+    // The lines of a page just laid out; tells linesChanged.
+    void setLines(const QVector<Picture> &lines);
+    int lineCount() const { return int(m_lines.size()); }
+    QString lineTag(int i) const;
+    QImage linePicture(int i) const;
+    // Line i shows picture and names tag (a signature chosen); tells lineChanged when either differs.
+    void setLine(int i, const QString &tag, const QImage &picture);
+
     QString id;                              // 标识号
     QString monthDir;                        // <station>/<year>-<month>/
     QString dir;                             // the examination folder, ending with "/"
@@ -110,6 +147,11 @@ Q_SIGNALS:
     // earlier change may have changed it again).
     void recordValueChanged(const QString &column);
     void bodyChanged(int index);
+    void slotChanged(int index);
+    // The slots were laid out again, one added or one taken out: every index may differ.
+    void slotsChanged();
+    void lineChanged(int index);
+    void linesChanged();
 
 private:
     const bool m_opened;
@@ -121,6 +163,8 @@ private:
         QString text;
     };
     QVector<Body> m_bodies;
+    QVector<Picture> m_stills;
+    QVector<Picture> m_lines;
 };
 
 // A column's value as a patient panel's box shows it: Null is empty; a date at midnight

@@ -28,7 +28,12 @@ PageText box(const QLineEdit *b)
 
 PagePicture picture(const QLabel *p)
 {
-    return {p->geometry(), ctlTag(p), p->pixmap(), shown(p)};
+    return picture(p, ctlTag(p));
+}
+
+PagePicture picture(const QLabel *p, const QString &file)
+{
+    return {p->geometry(), file, p->pixmap(), shown(p)};
 }
 
 // An annotation label placed on the page: its picture's place plus its own.

@@ -1,6 +1,7 @@
 #include "report/pageview.h"
 
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/util.h"
@@ -119,11 +120,11 @@ LayoutElement bodyElement(const RichTextBox *w)
     return e;
 }
 
-LayoutElement pictureElement(const QLabel *w)
+LayoutElement pictureElement(const QLabel *w, const QString &file)
 {
     LayoutElement e;
     setGeometryKeys(w, e);
-    e.picture = ctlTag(w);
+    e.picture = file;
     return e;
 }
 
@@ -407,9 +408,6 @@ QLabel *ReportPageView::newPicture(QVector<QLabel *> &array)
     p->setLineWidth(m0->lineWidth());
     p->setToolTip(m0->toolTip());
     p->setGeometry(m0->geometry());
-    if (!m0->pixmap().isNull())
-        p->setPixmap(m0->pixmap());
-    setCtlTag(p, ctlTag(m0));
     p->hide();
     array.append(p);
     emit memberMade(p);
@@ -465,8 +463,6 @@ void ReportPageView::clearTextMembers()
 
 void ReportPageView::clearPictureMembers()
 {
-    for (QLabel *s : m_slots)
-        setCtlTag(s, QString());
     dropMembers(m_slots);
     m_slots[0]->hide();
     m_slots[0]->clear();
@@ -477,7 +473,7 @@ void ReportPageView::clearPictureMembers()
 
 // ---- Building the page -----------------------------------------------------------------------
 
-void ReportPageView::load(const PageSource &src)
+ReportPageView::Pictures ReportPageView::load(const PageSource &src)
 {
     m_institutionHint->hide();
     clear();
@@ -494,12 +490,14 @@ void ReportPageView::load(const PageSource &src)
     loadLabels(l, page, src.printOnly);
     loadBoxes(l, page);
     loadBodies(l, page);
-    loadStills(l, page);
-    loadLines(l, page);
+    Pictures shown;
+    shown.stills = loadStills(l, page);
+    shown.lines = loadLines(l, page);
     loadFields(l, page);
     if (page.logo.visible)
         showPicture(m_logo, page.logo);
     loadAnnotationPicture(l, page);
+    return shown;
 }
 
 void ReportPageView::loadLabels(const ReportLayout &l, const ReportPage &page, bool printOnly)
@@ -554,40 +552,38 @@ void ReportPageView::loadBodies(const ReportLayout &l, const ReportPage &page)
     }
 }
 
-void ReportPageView::loadStills(const ReportLayout &l, const ReportPage &page)
+QVector<ExamDocument::Picture> ReportPageView::loadStills(const ReportLayout &l, const ReportPage &page)
 {
+    // One per slot member: a layout without slots keeps member 0, unshown.
+    QVector<ExamDocument::Picture> stills(std::max<qsizetype>(1, l.image.size()));
     m_slots[0]->clear();
-    setCtlTag(m_slots[0], QString());
     for (int i = 0; i < l.image.size(); ++i) {
         QLabel *m = i == 0 ? m_slots[0] : newPicture(m_slots);
         m->clear();
-        setCtlTag(m, QString());
         const PagePicture &p = page.stills[i];
         showPicture(m, p);
-        if (!p.picture.isNull()) {
-            m->setPixmap(p.picture);
-            setCtlTag(m, p.file);
-        }
+        // A still that cannot be shown leaves its slot empty.
+        if (!p.picture.isNull())
+            stills[i] = {p.file, p.picture.toImage()};
     }
+    return stills;
 }
 
-void ReportPageView::loadLines(const ReportLayout &l, const ReportPage &page)
+QVector<ExamDocument::Picture> ReportPageView::loadLines(const ReportLayout &l, const ReportPage &page)
 {
+    QVector<ExamDocument::Picture> lines(std::max<qsizetype>(1, l.line.size()));
     for (int i = 0; i < l.line.size(); ++i) {
         QLabel *m = i == 0 ? m_lines[0] : newPicture(m_lines);
         // Nothing of the layout shown before stays on a line.
         m->clear();
-        setCtlTag(m, QString());
         const PagePicture &p = page.lines[i];
         showPicture(m, p);
-        if (!p.picture.isNull())
-            m->setPixmap(p.picture);
         // A picture that cannot be shown keeps its reference: the save keeps naming it,
         // and a signature line stays one that a signature can be chosen for.
-        if (!p.file.isEmpty())
-            setCtlTag(m, p.file);
+        lines[i] = {p.file, p.picture.toImage()};
         m->lower();
     }
+    return lines;
 }
 
 void ReportPageView::loadFields(const ReportLayout &l, const ReportPage &page)
@@ -712,36 +708,71 @@ void ReportPageView::addSlot()
     SlotRowPage page = slotRowPage(&lines);
     QLabel *slot = newPicture(m_slots);
     slot->clear();
-    setCtlTag(slot, QString());
     slot->show();
     slotRowAdd(page);
     placeSlotRow(page, lines);
 }
 
-void ReportPageView::removeSlot(int index, const TemplateSlot &single)
+void ReportPageView::removeLastSlot(const TemplateSlot &single)
 {
-    for (int i = index; i < m_slots.size() - 1; ++i) {
-        m_slots[i]->setPixmap(m_slots[i + 1]->pixmap());
-        if (m_slots[i + 1]->pixmap().isNull())
-            m_slots[i]->clear();
-        setCtlTag(m_slots[i], ctlTag(m_slots[i + 1]));
-    }
     QVector<QLabel *> lines;
     SlotRowPage page = slotRowPage(&lines);
     slotRowRemoveLast(page, single);
 
     QLabel *last = m_slots.takeLast();
-    setCtlTag(last, QString());
     last->hide();
     last->setParent(nullptr);
     last->deleteLater();     // it may be the slot whose event is being handled
     placeSlotRow(page, lines);
 }
 
-void ReportPageView::emptySlot(int index)
+// ---- Showing the document's pictures -------------------------------------------------------------
+
+void ReportPageView::showDocument(const ExamDocument *doc)
 {
-    m_slots[index]->clear();
-    setCtlTag(m_slots[index], QString());
+    m_doc = doc;
+    connect(doc, &ExamDocument::slotChanged, this, &ReportPageView::showStill);
+    connect(doc, &ExamDocument::slotsChanged, this, [this] {
+        for (int i = 0; i < m_slots.size(); ++i)
+            showStill(i);
+    });
+    connect(doc, &ExamDocument::lineChanged, this, &ReportPageView::showLine);
+    connect(doc, &ExamDocument::linesChanged, this, [this] {
+        for (int i = 0; i < m_lines.size(); ++i)
+            showLine(i);
+    });
+}
+
+namespace {
+void showImage(QLabel *label, const QImage &picture)
+{
+    if (!label)
+        return;
+    if (picture.isNull())
+        label->clear();
+    else
+        label->setPixmap(QPixmap::fromImage(picture));
+}
+} // namespace
+
+void ReportPageView::showStill(int i)
+{
+    showImage(m_slots.value(i), m_doc ? m_doc->slotPicture(i) : QImage());
+}
+
+void ReportPageView::showLine(int i)
+{
+    showImage(m_lines.value(i), m_doc ? m_doc->linePicture(i) : QImage());
+}
+
+QString ReportPageView::slotFile(int i) const
+{
+    return m_doc ? m_doc->slotFile(i) : QString();
+}
+
+QString ReportPageView::lineTag(int i) const
+{
+    return m_doc ? m_doc->lineTag(i) : QString();
 }
 
 // ---- Reading back what the page shows ------------------------------------------------------------
@@ -756,8 +787,12 @@ ReportLayout ReportPageView::currentLayout() const
     });
     appendShown(m_boxes, l.dan, boxElement);
     appendShown(m_bodies, l.text, bodyElement);
-    appendShown(m_slots, l.image, pictureElement);
-    appendShown(m_lines, l.line, pictureElement);
+    for (int i = 0; i < m_slots.size(); ++i)
+        if (!m_slots[i]->isHidden())
+            l.image.append(pictureElement(m_slots[i], slotFile(i)));
+    for (int i = 0; i < m_lines.size(); ++i)
+        if (!m_lines[i]->isHidden())
+            l.line.append(pictureElement(m_lines[i], lineTag(i)));
     for (int i = 0; i < m_captions.size(); ++i)
         if (!m_captions[i]->isHidden())
             l.field.append(fieldElement(m_captions[i], m_values.value(i)));
@@ -778,10 +813,10 @@ ReportPage ReportPageView::page() const
         pg.dans.append(box(m));
     for (const RichTextBox *m : m_bodies)
         pg.bodies.append(body(m));
-    for (const QLabel *m : m_slots)
-        pg.stills.append(picture(m));
-    for (const QLabel *m : m_lines)
-        pg.lines.append(picture(m));
+    for (int i = 0; i < m_slots.size(); ++i)
+        pg.stills.append(picture(m_slots[i], slotFile(i)));
+    for (int i = 0; i < m_lines.size(); ++i)
+        pg.lines.append(picture(m_lines[i], lineTag(i)));
     for (const QLabel *m : m_captions)
         pg.fieldCaptions.append(caption(m));
     for (const QLineEdit *m : m_values)

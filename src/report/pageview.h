@@ -4,10 +4,15 @@
 // description of a layout (model/pagebuild). It reads back what it shows: the page as
 // printing draws it, the design a layout's absent keys keep, the layout a save writes.
 //
+// The stills of the slots and the pictures of the lines are its examination document's
+// (model/examdocument): the view shows them as the document tells each change, and reads the
+// files they name from it.
+//
 // Elements are control arrays indexed from 0. Member 0 of each array always exists (hidden
 // when the layout has no such element); a build makes the others and announces each one
 // (memberMade), so the window gives it its behaviour. The view knows nothing of editing.
 // Per-member values the layout carries live in dynamic properties (ctlTag in w_rpt.h).
+#include "model/examdocument.h"
 #include "model/pagebuild.h"
 #include "model/reportlayout.h"
 #include "model/reportpage.h"
@@ -37,19 +42,26 @@ public:
     void buildFooter();
     void loadFooter();
 
+    // The document whose stills and line pictures the page shows (set once).
+    void showDocument(const ExamDocument *doc);
+
     // Empties the page and lays out the layout of source on it (the opened report: with its
-    // bodies, stills and annotation labels).
-    void load(const PageSource &source);
+    // bodies, stills and annotation labels). Returns the stills and line pictures the layout
+    // puts on the page, one per slot and line member, for the document the page shows.
+    struct Pictures {
+        QVector<ExamDocument::Picture> stills;
+        QVector<ExamDocument::Picture> lines;
+    };
+    Pictures load(const PageSource &source);
     // The institution labels show the stored hospital name again.
     void showInstitutionName();
     // The viewport and its scroll bars fill the window's contents rectangle.
     void fit(const QRect &contents);
 
-    // Placement of the slot row of a standard template: one empty slot more, or slot index
-    // taken out (the later stills move up; single: where the template puts a single slot).
+    // Placement of the slot row of a standard template: one slot more, or one fewer (the
+    // document moves the later stills up; single: where the template puts a single slot).
     void addSlot();
-    void removeSlot(int index, const TemplateSlot &single);
-    void emptySlot(int index);
+    void removeLastSlot(const TemplateSlot &single);
 
     // The page as printing draws it (the window adds what it knows of its examination).
     ReportPage page() const;
@@ -102,8 +114,8 @@ private:
     void loadBoxes(const ReportLayout &l, const ReportPage &page);
     // The bodies laid out empty: the window shows its examination's in them.
     void loadBodies(const ReportLayout &l, const ReportPage &page);
-    void loadStills(const ReportLayout &l, const ReportPage &page);
-    void loadLines(const ReportLayout &l, const ReportPage &page);
+    QVector<ExamDocument::Picture> loadStills(const ReportLayout &l, const ReportPage &page);
+    QVector<ExamDocument::Picture> loadLines(const ReportLayout &l, const ReportPage &page);
     void loadFields(const ReportLayout &l, const ReportPage &page);
     void loadAnnotationPicture(const ReportLayout &l, const ReportPage &page);
 
@@ -114,10 +126,17 @@ private:
     void showPicture(QLabel *picture, const PagePicture &p);
     void applyInstitutionName(QLabel *label);
 
+    // Slot or line i shows its picture in the document.
+    void showStill(int i);
+    void showLine(int i);
+    QString slotFile(int i) const;
+    QString lineTag(int i) const;
+
     // The slot row as the slot-row rules see it, and the result put back.
     SlotRowPage slotRowPage(QVector<QLabel *> *lines) const;
     void placeSlotRow(const SlotRowPage &page, const QVector<QLabel *> &lines);
 
+    const ExamDocument *m_doc = nullptr;
     QWidget *m_viewport = nullptr;
     QWidget *m_page = nullptr;
     QScrollBar *m_vs = nullptr;
@@ -125,8 +144,8 @@ private:
     QVector<QLabel *> m_labels;
     QVector<QLineEdit *> m_boxes;
     QVector<RichTextBox *> m_bodies;
-    QVector<QLabel *> m_slots;        // tag: file name of the still
-    QVector<QLabel *> m_lines;        // rules and signatures (tag: picture under line/)
+    QVector<QLabel *> m_slots;        // picture slots: the document's stills
+    QVector<QLabel *> m_lines;        // rules and signatures: the document's line pictures
     QVector<QLabel *> m_captions;     // record captions "<column>："
     QVector<QLineEdit *> m_values;    // their value boxes
     QLabel *m_logo = nullptr;

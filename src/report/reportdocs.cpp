@@ -333,15 +333,16 @@ void reportMade(w_rpt *report)
         return;
     report->installEventFilter(new KeepOpen(report));
     QObject::connect(report, &w_rpt::slotDoubleClicked, report, [report](int index) {
-        if (index < 0 || index >= report->stillSlots().size() || !docHooks().zoomPicture)
+        const ExamDocument &exam = report->examination();
+        if (index < 0 || index >= exam.slotCount() || !docHooks().zoomPicture)
             return;
-        const QLabel *slot = report->stillSlots()[index];
-        const QString dir = report->examination().imageDir;
-        const QString name = ctlTag(slot);
+        const QString dir = exam.imageDir;
+        const QString name = exam.slotFile(index);
         QString path;
         if (!name.isEmpty() && !dir.isEmpty())
             path = dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
-        docHooks().zoomPicture(slot->pixmap(), path);
+        const QImage picture = exam.slotPicture(index);
+        docHooks().zoomPicture(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture), path);
     });
     QObject::connect(report, &w_rpt::lineClicked, report,
                      [report](int index) { signatureLineClicked(report, index); });
@@ -357,9 +358,9 @@ void signatureLineClicked(w_rpt *report, int index)
 {
     if (!report || index < 0 || index >= report->lines().size() || !docHooks().signaturePicker)
         return;
-    QLabel *line = report->lines()[index];
-    if (!ctlTag(line).startsWith(QLatin1String("qm")))
+    if (!report->lineTag(index).startsWith(QLatin1String("qm")))
         return;
+    QLabel *line = report->lines()[index];
     AppState &s = appState();
     stationWindows().g_signature_line = line;
     s.g_signature_line_index = index;
@@ -626,19 +627,17 @@ void templateSwitch()
         if (report && !imageListEmpty() && s.g_auto_add_images && h.thumbCount) {
             const int thumbs = h.thumbCount();
             if (s.g_layout_path.contains(QStringLiteral("标准"))) {
-                while (report->stillSlots().size() < thumbs)
+                while (report->slotCount() < thumbs)
                     report->add_imgbz();
             }
-            const int n = std::min<int>(thumbs, int(report->stillSlots().size()));
+            const int n = std::min(thumbs, report->slotCount());
             for (int i = 0; i < n; ++i) {
-                QLabel *slot = report->stillSlots()[i];
-                if (slot->isHidden() || !slot->pixmap().isNull())
+                if (!report->slotShown(i) || !report->slotEmpty(i))
                     continue;
                 const QPixmap pm = h.thumbPicture ? h.thumbPicture(i) : QPixmap();
                 if (pm.isNull())
                     continue;
-                slot->setPixmap(pm);
-                setCtlTag(slot, h.thumbTag ? h.thumbTag(i) : QString());
+                report->setSlot(i, h.thumbTag ? h.thumbTag(i) : QString(), pm.toImage());
             }
         }
     }

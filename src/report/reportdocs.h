@@ -69,7 +69,7 @@ void reportMade(w_rpt *report);
 // Makes the report window of the tag the active report (made and placed in the main window
 // when missing), shows it with its caption and gives it the focus.
 w_rpt *loadNewDoc(const QString &tag);
-// Line i of the report was clicked: a signature line (its tag begins with "qm", its picture
+// Line i of the report was clicked: a signature line (its document tag begins with "qm", its picture
 // lies under line/qm/) becomes stationWindows().g_signature_line and the signature picker opens for
 // it; other lines ignore the click.
 void signatureLineClicked(w_rpt *report, int index);

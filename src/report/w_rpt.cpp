@@ -93,6 +93,10 @@ w_rpt::w_rpt(const QString &tag, QWidget *parent)
     setWindowTitle(QStringLiteral("书写报告"));
     resize(1000, 700);
     m_view = new ReportPageView(this);
+    m_view->showDocument(&examination());
+    // The empty page shows one empty slot and line, unshown, until a layout is laid out.
+    examination().setStills(QVector<ExamDocument::Picture>(1));
+    examination().setLines(QVector<ExamDocument::Picture>(1));
     m_editor = new ReportEditor(this);
     m_annotations = new ReportAnnotations(this, m_view);
     buildBadge();
@@ -225,7 +229,7 @@ bool w_rpt::eventFilter(QObject *watched, QEvent *event)
     if (!picture)
         return QWidget::eventFilter(watched, event);
     if (const int si = int(stillSlots().indexOf(picture)); si >= 0)
-        return slotEvent(picture, si, event) || QWidget::eventFilter(watched, event);
+        return slotEvent(si, event) || QWidget::eventFilter(watched, event);
     const int li = int(lines().indexOf(picture));
     if (li >= 0 && event->type() == QEvent::MouseButtonRelease)
         emit lineClicked(li);
@@ -233,7 +237,7 @@ bool w_rpt::eventFilter(QObject *watched, QEvent *event)
 }
 
 // Right button, double click and the drag of a still on slot index; true when taken.
-bool w_rpt::slotEvent(QLabel *slot, int index, QEvent *event)
+bool w_rpt::slotEvent(int index, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -254,7 +258,7 @@ bool w_rpt::slotEvent(QLabel *slot, int index, QEvent *event)
         return true;
     }
     case QEvent::Drop:
-        return dropOnSlot(slot, static_cast<QDropEvent *>(event));
+        return dropOnSlot(index, static_cast<QDropEvent *>(event));
     default:
         return false;
     }
@@ -262,7 +266,7 @@ bool w_rpt::slotEvent(QLabel *slot, int index, QEvent *event)
 
 // Only the image list's own drag, and the still it names: a slot keeps a file name of this
 // report's image folder, so a still of another folder is refused.
-bool w_rpt::dropOnSlot(QLabel *slot, QDropEvent *drop)
+bool w_rpt::dropOnSlot(int index, QDropEvent *drop)
 {
     QString dir, name;
     if (!acceptsStill(drop->mimeData()) || !stillFromMime(drop->mimeData(), &dir, &name)) {
@@ -270,7 +274,7 @@ bool w_rpt::dropOnSlot(QLabel *slot, QDropEvent *drop)
         return true;
     }
     drop->acceptProposedAction();
-    if (dropStillOnSlot(slot, dir, name))
+    if (dropStillOnSlot(examination(), index, dir, name))
         pictureEdited();
     return true;
 }
@@ -314,7 +318,9 @@ void w_rpt::loadPage(const PageSource &src)
     s.g_fields_loading = true;
     // The record fields a build fills are not the operator's edits.
     m_editor->setFillingFields(true);
-    m_view->load(src);
+    const ReportPageView::Pictures shown = m_view->load(src);
+    examination().setStills(shown.stills);
+    examination().setLines(shown.lines);
     m_editor->setFillingFields(false);
     m_editor->showBodies(src);
     if (!src.printOnly)
@@ -347,6 +353,7 @@ ReportLayout w_rpt::currentLayout() const
 void w_rpt::add_imgbz()
 {
     m_view->addSlot();
+    examination().appendSlot();
 }
 
 namespace {
@@ -372,14 +379,35 @@ void w_rpt::c_image_RightClick(int index)
 {
     if (index < 0 || index >= stillSlots().size())
         return;
-    if (isStandardLayout() && stillSlots().size() > 1)
-        m_view->removeSlot(index, templateSingleSlot());
-    else
-        m_view->emptySlot(index);
+    if (isStandardLayout() && stillSlots().size() > 1) {
+        m_view->removeLastSlot(templateSingleSlot());
+        examination().removeSlot(index);
+    } else {
+        setSlot(index, QString(), QImage());
+    }
     examlifecycle::slotChanged();
 }
 
-QString w_rpt::slotFile(int index) const
+bool w_rpt::slotShown(int index) const
 {
-    return ctlTag(stillSlots().value(index));
+    const QLabel *slot = stillSlots().value(index);
+    return slot && !slot->isHidden();
+}
+
+void w_rpt::setSlot(int index, const QString &file, const QImage &picture)
+{
+    examination().setSlot(index, file, picture);
+}
+
+void w_rpt::setLine(int index, const QString &tag, const QImage &picture)
+{
+    examination().setLine(index, tag, picture);
+}
+
+int w_rpt::lineIndex(const QObject *line) const
+{
+    for (int i = 0; i < lines().size(); ++i)
+        if (lines()[i] == line)
+            return i;
+    return -1;
 }

@@ -16,6 +16,7 @@
 #include "model/reportpage.h"
 #include "report/pageview.h"
 
+#include <QImage>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -67,14 +68,10 @@ public:
     // the layout merged into the saved one). False when the saved layout cannot be read.
     using SavedFiles = QVector<std::pair<QString, QByteArray>>;
     bool saveFiles(SavedFiles *files, QString *error = nullptr) const;
-    // Appends one empty slot to the row of a standard template and lays the row out.
-    void add_imgbz();
     // Hides the pick list, the annotation list and the two date frames.
     void hidelist();
     // The page as the save writes it: the visible members of each array, renumbered.
     ReportLayout currentLayout() const;
-    // Right button on slot i: a standard template loses the slot, any other empties it.
-    void c_image_RightClick(int index);
     // The institution labels show the stored hospital name again; nothing else on the page
     // changes (a new name from the settings must not cost what is typed).
     void showInstitutionName();
@@ -90,6 +87,31 @@ public:
     // window's examination is set (the opened report's own, or the current one's).
     void pictureEdited();
 
+    // ---- Picture slots and lines ------------------------------------------------------------------
+    // The stills of the slots and the pictures of the lines are this window's examination's
+    // (examination()); every change goes through these operations and the page follows.
+    // One per slot member of the page (a layout without slots keeps one, unshown).
+    int slotCount() const { return examination().slotCount(); }
+    // The still file slot i shows ("" when empty or out of range).
+    QString slotFile(int i) const { return examination().slotFile(i); }
+    bool slotEmpty(int i) const { return examination().slotEmpty(i); }
+    // The page shows slot i (it is on the layout and not hidden).
+    bool slotShown(int i) const;
+    // Slot i shows picture and names file; a null picture empties it.
+    void setSlot(int i, const QString &file, const QImage &picture);
+    // Empties every slot that shows the still file (it was deleted).
+    void clearSlotsShowing(const QString &file) { examination().clearSlotsShowing(file); }
+    // Appends one empty slot to the row of a standard template and lays the row out.
+    void add_imgbz();
+    // Right button on slot i: a standard template loses the slot, any other empties it.
+    void c_image_RightClick(int index);
+    // The picture or signature reference line i names.
+    QString lineTag(int i) const { return examination().lineTag(i); }
+    // Line i shows picture and names tag (a signature chosen).
+    void setLine(int i, const QString &tag, const QImage &picture);
+    // The index of a line member of the page, or -1.
+    int lineIndex(const QObject *line) const;
+
     // ---- The page's elements ---------------------------------------------------------------------
     // Arrays indexed from 0; member 0 always exists (hidden when the layout has none).
     const QVector<QLabel *> &labels() const { return m_view->labels(); }              // c_label
@@ -98,8 +120,6 @@ public:
     RichTextBox *body(int i) const { return bodies().value(i); }                      // null when out of range
     int bodyCount() const { return int(bodies().size()); }
     const QVector<QLabel *> &stillSlots() const { return m_view->stillSlots(); }      // c_image
-    // The still file slot i shows ("" when empty or out of range).
-    QString slotFile(int i) const;
     const QVector<QLabel *> &lines() const { return m_view->lines(); }                // c_line
     const QVector<QLabel *> &fieldCaptions() const { return m_view->fieldCaptions(); } // c_field
     const QVector<QLineEdit *> &fieldBoxes() const { return m_view->fieldBoxes(); }   // t_field
@@ -139,8 +159,8 @@ private:
 
     // A drag the slots take: a still of the image list, from this report's image folder.
     bool acceptsStill(const QMimeData *mime) const;
-    bool slotEvent(QLabel *slot, int index, QEvent *event);
-    bool dropOnSlot(QLabel *slot, QDropEvent *drop);
+    bool slotEvent(int index, QEvent *event);
+    bool dropOnSlot(int index, QDropEvent *drop);
     void pageViewResize();
     void Timer2_Timer();
 

@@ -213,12 +213,10 @@ void w_dzqm::Command3_Click()
     AppState &s = appState();
     QLabel *line = stationWindows().g_signature_line.data();
     const QString name = selectedName();
-    if (line && !pic_see->pixmap().isNull() && !name.isEmpty()) {
-        line->setPixmap(pic_see->pixmap());
-        setCtlTag(line, reference(name));
-    }
-    // The report that holds the line is marked changed, also when nothing was chosen.
     w_rpt *report = reportOf(line);
+    if (report && !pic_see->pixmap().isNull() && !name.isEmpty())
+        report->setLine(report->lineIndex(line), reference(name), pic_see->pixmap().toImage());
+    // The report that holds the line is marked changed, also when nothing was chosen.
     if (!report)
         report = stationWindows().g_active_report.data();
     if (report)

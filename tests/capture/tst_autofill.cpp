@@ -25,8 +25,8 @@ class TestAutoFill : public QObject {
     QStringList slotTags() const
     {
         QStringList tags;
-        for (const QLabel *s : m_rpt->stillSlots())
-            tags << ctlTag(s);
+        for (int i = 0; i < m_rpt->slotCount(); ++i)
+            tags << m_rpt->slotFile(i);
         return tags;
     }
 

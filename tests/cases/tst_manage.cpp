@@ -413,10 +413,8 @@ private Q_SLOTS:
         still.fill(Qt::red);
         QVERIFY(QDir().mkpath(openedDocument().imageDir));
         QVERIFY(still.save(openedDocument().imageDir + QStringLiteral("0.bmp"), "JPEG"));
-        QLabel *slot = opened()->stillSlots().value(0);
-        QVERIFY(slot);
-        slot->setPixmap(QPixmap::fromImage(still));
-        setCtlTag(slot, QStringLiteral("0.bmp"));
+        QVERIFY(opened()->slotCount() > 0);
+        opened()->setSlot(0, QStringLiteral("0.bmp"), still);
 
         QVERIFY(selectExam(m, id2));
         DialogSeam::reset();

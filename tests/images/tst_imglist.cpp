@@ -216,23 +216,16 @@ private Q_SLOTS:
         QCOMPARE(filesIn(m_dir), (QStringList{"0.bmp", "1.bmp"}));
     }
 
-    void slotsShowingTheDeletedStillAreEmptied()
+    // The report shown empties its slots showing the deleted still (the document's
+    // clearSlotsShowing); the list tells it which.
+    void deletedStillIsToldToTheReport()
     {
-        QWidget report;
-        QVector<QLabel *> slotList;
-        for (const char *tag : {"3.bmp", "1.bmp", "3.bmp"}) {
-            auto *s = new QLabel(&report);
-            s->setObjectName(QStringLiteral("c_image"));
-            s->setPixmap(QPixmap(4, 4));
-            setStillTag(s, QLatin1String(tag));
-            slotList << s;
-        }
-        currentDocument().setModified(false);
-        QCOMPARE(clearSlotsShowing(&report, QStringLiteral("3.bmp")), 2);
-        QVERIFY(slotList[0]->pixmap().isNull() && stillTag(slotList[0]).isEmpty());
-        QVERIFY(!slotList[1]->pixmap().isNull());
-        QVERIFY(slotList[2]->pixmap().isNull());
-        QVERIFY(!currentDocument().modified());
+        std::unique_ptr<w_imglist> list(listWithStills(2));
+        QStringList told;
+        imageListHooks().stillDeleted = [&told](const QString &name) { told << name; };
+        pressThumb(list.get(), 1, Qt::LeftButton);
+        list->m_delete->trigger();
+        QCOMPARE(told, QStringList{QStringLiteral("1.bmp")});
     }
 
     void dropOnASlot_data()
@@ -253,16 +246,19 @@ private Q_SLOTS:
         QFETCH(bool, modified);
         writeStill(m_dir + QStringLiteral("1.bmp"));
         appState().g_opened_report = opened;
-        QLabel slot;
-        // As the report's slot takes a drop: the still the data names, from its folder.
-        const auto drop = [&slot](const QMimeData *mime) {
+        // As the report's slot takes a drop: the still the data names, from its folder, into
+        // the slot of the report's examination.
+        ExamDocument exam(opened);
+        exam.setStills(QVector<ExamDocument::Picture>(2));
+        const auto drop = [&exam](const QMimeData *mime) {
             QString dir, name;
-            return stillFromMime(mime, &dir, &name) && dropStillOnSlot(&slot, dir, name);
+            return stillFromMime(mime, &dir, &name) && dropStillOnSlot(exam, 1, dir, name);
         };
         std::unique_ptr<QMimeData> mime(makeStillMime(m_dir, still));
         QCOMPARE(drop(mime.get()), taken);
-        QCOMPARE(!slot.pixmap().isNull(), taken);
-        QCOMPARE(stillTag(&slot), taken ? still : QString());
+        QCOMPARE(!exam.slotEmpty(1), taken);
+        QCOMPARE(exam.slotFile(1), taken ? still : QString());
+        QVERIFY(exam.slotEmpty(0));
         QCOMPARE(currentDocument().modified(), modified);
 
         QMimeData text;

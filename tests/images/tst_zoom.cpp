@@ -255,15 +255,14 @@ private Q_SLOTS:
         openedDocument().imageDir = dir;
         std::unique_ptr<w_rpt> report(w_rpt::create(QStringLiteral("rpt_open")));
         reportdocs::reportMade(report.get());
-        QLabel *slot = report->stillSlots()[0];
-        slot->setPixmap(QPixmap::fromImage(still.scaled(60, 40)));
-        setCtlTag(slot, QStringLiteral("3.bmp"));
+        const QImage shown = still.scaled(60, 40);
+        report->setSlot(0, QStringLiteral("3.bmp"), shown);
         Q_EMIT report->slotDoubleClicked(0);
         QVERIFY(w_zoom::loaded());
         QCOMPARE(w_zoom::loaded()->pic_temp->image().convertToFormat(QImage::Format_RGB32), still);
         delete w_zoom::loaded();
         // A slot without a still's name shows its own picture.
-        setCtlTag(slot, QString());
+        report->setSlot(0, QString(), shown);
         Q_EMIT report->slotDoubleClicked(0);
         QCOMPARE(w_zoom::loaded()->pic_temp->image().size(), QSize(60, 40));
         delete w_zoom::loaded();

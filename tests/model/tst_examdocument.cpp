@@ -1,7 +1,8 @@
 // The examination documents: the one shown is one examination, never a mix of both; the
 // modified flag tells its listeners once per change, a reset of the run empties both; the
 // record fields hold what was typed, tell each change, load from a stored row and make the
-// row a save writes.
+// row a save writes; the picture slots and lines tell each change, and the slot row's add and
+// removal keep every still with its file.
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "model/reportlayout.h"
@@ -9,6 +10,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,6 +175,96 @@ private Q_SLOTS:
 
         resetAppState();
         QCOMPARE(open.bodyCount(), 0);
+    }
+
+    // A slot holds a file and its picture together: a change of either is told once, the
+    // slot row's removal moves the later ones up with their pictures, a deleted still leaves
+    // every slot naming it empty, and nothing of it touches the modified flag.
+    void slotsKeepEachStillWithItsFile()
+    {
+        resetAppState();
+        ExamDocument doc(false);
+        const auto picture = [](Qt::GlobalColor c) {
+            QImage img(4, 4, QImage::Format_RGB32);
+            img.fill(c);
+            return img;
+        };
+        const QImage red = picture(Qt::red), green = picture(Qt::green), blue = picture(Qt::blue);
+        QSignalSpy one(&doc, &ExamDocument::slotChanged);
+        QSignalSpy all(&doc, &ExamDocument::slotsChanged);
+        doc.setStills({{QStringLiteral("0.bmp"), red}, {}, {}});
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(doc.slotCount(), 3);
+        QVERIFY(!doc.slotEmpty(0) && doc.slotEmpty(1));
+
+        doc.setSlot(1, QStringLiteral("1.bmp"), green);
+        doc.setSlot(1, QStringLiteral("1.bmp"), green);     // the same: no change
+        doc.setSlot(3, QStringLiteral("9.bmp"), blue);      // no such slot
+        doc.setSlot(-1, QStringLiteral("9.bmp"), blue);
+        doc.setSlot(2, QStringLiteral("0.bmp"), blue);
+        QCOMPARE(one.size(), 2);
+        QCOMPARE(one.at(0).at(0).toInt(), 1);
+        QCOMPARE(one.at(1).at(0).toInt(), 2);
+        QCOMPARE(doc.slotFile(3), QString());
+        QVERIFY(doc.slotPicture(3).isNull());
+
+        // The row: one empty slot more at its end; slot 0 taken out, the others move up.
+        doc.appendSlot();
+        QCOMPARE(doc.slotCount(), 4);
+        QVERIFY(doc.slotEmpty(3) && doc.slotFile(3).isEmpty());
+        doc.removeSlot(0);
+        doc.removeSlot(9);
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(doc.slotCount(), 3);
+        QCOMPARE(doc.slotFile(0), QStringLiteral("1.bmp"));
+        QCOMPARE(doc.slotPicture(0), green);
+        QCOMPARE(doc.slotFile(1), QStringLiteral("0.bmp"));
+        QCOMPARE(doc.slotPicture(1), blue);
+
+        // A deleted still: every slot naming it is emptied, each told.
+        doc.setSlot(2, QStringLiteral("0.bmp"), red);
+        one.clear();
+        QCOMPARE(doc.clearSlotsShowing(QStringLiteral("0.bmp")), 2);
+        QCOMPARE(doc.clearSlotsShowing(QString()), 0);
+        QCOMPARE(one.size(), 2);
+        QVERIFY(doc.slotEmpty(1) && doc.slotFile(1).isEmpty() && doc.slotEmpty(2));
+        QCOMPARE(doc.slotFile(0), QStringLiteral("1.bmp"));
+        QVERIFY(!doc.modified());
+    }
+
+    // Lines keep their reference also without a picture (a signature whose file is gone);
+    // a chosen signature is told once. Slots and lines stay through a reset: they are the page's.
+    void linesAndTheirSignal()
+    {
+        resetAppState();
+        ExamDocument &cur = currentDocument();
+        QImage rule(8, 2, QImage::Format_RGB32);
+        rule.fill(Qt::black);
+        QSignalSpy all(&cur, &ExamDocument::linesChanged);
+        QSignalSpy one(&cur, &ExamDocument::lineChanged);
+        cur.setLines({{QStringLiteral("1.bmp"), rule}, {QStringLiteral("qm\\签名.jpg"), QImage()}});
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(cur.lineCount(), 2);
+        QCOMPARE(cur.lineTag(1), QStringLiteral("qm\\签名.jpg"));
+        QVERIFY(cur.linePicture(1).isNull());
+
+        QImage sig(30, 10, QImage::Format_RGB32);
+        sig.fill(Qt::blue);
+        cur.setLine(1, QStringLiteral("qm\\张医生.jpg"), sig);
+        cur.setLine(1, QStringLiteral("qm\\张医生.jpg"), sig);
+        cur.setLine(2, QStringLiteral("qm\\张医生.jpg"), sig);
+        QCOMPARE(one.size(), 1);
+        QCOMPARE(one.at(0).at(0).toInt(), 1);
+        QCOMPARE(cur.lineTag(1), QStringLiteral("qm\\张医生.jpg"));
+        QCOMPARE(cur.linePicture(1), sig);
+        QVERIFY(!cur.modified());
+
+        cur.setStills({{QStringLiteral("0.bmp"), sig}});
+        resetAppState();
+        QCOMPARE(cur.lineCount(), 2);
+        QCOMPARE(cur.slotFile(0), QStringLiteral("0.bmp"));
+        cur.setLines({});
+        cur.setStills({});
     }
 
     void saveInputComesFromTheDocument_data()

@@ -60,8 +60,7 @@ private Q_SLOTS:
             const QString name = QString::number(i) + QStringLiteral(".bmp");
             QVERIFY(still.save(currentDocument().imageDir + name, "JPEG", 75));
             slot->show();
-            slot->setPixmap(QPixmap::fromImage(still.scaled(slot->size())));
-            setCtlTag(slot, name);
+            cur->setSlot(i, name, still.scaled(slot->size()));
         }
         QVERIFY(prints(cur->page()).ok);   // fonts, paper and printer settled
         QVERIFY(QFileInfo::exists(pdf));

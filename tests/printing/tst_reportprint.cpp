@@ -424,10 +424,9 @@ private Q_SLOTS:
         QImage still(1600, 1200, QImage::Format_RGB32);
         still.fill(QColor(0, 0, 255));
         QVERIFY(still.save(currentDocument().imageDir + QStringLiteral("1.bmp"), "JPEG"));
-        QPixmap thumb(32, 24);
+        QImage thumb(32, 24, QImage::Format_RGB32);
         thumb.fill(Qt::red);
-        cur->stillSlots()[0]->setPixmap(thumb);
-        setCtlTag(cur->stillSlots()[0], QStringLiteral("1.bmp"));
+        cur->setSlot(0, QStringLiteral("1.bmp"), thumb);
         reportPrinter()->setResolution(300);
         QVERIFY(printed());
         const QImage page = pdftools::raster(pdf, 1, 150, 0, true);
@@ -453,8 +452,7 @@ private Q_SLOTS:
             const QString name = QString::number(i) + QStringLiteral(".bmp");
             QVERIFY(still.save(currentDocument().imageDir + name, "JPEG", 75));
             cur->stillSlots()[i]->show();
-            cur->stillSlots()[i]->setPixmap(QPixmap::fromImage(still.scaled(160, 90)));
-            setCtlTag(cur->stillSlots()[i], name);
+            cur->setSlot(i, name, still.scaled(160, 90));
         }
         QVERIFY(printed());
         QVERIFY2(QFileInfo(pdf).size() < 600 * 1024, qPrintable(QString::number(QFileInfo(pdf).size())));
@@ -684,7 +682,7 @@ private Q_SLOTS:
         QImage still(1024, 768, QImage::Format_RGB32);
         still.fill(QColor(40, 120, 60));
         QVERIFY(still.save(currentDocument().imageDir + QStringLiteral("1.bmp"), "JPEG"));
-        setCtlTag(cur->stillSlots()[0], QStringLiteral("1.bmp"));
+        cur->setSlot(0, QStringLiteral("1.bmp"), still);
         QBENCHMARK {
             prints(cur->page());
         }

@@ -565,7 +565,7 @@ private Q_SLOTS:
             if (cur->stillSlots()[i]->pixmap().isNull())
                 continue;
             ++withPicture;
-            QCOMPARE(ctlTag(cur->stillSlots()[i]), QString::number(i + 1) + QStringLiteral(".jpg"));
+            QCOMPARE(cur->slotFile(i), QString::number(i + 1) + QStringLiteral(".jpg"));
         }
         QCOMPARE(withPicture, filled);
     }

@@ -217,14 +217,14 @@ private slots:
         QVERIFY(!drop(foreign.get()));
         std::unique_ptr<QMimeData> climbing(makeStillMime(dir, QStringLiteral("../image/2.bmp")));
         QVERIFY(!drop(climbing.get()));
-        QVERIFY(ctlTag(slot).isEmpty());
+        QVERIFY(w->slotFile(1).isEmpty());
         QVERIFY(!currentDocument().modified() && !openedDocument().modified());
 
         std::unique_ptr<QMimeData> own(makeStillMime(dir, QStringLiteral("2.bmp")));
         QVERIFY(drop(own.get()));
-        QCOMPARE(ctlTag(slot), QStringLiteral("2.bmp"));
+        QCOMPARE(w->slotFile(1), QStringLiteral("2.bmp"));
         QCOMPARE(slot->pixmap().size(), still.size());
-        QVERIFY(ctlTag(w->stillSlots()[0]).isEmpty());
+        QVERIFY(w->slotFile(0).isEmpty());
         QCOMPARE(currentDocument().modified(), !opened);
         QCOMPARE(openedDocument().modified(), opened);
     }
@@ -322,8 +322,7 @@ private slots:
             still.fill(QColor::fromHsv(i * 60, 255, 255));
             const QString file = QStringLiteral("%1.bmp").arg(i);
             QVERIFY(still.save(currentDocument().imageDir + file));
-            cur->stillSlots()[i]->setPixmap(QPixmap::fromImage(still));
-            setCtlTag(cur->stillSlots()[i], file);
+            cur->setSlot(i, file, still);
         }
         cur->boxes()[0]->move(120, 860);
 
@@ -385,7 +384,7 @@ private slots:
         QCOMPARE(open->bodies().last()->SelBold(), std::optional<bool>(true));
         QCOMPARE(open->bodies().last()->SelFontSize(), std::optional<double>(14));
         for (int i = 0; i < cur->stillSlots().size(); ++i) {
-            QCOMPARE(ctlTag(open->stillSlots()[i]), ctlTag(cur->stillSlots()[i]));
+            QCOMPARE(open->slotFile(i), cur->slotFile(i));
             QCOMPARE(open->stillSlots()[i]->pixmap().toImage().pixelColor(1, 1),
                      cur->stillSlots()[i]->pixmap().toImage().pixelColor(1, 1));
         }
@@ -427,9 +426,9 @@ private slots:
                 if (ctlTag(l) != QLatin1String("yymc"))
                     fixed.append({l->text(), l->geometry()});
             }
-        for (QLabel *l : cur->lines())
-            if (!l->isHidden())
-                fixed.append({ctlTag(l), l->geometry()});
+        for (int i = 0; i < cur->lines().size(); ++i)
+            if (!cur->lines()[i]->isHidden())
+                fixed.append({cur->lineTag(i), cur->lines()[i]->geometry()});
         const auto overlapped = [&](const QRect &r) {
             QStringList hit;
             for (const auto &[what, g] : fixed)
@@ -561,7 +560,7 @@ private slots:
         cur->s_new();
         touch(currentDocument().imageDir + "0.bmp");
         cur->s_loadrpt();
-        QVERIFY(ctlTag(cur->stillSlots()[0]).isEmpty());
+        QVERIFY(cur->slotFile(0).isEmpty());
         QVERIFY(cur->annotationLabels()[0]->isHidden());
         QCOMPARE(ctlTag(cur->annotationPicture()), QStringLiteral("胃.png"));
         QVERIFY(!cur->annotationPicture()->pixmap().isNull());
@@ -634,17 +633,16 @@ private slots:
         QCOMPARE(cur->stillSlots()[1]->geometry(), QRect(400, 208, 270, 210));
         QVERIFY(!currentDocument().modified());
 
-        QPixmap a(8, 8), b(8, 8);
+        QImage a(8, 8, QImage::Format_RGB32), b(8, 8, QImage::Format_RGB32);
         a.fill(Qt::red);
         b.fill(Qt::blue);
-        cur->stillSlots()[0]->setPixmap(a);
-        setCtlTag(cur->stillSlots()[0], "0.bmp");
-        cur->stillSlots()[1]->setPixmap(b);
-        setCtlTag(cur->stillSlots()[1], "1.bmp");
+        cur->setSlot(0, "0.bmp", a);
+        cur->setSlot(1, "1.bmp", b);
         // A right click on the first leaves one slot holding B, at the template's place.
         QTest::mousePress(cur->stillSlots()[0], Qt::RightButton);
         QCOMPARE(cur->stillSlots().size(), 1);
-        QCOMPARE(ctlTag(cur->stillSlots()[0]), QStringLiteral("1.bmp"));
+        QCOMPARE(cur->slotCount(), 1);
+        QCOMPARE(cur->slotFile(0), QStringLiteral("1.bmp"));
         QCOMPARE(cur->stillSlots()[0]->pixmap().toImage().pixelColor(0, 0), QColor(Qt::blue));
         QCOMPARE(cur->stillSlots()[0]->geometry(), single);
         QVERIFY(currentDocument().modified());
@@ -652,7 +650,7 @@ private slots:
         // The only slot is just emptied.
         QTest::mousePress(cur->stillSlots()[0], Qt::RightButton);
         QCOMPARE(cur->stillSlots().size(), 1);
-        QVERIFY(ctlTag(cur->stillSlots()[0]).isEmpty());
+        QVERIFY(cur->slotFile(0).isEmpty());
         QVERIFY(cur->stillSlots()[0]->pixmap().isNull());
     }
 
@@ -661,11 +659,14 @@ private slots:
         loadTemplate(cur, QStringLiteral("内镜报告"));
         cur->add_imgbz();
         const int n = int(cur->stillSlots().size());
-        setCtlTag(cur->stillSlots()[0], "0.bmp");
+        QImage still(4, 4, QImage::Format_RGB32);
+        still.fill(Qt::red);
+        cur->setSlot(0, "0.bmp", still);
         appState().g_opened_report = true;
         QTest::mousePress(cur->stillSlots()[0], Qt::RightButton);
         QCOMPARE(int(cur->stillSlots().size()), n);
-        QVERIFY(ctlTag(cur->stillSlots()[0]).isEmpty());
+        QVERIFY(cur->slotFile(0).isEmpty());
+        QVERIFY(cur->stillSlots()[0]->pixmap().isNull());
         QVERIFY(!currentDocument().modified());
     }
 

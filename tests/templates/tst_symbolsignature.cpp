@@ -209,7 +209,7 @@ private slots:
         reportdocs::docHooks().signaturePicker = [] { w_dzqm::showFor(nullptr); };
         int qm = -1;
         for (int i = 0; i < report->lines().size(); ++i)
-            if (ctlTag(report->lines()[i]).startsWith(QLatin1String("qm")))
+            if (report->lineTag(i).startsWith(QLatin1String("qm")))
                 qm = i;
         QVERIFY(qm > 0);
         QLabel *line = report->lines()[qm];
@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(picker->pic_see->pixmap().size(), sig.size());
         picker->Check1->setChecked(true);
         picker->Command3->click();
-        QCOMPARE(ctlTag(line), QStringLiteral("qm\\张医生.jpg"));
+        QCOMPARE(report->lineTag(qm), QStringLiteral("qm\\张医生.jpg"));
         QCOMPARE(line->pixmap().size(), sig.size());
         QCOMPARE(DialogSeam::messages().size(), 1);   // the missing right
         QCOMPARE(ini_read(QStringLiteral("line"), key, layout), before);
@@ -308,7 +308,7 @@ private slots:
         QVERIFY(QFile::remove(w_dzqm::folder() + QStringLiteral("张医生.jpg")));
         appState().g_layout_path = layout;
         report->s_loadrpt();
-        QCOMPARE(ctlTag(report->lines()[qm]), QStringLiteral("qm\\张医生.jpg"));
+        QCOMPARE(report->lineTag(qm), QStringLiteral("qm\\张医生.jpg"));
         QCOMPARE(report->currentLayout().line[qm].picture, QStringLiteral("qm\\张医生.jpg"));
     }
 
