@@ -77,9 +77,10 @@ w_usbimg *w_usbimg::current()
 }
 
 w_usbimg::w_usbimg(QWidget *owner)
-    : QWidget(owner, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+    : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                          | Qt::CustomizeWindowHint)
 {
+    // Dialog-type: the window manager keeps it in front of the window that opened it.
     setObjectName(QStringLiteral("w_usbimg"));
     setWindowTitle(QStringLiteral("外部设备图像"));
     setAttribute(Qt::WA_DeleteOnClose);

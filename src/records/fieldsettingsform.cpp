@@ -33,9 +33,10 @@ void setBase(QWidget *w, const QColor &c)
 } // namespace
 
 FieldSettingsForm::FieldSettingsForm(QWidget *owner, int w, int h, bool withNote)
-    : QWidget(owner, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+    : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
+    // Dialog-type: the window manager keeps it in front of the window that opened it.
     setWindowTitle(QStringLiteral("项目内容设置"));
     setFixedSize(w, h);
     QFont song(QStringLiteral("宋体"));

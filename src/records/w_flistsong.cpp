@@ -55,9 +55,10 @@ w_flistsong *w_flistsong::current()
 }
 
 w_flistsong::w_flistsong(QWidget *owner)
-    : QWidget(owner, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                          | Qt::WindowCloseButtonHint)
 {
+    // Dialog-type: the window manager keeps it in front of the window that opened it.
     setObjectName(QStringLiteral("w_flistsong"));
     setWindowTitle(QStringLiteral("项目内容设置"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -21,6 +21,7 @@
 #include "templates/formparts.h"
 #include "specimen/bbstation.h"
 #include "specimen/w_netpath.h"
+#include "widgets/ownedwindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -63,8 +64,12 @@ PagedQueryModel *w_bb::query() const
 }
 
 w_bb::w_bb(QWidget *owner)
-    : QWidget(owner, Qt::Window)
+    : QWidget(owner, owner ? ownedwindow::flags() : Qt::WindowFlags(Qt::Window))
 {
+    // Opened from the image list it stays in front of the station; opened on its own it is a
+    // window like any other.
+    if (owner)
+        ownedwindow::foldInsteadOfMinimising(this);
     setObjectName(QStringLiteral("w_bb"));
     setWindowTitle(QStringLiteral("大体标本库"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -4,7 +4,7 @@
 A station folder is made from the build (scripts/make-station.sh), the program is started from
 it on a virtual X screen under openbox, and xdotool drives it the way an operator does: login
 with the initial password and a new one, a still by F4 and one by the tab bar's button, the
-patient's name, save, print (to PDF: the machine has no printer), the case browser, the
+image list's device window, the patient's name, save, print (to PDF: the machine has no printer), the case browser, the
 settings opened and closed without a change, quit. Then the files and the database are read.
 
 Every wait polls for a condition with a deadline: the machine may be loaded.
@@ -317,6 +317,11 @@ class Road:
         _, h = self.size()
         return twips(left) + twips(width) // 2, h - twips(600) + twips(90) + twips(420) // 2
 
+    # The image list's bottom row, above the button bar: its buttons end at the window's right.
+    def image_list_button(self, from_right):
+        w, h = self.size()
+        return w - from_right, h - twips(600) - 11
+
     def click(self, point):
         self.desk.activate(self.main)
         self.desk.click(self.main, *point)
@@ -421,6 +426,19 @@ def run(road):
     desk.until(lambda: os.path.exists(os.path.join(images, '0.bmp')), 'the still of F4')
     road.click(road.tab_button(9945))
     desk.until(lambda: os.path.exists(os.path.join(images, '1.bmp')), 'the still of 采图')
+
+    print('the image list\'s USB设备图像: its window stays in front')
+    road.click(road.image_list_button(44))
+    # No device folder is set yet: the window comes with a notice of the same title.
+    both = desk.until(lambda: len(desk.windows('^外部设备图像$')) >= 2 and desk.windows('^外部设备图像$'),
+                      'the device window and its notice')
+    device = max(both, key=lambda w: desk.geometry(w)[2])
+    road.known.add(device)
+    road.answer_boxes(lambda n: n >= 1, 'the notice answered')
+    road.main_clicked_stays_behind(device, 'the device image window')
+    desk.activate(device)
+    desk.keys('alt+F4')
+    desk.gone('^外部设备图像$')
 
     print('the patient: 信息录入, the name')
     road.click(road.bar_button(1455))
