@@ -175,9 +175,16 @@ QVector<records::NamedText> ExamDocument::bodyTexts() const
 // ---- Picture slots and lines ---------------------------------------------------------------------
 
 namespace {
-bool samePicture(const ExamDocument::Picture &p, const QString &file, const QImage &picture)
+// Entry i takes file and picture; false when there is no entry i or nothing differs.
+bool setPicture(QVector<ExamDocument::Picture> &pictures, int i, const QString &file, const QImage &picture)
 {
-    return p.file == file && p.picture.cacheKey() == picture.cacheKey();
+    if (i < 0 || i >= pictures.size())
+        return false;
+    ExamDocument::Picture &p = pictures[i];
+    if (p.file == file && p.picture.cacheKey() == picture.cacheKey())
+        return false;
+    p = {file, picture};
+    return true;
 }
 } // namespace
 
@@ -199,10 +206,8 @@ QImage ExamDocument::slotPicture(int i) const
 
 void ExamDocument::setSlot(int i, const QString &file, const QImage &picture)
 {
-    if (i < 0 || i >= m_stills.size() || samePicture(m_stills[i], file, picture))
-        return;
-    m_stills[i] = {file, picture};
-    Q_EMIT slotChanged(i);
+    if (setPicture(m_stills, i, file, picture))
+        Q_EMIT slotChanged(i);
 }
 
 void ExamDocument::appendSlot()
@@ -251,10 +256,8 @@ QImage ExamDocument::linePicture(int i) const
 
 void ExamDocument::setLine(int i, const QString &tag, const QImage &picture)
 {
-    if (i < 0 || i >= m_lines.size() || samePicture(m_lines[i], tag, picture))
-        return;
-    m_lines[i] = {tag, picture};
-    Q_EMIT lineChanged(i);
+    if (setPicture(m_lines, i, tag, picture))
+        Q_EMIT lineChanged(i);
 }
 
 QString recordValueText(const QVariant &value)

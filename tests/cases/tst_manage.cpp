@@ -18,6 +18,7 @@
 #include "model/numbering.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
+#include "report/annotations.h"
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
 #include "widgets/clicklabel.h"
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -399,6 +401,41 @@ private Q_SLOTS:
         m->exbt_editbg->click();
         QVERIFY(DialogSeam::messages().isEmpty());
         QCOMPARE(openedDocument().id, id2);
+    }
+
+    // Every kind of edit of the opened examination marks it, whether its document holds the
+    // value (a record box of the report or of the panel, a body) or not (a one-line box, the
+    // annotation text); opening it marks nothing.
+    void openedEditsMarkIt_data()
+    {
+        QTest::addColumn<QString>("edit");
+        for (const char *e : {"report record box", "panel record box", "body", "one-line box", "annotation text"})
+            QTest::newRow(e) << QString::fromLatin1(e);
+    }
+    void openedEditsMarkIt()
+    {
+        QFETCH(QString, edit);
+        QString id1, id2;
+        w_manage *m = nullptr;
+        openFirstOfTwo(&m, &id1, &id2);
+        QVERIFY(m);
+        w_rpt *open = opened();
+        QVERIFY(open);
+        QVERIFY(!openedDocument().modified());
+        if (edit == QLatin1String("report record box")) {
+            open->fieldBoxes()[0]->setText(QStringLiteral("赵六"));
+        } else if (edit == QLatin1String("panel record box")) {
+            w_fieldopen::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("赵六"));
+        } else if (edit == QLatin1String("body")) {
+            body(open, kFindings)->setText(QStringLiteral("胃窦充血水肿"));
+        } else if (edit == QLatin1String("one-line box")) {
+            QVERIFY(!open->boxes()[0]->isHidden());
+            open->boxes()[0]->setText(QStringLiteral("附注"));
+        } else {
+            open->annotations()->editorText()->setText(QStringLiteral("贲门"));
+        }
+        QVERIFY(openedDocument().modified());
+        QVERIFY(!currentDocument().modified());
     }
 
     void stillPlacedOnASlotIsAskedAbout()
