@@ -744,8 +744,7 @@ bool CaptureWindow::cap_image()
 
         // From here on nothing stops the capture.
         if (!isVisible() && stationWindows().g_active_report) {
-            if (RichTextBox *box = stationWindows().g_active_report->body(s.g_focus_text_index))
-                box->setFocus();
+            stationWindows().g_active_report->focusBody(s.g_focus_text_index);
         }
         if (!s.g_opened_report)
             currentDocument().setModified(true);

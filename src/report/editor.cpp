@@ -4,6 +4,7 @@
 #include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "model/reportlayout.h"
+#include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/rtf/rtfwriter.h"
@@ -276,6 +277,116 @@ void ReportEditor::init_text()
     for (RichTextBox *b : m_r->bodies())
         b->resize(b->width() + 1, b->height() + 1);
     m_bodiesGrown = true;
+}
+
+bool ReportEditor::focusBox(int i)
+{
+    QLineEdit *box = m_r->boxes().value(i);
+    if (box)
+        box->setFocus();
+    return box;
+}
+
+bool ReportEditor::focusField(int i)
+{
+    QLineEdit *box = m_r->fieldBoxes().value(i);
+    if (box)
+        box->setFocus();
+    return box;
+}
+
+bool ReportEditor::focusBody(int i)
+{
+    RichTextBox *body = m_r->body(i);
+    if (body)
+        body->setFocus();
+    return body;
+}
+
+bool ReportEditor::writeIntoBody(int i, const QString &text)
+{
+    RichTextBox *body = m_r->body(i);
+    if (body)
+        body->setSelText(text);
+    return body;
+}
+
+bool ReportEditor::writeAtBodyStart(int i, const QString &text)
+{
+    RichTextBox *body = m_r->body(i);
+    if (!body)
+        return false;
+    body->setSelStart(0);
+    body->setSelText(text);
+    return true;
+}
+
+bool ReportEditor::setBodyText(int i, const QString &text)
+{
+    RichTextBox *body = m_r->body(i);
+    if (body)
+        body->setText(text);
+    return body;
+}
+
+QString ReportEditor::bodySelection(int i) const
+{
+    const RichTextBox *body = m_r->body(i);
+    return body ? body->SelText() : QString();
+}
+
+std::optional<double> ReportEditor::bodyFontSize(int i) const
+{
+    if (const RichTextBox *body = m_r->body(i))
+        return body->font().pointSizeF();
+    return std::nullopt;
+}
+
+bool ReportEditor::setBodyFontSize(int i, double points)
+{
+    RichTextBox *b = m_r->body(i);
+    if (!b)
+        return false;
+    QFont f = b->font();
+    f.setPointSizeF(points);
+    b->setFont(f);
+    // Text typed in another size takes it too; the caret stays where it was.
+    const int caret = b->SelStart();
+    b->setSelStart(0);
+    b->setSelLength(int(b->Text().size()));
+    b->setSelFontSize(points);
+    b->setSelStart(caret);
+    return true;
+}
+
+bool ReportEditor::pickSelectionFont(int i)
+{
+    RichTextBox *b = m_r->body(i);
+    if (!b)
+        return false;
+    // What the selection shows where it is one; the box's own font where it mixes.
+    QFont font = b->font();
+    if (const auto name = b->SelFontName())
+        font.setFamily(*name);
+    if (const auto size = b->SelFontSize())
+        font.setPointSizeF(*size);
+    if (const auto bold = b->SelBold())
+        font.setBold(*bold);
+    if (const auto italic = b->SelItalic())
+        font.setItalic(*italic);
+    if (const auto strike = b->SelStrikeThru())
+        font.setStrikeOut(*strike);
+    if (const auto underline = b->SelUnderline())
+        font.setUnderline(*underline);
+    if (!dlgFont(font, b))
+        return false;
+    b->setSelFontName(font.family());
+    b->setSelFontSize(font.pointSizeF());
+    b->setSelBold(font.bold());
+    b->setSelItalic(font.italic());
+    b->setSelStrikeThru(font.strikeOut());
+    b->setSelUnderline(font.underline());
+    return true;
 }
 
 void ReportEditor::c_text_Click(int i)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 #include <QObject>
 
@@ -82,6 +83,26 @@ public:
 
     // The column record field i shows (its caption without the colon); "" when there is none.
     QString columnOf(int field) const;
+
+    // What the writing aids outside the page do with its boxes and bodies. Each is false
+    // (nothing done) when the page has no such element.
+    bool focusBox(int i);
+    bool focusField(int i);
+    bool focusBody(int i);
+    // text replaces the selection of body i (inserted at the caret).
+    bool writeIntoBody(int i, const QString &text);
+    // text goes before everything body i holds, so the body's own text keeps its formatting.
+    bool writeAtBodyStart(int i, const QString &text);
+    // Body i holds text alone, as plain text.
+    bool setBodyText(int i, const QString &text);
+    // The selected text of body i, paragraphs joined by CR LF.
+    QString bodySelection(int i) const;
+    // The font size of body i (its box's font), and the whole body taking a size.
+    std::optional<double> bodyFontSize(int i) const;
+    bool setBodyFontSize(int i, double points);
+    // The font dialog for the selection of body i, opened on what the selection shows; the
+    // selection takes the font picked. False when there is no body or the dialog was left.
+    bool pickSelectionFont(int i);
     // The first record field of the page that shows a department column, or -1.
     int departmentField() const;
 

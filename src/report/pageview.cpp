@@ -675,6 +675,21 @@ void ReportPageView::showInstitutionName()
             applyInstitutionName(l);
 }
 
+void ReportPageView::setPageColour(const QColor &colour)
+{
+    auto fill = [&colour](QWidget *w) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, colour);
+        w->setPalette(p);
+        w->setAutoFillBackground(true);
+    };
+    fill(m_page);
+    for (QLabel *l : std::as_const(m_captions))
+        fill(l);
+    for (QLabel *l : std::as_const(m_labels))
+        fill(l);
+}
+
 // ---- Slot row of a standard template ---------------------------------------------------------
 
 // The same order of lines is used to put the result back.

@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QVector>
 
+class QColor;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -55,6 +56,9 @@ public:
     Pictures load(const PageSource &source);
     // The institution labels show the stored hospital name again.
     void showInstitutionName();
+    // The page, its labels and record captions are filled with colour (members a later
+    // build makes copy member 0's).
+    void setPageColour(const QColor &colour);
     // The viewport and its scroll bars fill the window's contents rectangle.
     void fit(const QRect &contents);
 

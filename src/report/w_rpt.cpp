@@ -348,6 +348,29 @@ ReportLayout w_rpt::currentLayout() const
     return m_view->currentLayout();
 }
 
+// ---- What other windows ask of the page -------------------------------------------------------
+
+void w_rpt::setPageColour(const QColor &colour) { m_view->setPageColour(colour); }
+
+QString w_rpt::fieldColumn(int i) const
+{
+    if (!fieldBoxes().value(i) || !fieldCaptions().value(i))
+        return QString();
+    const QString column = m_editor->columnOf(i);
+    return column.isNull() ? QStringLiteral("") : column;
+}
+
+bool w_rpt::focusBox(int i) { return m_editor->focusBox(i); }
+bool w_rpt::focusField(int i) { return m_editor->focusField(i); }
+bool w_rpt::focusBody(int i) { return m_editor->focusBody(i); }
+bool w_rpt::writeIntoBody(int i, const QString &text) { return m_editor->writeIntoBody(i, text); }
+bool w_rpt::writeAtBodyStart(int i, const QString &text) { return m_editor->writeAtBodyStart(i, text); }
+bool w_rpt::setBodyText(int i, const QString &text) { return m_editor->setBodyText(i, text); }
+QString w_rpt::bodySelection(int i) const { return m_editor->bodySelection(i); }
+std::optional<double> w_rpt::bodyFontSize(int i) const { return m_editor->bodyFontSize(i); }
+bool w_rpt::setBodyFontSize(int i, double points) { return m_editor->setBodyFontSize(i, points); }
+bool w_rpt::pickSelectionFont(int i) { return m_editor->pickSelectionFont(i); }
+
 // ---- Slot row of a standard template ---------------------------------------------------------
 
 void w_rpt::add_imgbz()

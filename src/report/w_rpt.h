@@ -20,7 +20,9 @@
 #include <QString>
 #include <QVector>
 #include <QWidget>
+#include <optional>
 
+class QColor;
 class QDropEvent;
 class QFrame;
 class QLabel;
@@ -111,6 +113,31 @@ public:
     void setLine(int i, const QString &tag, const QImage &picture);
     // The index of a line member of the page, or -1.
     int lineIndex(const QObject *line) const;
+
+    // ---- What the station's other windows ask of the page ------------------------------------
+    // The page, its labels and record captions take a background colour (the opened report
+    // is grey); members a later layout adds keep it.
+    void setPageColour(const QColor &colour);
+    // The column record field i shows; null when the page has no record field i.
+    QString fieldColumn(int i) const;
+    // The writing aids' edits of the page's boxes and bodies; each is false (nothing done)
+    // when the page has no such element. A body's text is read from examination().
+    bool focusBox(int i);
+    bool focusField(int i);
+    bool focusBody(int i);
+    // text replaces the selection of body i (inserted at the caret).
+    bool writeIntoBody(int i, const QString &text);
+    // text goes before everything body i holds, which keeps its formatting.
+    bool writeAtBodyStart(int i, const QString &text);
+    // Body i holds text alone, as plain text.
+    bool setBodyText(int i, const QString &text);
+    // The selected text of body i.
+    QString bodySelection(int i) const;
+    // The font size of body i, and the whole body taking a size.
+    std::optional<double> bodyFontSize(int i) const;
+    bool setBodyFontSize(int i, double points);
+    // The font dialog for the selection of body i; the selection takes the font picked.
+    bool pickSelectionFont(int i);
 
     // ---- The page's elements ---------------------------------------------------------------------
     // Arrays indexed from 0; member 0 always exists (hidden when the layout has none).

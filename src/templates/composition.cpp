@@ -1,7 +1,5 @@
 #include "templates/composition.h"
 
-#include "platform/rtf/richtextbox.h"
-
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 }
@@ -13,13 +11,6 @@ QString composeBody(const QString &current, const QString &findings, const QStri
     if (append && !current.isEmpty())
         return current + kCrLf + entry;
     return entry;
-}
-
-void writeEntryToBody(RichTextBox *body, const QString &findings, const QString &description,
-                      bool append)
-{
-    if (body)
-        body->setText(composeBody(body->Text(), findings, description, append));
 }
 
 QString composeSelectorBox(const QString &current, const QString &part, bool append)

@@ -4,15 +4,10 @@
 #include <QString>
 #include <optional>
 
-class RichTextBox;
-
 // New content of a report body: F CR LF D, after the body's text and CR LF when appending
 // to a body that is not empty.
 QString composeBody(const QString &current, const QString &findings, const QString &description,
                     bool append);
-// Replaces the whole content of the body by the composed plain text.
-void writeEntryToBody(RichTextBox *body, const QString &findings, const QString &description,
-                      bool append);
 // New content of one selector box: the part, after the box's text and CR LF when appending
 // to a box that is not empty.
 QString composeSelectorBox(const QString &current, const QString &part, bool append);

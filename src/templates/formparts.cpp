@@ -19,11 +19,15 @@ bool clipboardHasText()
     return clip && clip->hasText();
 }
 
-void copySelectionAsText(const RichTextBox *box)
+void copyText(const QString &text)
 {
-    const QString text = box ? box->SelText() : QString();
     if (!text.isEmpty())
         QApplication::clipboard()->setText(text);
+}
+
+void copySelectionAsText(const RichTextBox *box)
+{
+    copyText(box ? box->SelText() : QString());
 }
 
 void pasteTextInto(RichTextBox *box)

@@ -32,6 +32,8 @@ bool optionOn(const QString &section, const QString &key);
 
 // True when the clipboard holds text.
 bool clipboardHasText();
+// Puts text on the clipboard; an empty text leaves it as it was.
+void copyText(const QString &text);
 // Puts the box's selection on the clipboard as text; an empty selection leaves it as it was.
 void copySelectionAsText(const RichTextBox *box);
 // The box takes the focus and the clipboard's text (text only) replaces its selection.

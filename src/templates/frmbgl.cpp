@@ -602,12 +602,14 @@ void frmbgl::new_template_class()
 
 void frmbgl::exbt_in_Click()
 {
-    w_rpt *report = stationWindows().g_active_report;
-    if (!report || report->bodies().isEmpty())
+    const w_rpt *report = stationWindows().g_active_report;
+    if (!report)
         return;
-    rchsj->setText(report->body(0)->Text());
-    if (report->bodyCount() >= 2)
-        rchms->setText(report->body(1)->Text());
+    // A page without bodies empties the findings box; the description box keeps its text.
+    const ExamDocument &exam = report->examination();
+    rchsj->setText(exam.bodyText(0));
+    if (exam.bodyCount() >= 2)
+        rchms->setText(exam.bodyText(1));
 }
 
 void frmbgl::exbt_help_Click()

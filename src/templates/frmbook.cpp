@@ -286,9 +286,10 @@ void frmBook::tvMain_NodeClick(QTreeWidgetItem *item)
     }
     w_rpt *report = stationWindows().g_active_report;
     const int index = appState().g_focus_text_index;
-    if (!report || index < 0 || index >= report->bodyCount())
+    if (!report)
         return;
-    writeEntryToBody(report->body(index), findings, description, ck_zj->isChecked());
+    report->setBodyText(index, composeBody(report->examination().bodyText(index), findings, description,
+                                           ck_zj->isChecked()));
 }
 
 void frmBook::tvMain_DblClick()
@@ -308,29 +309,26 @@ void frmBook::tvMain_DblClick()
     if (!report)
         return;
 
+    // The box that had the focus takes it back (a date field would open its picker); the
+    // label goes into the body clicked last.
     const int box = s.g_focus_box_index;
-    const bool bodyOk = s.g_focus_text_index >= 0 && s.g_focus_text_index < report->bodyCount();
     if (s.g_focus_kind == QLatin1String("dan")) {
-        if (box >= 0 && box < report->boxes().size())
-            report->boxes()[box]->setFocus();
+        report->focusBox(box);
     } else if (s.g_focus_kind == QLatin1String("field")) {
-        if (box >= 0 && box < report->fieldBoxes().size() && box < report->fieldCaptions().size()) {
-            const QString caption = report->fieldCaptions()[box]->text();
-            const QString column = caption.left(caption.size() - 1);
-            bool dateField = caption == QStringLiteral("预产期：");
+        if (const QString column = report->fieldColumn(box); !column.isNull()) {
+            bool dateField = column == QStringLiteral("预产期");
             if (g_db_recordset) {
                 const int col = g_db_recordset->fieldIndex(column);
                 if (col >= 0 && g_db_recordset->field(col).kind == FieldKind::Date)
                     dateField = true;
             }
             if (!dateField)
-                report->fieldBoxes()[box]->setFocus();
+                report->focusField(box);
         }
-    } else if (bodyOk) {
-        report->body(s.g_focus_text_index)->setFocus();
+    } else {
+        report->focusBody(s.g_focus_text_index);
     }
-    if (bodyOk)
-        report->body(s.g_focus_text_index)->setSelText(label);
+    report->writeIntoBody(s.g_focus_text_index, label);
 }
 
 void frmBook::resizeEvent(QResizeEvent *event)

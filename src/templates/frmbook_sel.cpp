@@ -151,14 +151,13 @@ void frmbook_sel::to_rptform()
     w_rpt *report = stationWindows().g_active_report;
     const int index = s.g_focus_text_index;
     if (report && index >= 0 && index < report->bodyCount()) {
-        RichTextBox *body = report->body(index);
         std::optional<QString> sj, ms;
         if (ck_sj->isChecked())
             sj = txt_sj->text();
         if (ck_ms->isChecked())
             ms = txt_ms->text();
-        body->setText(composeSelectorSend(body->Text(), sj, c_text[0]->Text(), ms,
-                                          c_text[1]->Text()));
+        report->setBodyText(index, composeSelectorSend(report->examination().bodyText(index), sj,
+                                                       c_text[0]->Text(), ms, c_text[1]->Text()));
     }
     if (ck_close->isChecked())
         close();

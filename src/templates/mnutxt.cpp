@@ -2,7 +2,6 @@
 
 #include "model/appstate.h"
 #include "widgets/stationwindows.h"
-#include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "templates/formparts.h"
@@ -12,7 +11,6 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeData>
 
 namespace {
 
@@ -78,65 +76,55 @@ void ReportTextMenu::popupFor(w_rpt *report, int body, const QPoint &globalPos, 
     popup(globalPos);
 }
 
-RichTextBox *ReportTextMenu::target() const
+ReportTextMenu::Target ReportTextMenu::target() const
 {
     if (m_report && m_body >= 0 && m_body < m_report->bodyCount())
-        return m_report->body(m_body);
+        return {m_report.data(), m_body};
     const AppState &s = appState();
     w_rpt *report = stationWindows().g_active_report;
     if (report && s.g_focus_text_index >= 0 && s.g_focus_text_index < report->bodyCount())
-        return report->body(s.g_focus_text_index);
-    return nullptr;
+        return {report, s.g_focus_text_index};
+    return {};
 }
 
 void ReportTextMenu::menu_copy_Click()
 {
-    copySelectionAsText(target());
+    const Target t = target();
+    if (t.report)
+        copyText(t.report->bodySelection(t.body));
 }
 
 void ReportTextMenu::menu_paste_Click()
 {
-    pasteTextInto(target());
-}
-
-void ReportTextMenu::apply_box_font_size()
-{
-    RichTextBox *b = target();
-    if (!b)
-        return;
-    const int caret = b->SelStart();
-    const double size = b->font().pointSizeF();
-    b->setSelStart(0);
-    b->setSelLength(int(b->Text().size()));
-    b->setSelFontSize(size);
-    b->setSelStart(caret);
-    ini_write(QStringLiteral("诊断框字体"), QStringLiteral("value"), QString::number(size),
-              setIniPath());
+    const Target t = target();
+    if (t.report && t.report->focusBody(t.body) && clipboardHasText())
+        t.report->writeIntoBody(t.body, QApplication::clipboard()->text());
 }
 
 void ReportTextMenu::mnurefrech_Click()
 {
-    apply_box_font_size();
+    const Target t = target();
+    if (const auto size = t.report ? t.report->bodyFontSize(t.body) : std::nullopt)
+        setBoxFontSize(*size);
 }
 
 void ReportTextMenu::setBoxFontSize(double points)
 {
-    RichTextBox *b = target();
-    if (!b)
+    const Target t = target();
+    if (!t.report || !t.report->setBodyFontSize(t.body, points))
         return;
-    QFont f = b->font();
-    f.setPointSizeF(points);
-    b->setFont(f);
-    apply_box_font_size();
+    ini_write(QStringLiteral("诊断框字体"), QStringLiteral("value"), QString::number(points),
+              setIniPath());
 }
 
 bool ReportTextMenu::appendFileText(const QString &fileName)
 {
-    RichTextBox *b = target();
+    const Target t = target();
     const QString path = appState().g_app_dir + fileName;
-    if (!b || !QFileInfo(path).isFile() || !m_staging->LoadFile(path))
+    if (!t.report || !QFileInfo(path).isFile() || !m_staging->LoadFile(path))
         return false;
-    b->setText(b->Text() + QStringLiteral("\r\n") + m_staging->Text());
+    t.report->setBodyText(t.body, t.report->examination().bodyText(t.body) + QStringLiteral("\r\n")
+                                      + m_staging->Text());
     m_staging->clear();
     return true;
 }
@@ -156,28 +144,7 @@ void ReportTextMenu::mnuxbjg_Click()
 
 void ReportTextMenu::mnuXFont_Click()
 {
-    RichTextBox *b = target();
-    if (!b)
-        return;
-    QFont font = b->font();
-    if (const auto name = b->SelFontName())
-        font.setFamily(*name);
-    if (const auto size = b->SelFontSize())
-        font.setPointSizeF(*size);
-    if (const auto bold = b->SelBold())
-        font.setBold(*bold);
-    if (const auto italic = b->SelItalic())
-        font.setItalic(*italic);
-    if (const auto strike = b->SelStrikeThru())
-        font.setStrikeOut(*strike);
-    if (const auto underline = b->SelUnderline())
-        font.setUnderline(*underline);
-    if (!dlgFont(font, b))
-        return;
-    b->setSelFontName(font.family());
-    b->setSelFontSize(font.pointSizeF());
-    b->setSelBold(font.bold());
-    b->setSelItalic(font.italic());
-    b->setSelStrikeThru(font.strikeOut());
-    b->setSelUnderline(font.underline());
+    const Target t = target();
+    if (t.report)
+        t.report->pickSelectionFont(t.body);
 }

@@ -22,8 +22,12 @@ public:
     void popupFor(w_rpt *report, int body, const QPoint &globalPos, bool canCopy, bool canPaste);
 
     // The body the commands work on: the body the menu was popped up for, else the body of
-    // the active report clicked last. Null when there is none.
-    RichTextBox *target() const;
+    // the active report clicked last. No report when there is none.
+    struct Target {
+        w_rpt *report = nullptr;
+        int body = -1;
+    };
+    Target target() const;
 
     void menu_copy_Click();
     void menu_paste_Click();
@@ -31,7 +35,8 @@ public:
     void menu_tktext_Click();
     void mnuxbjg_Click();
     void mnuXFont_Click();
-    // The four size items: 10.5, 12, 14 or 16 points.
+    // The four size items: 10.5, 12, 14 or 16 points. The whole target body takes the size,
+    // which set.ini keeps for the first body of a page.
     void setBoxFontSize(double points);
 
     QAction *menu_copy = nullptr;
@@ -46,7 +51,6 @@ public:
     QAction *mnuFont3 = nullptr;
 
 private:
-    void apply_box_font_size();
     // Appends the text of an external program's file to the target; true when it was appended.
     bool appendFileText(const QString &fileName);
 

@@ -3,7 +3,6 @@
 #include "model/appstate.h"
 #include "widgets/stationwindows.h"
 #include "platform/ini.h"
-#include "platform/rtf/richtextbox.h"
 #include "platform/util.h"
 #include "report/w_rpt.h"
 #include "templates/cardiac.h"
@@ -133,12 +132,8 @@ void w_hxjs::cmd_wirte_Click()
     // With no body to write into, the window stays open so the values are not lost.
     if (!report || index < 0 || index >= report->bodyCount())
         return;
-    if (!lines.isEmpty()) {
-        // Inserted at the start, so the body's own text keeps its formatting.
-        RichTextBox *body = report->body(index);
-        body->setSelStart(0);
-        body->setSelText(lines);
-    }
+    if (!lines.isEmpty())
+        report->writeAtBodyStart(index, lines);
     close();
 }
 

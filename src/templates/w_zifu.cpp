@@ -4,7 +4,6 @@
 #include "widgets/stationwindows.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
-#include "platform/rtf/richtextbox.h"
 #include "report/w_rpt.h"
 #include "templates/frmbgl.h"
 #include "templates/windowplace.h"
@@ -187,11 +186,8 @@ void w_zifu::C_String_Click(int index)
     // Always the body clicked last, whatever box had the focus later.
     const AppState &s = appState();
     w_rpt *report = stationWindows().g_active_report;
-    RichTextBox *body = report ? report->body(s.g_focus_text_index) : nullptr;
-    if (!body)
-        return;
-    body->setFocus();
-    body->setSelText(symbol);
+    if (report && report->focusBody(s.g_focus_text_index))
+        report->writeIntoBody(s.g_focus_text_index, symbol);
 }
 
 void w_zifu::cmd_zfset_Click()

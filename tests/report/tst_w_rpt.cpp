@@ -296,6 +296,23 @@ private slots:
         QVERIFY(cur->fieldCaptions()[0]->isHidden());
     }
 
+    // The page colour the main window gives a report (the opened one grey) fills the page, its
+    // labels and record captions, those a later build makes too.
+    void pageColourKeptByBuilds()
+    {
+        const QColor grey(0xE0, 0xE0, 0xE0);
+        cur->setPageColour(grey);
+        loadTemplate(cur, kStd);
+        QVERIFY(visibleCount(cur->labels()) > 1 && visibleCount(cur->fieldCaptions()) > 1);
+        QVector<QWidget *> filled{cur->pageWidget()};
+        for (QLabel *l : cur->labels() + cur->fieldCaptions())
+            filled << l;
+        for (const QWidget *w : std::as_const(filled)) {
+            QVERIFY(w->autoFillBackground());
+            QCOMPARE(w->palette().color(QPalette::Window), grey);
+        }
+    }
+
     // Fill, save, reopen in the opened report: the same texts, fonts, stills and geometry.
     void saveAndReopen_data() { buildsEachInstalledTemplate_data(); }
     void saveAndReopen()

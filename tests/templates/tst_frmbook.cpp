@@ -72,9 +72,8 @@ private slots:
         st = std::make_unique<StationFixture>();
         QVERIFY(st->isValid());
         QVERIFY(db_open());
-        report = w_rpt::create(QStringLiteral("rpt_cur"));
-        stationWindows().g_active_report = report;
-        appState().g_focus_text_index = 0;
+        // A page laid out: its bodies are the examination's.
+        report = loadStandardReport(*st);
         appState().g_focus_kind.clear();
 
         // A class with an entry with both parts, one whose parts are missing and one without tag.

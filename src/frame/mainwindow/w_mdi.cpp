@@ -526,13 +526,7 @@ void W_MDI::LoadNewDoc(const QString &tag)
     w_rpt *report = w_rpt::byTag(tag);
     if (!report) {
         report = w_rpt::create(tag);
-        // Members a later layout load adds copy the colours of member 0.
-        const QColor page = opened ? vbColor(0xE0E0E0) : QColor(Qt::white);
-        setBack(report->pageWidget(), page);
-        for (QLabel *l : report->fieldCaptions())
-            setBack(l, page);
-        for (QLabel *l : report->labels())
-            setBack(l, page);
+        report->setPageColour(opened ? vbColor(0xE0E0E0) : QColor(Qt::white));
         reportdocs::reportMade(report);
     }
     stationWindows().g_active_report = report;
