@@ -208,27 +208,24 @@ PageDesign freshPageDesign()
     return d;
 }
 
-ReportPage buildReportPage(const ReportLayout &l, const PageSource &src, const PageDesign &d, const QString &appDir)
+namespace {
+
+// Elements after the first start from the first one as the layout left it.
+template <typename T>
+T startFrom(const QVector<T> &all, const T &first)
 {
-    ReportPage page;
-    page.layoutPath = src.layoutPath;
-    page.imageDir = src.imageDir;
-    page.templ = src.templ;
-    page.footer = d.footer;
-    page.logo = d.logo;
-    page.hint = d.hint;
+    return all.isEmpty() ? first : all.first();
+}
 
-    // Elements after the first start from the first one as the layout left it.
-    const auto start = [](const auto &all, const auto &first) { return all.isEmpty() ? first : all.first(); };
-
+void addTexts(ReportPage &page, const ReportLayout &l, const PageDesign &d)
+{
     for (const LayoutElement &e : l.label) {
-        PageText t = start(page.labels, d.label);
+        PageText t = startFrom(page.labels, d.label);
         applyText(&t, e);
         page.labels.append(t);
     }
-
     for (const LayoutElement &e : l.dan) {
-        PageText t = start(page.dans, d.dan);
+        PageText t = startFrom(page.dans, d.dan);
         t.text = layoutText(e.name);
         t.font = fontFrom(t.font, e.font);
         colorFrom(&t.color, e.font.color);
@@ -236,13 +233,20 @@ ReportPage buildReportPage(const ReportLayout &l, const PageSource &src, const P
         t.visible = true;
         page.dans.append(t);
     }
+}
 
+void addBodies(ReportPage &page, const ReportLayout &l, const PageSource &src, const PageDesign &d)
+{
     for (int i = 0; i < l.text.size(); ++i) {
         const QRect r = boxRect(page.bodies.isEmpty() ? d.body : page.bodies.first().rect, l.text[i]);
         const QByteArray data = src.opened ? storedBodyBytes(src.examDir, src.templ, i) : QByteArray();
         page.bodies.append(describeBody(r, d.bodyFont, d.bodyColor, data));
     }
+}
 
+void addPictures(ReportPage &page, const ReportLayout &l, const PageSource &src, const PageDesign &d,
+                 const QString &appDir)
+{
     const bool imageDir = !src.imageDir.isEmpty() && QFileInfo(src.imageDir).isDir();
     for (const LayoutElement &e : l.image) {
         PagePicture p;
@@ -255,7 +259,6 @@ ReportPage buildReportPage(const ReportLayout &l, const PageSource &src, const P
         }
         page.stills.append(p);
     }
-
     for (const LayoutElement &e : l.line) {
         PagePicture p;
         p.rect = pictureRect(page.lines.isEmpty() ? d.line : page.lines.first().rect, e.left, e.top, e.width, e.height);
@@ -267,10 +270,27 @@ ReportPage buildReportPage(const ReportLayout &l, const PageSource &src, const P
         }
         page.lines.append(p);
     }
+}
 
+// A record field's value box takes the layout's value font over the design's.
+void applyValueFont(PageText *val, const LayoutFont &f)
+{
+    if (!isMinusOne(f.size))
+        if (const auto v = layoutNumber(f.size); v && *v > 0) val->font.setPointSizeF(*v);
+    if (!isMinusOne(f.name) && !f.name.trimmed().isEmpty())
+        val->font.setFamily(f.name.trimmed());
+    if (!isMinusOne(f.bold))
+        if (const auto b = layoutBool(f.bold)) val->font.setBold(*b);
+    if (!isMinusOne(f.underline))
+        if (const auto b = layoutBool(f.underline)) val->font.setUnderline(*b);
+    colorFrom(&val->color, f.color);
+}
+
+void addFields(ReportPage &page, const ReportLayout &l, const PageDesign &d)
+{
     for (const LayoutElement &e : l.field) {
-        PageText cap = start(page.fieldCaptions, d.fieldCaption);
-        PageText val = start(page.fieldValues, d.fieldValue);
+        PageText cap = startFrom(page.fieldCaptions, d.fieldCaption);
+        PageText val = startFrom(page.fieldValues, d.fieldValue);
         if (!page.fieldValues.isEmpty())
             val.text.clear();
         applyText(&cap, e);
@@ -280,23 +300,32 @@ ReportPage buildReportPage(const ReportLayout &l, const PageSource &src, const P
             const int w = px(layoutNumber(e.width).value_or(0)) - cap.rect.width();
             val.rect = QRect(cap.rect.x() + cap.rect.width(), cap.rect.y() - 2, w - 1 < 10 ? 10 : w, val.rect.height());
         }
-        const LayoutFont &f = e.valueFont;
-        if (!isMinusOne(f.size))
-            if (const auto v = layoutNumber(f.size); v && *v > 0) val.font.setPointSizeF(*v);
-        if (!isMinusOne(f.name) && !f.name.trimmed().isEmpty())
-            val.font.setFamily(f.name.trimmed());
-        if (!isMinusOne(f.bold))
-            if (const auto b = layoutBool(f.bold)) val.font.setBold(*b);
-        if (!isMinusOne(f.underline))
-            if (const auto b = layoutBool(f.underline)) val.font.setUnderline(*b);
-        colorFrom(&val.color, f.color);
+        applyValueFont(&val, e.valueFont);
         val.visible = true;
         if (!isMinusOne(e.fieldValue))
             val.text = e.fieldValue;
         page.fieldCaptions.append(cap);
         page.fieldValues.append(val);
     }
+}
 
+// The annotation diagram drawn on white at the size of its place.
+QPixmap hintDiagram(const QString &file, const QSize &size)
+{
+    QImage diagram;
+    if (!QFileInfo::exists(file) || !diagram.load(file))
+        return QPixmap();
+    QPixmap canvas(size);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.drawImage(QRect(QPoint(0, 0), size), diagram);
+    painter.end();
+    return canvas;
+}
+
+void placeLogoAndHint(ReportPage &page, const ReportLayout &l, const PageSource &src, const PageDesign &d,
+                      const QString &appDir)
+{
     const auto shown = [](const QString &raw) { return raw.isNull() || layoutBool(raw).value_or(false); };
     if (shown(l.ico.visible)) {
         page.logo.rect = pictureRect(page.logo.rect, l.ico.left, l.ico.top, l.ico.width, l.ico.height);
@@ -308,23 +337,14 @@ ReportPage buildReportPage(const ReportLayout &l, const PageSource &src, const P
         page.hint.picture = QPixmap();
         const QString pic = l.hint.picture;
         if (!isMinusOne(pic) && !pic.isEmpty()) {
-            const QString file = appDir + QStringLiteral("hint/") + strip(pic);
-            QImage diagram;
-            if (QFileInfo::exists(file) && diagram.load(file)) {
-                QPixmap canvas(page.hint.rect.size());
-                canvas.fill(Qt::white);
-                QPainter painter(&canvas);
-                painter.drawImage(QRect(QPoint(0, 0), page.hint.rect.size()), diagram);
-                painter.end();
-                page.hint.picture = canvas;
-            }
+            page.hint.picture = hintDiagram(appDir + QStringLiteral("hint/") + strip(pic), page.hint.rect.size());
             // A diagram that cannot be shown keeps its reference.
             page.hint.file = pic;
         }
     }
     if (src.opened) {
         for (const LayoutElement &e : l.lbHint) {
-            PageText t = start(page.hintLabels, d.hintLabel);
+            PageText t = startFrom(page.hintLabels, d.hintLabel);
             applyText(&t, e);
             page.hintLabels.append(t);
         }
@@ -332,6 +352,24 @@ ReportPage buildReportPage(const ReportLayout &l, const PageSource &src, const P
     // Annotation labels sit in their picture: on the page they are moved with it.
     for (PageText &t : page.hintLabels)
         t.rect.translate(page.hint.rect.topLeft());
+}
+
+} // namespace
+
+ReportPage buildReportPage(const ReportLayout &l, const PageSource &src, const PageDesign &d, const QString &appDir)
+{
+    ReportPage page;
+    page.layoutPath = src.layoutPath;
+    page.imageDir = src.imageDir;
+    page.templ = src.templ;
+    page.footer = d.footer;
+    page.logo = d.logo;
+    page.hint = d.hint;
+    addTexts(page, l, d);
+    addBodies(page, l, src, d);
+    addPictures(page, l, src, d, appDir);
+    addFields(page, l, d);
+    placeLogoAndHint(page, l, src, d, appDir);
     return page;
 }
 

@@ -418,6 +418,63 @@ bool barcodeOptionOn()
     return ini_read(QStringLiteral("tm"), QStringLiteral("value"), setIniPath()) != QLatin1String("-1");
 }
 
+namespace {
+
+// Everything of the page but its bodies, in the order the page has always been drawn.
+void drawPageElements(PageSurface &s, QPainter &painter, const ReportPage &page)
+{
+    drawLinesSlotsAndLabels(s, page, page.storedReport);
+    for (const PageText &m : page.dans)
+        if (m.visible)
+            draw_text_control(s, m);
+    for (const PageText &m : page.fieldCaptions)
+        if (m.visible)
+            draw_caption_control(s, m);
+    if (!page.storedReport)
+        draw_caption_control(s, page.footer);
+    if (barcodeOptionOn())
+        drawBarcode(painter, page);
+    for (const PageText &m : page.fieldValues)
+        if (m.visible)
+            draw_text_control(s, m);
+    drawLogoAndAnnotation(s, page);
+}
+
+// The bodies. A first body longer than its box goes on over a second page; false when the
+// printer refused that page.
+bool drawBodies(PageSurface &s, QPrinter *printer, const ReportPage &page)
+{
+    const PageBody *first = page.bodies.isEmpty() ? nullptr : &page.bodies[0];
+    bool split = false;
+    int capacity = 0;
+    if (first && first->visible) {
+        if (const auto h = firstBodyLineHeight(first->points)) {
+            capacity = firstBodyCapacity(first->rect.height(), *h);
+            split = first->lines.size() > capacity;
+        }
+    }
+    if (!split) {
+        for (const PageBody &b : page.bodies)
+            if (b.visible)
+                draw_rich_text(s, b);
+        return true;
+    }
+    const auto parts = split_first_page_text(first->text, capacity);
+    draw_rich_text(s, bodyPart(parts.first, first->points, first->rect));
+    for (int i = 1; i < page.bodies.size(); ++i)
+        if (page.bodies[i].visible)
+            draw_rich_text(s, page.bodies[i]);
+    if (secondPageHasText(parts.second)) {
+        draw_caption_control(s, pageMarker(QStringLiteral("（第1页/共2页）")));
+        if (!printer->newPage())
+            return false;
+        prints_newpage(page, s, parts.second, first->points);
+    }
+    return true;
+}
+
+} // namespace
+
 PrintOutcome printReportPage(const ReportPage &page)
 {
     PrintOutcome out;
@@ -460,52 +517,11 @@ PrintOutcome printReportPage(const ReportPage &page)
         return failed(aside.isEmpty() ? kNoDriver : pdfFailed(target, unwritable));
     PageSurface s(&painter, true, paperTwips(printer));
 
-    drawLinesSlotsAndLabels(s, page, page.storedReport);
-    for (const PageText &m : page.dans)
-        if (m.visible)
-            draw_text_control(s, m);
-    for (const PageText &m : page.fieldCaptions)
-        if (m.visible)
-            draw_caption_control(s, m);
-    if (!page.storedReport)
-        draw_caption_control(s, page.footer);
-    if (barcodeOptionOn())
-        drawBarcode(painter, page);
-    for (const PageText &m : page.fieldValues)
-        if (m.visible)
-            draw_text_control(s, m);
-    drawLogoAndAnnotation(s, page);
-
-    // Overflow of the first body.
-    const PageBody *first = page.bodies.isEmpty() ? nullptr : &page.bodies[0];
-    bool split = false;
-    int capacity = 0;
-    if (first && first->visible) {
-        if (const auto h = firstBodyLineHeight(first->points)) {
-            capacity = firstBodyCapacity(first->rect.height(), *h);
-            split = first->lines.size() > capacity;
-        }
-    }
-
-    if (!split) {
-        for (const PageBody &b : page.bodies)
-            if (b.visible)
-                draw_rich_text(s, b);
-    } else {
-        const auto parts = split_first_page_text(first->text, capacity);
-        draw_rich_text(s, bodyPart(parts.first, first->points, first->rect));
-        for (int i = 1; i < page.bodies.size(); ++i)
-            if (page.bodies[i].visible)
-                draw_rich_text(s, page.bodies[i]);
-        if (secondPageHasText(parts.second)) {
-            draw_caption_control(s, pageMarker(QStringLiteral("（第1页/共2页）")));
-            if (!printer->newPage()) {
-                printer->abort();
-                painter.end();
-                return failed(aside.isEmpty() ? kPrintError : pdfFailed(target, unwritable));
-            }
-            prints_newpage(page, s, parts.second, first->points);
-        }
+    drawPageElements(s, painter, page);
+    if (!drawBodies(s, printer, page)) {
+        printer->abort();
+        painter.end();
+        return failed(aside.isEmpty() ? kPrintError : pdfFailed(target, unwritable));
     }
 
     if (!painter.end())
