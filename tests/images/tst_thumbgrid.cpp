@@ -219,6 +219,51 @@ private Q_SLOTS:
         QCOMPARE(count.text(), QStringLiteral("0"));
     }
 
+    // The grid's scroll bar is drawn in bands of rows; on screen and grabbed it looks exactly as
+    // a scroll bar drawn in one piece, whether disabled, at its top, in the middle or at its end,
+    // at heights that are and are not a whole number of bands.
+    void scrollBarLooksAsOneDrawnWhole_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("value");
+        QTest::newRow("disabled") << 600 << 0 << 0;
+        QTest::newRow("top") << 600 << 1200 << 0;
+        QTest::newRow("middle, large slider") << 577 << 150 << 75;
+        QTest::newRow("end") << 600 << 1200 << 1200;
+        QTest::newRow("whole bands") << 450 << 300 << 300;
+        QTest::newRow("one band") << 40 << 20 << 20;
+    }
+    void scrollBarLooksAsOneDrawnWhole()
+    {
+        QFETCH(int, height);
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        ThumbnailGrid g;
+        g.resize(200, height);
+        g.show();   // laid out now, not over the bar set below
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QWidget host;
+        QScrollBar plain(Qt::Vertical, &host);
+        for (QScrollBar *bar : {g.vsbSlide, &plain}) {
+            bar->resize(bar->sizeHint().width(), height);
+            bar->setRange(0, maximum);
+            bar->setPageStep(height);
+            bar->setSingleStep(133);
+            bar->setValue(value);
+            bar->setEnabled(maximum > 0);
+        }
+        plain.setPalette(g.vsbSlide->palette());
+        const QImage whole = plain.grab().toImage();
+        const QImage banded = g.vsbSlide->grab().toImage();
+        QCOMPARE(banded.size(), QSize(plain.width(), height));
+        QCOMPARE(banded, whole);
+        g.vsbSlide->repaint();
+        const QRect bar = g.vsbSlide->geometry();
+        const QImage shown = g.screen()->grabWindow(g.winId(), bar.x(), bar.y(), bar.width(), bar.height()).toImage();
+        QCOMPARE(shown.convertToFormat(whole.format()), whole);
+    }
+
     // A thumbnail holds a picture of its own size, never the full still, whether it was
     // appended from the frame or read from the folder; the still itself comes from its file.
     void thumbnailKeepsASmallPicture()

@@ -12,7 +12,11 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleOptionComplex>
 
 namespace {
 
@@ -34,6 +38,54 @@ QPixmap loadThumbPicture(const QString &path, const QSize &size)
     const QImage fallback = loadStill(path);
     return fallback.isNull() ? QPixmap() : QPixmap::fromImage(fallback.scaled(fallback.size().boundedTo(size)));
 }
+
+// Draws a tall scroll bar band by band, each on a picture of the band's rows put in place: the
+// same pixels. Qt's raster engine hands a fill of about a hundred pixel rows or more (a box's
+// outline counts each of its two sides) to its thread pool and waits for the threads; waking
+// them cost a capture more than drawing the whole bar, which a capture draws as the list scrolls
+// to the new still. A band is drawn on a device of its own height, not through a clip: the
+// engine draws a clipped outline of a see-through pen with other pixels.
+class BandedScrollBarStyle : public QProxyStyle {
+public:
+    static constexpr int kRows = 45;
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        if (control != CC_ScrollBar || !drawnInBands(option, painter, widget))
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+
+private:
+    bool drawnInBands(const QStyleOptionComplex *option, QPainter *painter, const QWidget *widget) const
+    {
+        const QRect r = option->rect;
+        QPaintDevice *device = painter->device();
+        const QTransform &t = painter->worldTransform();
+        if (r.height() <= kRows || !painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster
+            || !device || device->devicePixelRatio() != 1 || t.type() > QTransform::TxTranslate
+            || t.dx() != qRound(t.dx()) || t.dy() != qRound(t.dy()))
+            return false;
+        QImage band(r.width(), kRows, QImage::Format_ARGB32_Premultiplied);
+        if (band.isNull())
+            return false;
+        for (int y = r.top(); y <= r.bottom(); y += kRows) {
+            band.fill(Qt::transparent);
+            {
+                QPainter p(&band);
+                p.setPen(painter->pen());
+                p.setBrush(painter->brush());
+                p.setFont(painter->font());
+                p.setBackground(painter->background());
+                p.setRenderHints(painter->renderHints());
+                p.translate(-r.left(), -y);
+                QProxyStyle::drawComplexControl(CC_ScrollBar, option, &p, widget);
+            }
+            painter->drawImage(QPoint(r.left(), y), band, QRect(0, 0, r.width(), qMin(kRows, r.bottom() + 1 - y)));
+        }
+        return true;
+    }
+};
 
 class WaitCursor {
 public:
@@ -63,6 +115,9 @@ ThumbnailGrid::ThumbnailGrid(QWidget *parent)
 
     vsbSlide = new QScrollBar(Qt::Vertical, this);
     vsbSlide->setObjectName(QStringLiteral("vsbSlide"));
+    auto *barStyle = new BandedScrollBarStyle;
+    barStyle->setParent(vsbSlide);
+    vsbSlide->setStyle(barStyle);
     connect(vsbSlide, &QScrollBar::valueChanged, this, [this](int v) {
         picSlide->move(0, -v);
         setFocus();
