@@ -49,6 +49,13 @@ QPointer<w_manage> w_manage::s_instance;
 
 namespace {
 const QString kPlaceSection = QStringLiteral("病历管理窗口位置");
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text, QRect r)
+{
+    auto *b = named(new QPushButton(text, parent), name);
+    b->setGeometry(r);
+    return b;
+}
 } // namespace
 
 // ---- Instance and opening --------------------------------------------------------------------
@@ -117,7 +124,21 @@ void w_manage::buildControls()
     setGeometry(twipsToPx(255), twipsToPx(1920), twipsToPx(12855), twipsToPx(8910));
     // Dragged smaller than the designed inner area the window keeps that size.
     setMinimumSize(858, 595);
+    // Made in this order: a later sibling lies above an earlier one.
+    buildSortBar();
+    buildGrid();
+    buildQueryFrame();
+    buildCommonActions();
+    buildBottomStrip();
+    gridStyle->exbt_bgset->raise();
+    pic_bgys->raise();
+    Pic_color->raise();
+    connectCommands();
+}
 
+// The sort order, the view range and the count above the grid.
+void w_manage::buildSortBar()
+{
     Label5 = named(new QLabel(QStringLiteral("排序方式："), this), "Label5");
     Label5->setGeometry(82, 10, 70, 18);
     cb_px = named(new QComboBox(this), "cb_px");
@@ -132,7 +153,11 @@ void w_manage::buildControls()
     lb_ren->setGeometry(490, 6, 130, 22);
     lb_ren->setAlignment(Qt::AlignCenter);
     cases::setUpCountLabel(lb_ren, 10.5);
+}
 
+// The grid of examinations, its style panel and the query that fills it.
+void w_manage::buildGrid()
+{
     dgd_currday = named(new QTableView(this), "dgd_currday");
     dgd_currday->setGeometry(twipsToPx(135), twipsToPx(540), twipsToPx(8820), twipsToPx(4935));
     cases::setUpGrid(dgd_currday);
@@ -161,16 +186,15 @@ void w_manage::buildControls()
     grid.message = QStringLiteral("病例簿中查询数据库错误！");
     grid.rowChanged = [this] { rowHandling(); };
     m_query = new cases::BrowserQuery(grid, this);
+}
 
-    // ---- Query frame at the right --------------------------------------------------------------
+// The query frame at the right: the field query, the commands and how the browser goes when
+// a report is opened.
+void w_manage::buildQueryFrame()
+{
     fm_cx = named(new QFrame(this), "fm_cx");
     fm_cx->setGeometry(857 - 230, 0, 230, 440);
     fm_cx->installEventFilter(this);
-    auto button = [](QWidget *parent, const char *name, const QString &text, QRect r) {
-        auto *b = named(new QPushButton(text, parent), name);
-        b->setGeometry(r);
-        return b;
-    };
     exbt_uses = button(fm_cx, "exbt_uses", QStringLiteral("常用"), QRect(5, 6, 70, 24));
     FieldQueryPanel::Config query;
     query.table = QStringLiteral("zhu");
@@ -204,7 +228,11 @@ void w_manage::buildControls()
     }
     op_winstly[1]->setChecked(true);
     exbt_exit = button(fm_cx, "exbt_exit", QStringLiteral("退出"), QRect(155, 400, 70, 28));
+}
 
+// The frame 常用 shows over the query: statistics, the list, the exports and deletion.
+void w_manage::buildCommonActions()
+{
     pic_uses = named(new QFrame(fm_cx), "pic_uses");
     pic_uses->setGeometry(5, 32, 110, 160);
     pic_uses->setFrameShape(QFrame::Panel);
@@ -215,8 +243,11 @@ void w_manage::buildControls()
     exbt_out = button(pic_uses, "exbt_out", QStringLiteral("病历导出"), QRect(5, 95, 100, 26));
     exbt_del = button(pic_uses, "exbt_del", QStringLiteral("删除选中病历"), QRect(5, 125, 100, 26));
     pic_uses->hide();
+}
 
-    // ---- Bottom strip --------------------------------------------------------------------------
+// The bottom strip: the reports and clips of the examination and its stills.
+void w_manage::buildBottomStrip()
+{
     fm_2 = named(new QFrame(this), "fm_2");
     fm_2->setGeometry(9, 594 - 190, 608, 190);
     lb_rpt = named(new QLabel(QStringLiteral("报告:"), fm_2), "lb_rpt");
@@ -231,11 +262,10 @@ void w_manage::buildControls()
     connect(File1, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) { manage_clip = it->text(); });
     exbt_play = button(fm_2, "exbt_play", QStringLiteral("播放"), QRect(158, 158, 50, 26));
     buildThumbStrip();
+}
 
-    gridStyle->exbt_bgset->raise();
-    pic_bgys->raise();
-    Pic_color->raise();
-
+void w_manage::connectCommands()
+{
     connect(cb_mrbl, &QComboBox::currentIndexChanged, this, [this] { cb_mrbl_Click(); });
     connect(cb_px, &QComboBox::currentIndexChanged, this, [this] { cb_px_Click(); });
     connect(exbt_showall, &QPushButton::clicked, m_query, &cases::BrowserQuery::showAll);

@@ -148,7 +148,13 @@ protected:
 private:
     explicit w_manage(QWidget *owner);
     void buildControls();
+    void buildSortBar();
+    void buildGrid();
+    void buildQueryFrame();
+    void buildCommonActions();
+    void buildBottomStrip();
     void buildThumbStrip();
+    void connectCommands();
     void s_loadthumbsize();
     void Form_Load();
 
