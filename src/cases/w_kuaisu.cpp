@@ -95,8 +95,20 @@ void w_kuaisu::buildControls()
 {
     // Designed 3720 × 9675 twips.
     resize(twipsToPx(3720), twipsToPx(9675));
-    const QColor blue(0, 0, 0xFF), red(0xFF, 0, 0), cyan(0xC0, 0xFF, 0xFF);
+    // Made in this order: a later sibling lies above an earlier one.
+    buildExactQuery();
+    buildGrid();
+    buildReportFrame();
+    exbt_bgset->raise();
+    gridStyle->pic_bgys->raise();
+    gridStyle->Pic_color->raise();
+    connectCommands();
+}
 
+// 精确查询: the barcode, the field and value looked up, the previous and next report.
+void w_kuaisu::buildExactQuery()
+{
+    const QColor blue(0, 0, 0xFF), red(0xFF, 0, 0), cyan(0xC0, 0xFF, 0xFF);
     fm1 = named(new QGroupBox(QStringLiteral("精确查询"), this), "fm1");
     fm1->setGeometry(2, 0, 244, 136);
     bt_tm = button(fm1, "bt_tm", QStringLiteral("条码查询:"), QRect(5, 18, 78, 24));
@@ -125,7 +137,11 @@ void w_kuaisu::buildControls()
     ExBtn1 = button(fm1, "ExBtn1", QStringLiteral("查询"), QRect(5, 106, 66, 26));
     cmd_up = button(fm1, "cmd_up", QStringLiteral("上一报告"), QRect(75, 106, 80, 26));
     cmd_down = button(fm1, "cmd_down", QStringLiteral("下一报告"), QRect(158, 106, 80, 26));
+}
 
+// The examinations found, their style panel and their count.
+void w_kuaisu::buildGrid()
+{
     dgd_currday = named(new QTableView(this), "dgd_currday");
     dgd_currday->setGeometry(5, 168, 238, 220);
     dgd_currday->setToolTip(QStringLiteral("双击条目可打开病历报告"));
@@ -148,7 +164,11 @@ void w_kuaisu::buildControls()
         lb_ren->setFont(f);
         setColours(lb_ren, QColor(0, 0x80, 0), QColor(0xC0, 0xC0, 0xC0));
     }
+}
 
+// The stored reports of the examination, the view range, the quick filters and the batch commands.
+void w_kuaisu::buildReportFrame()
+{
     fm2 = named(new QFrame(this), "fm2");
     fm2->setGeometry(2, 398, 244, 192);
     Label4 = named(new QLabel(QStringLiteral("已存报告:"), fm2), "Label4");
@@ -168,11 +188,10 @@ void w_kuaisu::buildControls()
     ExBtn5 = button(fm2, "ExBtn5", QStringLiteral("全部"), QRect(163, 126, 74, 26));
     ExBtn2 = button(fm2, "ExBtn2", QStringLiteral("批量打印"), QRect(5, 158, 112, 28));
     exbt_bgout = button(fm2, "exbt_bgout", QStringLiteral("报告存出"), QRect(125, 158, 112, 28));
+}
 
-    exbt_bgset->raise();
-    gridStyle->pic_bgys->raise();
-    gridStyle->Pic_color->raise();
-
+void w_kuaisu::connectCommands()
+{
     connect(bt_tm, &QPushButton::clicked, this, [this] {
         txt_tm->setFocus();
         txt_tm->clear();

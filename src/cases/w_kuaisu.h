@@ -96,6 +96,10 @@ protected:
 private:
     explicit w_kuaisu(QWidget *parent = nullptr);
     void buildControls();
+    void buildExactQuery();
+    void buildGrid();
+    void buildReportFrame();
+    void connectCommands();
     void Form_Load();
 
     bool s_querykuai(const QString &text);
