@@ -88,7 +88,15 @@ FieldQueryPanel::FieldQueryPanel(const Config &config, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(4);
+    buildOptions(outer);
+    buildRowArea(outer);
+    buildDateFrame();
+    buildButtons(outer);
+}
 
+// 或, 与 and 模糊查询 above the rows.
+void FieldQueryPanel::buildOptions(QBoxLayout *outer)
+{
     QFont optionFont(QStringLiteral("宋体"));
     optionFont.setPointSizeF(9);
     optionFont.setBold(true);
@@ -112,7 +120,11 @@ FieldQueryPanel::FieldQueryPanel(const Config &config, QWidget *parent)
     options->addStretch();
     op_or->setChecked(true);
     outer->addLayout(options);
+}
 
+// The scrolled area of the rows, with the phrase list the rows pop up.
+void FieldQueryPanel::buildRowArea(QBoxLayout *outer)
+{
     pic_box = new QScrollArea(this);
     pic_box->setObjectName(QStringLiteral("pic_box"));
     pic_box->setWidgetResizable(false);
@@ -138,7 +150,11 @@ FieldQueryPanel::FieldQueryPanel(const Config &config, QWidget *parent)
     }
     ls_list->hide();
     connect(ls_list, &QListWidget::itemDoubleClicked, this, [this] { ls_list_DblClick(); });
+}
 
+// The date frame a date row pops up: from and to, each as year, month and day.
+void FieldQueryPanel::buildDateFrame()
+{
     fmrq = new QGroupBox(QStringLiteral("选择日期"), pic_dsgn);
     fmrq->setObjectName(QStringLiteral("fmrq"));
     fmrq->setAutoFillBackground(true);
@@ -191,7 +207,11 @@ FieldQueryPanel::FieldQueryPanel(const Config &config, QWidget *parent)
         if (takeDateFrame())
             fmrq->hide();
     });
+}
 
+// 清空 and 查找 below the rows (a window adds its own beside them).
+void FieldQueryPanel::buildButtons(QBoxLayout *outer)
+{
     m_buttons = new QHBoxLayout;
     exbt_clear = new QPushButton(QStringLiteral("清空"), this);
     exbt_clear->setObjectName(QStringLiteral("exbt_clear"));

@@ -37,6 +37,7 @@
 #include <QVector>
 #include <QWidget>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -103,6 +104,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildOptions(QBoxLayout *outer);
+    void buildRowArea(QBoxLayout *outer);
+    void buildDateFrame();
+    void buildButtons(QBoxLayout *outer);
     void addRow(const FieldInfo &column);
     void layoutRows();
     void boxFocused(int row);
