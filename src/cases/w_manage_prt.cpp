@@ -108,7 +108,14 @@ void w_manage_prt::buildControls()
     Text1 = named(new QLineEdit(this), "Text1");
     Text1->setGeometry(twipsToPx(7110), twipsToPx(180), twipsToPx(4470), twipsToPx(420));
     Text1->setFont(songti(12, false));
+    buildSheet();
+    buildStylesAndCommands();
+    connectCommands();
+}
 
+// The list sheet in its scrolled frame.
+void w_manage_prt::buildSheet()
+{
     pic_box = named(new QScrollArea(this), "pic_box");
     pic_box->setGeometry(0, twipsToPx(675), twipsToPx(15270), twipsToPx(10050));
     colour(pic_box, QPalette::Window, QColor(0, 192, 0));
@@ -119,7 +126,13 @@ void w_manage_prt::buildControls()
     colour(pic_dsgn, QPalette::Window, Qt::white);
     pic_dsgn->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     pic_box->setWidget(pic_dsgn);
+    buildColumnPlaces();
+    buildSheetTexts();
+}
 
+// One heading and one choice per column place.
+void w_manage_prt::buildColumnPlaces()
+{
     for (int i = 0; i < cases::kListPlaces; ++i) {
         const cases::ListPlace place = cases::listPlace(i);
         auto *label = named(new QLabel(cases::emptyListPlace(), pic_dsgn), "c_label");
@@ -144,7 +157,11 @@ void w_manage_prt::buildControls()
         connect(box, &QComboBox::activated, this, [this, i] { cb_Click(i); });
         cb.append(box);
     }
+}
 
+// The sheet's texts (the cell font, the title, the print date, the page label) and its two rules.
+void w_manage_prt::buildSheetTexts()
+{
     c_lb.resize(11);
     c_lb[7] = named(new QLabel(pic_dsgn), "c_lb7");
     c_lb[7]->setGeometry(12, 0, 10, 10);
@@ -170,7 +187,11 @@ void w_manage_prt::buildControls()
         colour(rule, QPalette::Window, Qt::black);
         c_line.append(rule);
     }
+}
 
+// 报表样式 (the saved list styles) and the print and return buttons.
+void w_manage_prt::buildStylesAndCommands()
+{
     Frame1 = named(new QGroupBox(QStringLiteral("报表样式"), this), "Frame1");
     Frame1->setGeometry(twipsToPx(180), twipsToPx(10755), twipsToPx(5100), twipsToPx(825));
     colour(Frame1, QPalette::WindowText, QColor(128, 0, 128));
@@ -186,7 +207,10 @@ void w_manage_prt::buildControls()
     Command2->setGeometry(twipsToPx(13590), twipsToPx(10845), twipsToPx(1230), twipsToPx(510));
     for (QPushButton *b : {Command1, Command2})
         colour(b, QPalette::Button, QColor(0, 255, 255));
+}
 
+void w_manage_prt::connectCommands()
+{
     connect(Text1, &QLineEdit::textChanged, this, &w_manage_prt::Text1_Change);
     connect(File1, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *it) { s_loadstyle(cases::listStyleFolder() + it->text()); });

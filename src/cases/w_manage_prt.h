@@ -60,6 +60,11 @@ public:
 private:
     explicit w_manage_prt(QWidget *parent = nullptr);
     void buildControls();
+    void buildSheet();
+    void buildColumnPlaces();
+    void buildSheetTexts();
+    void buildStylesAndCommands();
+    void connectCommands();
     void Form_Load();
     void fillColumnLists();
     void refreshStyles();
