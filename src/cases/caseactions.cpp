@@ -158,6 +158,72 @@ bool makeExportTable(const QSqlDatabase &db, const QString &jetSelect, QString *
 
 // ---- Excel ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Kinds from the declared types of the query's columns (a text column holding digits stays text).
+QVector<FieldKind> columnKinds(const QSqlRecord &rec, const QSqlDatabase &db)
+{
+    QVector<FieldKind> kinds(rec.count(), FieldKind::Text);
+    const QVector<FieldInfo> zhu = db_table_columns(QStringLiteral("zhu"), db);
+    for (int i = 0; i < rec.count(); ++i)
+        for (const FieldInfo &f : zhu)
+            if (f.name.compare(rec.fieldName(i), Qt::CaseInsensitive) == 0)
+                kinds[i] = f.kind;
+    return kinds;
+}
+
+struct DateFormats {
+    lxw_format *dateTime = nullptr;
+    lxw_format *dateOnly = nullptr;   // a date at midnight
+};
+
+// One value into its cell: a date column's date as a date, a number as a number, anything
+// else as text (cut to what a cell holds).
+lxw_error writeCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QVariant &v, FieldKind kind,
+                    const DateFormats &dates)
+{
+    if (kind == FieldKind::Date) {
+        const QDateTime dt = jetParseDate(v.toString());
+        if (dt.isValid()) {
+            lxw_datetime d = {dt.date().year(), dt.date().month(), dt.date().day(),
+                              dt.time().hour(), dt.time().minute(), double(dt.time().second())};
+            return worksheet_write_datetime(sheet, row, col, &d,
+                                            dt.time() == QTime(0, 0) ? dates.dateOnly : dates.dateTime);
+        }
+    }
+    if (isNumber(v))
+        return worksheet_write_number(sheet, row, col, v.toDouble(), nullptr);
+    return worksheet_write_string(sheet, row, col, v.toString().left(kCellChars).toUtf8().constData(), nullptr);
+}
+
+// The column names, then the query's rows from the one it stands on; false when a cell cannot
+// be written or the rows do not fit the sheet.
+bool writeRows(QSqlQuery &q, lxw_worksheet *sheet, const QVector<FieldKind> &kinds, const DateFormats &dates,
+               QString *error)
+{
+    const QSqlRecord rec = q.record();
+    bool ok = true;
+    for (int c = 0; ok && c < rec.count(); ++c)
+        ok = worksheet_write_string(sheet, 0, lxw_col_t(c), rec.fieldName(c).toUtf8().constData(), nullptr)
+            == LXW_NO_ERROR;
+    lxw_row_t row = 1;
+    do {
+        if (row >= LXW_ROW_MAX) {
+            tell(error, QStringLiteral("more rows than a worksheet holds"));
+            return false;
+        }
+        for (int c = 0; ok && c < rec.count(); ++c) {
+            const QVariant v = q.value(c);
+            if (!v.isNull())
+                ok = writeCell(sheet, row, lxw_col_t(c), v, kinds[c], dates) == LXW_NO_ERROR;
+        }
+        ++row;
+    } while (ok && q.next());
+    return ok;
+}
+
+} // namespace
+
 ExcelResult writeExcel(const QString &path, const QSqlDatabase &db, const QString &jetSelect, QString *error)
 {
     QSqlQuery q(db);
@@ -168,15 +234,6 @@ ExcelResult writeExcel(const QString &path, const QSqlDatabase &db, const QStrin
     }
     if (!q.next())
         return ExcelResult::Empty;
-
-    // Kinds from the declared types of the query's columns (a text column holding digits stays text).
-    const QSqlRecord rec = q.record();
-    QVector<FieldKind> kinds(rec.count(), FieldKind::Text);
-    const QVector<FieldInfo> zhu = db_table_columns(QStringLiteral("zhu"), db);
-    for (int i = 0; i < rec.count(); ++i)
-        for (const FieldInfo &f : zhu)
-            if (f.name.compare(rec.fieldName(i), Qt::CaseInsensitive) == 0)
-                kinds[i] = f.kind;
 
     const QString aside = path + QStringLiteral(".part");
     QFile::remove(aside);
@@ -191,47 +248,13 @@ ExcelResult writeExcel(const QString &path, const QSqlDatabase &db, const QStrin
         return ExcelResult::Failed;
     }
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format *dateTime = workbook_add_format(book);
-    format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
-    lxw_format *dateOnly = workbook_add_format(book);
-    format_set_num_format(dateOnly, "yyyy-mm-dd");
+    DateFormats dates;
+    dates.dateTime = workbook_add_format(book);
+    format_set_num_format(dates.dateTime, "yyyy-mm-dd hh:mm:ss");
+    dates.dateOnly = workbook_add_format(book);
+    format_set_num_format(dates.dateOnly, "yyyy-mm-dd");
 
-    bool ok = sheet != nullptr;
-    for (int c = 0; ok && c < rec.count(); ++c)
-        ok = worksheet_write_string(sheet, 0, lxw_col_t(c), rec.fieldName(c).toUtf8().constData(), nullptr)
-            == LXW_NO_ERROR;
-    lxw_row_t row = 1;
-    do {
-        if (row >= LXW_ROW_MAX) {
-            tell(error, QStringLiteral("more rows than a worksheet holds"));
-            ok = false;
-            break;
-        }
-        for (int c = 0; ok && c < rec.count(); ++c) {
-            const QVariant v = q.value(c);
-            if (v.isNull())
-                continue;
-            lxw_error e = LXW_NO_ERROR;
-            if (kinds[c] == FieldKind::Date) {
-                const QDateTime dt = jetParseDate(v.toString());
-                if (dt.isValid()) {
-                    lxw_datetime d = {dt.date().year(), dt.date().month(), dt.date().day(),
-                                      dt.time().hour(), dt.time().minute(), double(dt.time().second())};
-                    e = worksheet_write_datetime(sheet, row, lxw_col_t(c), &d,
-                                                 dt.time() == QTime(0, 0) ? dateOnly : dateTime);
-                    ok = e == LXW_NO_ERROR;
-                    continue;
-                }
-            }
-            if (isNumber(v))
-                e = worksheet_write_number(sheet, row, lxw_col_t(c), v.toDouble(), nullptr);
-            else
-                e = worksheet_write_string(sheet, row, lxw_col_t(c), v.toString().left(kCellChars).toUtf8().constData(),
-                                           nullptr);
-            ok = e == LXW_NO_ERROR;
-        }
-        ++row;
-    } while (ok && q.next());
+    const bool ok = sheet && writeRows(q, sheet, columnKinds(q.record(), db), dates, error);
 
     const lxw_error closed = workbook_close(book);
     if (!ok || closed != LXW_NO_ERROR) {
