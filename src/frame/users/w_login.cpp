@@ -43,7 +43,20 @@ w_login::w_login(PasswordBackoff::Clock clock, QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, vbColor(0xC0C0C0));
     setPalette(pal);
+    buildTitle();
+    buildFields();
+    buildCloseMark();
+    connect(cmd_ok, &QPushButton::clicked, this, &w_login::check_login);
+    connect(txt_pw, &QLineEdit::returnPressed, this, &w_login::check_login);
+    connect(cmd_exit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Label8, &ClickLabel::clicked, this, &QDialog::reject);
 
+    Form_Load();
+}
+
+// The station's title and version, each over a lighter shadow.
+void w_login::buildTitle()
+{
     const AppState &s = appState();
     auto *Label5 = titleLabel(this, 135, 405, QStringLiteral("楷体"), 15.75, true, 0xFF0000);
     auto *Label4 = titleLabel(this, 180, 405, QStringLiteral("楷体"), 15.75, true, 0xFF8080);
@@ -59,7 +72,11 @@ w_login::w_login(PasswordBackoff::Clock clock, QWidget *parent)
     }
     Label4->lower();
     Label7->lower();
+}
 
+// The user name and password with their labels, the initial password's hint, 确定 and 取消.
+void w_login::buildFields()
+{
     auto *Label1 = new QLabel(QStringLiteral("用户名："), this);
     Label1->move(twipsToPx(900), twipsToPx(1440));
     cb_user = new QComboBox(this);
@@ -87,6 +104,11 @@ w_login::w_login(PasswordBackoff::Clock clock, QWidget *parent)
     // Enter anywhere but the password box does nothing.
     cmd_ok->setAutoDefault(false);
     cmd_exit->setAutoDefault(false);
+}
+
+// The white "x" in the corner of the frameless window.
+void w_login::buildCloseMark()
+{
     Label8 = new ClickLabel(QStringLiteral("x"), this);
     Label8->setObjectName(QStringLiteral("Label8"));
     QFont xf(QStringLiteral("宋体"));
@@ -97,13 +119,6 @@ w_login::w_login(PasswordBackoff::Clock clock, QWidget *parent)
     xp.setColor(QPalette::WindowText, Qt::white);
     Label8->setPalette(xp);
     Label8->move(twipsToPx(4590), twipsToPx(45));
-
-    connect(cmd_ok, &QPushButton::clicked, this, &w_login::check_login);
-    connect(txt_pw, &QLineEdit::returnPressed, this, &w_login::check_login);
-    connect(cmd_exit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Label8, &ClickLabel::clicked, this, &QDialog::reject);
-
-    Form_Load();
 }
 
 void w_login::Form_Load()

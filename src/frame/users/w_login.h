@@ -31,6 +31,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    void buildTitle();
+    void buildFields();
+    void buildCloseMark();
     void Form_Load();
     bool askNewPassword(const QString &name);
 
