@@ -65,7 +65,22 @@ w_user::w_user(QWidget *owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("用户管理"));
     setFixedSize(twipsToPx(7590), twipsToPx(6525));
+    buildUserList();
+    buildRights();
+    buildCommands();
+    // Only a mouse release loads a user; 保存修改 always saves the user that was loaded.
+    connect(list1, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { load_user(item->text()); });
+    connect(cmd_add, &QPushButton::clicked, this, &w_user::cmd_add_Click);
+    connect(cmd_del, &QPushButton::clicked, this, &w_user::cmd_del_Click);
+    connect(cmd_save, &QPushButton::clicked, this, &w_user::cmd_save_Click);
+    connect(cmd_exit, &QPushButton::clicked, this, &QWidget::close);
 
+    Form_Load();
+}
+
+// 用户列表: the users, deletion, and the name and password of the user loaded.
+void w_user::buildUserList()
+{
     auto *Frame2 = new QGroupBox(QStringLiteral("用户列表"), this);
     Frame2->setGeometry(twipsToPx(120), twipsToPx(120), twipsToPx(4200), twipsToPx(5640));
     list1 = new QListWidget(Frame2);
@@ -95,7 +110,11 @@ w_user::w_user(QWidget *owner)
     auto *Label3 = new QLabel(QStringLiteral("说明：请使用英文或数字作为密码"), Frame2);
     colour(Label3, QPalette::WindowText, 0x008000);
     Label3->move(twipsToPx(120), twipsToPx(5250));
+}
 
+// 用户权限: one check box per right.
+void w_user::buildRights()
+{
     auto *Frame1 = new QGroupBox(QStringLiteral("用户权限"), this);
     Frame1->setGeometry(twipsToPx(4440), twipsToPx(120), twipsToPx(3000), twipsToPx(3600));
     static const char *const captions[] = {"用户管理", "删除病历", "报告设计", "系统设置",
@@ -110,21 +129,17 @@ w_user::w_user(QWidget *owner)
     }
     // No user can be given user administration here: the administrator keeps his own.
     ck_qx[0]->hide();
+}
+
+// The login switch and 添加用户, 保存修改, 退出.
+void w_user::buildCommands()
+{
     ck_login = new QCheckBox(QStringLiteral("关闭用户登录功能"), this);
     ck_login->setObjectName(QStringLiteral("ck_login"));
     ck_login->move(twipsToPx(4560), twipsToPx(3900));
     cmd_add = button(this, "cmd_add", QStringLiteral("添加用户"), 4560, 4440, 2760, 420);
     cmd_save = button(this, "cmd_save", QStringLiteral("保存修改"), 4560, 4980, 2760, 420);
     cmd_exit = button(this, "cmd_exit", QStringLiteral("退出"), 4560, 5520, 2760, 420);
-
-    // Only a mouse release loads a user; 保存修改 always saves the user that was loaded.
-    connect(list1, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { load_user(item->text()); });
-    connect(cmd_add, &QPushButton::clicked, this, &w_user::cmd_add_Click);
-    connect(cmd_del, &QPushButton::clicked, this, &w_user::cmd_del_Click);
-    connect(cmd_save, &QPushButton::clicked, this, &w_user::cmd_save_Click);
-    connect(cmd_exit, &QPushButton::clicked, this, &QWidget::close);
-
-    Form_Load();
 }
 
 void w_user::Form_Load()

@@ -36,6 +36,9 @@ public:
 
 private:
     explicit w_user(QWidget *owner);
+    void buildUserList();
+    void buildRights();
+    void buildCommands();
     void Form_Load();
     void load_user(const QString &name);
     void load_user_list();
