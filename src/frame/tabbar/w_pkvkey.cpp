@@ -188,6 +188,12 @@ void w_pkvkey::buildTabs()
     imtab[2]->hide();
     lbtab[2]->hide();
 
+    buildCloseBox();
+}
+
+// The close box "X" on the opened report's tab.
+void w_pkvkey::buildCloseBox()
+{
     tclose = new ClickLabel(QStringLiteral("X"), imtab[2]);
     tclose->setObjectName(QStringLiteral("tclose"));
     QFont arial(QStringLiteral("Arial"));

@@ -60,6 +60,7 @@ private:
     explicit w_pkvkey(QWidget *parent);
     void buildControls();
     void buildTabs();
+    void buildCloseBox();
     void buildCommands();
     void buildTitleRow();
     void Form_Load();
