@@ -279,54 +279,36 @@ void ReportEditor::init_text()
     m_bodiesGrown = true;
 }
 
-bool ReportEditor::focusBox(int i)
+namespace {
+// Does what with an element of the page that exists; false when it does not.
+template <typename Element, typename What> bool onElement(Element *element, What what)
 {
-    QLineEdit *box = m_r->boxes().value(i);
-    if (box)
-        box->setFocus();
-    return box;
+    if (element)
+        what(element);
+    return element;
 }
+} // namespace
 
-bool ReportEditor::focusField(int i)
-{
-    QLineEdit *box = m_r->fieldBoxes().value(i);
-    if (box)
-        box->setFocus();
-    return box;
-}
-
-bool ReportEditor::focusBody(int i)
-{
-    RichTextBox *body = m_r->body(i);
-    if (body)
-        body->setFocus();
-    return body;
-}
+bool ReportEditor::focusBox(int i) { return onElement(m_r->boxes().value(i), [](QLineEdit *b) { b->setFocus(); }); }
+bool ReportEditor::focusField(int i) { return onElement(m_r->fieldBoxes().value(i), [](QLineEdit *b) { b->setFocus(); }); }
+bool ReportEditor::focusBody(int i) { return onElement(m_r->body(i), [](RichTextBox *b) { b->setFocus(); }); }
 
 bool ReportEditor::writeIntoBody(int i, const QString &text)
 {
-    RichTextBox *body = m_r->body(i);
-    if (body)
-        body->setSelText(text);
-    return body;
+    return onElement(m_r->body(i), [&text](RichTextBox *b) { b->setSelText(text); });
 }
 
 bool ReportEditor::writeAtBodyStart(int i, const QString &text)
 {
-    RichTextBox *body = m_r->body(i);
-    if (!body)
-        return false;
-    body->setSelStart(0);
-    body->setSelText(text);
-    return true;
+    return onElement(m_r->body(i), [&text](RichTextBox *b) {
+        b->setSelStart(0);
+        b->setSelText(text);
+    });
 }
 
 bool ReportEditor::setBodyText(int i, const QString &text)
 {
-    RichTextBox *body = m_r->body(i);
-    if (body)
-        body->setText(text);
-    return body;
+    return onElement(m_r->body(i), [&text](RichTextBox *b) { b->setText(text); });
 }
 
 QString ReportEditor::bodySelection(int i) const
