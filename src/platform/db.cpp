@@ -644,13 +644,6 @@ void Recordset::moveNext()
     d->cur = d->firstVisibleFrom(d->cur + 1);
 }
 
-void Recordset::movePrevious()
-{
-    if (d->cur < 0)
-        return;
-    d->cur = d->lastVisibleFrom(d->cur - 1);
-}
-
 QVariant Recordset::value(int column) const
 {
     if (!d->onRow() || column < 0 || column >= d->data->fields.size())
@@ -914,11 +907,6 @@ bool Recordset::updateBatch()
         dd.rows = std::move(kept);
     }
     return true;
-}
-
-bool Recordset::requery()
-{
-    return d->load(d->source, QSqlDatabase::database(d->connectionName, false));
 }
 
 QAbstractTableModel *Recordset::createModel(QObject *parent) const

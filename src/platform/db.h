@@ -60,7 +60,6 @@ public:
     void moveFirst();
     void moveLast();
     void moveNext();
-    void movePrevious();
 
     QVariant value(const QString &name) const;     // of the current row; invalid when absent
     QVariant value(int column) const;
@@ -70,7 +69,6 @@ public:
     void addNew();                           // appends an empty row and makes it current
     void deleteCurrent();                    // marks the current row deleted
     bool updateBatch();                      // writes every change in one transaction
-    bool requery();                          // runs the same statement again
 
     // A read-only table model over the rows (for a grid); owned by the caller.
     QAbstractTableModel *createModel(QObject *parent = nullptr) const;
@@ -88,7 +86,8 @@ void db_set_folder(std::function<QString()> folder);
 // file is missing or cannot be opened; never creates the database.
 bool db_open(QString *error = nullptr);
 QSqlDatabase g_db_connection();
-// Closes the shared connection (before the database file is replaced, and at exit).
+// Closes the shared connection. A run keeps it open to its end (a restore swaps the file at the
+// next start); tests close it before they remove their station folder.
 void db_close();
 // Opens g_db_recordset afresh on sql; on failure shows
 // "数据库异常,建议退出软件重新进入！" (information icon) and returns false.
@@ -112,7 +111,6 @@ QString jetToSqlite(const QString &jetSql);
 QString sqlQuote(const QString &text);       // 'text' with every ' doubled
 // A number for SQL text: digits only (with sign and decimal point); empty when not a number.
 QString sqlNumber(const QString &text);
-QString jetDate(const QDateTime &dt);        // #YYYY-MM-DD HH:MM:SS#
 FieldKind fieldKindOf(const QString &declaredType);
 // A date (and time) text as the station reads one: 2015-3-4, 2015-03-04 01:01:01, 2015/3/4,
 // 2015年3月4日, 3/4/2015 (month first); an optional time H:M[:S] [AM|PM]. Invalid when no date.

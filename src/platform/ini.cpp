@@ -295,21 +295,6 @@ QString ini_read_int(const QString &section, const QString &key, const QString &
     return QString::number(n);
 }
 
-QStringList ini_sections(const QString &file)
-{
-    QByteArray data;
-    if (!readBytes(file, &data))
-        return {};
-    QStringList out;
-    QSet<QString> seen;
-    for (const Line &l : parse(data))
-        if (l.kind == Line::Section && !seen.contains(l.name.toCaseFolded())) {
-            seen.insert(l.name.toCaseFolded());
-            out << l.name;
-        }
-    return out;
-}
-
 namespace {
 // The key lines of the first section of that name, the first of duplicate keys only, in file
 // order; false when the file or the section is missing.

@@ -20,7 +20,6 @@ bool ini_writable(const QString &file);
 QString ini_read_int(const QString &section, const QString &key, const QString &file);
 
 // Whole-file helpers for the few callers that walk a file.
-QStringList ini_sections(const QString &file);
 QStringList ini_keys(const QString &section, const QString &file);
 // Every key of a section read at once: case-folded key name → value as ini_read gives it (the
 // first of duplicates). Empty when the section or file is missing.

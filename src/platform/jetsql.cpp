@@ -712,11 +712,6 @@ QString sqlNumber(const QString &text)
     return re.match(t).hasMatch() ? t : QString();
 }
 
-QString jetDate(const QDateTime &dt)
-{
-    return QLatin1Char('#') + jetDateText(dt) + QLatin1Char('#');
-}
-
 QString jetDateText(const QDateTime &dt)
 {
     return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -2,16 +2,36 @@
 // written key reads back while every other key keeps its value.
 #include "fuzzsupport.h"
 
+#include "platform/gbk.h"
 #include "platform/ini.h"
 
 #include <QHash>
 
+namespace {
+
+// The names between brackets at the start of a line: the sections the file may hold.
+QStringList sectionsOf(const QByteArray &bytes)
+{
+    QStringList out;
+    for (const QString &line : fromGbk(bytes).split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        const int end = t.indexOf(QLatin1Char(']'));
+        if (t.startsWith(QLatin1Char('[')) && end > 0)
+            out << t.mid(1, end - 1);
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::clear();
-    const QString file = fuzz::put(QStringLiteral("set.ini"), fuzz::bytes(data, size));
+    const QByteArray bytes = fuzz::bytes(data, size);
+    const QString file = fuzz::put(QStringLiteral("set.ini"), bytes);
     QHash<QString, QHash<QString, QString>> before;
-    const QStringList sections = ini_sections(file);
+    const QStringList sections = sectionsOf(bytes);
     for (const QString &s : sections) {
         const QHash<QString, QString> values = ini_section_values(s, file);
         for (const QString &k : ini_keys(s, file))

@@ -64,20 +64,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("two");
-        QTest::addColumn<QString>("three");
-        QTest::newRow("half away from zero") << 2.345 << "2.35" << "2.345";
-        QTest::newRow("small") << 0.004 << "0.00" << "0.004";
-        QTest::newRow("integer digit kept") << 0.5 << "0.50" << "0.500";
-        QTest::newRow("no thousands separator") << 1234567.891 << "1234567.89" << "1234567.891";
-        QTest::newRow("negative") << -1.005 << "-1.01" << "-1.005";
+        QTest::newRow("half away from zero") << 2.345 << "2.35";
+        QTest::newRow("small") << 0.004 << "0.00";
+        QTest::newRow("integer digit kept") << 0.5 << "0.50";
+        QTest::newRow("no thousands separator") << 1234567.891 << "1234567.89";
+        QTest::newRow("negative") << -1.005 << "-1.01";
     }
     void formats()
     {
         QFETCH(double, value);
-        QFETCH(QString, two);
-        QFETCH(QString, three);
-        QCOMPARE(measure::fixed2(value), two);
-        QCOMPARE(measure::fixed3(value), three);
+        QTEST(measure::fixed2(value), "two");
     }
 
     void pathAndArea_data()

@@ -24,7 +24,6 @@ private Q_SLOTS:
     void navigation();
     void batchUpdateWritesEverything();
     void failedBatchChangesNothing();
-    void requerySeesNewRows();
     void valueRules();
     void modelOverManyRows();
     void backupWhileOpen();
@@ -127,9 +126,6 @@ void TestDb::navigation()
     rs.moveNext();   // past the deleted row
     QCOMPARE(rs.value(0).toInt(), 4);
     QCOMPARE(rs.absolutePosition(), 3);
-    rs.moveFirst();
-    rs.movePrevious();
-    QVERIFY(rs.bof());
 
     QVERIFY(db_query(QStringLiteral("select * from zhu where 标识号 = 99")));
     QVERIFY(g_db_recordset->eof() && g_db_recordset->bof());
@@ -185,19 +181,6 @@ void TestDb::failedBatchChangesNothing()
     QVERIFY(rs.updateBatch());
     QCOMPARE(plain(QStringLiteral("select 标识号, 姓名 from zhu where 标识号 in (1,7,9) order by 标识号")),
              QStringLiteral("1,改|7,李四|9,"));
-}
-
-void TestDb::requerySeesNewRows()
-{
-    QVERIFY(db_query(QStringLiteral("select * from zhu where 性别='男'")));
-    Recordset &rs = *g_db_recordset;
-    QCOMPARE(rs.recordCount(), 3);
-    QSqlQuery q(g_db_connection());
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO zhu (标识号, 性别) VALUES (8, '男')")));
-    QCOMPARE(rs.recordCount(), 3);
-    QVERIFY(rs.requery());
-    QCOMPARE(rs.recordCount(), 4);
-    QCOMPARE(rs.source(), QStringLiteral("select * from zhu where 性别='男'"));
 }
 
 void TestDb::valueRules()

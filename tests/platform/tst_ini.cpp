@@ -77,7 +77,6 @@ private Q_SLOTS:
     {
         QCOMPARE(ini_read(QStringLiteral("s"), QStringLiteral("k"), m_file), QStringLiteral("-1"));
         QCOMPARE(ini_read_int(QStringLiteral("s"), QStringLiteral("k"), m_file), QStringLiteral("-1"));
-        QVERIFY(ini_sections(m_file).isEmpty());
     }
 
     // Every byte outside the changed value stays as it was.
@@ -227,7 +226,6 @@ private Q_SLOTS:
     void walkAndDelete()
     {
         put("[a]\r\nk=1\r\nm=2\r\n[B]\r\nx=3\r\n[c]\r\ny=4\r\n");
-        QCOMPARE(ini_sections(m_file), QStringList({"a", "B", "c"}));
         QCOMPARE(ini_keys(QStringLiteral("A"), m_file), QStringList({"k", "m"}));
         QVERIFY(ini_delete(QStringLiteral("a"), QStringLiteral("K"), m_file));
         QVERIFY(ini_delete(QStringLiteral("b"), QString(), m_file));

@@ -231,7 +231,6 @@ void TestJetSql::helpers()
     QCOMPARE(sqlNumber(QStringLiteral(" -12.5 ")), QStringLiteral("-12.5"));
     QCOMPARE(sqlNumber(QStringLiteral("12abc")), QString());
     QCOMPARE(sqlNumber(QStringLiteral("1 or 1=1")), QString());
-    QCOMPARE(jetDate(QDateTime(QDate(2015, 3, 4), QTime(1, 1, 1))), QStringLiteral("#2015-03-04 01:01:01#"));
     QCOMPARE(fieldKindOf(QStringLiteral("varchar(50)")), FieldKind::Text);
     QCOMPARE(fieldKindOf(QStringLiteral("MEMO")), FieldKind::Text);
     QCOMPARE(fieldKindOf(QStringLiteral("DATETIME")), FieldKind::Date);

@@ -60,11 +60,6 @@ QString fixed2(double value)
     return fixed(value, 2);
 }
 
-QString fixed3(double value)
-{
-    return fixed(value, 3);
-}
-
 QString angleText(double degrees)
 {
     return fixed2(degrees) + QStringLiteral("°");

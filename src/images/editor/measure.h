@@ -25,8 +25,6 @@ double distance(const QPointF &a, const QPointF &b, double scale);
 
 // "###0.00": at least one integer digit, no thousands separator, halves away from zero.
 QString fixed2(double value);
-// "###0.000".
-QString fixed3(double value);
 // The angle text printed on the picture: "60.00°".
 QString angleText(double degrees);
 
