@@ -235,9 +235,7 @@ void connectKeysAndBrowser()
             mdi->cmd_luzhi_Click();
         w_capvideo::instance(mdi)->cmd_luzhi();
     };
-    // Esc: the template selector sends its text while it is shown (asking loads it hidden).
-    inputHooks().selectorShown = [] { return frmbook_sel::instance()->isVisible(); };
-    inputHooks().selectorSend = [] { frmbook_sel::instance()->to_rptform(); };
+    inputHooks().selectorEscape = [] { frmbook_sel::escapeHotKey(); };
 
     // The case browser's 播放: a stored examination's clip plays, but nothing is grabbed from it.
     cases::caseHooks().playClip = [](const QString &clipFile, QWidget *owner) {

@@ -95,13 +95,6 @@ QString reportBarcodeText(const QDate &printDate, const QString &examId)
     return printDate.toString(QStringLiteral("yydd")) + examId.trimmed();
 }
 
-qint64 reportBarcodeExamNumber(const QString &scanned)
-{
-    bool ok = false;
-    const qint64 n = scanned.mid(4).trimmed().toLongLong(&ok);
-    return ok ? n : -1;
-}
-
 QString code39InvalidCharMessage()
 {
     return QStringLiteral("要打印的条形码字符串中包含无效字符！当前版本只支持字符 '0'-'9','A'-'Z','-','%','$'和'*'");

@@ -55,9 +55,6 @@ int mmToTwips(double mm);
 
 // "YYDD" of the date followed by the examination number.
 QString reportBarcodeText(const QDate &printDate, const QString &examId);
-// The examination number a scanned report barcode carries (the text after its first four
-// characters as a number); -1 when that rest is no number.
-qint64 reportBarcodeExamNumber(const QString &scanned);
 
 // The message shown once for every character of a barcode text that Code 39 cannot carry.
 QString code39InvalidCharMessage();

@@ -309,29 +309,6 @@ QByteArray TemplateStore::formatRecords(const QList<TemplateRecord> &records)
     return out;
 }
 
-TemplateTree TemplateStore::buildTree(const QList<TemplateRecord> &records)
-{
-    // Children of every record (index 0 stands for the top level), in file order.
-    QList<QList<int>> children(records.size() + 1);
-    for (int i = 0; i < records.size(); ++i) {
-        const int parent = records[i].parent;
-        if (parent >= 0 && parent <= i)
-            children[parent].append(i + 1);
-    }
-    std::function<TemplateEntry(int)> make = [&](int number) {
-        TemplateEntry e;
-        e.text = records[number - 1].text;
-        e.tag = records[number - 1].tag;
-        for (int child : children[number])
-            e.children.append(make(child));
-        return e;
-    };
-    TemplateTree tree;
-    for (int top : children[0])
-        tree.append(make(top));
-    return tree;
-}
-
 QList<TemplateRecord> TemplateStore::flatten(const TemplateTree &tree)
 {
     QList<TemplateRecord> records;

@@ -99,7 +99,6 @@ public:
     // A line nesting deeper than kMaxDepth ends the read there, as a bad line does.
     static TemplateIndex parseIndex(const QByteArray &bytes);
     static QByteArray formatRecords(const QList<TemplateRecord> &records);
-    static TemplateTree buildTree(const QList<TemplateRecord> &records);
     static QList<TemplateRecord> flatten(const TemplateTree &tree);
 
     // Why a text cannot stand as a label or tag field (empty: it can).

@@ -137,6 +137,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("scanned");   // -1: nothing
         QTest::addColumn<qint64>("stepped");   // -1: nothing
         QTest::newRow("barcode") << "2512125" << true << qint64(125) << qint64(2512124);
+        QTest::newRow("date part not read") << "9999123" << true << qint64(123) << qint64(9999122);
         QTest::newRow("short") << "2512" << false << qint64(-1) << qint64(2513);
         QTest::newRow("letters") << "2512abc" << true << qint64(-1) << qint64(2511);
         QTest::newRow("leading number") << "7kg" << false << qint64(-1) << qint64(8);

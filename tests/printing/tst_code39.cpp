@@ -124,9 +124,6 @@ private Q_SLOTS:
     {
         QCOMPARE(reportBarcodeText(QDate(2024, 3, 9), QStringLiteral("57")), QStringLiteral("240957"));
         QCOMPARE(reportBarcodeText(QDate(2031, 12, 31), QStringLiteral("100234")), QStringLiteral("3131100234"));
-        QCOMPARE(reportBarcodeExamNumber(QStringLiteral("240957")), 57);
-        QCOMPARE(reportBarcodeExamNumber(QStringLiteral("9999123")), 123);   // date part not read
-        QCOMPARE(reportBarcodeExamNumber(QStringLiteral("2409")), -1);
         QCOMPARE(code39::mmToTwips(10), 567);
         QCOMPARE(code39::mmToTwips(257), 14570);
     }

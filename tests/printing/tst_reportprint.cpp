@@ -1,6 +1,7 @@
 // Printing the report window's page to PDF and into picture files: paper, placement and font
 // sizes on paper, the second page of a long first body, the barcode read back by a decoder,
 // the date of printing, the network report and the save-as picture, and the time one page takes.
+#include "cases/quicksearch.h"
 #include "common/filesizelimit.h"
 #include "common/stationfixture.h"
 #include "common/stillpictures.h"
@@ -386,7 +387,7 @@ private Q_SLOTS:
         const int page = twoPages ? 2 : 1;
         const QString expected = reportBarcodeText(QDate::currentDate(), opened ? QStringLiteral("123") : QStringLiteral("57"));
         QCOMPARE(pdftools::decodeCode39(pdftools::raster(pdf, page, dpi, 40)), expected);
-        QCOMPARE(reportBarcodeExamNumber(expected), opened ? 123 : 57);
+        QCOMPARE(cases::scannedExamNumber(expected).value_or(-1), opened ? 123 : 57);
     }
 
     void noBarcodeWhenOff()

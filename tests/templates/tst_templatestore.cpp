@@ -1,12 +1,15 @@
-// The template store: class index lines read into records and trees, written back byte for
-// byte, refused names and labels, the default class, stamps and part paths.
+// The template store: class index lines read into records and, through the tree the panels
+// show, into trees, written back byte for byte, refused names and labels, the default class,
+// stamps and part paths.
 #include "model/templatestore.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
+#include "templates/templatetree.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -47,6 +50,14 @@ TemplateEntry entry(const QString &text, const QString &tag, const TemplateTree 
     e.tag = tag;
     e.children = children;
     return e;
+}
+
+// Records put into a tree view as the template panels show them, and the tree they write back.
+TemplateTree shownTree(const QList<TemplateRecord> &records)
+{
+    QTreeWidget view;
+    appendTemplateRecords(&view, records);
+    return templateTreeOf(&view);
 }
 
 } // namespace
@@ -129,7 +140,7 @@ private slots:
         const QByteArray bytes = g("\"K 0\",\"a\",\"1.rtf\"\r\n\"K 1\",\"b\",\"2.rtf\"\r\n"
                                    "\"K 2\",\"c\",\"3.rtf\"\r\n\"K 1\",\"d\",\"\"\r\n"
                                    "\"K 0\",\"e\",\"5.rtf\"\r\n");
-        const TemplateTree tree = TemplateStore::buildTree(TemplateStore::parseIndex(bytes).records);
+        const TemplateTree tree = shownTree(TemplateStore::parseIndex(bytes).records);
         const TemplateTree expected{
             entry("a", "1.rtf", {entry("b", "2.rtf", {entry("c", "3.rtf")}), entry("d", "")}),
             entry("e", "5.rtf")};
@@ -157,7 +168,7 @@ private slots:
         QCOMPARE(index.records.size(), TemplateStore::kMaxDepth);
         QVERIFY(DialogSeam::messages().isEmpty());   // the window tells a failed read
 
-        TemplateTree tree = TemplateStore::buildTree(index.records);
+        TemplateTree tree = shownTree(index.records);
         int depth = 0;
         for (const TemplateEntry *e = &tree.first(); ; e = &e->children.first()) {
             ++depth;
@@ -201,8 +212,8 @@ private slots:
         QVERIFY(first.endsWith("\r\n"));
         const TemplateIndex index = store.readIndex(cls);
         QVERIFY(index.ok);
-        QCOMPARE(TemplateStore::buildTree(index.records), tree);
-        QVERIFY(store.writeClass(cls, TemplateStore::buildTree(index.records)));
+        QCOMPARE(shownTree(index.records), tree);
+        QVERIFY(store.writeClass(cls, shownTree(index.records)));
         QCOMPARE(readAll(store.indexPath(cls)), first);
         QVERIFY(DialogSeam::messages().isEmpty());
     }
@@ -226,7 +237,7 @@ private slots:
         QVERIFY(first.ok);
         QTEST(first.phraseClass, "phrase");
         const QByteArray written =
-            TemplateStore::formatRecords(TemplateStore::flatten(TemplateStore::buildTree(first.records)));
+            TemplateStore::formatRecords(TemplateStore::flatten(shownTree(first.records)));
         QCOMPARE(TemplateStore::parseIndex(written).phraseClass, first.phraseClass);
     }
 
@@ -238,7 +249,7 @@ private slots:
         QCOMPARE(readAll(store.indexPath(QStringLiteral("空"))), g("\"K 0\",\"模板\",\"\"\r\n"));
         const TemplateIndex index = store.readIndex(QStringLiteral("空"));
         QVERIFY(index.ok);
-        QCOMPARE(TemplateStore::buildTree(index.records), TemplateTree{entry("模板", "")});
+        QCOMPARE(shownTree(index.records), TemplateTree{entry("模板", "")});
     }
 
     void installedIndexRewritesByteForByte()
@@ -251,7 +262,7 @@ private slots:
         QVERIFY(index.ok);
         QVERIFY(!index.phraseClass);
         QCOMPARE(TemplateStore::formatRecords(
-                     TemplateStore::flatten(TemplateStore::buildTree(index.records))),
+                     TemplateStore::flatten(shownTree(index.records))),
                  bytes);
         // Every installed entry has both parts.
         for (const TemplateRecord &r : index.records) {
@@ -399,5 +410,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTemplateStore)
+QTEST_MAIN(TestTemplateStore)
 #include "tst_templatestore.moc"

@@ -122,8 +122,8 @@ void StationInput::dispatch(const QString &name)
     const StationBusy busy;
     const InputHooks &h = inputHooks();
     if (name == QLatin1String("Esc")) {
-        if (h.selectorShown && h.selectorShown() && h.selectorSend)
-            h.selectorSend();
+        if (h.selectorEscape)
+            h.selectorEscape();
     } else if (name == QLatin1String("F4")) {
         mdi->captureCapImage();
     } else if (name == QLatin1String("F5")) {

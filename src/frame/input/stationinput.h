@@ -29,8 +29,7 @@ public:
 // Windows that the hot keys reach and that may not exist (connected in frame/wiring); an
 // unset entry makes its key do nothing.
 struct InputHooks {
-    std::function<bool()> selectorShown;   // Esc: the template selector is shown …
-    std::function<void()> selectorSend;    // … and sends its text into the report
+    std::function<void()> selectorEscape;  // Esc: the template selector sends while shown
     std::function<void()> recorderToggle;  // F5: opens the recorder and records, or stops
     // Test seam, unset in a run: the foot switch's line for a device path (default: the
     // serial port).
