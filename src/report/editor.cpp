@@ -368,6 +368,11 @@ bool ReportEditor::pickSelectionFont(int i)
     b->setSelItalic(font.italic());
     b->setSelStrikeThru(font.strikeOut());
     b->setSelUnderline(font.underline());
+    // Qt's font dialog carries no colour: the colour dialog follows it, preset from the
+    // selection (the box's text colour where it mixes); cancelling it keeps the colours.
+    QColor colour = b->SelColor().value_or(b->palette().color(QPalette::Text));
+    if (dlgColor(colour, b))
+        b->setSelColor(colour);
     return true;
 }
 

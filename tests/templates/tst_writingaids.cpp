@@ -389,16 +389,39 @@ private slots:
         QVERIFY(QFileInfo(tk).isDir());
     }
 
+    // 字体: the font dialog, then the colour dialog, each preset from the selection (a dialog
+    // the seam accepts gives its preset back). A cancelled font dialog changes nothing and asks
+    // no colour; a cancelled colour dialog keeps the colours.
+    void fontDialog_data()
+    {
+        QTest::addColumn<bool>("fontTaken");
+        QTest::addColumn<bool>("colourTaken");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("font cancelled") << false << true << QStringList{"font"};
+        QTest::newRow("colour cancelled") << true << false << QStringList{"font", "color"};
+        QTest::newRow("both taken") << true << true << QStringList{"font", "color"};
+    }
     void fontDialog()
     {
+        QFETCH(bool, fontTaken);
+        QFETCH(bool, colourTaken);
         frmBook pane;
         body()->setText(QStringLiteral("字体"));
         body()->setSelStart(0);
         body()->setSelLength(1);
-        DialogSeam::queueAccept(false);
+        body()->setSelColor(Qt::red);
+        body()->setSelLength(2);   // one red character, one in the box's text colour
+        const int before = int(DialogSeam::asked().size());
+        DialogSeam::queueAccept(fontTaken);
+        DialogSeam::queueAccept(colourTaken);
         pane.mnuTxt->mnuXFont->trigger();
+        QStringList asked;
+        for (int i = before; i < DialogSeam::asked().size(); ++i)
+            asked << DialogSeam::asked()[i].kind;
+        QTEST(asked, "asked");
         QCOMPARE(body()->SelBold(), std::optional<bool>(false));
-        QCOMPARE(DialogSeam::asked().last().kind, QStringLiteral("font"));
+        const std::optional<QColor> plain = body()->palette().color(QPalette::Text);
+        QCOMPARE(body()->SelColor(), fontTaken && colourTaken ? plain : std::nullopt);
     }
 };
 
