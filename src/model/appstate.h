@@ -80,6 +80,7 @@ struct AppState {
 };
 
 AppState &appState();
+// Test seam: every test case starts from the state of a fresh run.
 void resetAppState();
 
 // Paths under the application folder.

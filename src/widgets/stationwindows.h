@@ -17,4 +17,5 @@ struct StationWindows {
 };
 
 StationWindows &stationWindows();
+// Test seam: forgets every window, as at the start of a run.
 void resetStationWindows();

@@ -59,7 +59,7 @@ class TestDeviceImport : public QObject {
             return;
         QVERIFY(writeFile(dllConf, dll));
         QVERIFY(writeFile(testFile, testConf));
-        restartScanners();
+        restartScannersForTesting();
     }
 
 private Q_SLOTS:

@@ -45,7 +45,7 @@ class TestScanner : public QObject {
     {
         QVERIFY(writeFile(m_config.filePath(QStringLiteral("dll.conf")), dll));
         QVERIFY(writeFile(m_config.filePath(QStringLiteral("test.conf")), testConf));
-        restartScanners();
+        restartScannersForTesting();
     }
 
 private Q_SLOTS:

@@ -69,7 +69,7 @@ QVector<ScannerDevice> scannerDevices(QString *error)
     return out;
 }
 
-void restartScanners()
+void restartScannersForTesting()
 {
     QMutexLocker lock(&saneLock());
     if (!g_saneStarted)

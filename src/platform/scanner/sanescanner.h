@@ -18,10 +18,11 @@ struct ScannerDevice {
 // The devices SANE finds now; an empty list with *error when SANE cannot start. The search
 // takes seconds (every backend probes its buses): call it off the window thread.
 QVector<ScannerDevice> scannerDevices(QString *error = nullptr);
-// SANE stays started from its first use to the end of the run. This ends it, so that the next
-// use starts it again and reads a changed configuration (SANE_CONFIG_DIR); only while no scan
-// runs and none has been cancelled since the last start (a backend may still be reading).
-void restartScanners();
+// SANE stays started from its first use to the end of the run. Tests that change its
+// configuration (SANE_CONFIG_DIR) end it, so that the next use starts it again and reads the
+// new one; only while no scan runs and none has been cancelled since the last start (a backend
+// may still be reading).
+void restartScannersForTesting();
 
 // Looks for the devices on a thread of its own; found arrives in the thread that owns the
 // search.

@@ -8,7 +8,8 @@ class QSerialPort;
 
 // The device of port n; empty for a number below 1.
 QString serialPortDevice(int n);
-// Replaces the device of port n for this process (an empty path removes the replacement).
+// Test seam: replaces the device of port n for this process (an empty path removes the
+// replacement); a run takes the devices from the environment.
 void setSerialPortDevice(int n, const QString &path);
 // Opens a serial device for reading and writing, leaving its line settings as they are. False,
 // with the reason in *error, when it does not exist or is in use.
