@@ -79,8 +79,7 @@ public:
     void CreateThumbs(const QString &folder);
     void change_size();
 
-    // The last query (for export, deletion and printing: they walk its keys through
-    // PagedQueryModel::columnSql, never a copy of the rows).
+    // The last query, whose rows the grid shows.
     PagedQueryModel *query() const;
     // The grid's current row as (column, value) pairs; empty without a current row.
     reportdocs::StoredRow currentRow() const;

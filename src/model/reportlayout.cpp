@@ -1,5 +1,4 @@
 #include "model/reportlayout.h"
-#include "platform/savefile.h"
 
 #include "platform/gbk.h"
 #include "platform/ini.h"
@@ -452,12 +451,6 @@ bool reportLayoutBytes(const QString &path, const ReportLayout &layout, QByteArr
     }
     *out = toGbk(mergeReportLayout(existing, layout));
     return true;
-}
-
-bool writeReportLayout(const QString &path, const ReportLayout &layout, QString *error)
-{
-    QByteArray data;
-    return reportLayoutBytes(path, layout, &data, error) && writeFileAside(path, data, error);
 }
 
 QRectF pageSplitRect(const ReportLayout &l)

@@ -77,13 +77,11 @@ QString formatColor(const QColor &color);// signed decimal colour number
 bool readReportLayout(const QString &path, ReportLayout *out);
 ReportLayout parseReportLayout(const QByteArray &gbkContent);
 
-// Writes a saved report: the keys of every element in the classic order, merged into the
-// file already there (keys of elements beyond the new Count stay, as they always did), then
-// the whole file written aside and renamed into place. [打印分页] is never written.
-bool writeReportLayout(const QString &path, const ReportLayout &layout, QString *error = nullptr);
-// The bytes writeReportLayout would put at path (its merge with the file there now).
+// The bytes a save writes at path: the keys of every element in the classic order, merged into
+// the file already there (keys of elements beyond the new Count stay, as they always did).
+// [打印分页] is never written.
 bool reportLayoutBytes(const QString &path, const ReportLayout &layout, QByteArray *out, QString *error = nullptr);
-// The text that writeReportLayout puts on disk, given the file's current text (may be empty).
+// The text a save puts on disk, given the file's current text (may be empty).
 QString mergeReportLayout(const QString &existingText, const ReportLayout &layout);
 
 // The second printed page's text area from [打印分页], with its defaults for absent keys.

@@ -194,13 +194,6 @@ int PagedQueryModel::heldRowCount() const
     return n;
 }
 
-QString PagedQueryModel::columnSql(const QString &column) const
-{
-    if (!m_open)
-        return QString();
-    return QStringLiteral("SELECT %1 FROM (%2)").arg(jetsql::quoteIdent(column), m_sql);
-}
-
 int PagedQueryModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_rows;

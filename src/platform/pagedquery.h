@@ -38,10 +38,6 @@ public:
     // Rows held in memory now, over every kept page.
     int heldRowCount() const;
 
-    // The SQLite statement listing one column of every row of the query in the query's order,
-    // for operations over the whole result (deletion, export, batch printing): they walk the
-    // keys through SQL instead of a copy of the rows. Empty when the model is not open.
-    QString columnSql(const QString &column) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

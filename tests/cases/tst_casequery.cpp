@@ -1,5 +1,6 @@
 // View ranges, day ranges, sort and count run on a seeded station database, and the search for
 // an examination's folder.
+#include "common/layoutfile.h"
 #include "common/stationfixture.h"
 #include "model/casequery.h"
 #include "model/reportlayout.h"

@@ -72,13 +72,6 @@ private Q_SLOTS:
             QCOMPARE(m.rowValues(r).value(0).toLongLong(), qlonglong(r + 1));
         QVERIFY2(m.heldRowCount() <= PagedQueryModel::kPageRows * PagedQueryModel::kKeptPages,
                  qPrintable(QString::number(m.heldRowCount())));
-
-        // Operations over the whole result walk its keys through SQL, in the query's order.
-        QSqlQuery keys(g_db_connection());
-        QVERIFY(keys.exec(m.columnSql(QStringLiteral("标识号"))));
-        QVERIFY(keys.last());
-        QCOMPARE(keys.value(0).toInt(), 10005);
-        QCOMPARE(keys.at() + 1, 10005);
     }
 
     // Pages near the end are read backwards; rows of equal sort value must still come out

@@ -3,6 +3,7 @@
 // record values, a one-line box, two rich-text bodies (the first long enough for a second
 // page, with wrapped paragraphs and mixed fonts and colours), two stills, rules and a
 // signature line, the annotation picture with two labels, the footer.
+#include "common/layoutfile.h"
 #include "common/stationfixture.h"
 #include "model/reportlayout.h"
 #include "platform/rtf/richtextbox.h"

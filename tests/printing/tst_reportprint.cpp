@@ -3,6 +3,7 @@
 // the date of printing, the network report and the save-as picture, and the time one page takes.
 #include "cases/quicksearch.h"
 #include "common/filesizelimit.h"
+#include "common/layoutfile.h"
 #include "common/stationfixture.h"
 #include "common/stillpictures.h"
 #include "model/appstate.h"

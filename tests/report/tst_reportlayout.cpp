@@ -1,4 +1,5 @@
 // The layout file reader and writer, without a screen.
+#include "common/layoutfile.h"
 #include "model/reportlayout.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"

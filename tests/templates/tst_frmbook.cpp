@@ -1,6 +1,7 @@
 // The template pane: what a click, an appending click and a word-mode double-click write into
 // the report body clicked last; the class chooser, the fallback to the default class and the
 // options in set.ini.
+#include "common/layoutfile.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
 #include "widgets/stationwindows.h"
