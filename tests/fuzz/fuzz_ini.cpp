@@ -6,20 +6,41 @@
 #include "platform/ini.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace {
 
-// The names between brackets at the start of a line: the sections the file may hold.
+// The blanks a line of the file may have around its parts.
+bool blank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\v') || c == QLatin1Char('\f')
+        || c == QChar(0x1a);
+}
+
+QString withoutBlanks(QString s)
+{
+    while (!s.isEmpty() && blank(s.front()))
+        s.remove(0, 1);
+    while (!s.isEmpty() && blank(s.back()))
+        s.chop(1);
+    return s;
+}
+
+// The names between brackets at the start of a line (a line ends at CR, LF or both), each
+// once whatever its case: the sections the file holds.
 QStringList sectionsOf(const QByteArray &bytes)
 {
     QStringList out;
-    for (const QString &line : fromGbk(bytes).split(QLatin1Char('\n'))) {
-        const QString t = line.trimmed();
-        const int end = t.indexOf(QLatin1Char(']'));
-        if (t.startsWith(QLatin1Char('[')) && end > 0)
-            out << t.mid(1, end - 1);
+    const QStringList lines = fromGbk(bytes).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    for (const QString &line : lines) {
+        const QString t = withoutBlanks(line);
+        const qsizetype end = t.indexOf(QLatin1Char(']'));
+        if (!t.startsWith(QLatin1Char('[')) || end < 0)
+            continue;
+        const QString name = withoutBlanks(t.mid(1, end - 1));
+        if (!out.contains(name, Qt::CaseInsensitive))
+            out << name;
     }
-    out.removeDuplicates();
     return out;
 }
 
