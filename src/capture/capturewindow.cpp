@@ -6,6 +6,7 @@
 #include "capture/w_videosdk.h"
 #include "capture/w_videowdm.h"
 #include "images/w_currday.h"
+#include "images/thumbgrid/thumbscale.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
@@ -91,8 +92,8 @@ CaptureWindow::CaptureWindow(const QString &word, QWidget *parent)
     : QWidget(parent)
     , m_word(word)
 {
-    m_encoder.setMaxThreadCount(1);
-    m_encoder.setExpiryTimeout(-1);
+    m_thumbnailer.setMaxThreadCount(1);
+    m_thumbnailer.setExpiryTimeout(-1);
     setWindowTitle(QStringLiteral("视频显示"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -721,24 +722,20 @@ bool CaptureWindow::cap_image()
     } else {
         ThumbnailGrid *grid = w_imglist::instance()->grid;
         const ImageStore store = ImageStore::active();
-        // The still is encoded and written on the encoder thread while the grid makes room for
-        // it here (drawn now, so that only the new thumbnail is left to draw) and its thumbnail
-        // is made. The file comes first, though: a still that cannot be written leaves no
-        // thumbnail behind.
-        auto promise = std::make_shared<std::promise<QString>>();
-        std::future<QString> stored = promise->get_future();
-        m_encoder.start([promise, store, still, empty = grid->isEmpty()] {
-            promise->set_value(store.storeCapture(still, empty));
+        // The still is encoded and written here, on the thread that shows the video and has
+        // just read the frame, while the encoder thread shrinks its thumbnail: the encoding is
+        // the longer part and does not wait on the other thread's core or on its waking up.
+        // The file comes first: a still that cannot be written leaves no thumbnail behind.
+        auto promise = std::make_shared<std::promise<QImage>>();
+        std::future<QImage> shrunk = promise->get_future();
+        m_thumbnailer.start([promise, still, size = grid->thumbPixelsFor(still.size())] {
+            promise->set_value(shrinkForThumb(still, size));
         });
-        QLabel *room = grid->makeRoom(s.g_edition_code != QLatin1String("hx"));
-        grid->drawRoom(room);
-        const QPixmap thumb = grid->thumbPicture(still);
-        const QString name = stored.get();
-        if (name.isEmpty()) {
-            grid->dropRoom(room);
+        const QString name = store.storeCapture(still, grid->isEmpty());
+        if (name.isEmpty())
             return notStored();
-        }
-        grid->fillRoom(room, thumb, name);
+        QLabel *room = grid->makeRoom(s.g_edition_code != QLatin1String("hx"));
+        grid->fillRoom(room, QPixmap::fromImage(shrunk.get()), name);
         autoFillSlot(grid->count() - 1, still, name, true);
         Q_EMIT stillStored(store.dir(), name);
 

@@ -133,10 +133,9 @@ private:
     static void autoFillSlot(int index, const QImage &picture, const QString &fileName, bool standardRule);
 
     QString m_word;
-    // One long-lived thread encodes and writes each still while the window thread lays out and
-    // draws the grid and makes the thumbnail (a thread started per capture cost more than the
-    // thumbnail). A capture waits for it, so stills are stored one at a time, in capture order.
-    QThreadPool m_encoder;
+    // One long-lived thread shrinks each still to its thumbnail while the window thread encodes
+    // and writes it (a thread started per capture cost more than the thumbnail).
+    QThreadPool m_thumbnailer;
     QWidget *m_selected = nullptr;            // pic_vs, sp_size or none
     int m_dragState = 0;                      // 0 idle, 1 moving, 2 resizing
     int m_handle = 0;

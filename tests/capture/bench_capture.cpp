@@ -51,13 +51,11 @@ private Q_SLOTS:
         list->show();
         list->grid->CreateThumbs(dir);
 
-        // The capture ends when the operator sees it: the new thumbnail drawn, and whatever else
-        // of the image list was left to draw (a scroll bar, a count) drawn too, not in a later
-        // round.
+        // The capture ends when the operator sees it: whatever of the image list it left to draw
+        // (the new thumbnail, a scroll bar, a count) drawn, not in a later round.
         auto capture = [&] {
             return bench::elapsedMs([&] {
                 QVERIFY(cw->cap_image());
-                list->grid->img_image.last()->repaint();
                 QCoreApplication::sendPostedEvents(list, QEvent::UpdateRequest);
             });
         };

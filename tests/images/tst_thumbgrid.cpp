@@ -264,6 +264,40 @@ private Q_SLOTS:
         QCOMPARE(shown.convertToFormat(whole.format()), whole);
     }
 
+    // Captures lengthen the range and move the slider to the end, and the bar draws only where
+    // that changed; going back to the top greys the other arrow. On screen it stays the bar
+    // drawn whole, step after step.
+    void scrollBarDrawnInPartsStaysWhole()
+    {
+        ThumbnailGrid g;
+        g.resize(200, 600);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QScrollBar *bar = g.vsbSlide;
+        QWidget host;
+        QScrollBar plain(Qt::Vertical, &host);
+        plain.setPalette(bar->palette());
+        plain.resize(bar->size());
+        const struct {
+            int maximum, value;
+        } steps[] = {{1200, 1200}, {1333, 1333}, {1466, 1466}, {1466, 0}, {1466, 700}, {100, 100}, {2000, 2000}};
+        for (const auto &step : steps) {
+            for (QScrollBar *b : {bar, &plain}) {
+                b->setPageStep(bar->height());
+                b->setSingleStep(133);
+                b->setRange(0, step.maximum);
+                b->setValue(step.value);
+                b->setEnabled(true);
+            }
+            QCoreApplication::sendPostedEvents(&g, QEvent::UpdateRequest);
+            const QRect r = bar->geometry();
+            const QImage shown = g.screen()->grabWindow(g.winId(), r.x(), r.y(), r.width(), r.height()).toImage();
+            const QImage whole = plain.grab().toImage();
+            QVERIFY2(shown.convertToFormat(whole.format()) == whole,
+                     qPrintable(QStringLiteral("maximum %1, value %2").arg(step.maximum).arg(step.value)));
+        }
+    }
+
     // A thumbnail holds a picture of its own size, never the full still, whether it was
     // appended from the frame or read from the folder; the still itself comes from its file.
     void thumbnailKeepsASmallPicture()

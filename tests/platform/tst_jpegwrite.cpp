@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QtTest>
+#include <turbojpeg.h>
 
 class TestJpegWrite : public QObject {
     Q_OBJECT
@@ -86,6 +87,54 @@ private Q_SLOTS:
         QVERIFY(sizes[0] > 400 * 300 / 2 + 65536);
         QCOMPARE(sizes[2], sizes[0]);
         QCOMPARE(sizes[3], sizes[1]);
+    }
+
+    // A frame large enough is encoded in pieces on several threads and joined with restart
+    // markers: it reads back as exactly the picture one pass of the same encoder makes.
+    void piecesReadBackAsOnePass_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("pieces");
+        QTest::newRow("capture card") << QSize(768, 576) << true;
+        QTest::newRow("full HD, shorter last piece") << QSize(1920, 1080) << true;
+        QTest::newRow("odd sizes") << QSize(641, 481) << true;
+        QTest::newRow("small, one pass") << QSize(120, 90) << false;
+    }
+    void piecesReadBackAsOnePass()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, pieces);
+        QImage frame(size, QImage::Format_RGB32);
+        quint32 seed = 99;
+        for (int y = 0; y < frame.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(frame.scanLine(y));
+            for (int x = 0; x < frame.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                // Edges and noise, so that every piece codes differently.
+                line[x] = qRgb((x * 255) / frame.width(), (y * 7) & 255, (seed >> 24) & (x % 64 < 32 ? 255 : 15));
+            }
+        }
+        QBuffer out;
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(jpeg_write_rgb32(frame, &out, 75));
+        QCOMPARE(out.data().contains(QByteArray("\xFF\xDD", 2)), pieces);   // a restart interval
+
+        tjhandle tj = tjInitCompress();
+        QVERIFY(tj);
+        unsigned char *jpeg = nullptr;
+        unsigned long jpegSize = 0;
+        const int pixels = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
+        const int rc = tjCompress2(tj, frame.constBits(), frame.width(), int(frame.bytesPerLine()), frame.height(),
+                                   pixels, &jpeg, &jpegSize, TJSAMP_420, 75, TJFLAG_ACCURATEDCT);
+        const QByteArray onePass(reinterpret_cast<const char *>(jpeg), qsizetype(jpegSize));
+        tjFree(jpeg);
+        tjDestroy(tj);
+        QCOMPARE(rc, 0);
+
+        const QImage joined = QImage::fromData(out.data(), "JPEG");
+        const QImage reference = QImage::fromData(onePass, "JPEG");
+        QCOMPARE(joined.size(), size);
+        QVERIFY(joined == reference);
     }
 };
 

@@ -16,7 +16,9 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScrollBar>
+#include <QPaintEvent>
 #include <QStyleOptionComplex>
+#include <QStyleOptionSlider>
 
 namespace {
 
@@ -69,7 +71,16 @@ private:
         QImage band(r.width(), kRows, QImage::Format_ARGB32_Premultiplied);
         if (band.isNull())
             return false;
+        // Only the bands that are being painted: a capture repaints the slider's places only.
+        QRegion painted;
+        const QRegion system = painter->paintEngine()->systemClip();
+        if (!system.isEmpty())
+            painted = painter->deviceTransform().inverted().map(system);
+        if (painter->hasClipping())
+            painted = painted.isEmpty() ? painter->clipRegion() : painted & painter->clipRegion();
         for (int y = r.top(); y <= r.bottom(); y += kRows) {
+            if (!painted.isEmpty() && !painted.intersects(QRect(r.left(), y, r.width(), kRows)))
+                continue;
             band.fill(Qt::transparent);
             {
                 QPainter p(&band);
@@ -85,6 +96,74 @@ private:
         }
         return true;
     }
+};
+
+// A capture lengthens the range and moves the slider to its end: only the slider's old and new
+// places are drawn again (and an arrow, which a style may draw greyed at its end of the range),
+// not the whole bar. The bar fills its own background, band by band as the style is drawn
+// (BandedScrollBarStyle), instead of leaving the grid to fill it in one piece.
+class ThumbScrollBar : public QScrollBar {
+public:
+    ThumbScrollBar(Qt::Orientation orientation, QWidget *parent)
+        : QScrollBar(orientation, parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderOrientationChange || !m_shown.valid) {
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        // A style may draw the slider's outline a pixel or two outside its rectangle.
+        QRegion changed = part(QStyle::SC_ScrollBarSlider).united(m_shown.slider).adjusted(0, -3, 0, 3);
+        if ((value() == minimum()) != m_shown.atMinimum)
+            changed += part(QStyle::SC_ScrollBarSubLine);
+        if ((value() == maximum()) != m_shown.atMaximum)
+            changed += part(QStyle::SC_ScrollBarAddLine);
+        update(changed);
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (const QWidget *under = parentWidget()) {
+            QPainter painter(this);
+            const QBrush background = under->palette().brush(under->backgroundRole());
+            for (const QRect &r : event->region())
+                for (int y = r.top(); y <= r.bottom(); y += BandedScrollBarStyle::kRows)
+                    painter.fillRect(QRect(r.left(), y, r.width(), qMin(BandedScrollBarStyle::kRows, r.bottom() + 1 - y)),
+                                     background);
+        }
+        QScrollBar::paintEvent(event);
+        m_shown = {true, part(QStyle::SC_ScrollBarSlider), value() == minimum(), value() == maximum()};
+    }
+    void changeEvent(QEvent *event) override
+    {
+        // A new style, palette or state may draw every part anew.
+        m_shown.valid = false;
+        QScrollBar::changeEvent(event);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        m_shown.valid = false;
+        QScrollBar::resizeEvent(event);
+    }
+
+private:
+    QRect part(QStyle::SubControl control) const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_ScrollBar, &option, control, this);
+    }
+    // What the bar last drew; not valid: draw it whole.
+    struct {
+        bool valid = false;
+        QRect slider;
+        bool atMinimum = false;
+        bool atMaximum = false;
+    } m_shown;
 };
 
 class WaitCursor {
@@ -113,7 +192,7 @@ ThumbnailGrid::ThumbnailGrid(QWidget *parent)
     picSlide->setAttribute(Qt::WA_StaticContents);
     picSlide->setToolTip(kGridTip);
 
-    vsbSlide = new QScrollBar(Qt::Vertical, this);
+    vsbSlide = new ThumbScrollBar(Qt::Vertical, this);
     vsbSlide->setObjectName(QStringLiteral("vsbSlide"));
     auto *barStyle = new BandedScrollBarStyle;
     barStyle->setParent(vsbSlide);
@@ -288,7 +367,12 @@ QPixmap ThumbnailGrid::thumbPicture(const QImage &picture) const
 {
     if (picture.isNull())
         return QPixmap();
-    return QPixmap::fromImage(shrinkForThumb(picture, picture.size().boundedTo(thumbPixels())));
+    return QPixmap::fromImage(shrinkForThumb(picture, thumbPixelsFor(picture.size())));
+}
+
+QSize ThumbnailGrid::thumbPixelsFor(const QSize &picture) const
+{
+    return picture.boundedTo(thumbPixels());
 }
 
 QPixmap ThumbnailGrid::stillPicture(const QLabel *thumb)
@@ -342,16 +426,6 @@ QLabel *ThumbnailGrid::makeRoom(bool scrollToEnd)
     return room;
 }
 
-void ThumbnailGrid::drawRoom(QLabel *room)
-{
-    if (!room || !isVisible())
-        return;
-    // The thumbnails that moved kept their pixels; what changed is the scroll bar and the cell.
-    QRegion changed(vsbSlide->geometry());
-    changed += room->geometry().translated(picSlide->pos());
-    repaint(changed);
-}
-
 void ThumbnailGrid::fillRoom(QLabel *room, const QPixmap &picture, const QString &fileName)
 {
     QLabel *t = room ? room : img_image[0];
@@ -360,14 +434,6 @@ void ThumbnailGrid::fillRoom(QLabel *room, const QPixmap &picture, const QString
     setStillTag(t, fileName);
     if (countLabel)
         countLabel->setText(QString::number(img_image.size()));
-}
-
-void ThumbnailGrid::dropRoom(QLabel *room)
-{
-    if (!room || img_image.isEmpty() || img_image.last() != room)
-        return;
-    delete img_image.takeLast();
-    fitSlide();
 }
 
 int ThumbnailGrid::columns() const

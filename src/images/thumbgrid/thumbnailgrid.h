@@ -44,18 +44,15 @@ public:
     void appendThumb(const QImage &picture, const QString &fileName, bool scrollToEnd = false);
     // The same with the thumbnail's picture made beforehand by thumbPicture.
     void appendThumbPicture(const QPixmap &thumb, const QString &fileName, bool scrollToEnd = false);
-    // appendThumbPicture in two steps, so that the grid is laid out (and can be drawn) while a
-    // still is being written: makeRoom adds an empty hidden thumbnail at the end (none when the
-    // grid is empty: thumbnail 0 takes the still), fillRoom gives it its picture and name, and
-    // dropRoom takes it away again when the still could not be stored.
+    // appendThumbPicture in two steps: makeRoom adds an empty hidden thumbnail at the end (none
+    // when the grid is empty: thumbnail 0 takes the still), fillRoom gives it its picture and name.
     QLabel *makeRoom(bool scrollToEnd);
-    // Draws at once what makeRoom changed on screen (a still being written meanwhile), so
-    // that only the new thumbnail is left to draw when it is filled.
-    void drawRoom(QLabel *room);
     void fillRoom(QLabel *room, const QPixmap &thumb, const QString &fileName);
-    void dropRoom(QLabel *room);
     // The picture a thumbnail shows, reduced to the thumbnail size (at most: never enlarged).
     QPixmap thumbPicture(const QImage &picture) const;
+    // The size thumbPicture reduces a picture of that size to: shrinkForThumb to it on any
+    // thread makes the same picture.
+    QSize thumbPixelsFor(const QSize &picture) const;
     // The full still behind a thumbnail of a grid, read from its file; the thumbnail's own
     // picture when the file cannot be read or the label is no grid's thumbnail.
     static QPixmap stillPicture(const QLabel *thumb);
