@@ -59,6 +59,16 @@ struct w_manage_prt::Target {
     int rows = 0;          // rows to draw
 };
 
+namespace {
+// The form's design, in twips: the whole form, the sheet's frame, and the bottom row (the list
+// styles and the print and return buttons) below it.
+constexpr int kFormHeight = 11500;
+constexpr int kSheetFrameHeight = 10050;
+constexpr int kStylesTop = 10755;
+constexpr int kStylesHeight = 825;
+constexpr int kCommandsTop = 10845;
+} // namespace
+
 // ---- Instance -----------------------------------------------------------------------------------
 
 w_manage_prt *w_manage_prt::showList()
@@ -102,7 +112,7 @@ w_manage_prt::~w_manage_prt()
 
 void w_manage_prt::buildControls()
 {
-    resize(twipsToPx(15390), twipsToPx(11500));
+    resize(twipsToPx(15390), twipsToPx(kFormHeight));
     Label2 = named(new QLabel(QStringLiteral("表头名称："), this), "Label2");
     Label2->setGeometry(twipsToPx(5895), twipsToPx(270), 80, 20);
     Text1 = named(new QLineEdit(this), "Text1");
@@ -117,7 +127,7 @@ void w_manage_prt::buildControls()
 void w_manage_prt::buildSheet()
 {
     pic_box = named(new QScrollArea(this), "pic_box");
-    pic_box->setGeometry(0, twipsToPx(675), twipsToPx(15270), twipsToPx(10050));
+    pic_box->setGeometry(0, twipsToPx(675), twipsToPx(15270), twipsToPx(kSheetFrameHeight));
     colour(pic_box, QPalette::Window, QColor(0, 192, 0));
     pic_box->setAutoFillBackground(true);
     pic_dsgn = named(new QLabel, "pic_dsgn");
@@ -193,7 +203,7 @@ void w_manage_prt::buildSheetTexts()
 void w_manage_prt::buildStylesAndCommands()
 {
     Frame1 = named(new QGroupBox(QStringLiteral("报表样式"), this), "Frame1");
-    Frame1->setGeometry(twipsToPx(180), twipsToPx(10755), twipsToPx(5100), twipsToPx(825));
+    Frame1->setGeometry(twipsToPx(180), twipsToPx(kStylesTop), twipsToPx(5100), twipsToPx(kStylesHeight));
     colour(Frame1, QPalette::WindowText, QColor(128, 0, 128));
     File1 = named(new QListWidget(Frame1), "File1");
     File1->setGeometry(6, 16, twipsToPx(3400), twipsToPx(825) - 20);
@@ -202,11 +212,33 @@ void w_manage_prt::buildStylesAndCommands()
     Command5 = named(new QPushButton(QStringLiteral("删除"), Frame1), "Command5");
     Command5->setGeometry(twipsToPx(3500) + 54, 16, 50, 24);
     Command1 = named(new QPushButton(QStringLiteral("打印"), this), "Command1");
-    Command1->setGeometry(twipsToPx(11925), twipsToPx(10845), twipsToPx(1230), twipsToPx(510));
+    Command1->setGeometry(twipsToPx(11925), twipsToPx(kCommandsTop), twipsToPx(1230), twipsToPx(510));
     Command2 = named(new QPushButton(QStringLiteral("返回"), this), "Command2");
-    Command2->setGeometry(twipsToPx(13590), twipsToPx(10845), twipsToPx(1230), twipsToPx(510));
+    Command2->setGeometry(twipsToPx(13590), twipsToPx(kCommandsTop), twipsToPx(1230), twipsToPx(510));
     for (QPushButton *b : {Command1, Command2})
         colour(b, QPalette::Button, QColor(0, 255, 255));
+}
+
+void w_manage_prt::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitBottomRow();
+}
+
+// The design's bottom row (the list styles' frame ends at 772 pixels) is lower than a window
+// maximised on a 768-pixel screen reaches: there it moves up into the window, and the sheet's
+// frame, which scrolls, gives up those rows.
+void w_manage_prt::fitBottomRow()
+{
+    if (!pic_box || !Frame1)
+        return;   // not built yet
+    const int frameHeight = twipsToPx(kSheetFrameHeight);
+    const int needed = twipsToPx(kStylesTop + kStylesHeight) + 4;
+    const int missing = qBound(0, needed - height(), frameHeight / 2);
+    pic_box->resize(pic_box->width(), frameHeight - missing);
+    Frame1->move(Frame1->x(), twipsToPx(kStylesTop) - missing);
+    for (QPushButton *b : {Command1, Command2})
+        b->move(b->x(), twipsToPx(kCommandsTop) - missing);
 }
 
 void w_manage_prt::connectCommands()
@@ -224,11 +256,15 @@ void w_manage_prt::Form_Load()
 {
     QDir().mkpath(cases::listStyleFolder());
     s_search(appState().g_list_query);
+    // Without a stored interface colour the window keeps its design colours, as the others do
+    // (not black, which hid the dark captions).
     const QString back = appState().g_interface_color;
-    const QColor ground = vbColor(qint64(vbVal(back)));
-    for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(Frame1)}) {
-        w->setAutoFillBackground(true);
-        colour(w, QPalette::Window, ground);
+    if (!back.trimmed().isEmpty()) {
+        const QColor ground = vbColor(qint64(vbVal(back)));
+        for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(Frame1)}) {
+            w->setAutoFillBackground(true);
+            colour(w, QPalette::Window, ground);
+        }
     }
     c_lb[9]->setText(QStringLiteral("打印日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     c_lb[9]->adjustSize();

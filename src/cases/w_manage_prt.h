@@ -57,8 +57,12 @@ public:
     void s_loadstyle(const QString &path);
     void s_savestyle(const QString &path);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     explicit w_manage_prt(QWidget *parent = nullptr);
+    void fitBottomRow();
     void buildControls();
     void buildSheet();
     void buildColumnPlaces();

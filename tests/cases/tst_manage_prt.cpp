@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QGroupBox>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -130,6 +132,46 @@ private Q_SLOTS:
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("病历报表打印失败！")});
         QVERIFY(!QFileInfo::exists(pdf));
         QVERIFY(!QFileInfo::exists(pdf + QStringLiteral(".part")));
+    }
+
+    // Maximised under a title bar on a 768-pixel screen the window is shorter than its design
+    // needs: the list styles and the print and return buttons stay whole inside it, below the
+    // sheet. Tall enough, everything keeps its design place.
+    void bottomRowStaysInside_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("1366 x 768 under a title bar") << 749;
+        QTest::newRow("just tall enough") << 776;
+        QTest::newRow("1920 x 1080 under a title bar") << 1050;
+    }
+    void bottomRowStaysInside()
+    {
+        QFETCH(int, height);
+        w_manage_prt *w = open();
+        w->showNormal();
+        w->resize(1366, height);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->height(), height);
+        const QRect client = w->rect();
+        for (QWidget *c : std::initializer_list<QWidget *>{w->Frame1, w->Command1, w->Command2, w->Command4, w->Command5}) {
+            const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
+            QVERIFY2(client.contains(r), qPrintable(c->objectName()));
+        }
+        QVERIFY(w->pic_box->geometry().bottom() < w->Frame1->geometry().top());
+        if (height >= 776) {
+            QCOMPARE(w->Frame1->y(), twipsToPx(10755));
+            QCOMPARE(w->Command1->y(), twipsToPx(10845));
+            QCOMPARE(w->pic_box->height(), twipsToPx(10050));
+        }
+    }
+
+    // Without a stored interface colour the window keeps the design's colours, not black.
+    void noInterfaceColourKeepsTheDesignColours()
+    {
+        appState().g_interface_color.clear();
+        w_manage_prt *w = open();
+        QCOMPARE(w->palette().color(QPalette::Window), QApplication::palette(w).color(QPalette::Window));
+        QCOMPARE(w->Frame1->palette().color(QPalette::Window), QApplication::palette(w->Frame1).color(QPalette::Window));
     }
 
     void stylesAndFreshRows()
