@@ -12,5 +12,5 @@ void w_manage::exbt_pbiao_Click()
     // Without a sort entry the list keeps the query's own order.
     const QString column = cb_px->currentIndex() >= 0 ? cb_px->currentText() : QString();
     appState().g_list_query = cases::sortedSql(manage_sql, column);
-    w_manage_prt::showList();
+    w_manage_prt::showList(this);
 }

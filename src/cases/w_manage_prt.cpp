@@ -9,6 +9,7 @@
 #include "platform/util.h"
 #include "printing/reportprint.h"
 #include "templates/formparts.h"
+#include "widgets/ownedwindow.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -71,10 +72,10 @@ constexpr int kCommandsTop = 10845;
 
 // ---- Instance -----------------------------------------------------------------------------------
 
-w_manage_prt *w_manage_prt::showList()
+w_manage_prt *w_manage_prt::showList(QWidget *owner)
 {
     if (!s_instance) {
-        s_instance = new w_manage_prt;
+        s_instance = new w_manage_prt(owner);
         s_instance->Form_Load();
     } else {
         // The rows of this press, not of the first one.
@@ -93,9 +94,12 @@ w_manage_prt *w_manage_prt::loaded()
     return s_instance;
 }
 
-w_manage_prt::w_manage_prt(QWidget *parent)
-    : QWidget(parent, Qt::Window)
+w_manage_prt::w_manage_prt(QWidget *owner)
+    : QWidget(owner, owner ? ownedwindow::flags() : Qt::WindowFlags(Qt::Window))
 {
+    // Owned by the case browser it stays in front of it and of the main window.
+    if (owner)
+        ownedwindow::foldInsteadOfMinimising(this);
     // A frame and a title of its own: a window manager neither maximises nor lets the operator
     // move or switch to a borderless tool window.
     setObjectName(QStringLiteral("w_manage_prt"));

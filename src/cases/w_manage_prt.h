@@ -23,8 +23,8 @@ class w_manage_prt : public QWidget {
     Q_OBJECT
 public:
     // The browser's "报表": runs g_list_query afresh, loading the window first when it is not
-    // loaded, and brings it to the front.
-    static w_manage_prt *showList();
+    // loaded (owned by owner, in front of it, when given), and brings it to the front.
+    static w_manage_prt *showList(QWidget *owner = nullptr);
     static w_manage_prt *loaded();
     ~w_manage_prt() override;
 
@@ -61,7 +61,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    explicit w_manage_prt(QWidget *parent = nullptr);
+    explicit w_manage_prt(QWidget *owner = nullptr);
     void fitBottomRow();
     void buildControls();
     void buildSheet();

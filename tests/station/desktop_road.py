@@ -479,6 +479,20 @@ def run(road):
     road.click(road.group_button(675, 1275))
     browser = desk.window('^病历管理$')
     road.known.add(browser)
+    # 常用 → 报表 opens the case-list printer, maximised: it stays in front when the main window
+    # is brought forward (its title bar is under the printer).
+    print('case list: 常用 → 报表')
+    width = desk.geometry(browser)[2]
+    desk.click(browser, width - 190, 18)
+    desk.click(browser, width - 170, 80)
+    lister = desk.window('^病历报表$')
+    road.known.add(lister)
+    desk.activate(road.main)
+    if not road.above_main(lister):
+        raise Failure('the case-list printer went behind the main window')
+    desk.activate(lister)
+    desk.keys('alt+F4')
+    desk.gone('^病历报表$')
     desk.activate(browser)
     desk.keys('alt+F4')
     desk.gone('^病历管理$')
