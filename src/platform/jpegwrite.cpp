@@ -166,6 +166,14 @@ QThreadPool *pieceHelpers()
     return pool;
 }
 
+// A second helper only where a core is left for it besides the caller and the first. Asked
+// once: Qt asks the kernel for the process's cores on every call.
+int helpersStartedByHelpers()
+{
+    static const int n = qBound(0, QThread::idealThreadCount() - 2, kHelpers - 1);
+    return n;
+}
+
 // A helper may wake after every piece was taken: it then finds none left.
 void helpWith(const std::shared_ptr<Job> &job)
 {
@@ -245,8 +253,7 @@ bool jpeg_write_rgb32(const QImage &picture, QIODevice *out, int quality)
     job->pieceRows = pieceRows;
     job->pieces = (mcuRows + job->pieceRows - 1) / job->pieceRows;
     job->buffers = &buffers;
-    // A second helper only where a core is left for it besides this thread and the first.
-    job->helpersToStart = qBound(0, QThread::idealThreadCount() - 2, kHelpers - 1);
+    job->helpersToStart = helpersStartedByHelpers();
     pieceHelpers()->start([job] { helpWith(job); });
     job->takePieces();
     job->waitForPieces();

@@ -13,10 +13,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScrollBar>
-#include <QPaintEvent>
 #include <QStyleOptionComplex>
 #include <QStyleOptionSlider>
 
