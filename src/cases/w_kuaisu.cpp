@@ -492,7 +492,7 @@ bool w_kuaisu::barcodeShown() const
 void w_kuaisu::exbt_bgout_Click()
 {
     if (w_rpt *report = stationWindows().g_active_report.data())
-        prints_net(report->page(), report);
+        prints_net(report->page(), report->examination(), report);
 }
 
 void w_kuaisu::ExBtn2_Click()

@@ -82,7 +82,7 @@ void connectReportOperations()
     };
     h.refreshCaseBrowser = &w_manage::refreshIfOpen;
     h.printReport = [](const ReportPage &page) { return prints(page); };
-    h.networkReport = [](const ReportPage &page) { report_net(page); };
+    h.networkReport = &report_net;
     // The signature picker is owned by the main window of the moment.
     h.signaturePicker = [] { w_dzqm::showFor(W_MDI::existing()); };
 

@@ -11,7 +11,6 @@
 #include "platform/rtf/textlines.h"
 #include "platform/util.h"
 #include "printing/pagerender.h"
-#include "records/patientpanel.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,6 +20,7 @@
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPalette>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSet>
@@ -84,12 +84,12 @@ QString defaultPictureName(const QDate &today, const QString &examId)
     return today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" id为") + examId;
 }
 
-QString savePictureName(const PatientPanel *panel, const QDate &today, const QString &examId)
+QString savePictureName(const ExamDocument &exam, const QDate &today)
 {
-    for (int i = 0; panel && i < panel->fieldCount(); ++i)
-        if (panel->fieldCaption(i) == QStringLiteral("姓名") && !panel->fieldText(i).isEmpty())
-            return panel->fieldText(i) + today.toString(QStringLiteral("yyyy-MM-dd"));
-    return defaultPictureName(today, examId);
+    const QString name = exam.recordValue(QStringLiteral("姓名"));
+    if (!name.isEmpty())
+        return name + today.toString(QStringLiteral("yyyy-MM-dd"));
+    return defaultPictureName(today, exam.id);
 }
 
 bool pdfOutputWanted()
@@ -266,11 +266,6 @@ void drawLogoAndAnnotation(PageSurface &s, const ReportPage &page)
             draw_hint_label(s, m);
 }
 
-QString shownExamId()
-{
-    return shownDocument().id;
-}
-
 void drawBarcode(QPainter &painter, const ReportPage &how)
 {
     QPaintDevice *d = painter.device();
@@ -420,24 +415,38 @@ bool barcodeOptionOn()
 
 namespace {
 
-// Everything of the page but its bodies, in the order the page has always been drawn.
-void drawPageElements(PageSurface &s, QPainter &painter, const ReportPage &page)
+// Everything of the page but its bodies, in the order the page has always been drawn. On
+// paper the footer follows the field captions, with the barcode; on a picture it follows the
+// labels, always, and there is no barcode. Where elements overlap the order shows.
+void drawPageElements(PageSurface &s, const ReportPage &page, bool onPaper)
 {
-    drawLinesSlotsAndLabels(s, page, page.storedReport);
+    drawLinesSlotsAndLabels(s, page, onPaper && page.storedReport);
+    if (!onPaper)
+        draw_caption_control(s, page.footer);
     for (const PageText &m : page.dans)
         if (m.visible)
             draw_text_control(s, m);
     for (const PageText &m : page.fieldCaptions)
         if (m.visible)
             draw_caption_control(s, m);
-    if (!page.storedReport)
-        draw_caption_control(s, page.footer);
-    if (barcodeOptionOn())
-        drawBarcode(painter, page);
+    if (onPaper) {
+        if (!page.storedReport)
+            draw_caption_control(s, page.footer);
+        if (barcodeOptionOn())
+            drawBarcode(*s.painter(), page);
+    }
     for (const PageText &m : page.fieldValues)
         if (m.visible)
             draw_text_control(s, m);
     drawLogoAndAnnotation(s, page);
+}
+
+// Every shown body within its own box.
+void drawWholeBodies(PageSurface &s, const ReportPage &page)
+{
+    for (const PageBody &b : page.bodies)
+        if (b.visible)
+            draw_rich_text(s, b);
 }
 
 // The bodies. A first body longer than its box goes on over a second page; false when the
@@ -454,9 +463,7 @@ bool drawBodies(PageSurface &s, QPrinter *printer, const ReportPage &page)
         }
     }
     if (!split) {
-        for (const PageBody &b : page.bodies)
-            if (b.visible)
-                draw_rich_text(s, b);
+        drawWholeBodies(s, page);
         return true;
     }
     const auto parts = split_first_page_text(first->text, capacity);
@@ -517,7 +524,7 @@ PrintOutcome printReportPage(const ReportPage &page)
         return failed(aside.isEmpty() ? kNoDriver : pdfFailed(target, unwritable));
     PageSurface s(&painter, true, paperTwips(printer));
 
-    drawPageElements(s, painter, page);
+    drawPageElements(s, page, true);
     if (!drawBodies(s, printer, page)) {
         printer->abort();
         painter.end();
@@ -589,21 +596,8 @@ QImage renderPagePicture(const ReportPage &page)
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     PageSurface s(&painter, false);
 
-    drawLinesSlotsAndLabels(s, page);
-    draw_caption_control(s, page.footer);
-    for (const PageText &m : page.dans)
-        if (m.visible)
-            draw_text_control(s, m);
-    for (const PageText &m : page.fieldCaptions)
-        if (m.visible)
-            draw_caption_control(s, m);
-    for (const PageText &m : page.fieldValues)
-        if (m.visible)
-            draw_text_control(s, m);
-    drawLogoAndAnnotation(s, page);
-    for (const PageBody &b : page.bodies)
-        if (b.visible)
-            draw_rich_text(s, b);
+    drawPageElements(s, page, false);
+    drawWholeBodies(s, page);
     painter.end();
     return img;
 }
@@ -633,25 +627,23 @@ QString reportprint::networkReportFileName(const QString &name)
     return head + mark;
 }
 
-void report_net(const ReportPage &described)
+void report_net(const ReportPage &described, const ExamDocument &exam)
 {
     QImage page = renderPagePicture(described);
 
-    QString name;
-    PatientPanel *panel = shownPanel();
-    const int i = panel ? panel->fieldIndex(QStringLiteral("检查号")) : -1;
-    if (i >= 0)
-        name = panel->fieldText(i);
+    // A null number: the examination has no 检查号 field.
+    const QString number = exam.recordValue(QStringLiteral("检查号"));
+    QString name = number;
     if (name.isEmpty()) {
         // Said once per examination shown in a report window: every save writes the picture
         // again.
         static QSet<QString> told;
-        const QString key = described.windowTag + QLatin1Char('\n') + shownExamId();
-        if (i >= 0 && !told.contains(key)) {
+        const QString key = described.windowTag + QLatin1Char('\n') + exam.id;
+        if (!number.isNull() && !told.contains(key)) {
             told.insert(key);
             msgbox(QStringLiteral("检查号内容为空，生成了默认命名的网络报告！"), MB_OK);
         }
-        name = defaultPictureName(QDate::currentDate(), shownExamId());
+        name = defaultPictureName(QDate::currentDate(), exam.id);
     }
 
     const QString folder = appPath(QStringLiteral("report/"));
@@ -674,11 +666,11 @@ void report_net(const ReportPage &described)
         msgbox(QStringLiteral("网络报告没有能写入：%1").arg(QDir::toNativeSeparators(path)), MB_OK, MB_EXCLAMATION);
 }
 
-void prints_net(const ReportPage &described, QWidget *dialogParent)
+void prints_net(const ReportPage &described, const ExamDocument &exam, QWidget *dialogParent)
 {
     const QImage page = renderPagePicture(described);
 
-    const QString name = savePictureName(shownPanel(), QDate::currentDate(), shownExamId());
+    const QString name = savePictureName(exam, QDate::currentDate());
 
     const QString file = dlgSaveFile(QString(), name, QStringLiteral(" *.bmp (*.bmp *.jpg);;*.jpg (*.jpg)"), dialogParent);
     if (file.isEmpty())

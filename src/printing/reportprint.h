@@ -6,8 +6,10 @@
 //                  set.ini [zhi] value), a second page when the first body runs over, the
 //                  footer and, with the barcode option, the report barcode on every page;
 //   prt_dlg(p)     the print dialog, then prints(p) unless it was cancelled;
-//   report_net(p)  the network report <app>/report/<检查号>.jpg (750 × 1061, JPEG);
-//   prints_net(p)  the page saved as a picture where the operator chooses.
+//   report_net(p, e)  the network report of examination e, <app>/report/<its 检查号>.jpg
+//                     (750 × 1061, JPEG);
+//   prints_net(p, e)  the page of examination e saved as a picture where the operator chooses.
+// The pictures are named from the examination handed in, never from the report shown.
 // Without an installed printer, or when ES_PRINT_PDF names a file, printing writes a PDF:
 // to that file, else to a new <app>/print/<examination number>-<date>-<time>.pdf at every
 // printout (earlier ones are kept), and tells the operator the file's path.
@@ -20,7 +22,7 @@
 #include <functional>
 #include <optional>
 
-class PatientPanel;
+class ExamDocument;
 class QPrinter;
 class QWidget;
 struct ReportPage;
@@ -37,8 +39,8 @@ PrintOutcome printReportPage(const ReportPage &page);
 QString pdfPrintedMessage(const QString &pdfFile);
 // dialogParent: the widget the print or file dialog opens over (the report shown).
 void prt_dlg(const ReportPage &page, QWidget *dialogParent = nullptr);
-void report_net(const ReportPage &page);
-void prints_net(const ReportPage &page, QWidget *dialogParent = nullptr);
+void report_net(const ReportPage &page, const ExamDocument &exam);
+void prints_net(const ReportPage &page, const ExamDocument &exam, QWidget *dialogParent = nullptr);
 
 // The station's printer: one for the run, so a paper chosen by a printout stays chosen.
 QPrinter *reportPrinter();
@@ -94,7 +96,7 @@ QString networkReportOwner(const QString &storedText);
 // Name of the network report and the default name of the save-as picture when no field gives
 // one: "YYYY-MM-DD id为<number>".
 QString defaultPictureName(const QDate &today, const QString &examId);
-// The default name of the save-as picture: the first non-empty 姓名 of the panel directly
-// followed by the date "YYYY-MM-DD", else the default picture name. panel may be null.
-QString savePictureName(const PatientPanel *panel, const QDate &today, const QString &examId);
+// The default name of the save-as picture: the examination's 姓名, when it has one, directly
+// followed by the date "YYYY-MM-DD", else the default picture name.
+QString savePictureName(const ExamDocument &exam, const QDate &today);
 } // namespace reportprint

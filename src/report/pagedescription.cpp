@@ -86,8 +86,7 @@ ReportPage w_rpt::page() const
     pg.windowTag = m_tag;
     pg.imageDir = own.imageDir;
     pg.templ = own.templ;
-    // The station's printout names the examination shown and its layout.
-    pg.examId = shownDocument().id;
+    pg.examId = own.id;
     pg.layoutPath = appState().g_layout_path;
     return pg;
 }

@@ -222,7 +222,7 @@ void afterSave(w_rpt *report)
         call(docHooks().refreshCaseBrowser);
     call(docHooks().refreshQuickSearch);
     if (s.g_network_report_on && docHooks().networkReport && report)
-        docHooks().networkReport(report->page());
+        docHooks().networkReport(report->page(), report->examination());
 }
 
 QString rowText(const StoredRow &row, const QString &column)
@@ -475,14 +475,15 @@ bool saveBg()
 void printBg()
 {
     AppState &s = appState();
-    // Which examination is printed is fixed before printing: a print-time date set by the
-    // printout must not move the question elsewhere.
-    ExamDocument &exam = shownDocument();
+    w_rpt *report = stationWindows().g_active_report.data();
+    if (!docHooks().printReport || !report)
+        return;
+    // The examination printed is the report's own, fixed before printing: a print-time date
+    // set by the printout must not move the question elsewhere.
+    ExamDocument &exam = report->examination();
     const bool stored = exam.saved();
     const QString examId = exam.id;
-    if (!docHooks().printReport || !stationWindows().g_active_report)
-        return;
-    if (!printReportWindow(stationWindows().g_active_report.data()).ok)
+    if (!printReportWindow(report).ok)
         return;
     exam.printed = QStringLiteral("是");
     // A saved examination's row records the printout at once: no later save may come.

@@ -16,6 +16,7 @@
 #include <QVector>
 #include <functional>
 
+class ExamDocument;
 class w_rpt;
 struct ReportPage;
 
@@ -38,7 +39,8 @@ struct DocHooks {
     std::function<void()> refreshCaseBrowser;            // the open case browser re-runs its query
     // Prints a report page, tells the operator, and says whether it was printed.
     std::function<PrintOutcome(const ReportPage &)> printReport;
-    std::function<void(const ReportPage &)> networkReport;   // writes its network-report picture
+    // Writes the network-report picture of an examination from its page.
+    std::function<void(const ReportPage &, const ExamDocument &)> networkReport;
     // Opens the zoom viewer on a picture slot's picture; stillPath names the still it shows
     // ("" when the slot names none), so the viewer can read the still at its full size.
     std::function<void(const QPixmap &, const QString &stillPath)> zoomPicture;

@@ -99,7 +99,7 @@ private Q_SLOTS:
         docHooks().createThumbs = [](const QString &) {};
         docHooks().clearImages = [] {};
         docHooks().printReport = [](const ReportPage &) { return PrintOutcome{true, {}, {}}; };
-        docHooks().networkReport = [](const ReportPage &) {};
+        docHooks().networkReport = [](const ReportPage &, const ExamDocument &) {};
     }
     void cleanup()
     {

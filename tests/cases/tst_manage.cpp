@@ -115,7 +115,7 @@ private Q_SLOTS:
         docHooks().thumbPicture = [](int) { return QPixmap(); };
         docHooks().thumbTag = [](int) { return QString(); };
         docHooks().printReport = [](const ReportPage &) { return PrintOutcome{true, {}, {}}; };
-        docHooks().networkReport = [](const ReportPage &) {};
+        docHooks().networkReport = [](const ReportPage &, const ExamDocument &) {};
     }
     void cleanup()
     {

@@ -17,6 +17,7 @@
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
+#include "records/w_fieldwrite.h"
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
 
@@ -260,6 +261,36 @@ private Q_SLOTS:
         const QString live = dump(st->dbPath());
         QVERIFY(live.contains(QStringLiteral("第二例")));
         QCOMPARE(dump(copy), live);
+    }
+
+    // The quit saves the current examination while a stored one is in front: the network
+    // report is the current one's, under its own 检查号; the stored one's picture stays as it was.
+    void quitSaveWritesTheCurrentExaminationsNetworkReport()
+    {
+        appState().g_network_report_on = true;
+        const QString folder = st->path(QStringLiteral("report/"));
+        QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), QStringLiteral("A1")));
+        body(current(), kFindings)->setText(QStringLiteral("第一例"));
+        QVERIFY(reportdocs::saveBg());
+        const QString stored = currentDocument().id;
+        QFile a1(folder + QStringLiteral("A1.jpg"));
+        QVERIFY(a1.open(QIODevice::ReadOnly));
+        const QByteArray a1Bytes = a1.readAll();
+        a1.close();
+        mdi->new_bg();
+        QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), QStringLiteral("B2")));
+        body(current(), kFindings)->setText(QStringLiteral("第二例"));
+        QVERIFY(reportdocs::openStoredExam(storedRow(stored)));
+        QVERIFY(appState().g_opened_report);
+
+        quit({ID_YES, ID_YES});
+        QCOMPARE(DialogSeam::messages(), (QStringList{kSaveNew, kConfirm}));
+        QCOMPARE(ended, 1);
+        QCOMPARE(rows(), 2);
+        QVERIFY(QFile::exists(folder + QStringLiteral("B2.jpg")));
+        QVERIFY(a1.open(QIODevice::ReadOnly));
+        QCOMPARE(a1.readAll(), a1Bytes);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("A1.jpg"), QStringLiteral("B2.jpg")}));
     }
 
     // Nothing saved in this run, or a quit that only confirms: no daily copy.

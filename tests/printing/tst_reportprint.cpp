@@ -83,10 +83,10 @@ private:
         const QRectF r = paintRect();
         return {r.left() + r.width() * x / 753, r.top() + r.height() * y / 1097};
     }
-    bool printed()
+    bool printed(w_rpt *report = nullptr)
     {
         QFile::remove(pdf);
-        reportdocs::printReportWindow(cur, prints);
+        reportdocs::printReportWindow(report ? report : cur, prints);
         return QFileInfo::exists(pdf);
     }
 
@@ -379,12 +379,19 @@ private Q_SLOTS:
         QFETCH(bool, opened);
         QFETCH(bool, twoPages);
         setIni("tm", QStringLiteral("f"));
-        appState().g_opened_report = opened;
+        // The barcode names the examination of the report printed, whichever is in front.
+        appState().g_opened_report = true;
         openedDocument().id = QStringLiteral("123");
+        openedDocument().templ = kStd;
+        std::unique_ptr<w_rpt> open;
+        if (opened) {
+            open.reset(w_rpt::create(QStringLiteral("rpt_open")));
+            open->s_loadrpt();
+        }
         if (twoPages)
             setBody(paragraphs(1, 30));
         reportPrinter()->setResolution(dpi);
-        QVERIFY(printed());
+        QVERIFY(printed(open.get()));
         const int page = twoPages ? 2 : 1;
         const QString expected = reportBarcodeText(QDate::currentDate(), opened ? QStringLiteral("123") : QStringLiteral("57"));
         QCOMPARE(pdftools::decodeCode39(pdftools::raster(pdf, page, dpi, 40)), expected);
@@ -501,7 +508,7 @@ private Q_SLOTS:
         QFETCH(QString, file);
         setIni("tm", QStringLiteral("f"));                 // pictures never carry the barcode
         QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), number));
-        report_net(cur->page());
+        report_net(cur->page(), currentDocument());
         const QString path = st->path(QStringLiteral("report/")) + file;
         QVERIFY2(QFileInfo::exists(path), qPrintable(QDir(st->path(QStringLiteral("report"))).entryList().join(',')));
         QCOMPARE(QDir(st->path(QStringLiteral("report"))).entryList(QDir::Files).size(), 1);
@@ -517,17 +524,17 @@ private Q_SLOTS:
         DialogSeam::reset();
         QFile(path).resize(10);
         DialogSeam::queueAnswer(ID_NO);
-        report_net(cur->page());
+        report_net(cur->page(), currentDocument());
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("是否更新已生成的网络报告？")});
         QCOMPARE(QFileInfo(path).size(), 10);
         DialogSeam::queueAnswer(ID_YES);
-        report_net(cur->page());
+        report_net(cur->page(), currentDocument());
         QVERIFY(QFileInfo(path).size() > 10);
         if (number.isEmpty()) {
             // The next examination is told again.
             DialogSeam::reset();
             currentDocument().id = QStringLiteral("58");
-            report_net(cur->page());
+            report_net(cur->page(), currentDocument());
             QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("检查号内容为空，生成了默认命名的网络报告！")});
         }
     }
@@ -545,16 +552,16 @@ private Q_SLOTS:
         // A number with edge blanks reads back whole: the same examination is not taken for
         // another one.
         QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), QStringLiteral(" 123 ")));
-        report_net(cur->page());
+        report_net(cur->page(), currentDocument());
         QCOMPARE(owner(folder + QStringLiteral(" 123 .jpg")), QStringLiteral(" 123 "));
         DialogSeam::queueAnswer(ID_NO);
-        report_net(cur->page());
+        report_net(cur->page(), currentDocument());
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("是否更新已生成的网络报告？")});
         QVERIFY(QFile::remove(folder + QStringLiteral(" 123 .jpg")));
         DialogSeam::reset();
 
         QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), QStringLiteral("../../x")));
-        report_net(cur->page());
+        report_net(cur->page(), currentDocument());
         const QStringList written = QDir(folder).entryList(QDir::Files);
         QCOMPARE(written.size(), 1);
         const QString path = folder + written.first();
@@ -562,20 +569,20 @@ private Q_SLOTS:
 
         QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), QStringLiteral("..\\..\\x")));
         DialogSeam::queueAnswer(ID_NO);
-        report_net(cur->page());
+        report_net(cur->page(), currentDocument());
         QCOMPARE(DialogSeam::messages().size(), 1);
         QVERIFY2(DialogSeam::messages().first().contains(QStringLiteral("检查号为“../../x”的检查")),
                  qPrintable(DialogSeam::messages().first()));
         QCOMPARE(owner(path), QStringLiteral("../../x"));
         DialogSeam::queueAnswer(ID_YES);
-        report_net(cur->page());
+        report_net(cur->page(), currentDocument());
         QCOMPARE(owner(path), QStringLiteral("..\\..\\x"));
 
         DialogSeam::reset();
         const QString longNumber = QString(200, QChar(0x68C0));   // 600 bytes as a file name
         for (const QString &n : {longNumber, longNumber + QLatin1Char('1')}) {
             QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), n));
-            report_net(cur->page());
+            report_net(cur->page(), currentDocument());
         }
         QCOMPARE(DialogSeam::messages(), QStringList());
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
@@ -587,16 +594,16 @@ private Q_SLOTS:
 
         setWriteFaultForTesting([](const QString &p) { return p.contains(QStringLiteral("/report/")); });
         QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), QStringLiteral("NEW1")));
-        report_net(cur->page());
+        report_net(cur->page(), currentDocument());
         setWriteFaultForTesting({});
         QCOMPARE(DialogSeam::messages().size(), 1);
         QVERIFY(DialogSeam::messages().first().startsWith(QStringLiteral("网络报告没有能写入")));
         QVERIFY(!QFile::exists(folder + QStringLiteral("NEW1.jpg")));
     }
 
-    void namesOfTheShownExamination()
+    // Each examination names its own pictures, whichever report is in front.
+    void namesOfTheExaminationHandedIn()
     {
-        // With the opened report shown, its panel and number name the pictures.
         w_fieldopen *opened = w_fieldopen::instance();
         w_fieldwrite *current = w_fieldwrite::instance();
         QVERIFY(current->setFieldText(QStringLiteral("检查号"), QStringLiteral("CUR1")));
@@ -604,13 +611,15 @@ private Q_SLOTS:
         QVERIFY(opened->setFieldText(QStringLiteral("检查号"), QStringLiteral("OPEN1")));
         openedDocument().id = QStringLiteral("321");
         appState().g_opened_report = true;
-        report_net(cur->page());
-        QCOMPARE(QDir(st->path(QStringLiteral("report"))).entryList(QDir::Files), QStringList{QStringLiteral("OPEN1.jpg")});
+        report_net(cur->page(), currentDocument());
+        report_net(cur->page(), openedDocument());
+        QCOMPARE(QDir(st->path(QStringLiteral("report"))).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("CUR1.jpg"), QStringLiteral("OPEN1.jpg")}));
+        QVERIFY(DialogSeam::messages().isEmpty());
 
         const QDate d(2024, 3, 9);
-        QCOMPARE(reportprint::savePictureName(opened, d, QStringLiteral("321")), QStringLiteral("2024-03-09 id为321"));
-        QCOMPARE(reportprint::savePictureName(current, d, QStringLiteral("57")), QStringLiteral("张三2024-03-09"));
-        QCOMPARE(reportprint::savePictureName(nullptr, d, QStringLiteral("57")), QStringLiteral("2024-03-09 id为57"));
+        QCOMPARE(reportprint::savePictureName(openedDocument(), d), QStringLiteral("2024-03-09 id为321"));
+        QCOMPARE(reportprint::savePictureName(currentDocument(), d), QStringLiteral("张三2024-03-09"));
         delete opened;
     }
 
@@ -629,7 +638,7 @@ private Q_SLOTS:
         const QString path = out.filePath(name);
         QFile::remove(path);
         DialogSeam::queueText(path);
-        prints_net(cur->page(), cur);
+        prints_net(cur->page(), currentDocument(), cur);
         QCOMPARE(head(path, magic.size()), magic);
         QCOMPARE(QImage(path).size(), QSize(750, 1061));
 
@@ -637,12 +646,12 @@ private Q_SLOTS:
         QFile(path).resize(5);
         DialogSeam::queueText(path);
         DialogSeam::queueAnswer(ID_NO);
-        prints_net(cur->page(), cur);
+        prints_net(cur->page(), currentDocument(), cur);
         QCOMPARE(DialogSeam::messages().last(), QStringLiteral("当前同名文件已经存在，是否替换"));
         QCOMPARE(QFileInfo(path).size(), 5);
 
         DialogSeam::reset();
-        prints_net(cur->page(), cur);                                  // cancelled: nothing, no message
+        prints_net(cur->page(), currentDocument(), cur);                                  // cancelled: nothing, no message
         QVERIFY(DialogSeam::messages().isEmpty());
     }
 

@@ -114,7 +114,7 @@ private Q_SLOTS:
         docHooks().thumbTag = [](int i) { return QString::number(i + 1) + QStringLiteral(".jpg"); };
         docHooks().clearImages = [this] { stills.clear(); };
         docHooks().refreshQuickSearch = [this] { ++quickRefreshes; };
-        docHooks().networkReport = [this](const ReportPage &) { ++networkReports; };
+        docHooks().networkReport = [this](const ReportPage &, const ExamDocument &) { ++networkReports; };
         docHooks().printReport = [this](const ReportPage &) {
             ++printed;
             return PrintOutcome{true, {}, {}};
