@@ -27,6 +27,12 @@ private Q_SLOTS:
         QTest::newRow("collinear") << QPointF(0, 0) << QPointF(50, 50) << QPointF(100, 100) << "0.00°";
         QTest::newRow("vertical first leg") << QPointF(0, 0) << QPointF(0, 100) << QPointF(100, 200) << "45.00°";
         QTest::newRow("vertical second leg") << QPointF(0, 0) << QPointF(100, 100) << QPointF(100, 300) << "45.00°";
+        // A falling leg against a vertical one makes an obtuse angle between the lines: its
+        // acute side is the one measured, as for two slanted legs.
+        QTest::newRow("vertical first leg, falling second") << QPointF(0, 0) << QPointF(0, 100) << QPointF(173.20508, 0)
+                                                            << "60.00°";
+        QTest::newRow("falling first leg, vertical second") << QPointF(-173.20508, 100) << QPointF(0, 0) << QPointF(0, 100)
+                                                            << "60.00°";
         QTest::newRow("both vertical") << QPointF(5, 0) << QPointF(5, 50) << QPointF(5, 90) << "0.00°";
         QTest::newRow("acute 30") << QPointF(0, 0) << QPointF(100, 0) << QPointF(13.39746, 50) << "30.00°";
         QTest::newRow("same point twice") << QPointF(10, 10) << QPointF(10, 10) << QPointF(10, 10) << "0.00°";
