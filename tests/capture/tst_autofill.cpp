@@ -86,6 +86,24 @@ private Q_SLOTS:
         QCOMPARE(m_rpt->stillSlots().size(), 4);
     }
 
+    void filledSlotIsKept()
+    {
+        // The operator has dragged the first still into the third slot: the capture of the
+        // same index leaves it there and the others fill around it.
+        loadTemplate(QStringLiteral("内镜报告"));
+        appState().g_auto_add_images = false;
+        QVERIFY(m_cw->cap_image());
+        appState().g_auto_add_images = true;
+        QImage dragged(30, 20, QImage::Format_RGB32);
+        dragged.fill(Qt::blue);
+        m_rpt->setSlot(2, QStringLiteral("0.bmp"), dragged);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(m_cw->cap_image());
+        QCOMPARE(slotTags(), (QStringList{QString(), QStringLiteral("1.bmp"), QStringLiteral("0.bmp"),
+                                          QStringLiteral("3.bmp")}));
+        QCOMPARE(m_rpt->stillSlots()[2]->pixmap().toImage().pixelColor(0, 0), QColor(Qt::blue));
+    }
+
     void importFillsTheSlotButNeverGrowsTheRow()
     {
         loadTemplate(QStringLiteral("标准图文报告"));
