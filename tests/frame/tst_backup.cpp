@@ -238,15 +238,27 @@ private Q_SLOTS:
         db_close_named(QStringLiteral("snapshot"));
     }
 
-    // Without the snapshot of the database it would replace, nothing is staged.
+    // Without the snapshot of the database it would replace, nothing is staged, though the
+    // chosen copy itself could be read.
+    void failedSnapshotStagesNothing_data()
+    {
+        QTest::addColumn<bool>("folderGone");
+        QTest::newRow("snapshot folder replaced by a file") << true;
+        QTest::newRow("database file moved away") << false;
+    }
     void failedSnapshotStagesNothing()
     {
+        QFETCH(bool, folderGone);
         QVERIFY(copy_file_shell(st->dbPath(), st->path(QStringLiteral("save/早.mdb"))));
         w_syssave *w = openWindow();
         QVERIFY(select(w, QStringLiteral("早")));
-        // The folder of the snapshots is gone and a file stands in its place.
-        QVERIFY(QDir().rename(st->path(QStringLiteral("save")), st->path(QStringLiteral("save.moved"))));
-        QVERIFY(touch(st->path(QStringLiteral("save"))));
+        if (folderGone) {
+            QVERIFY(QDir().rename(st->path(QStringLiteral("save")), st->path(QStringLiteral("save.moved"))));
+            QVERIFY(touch(st->path(QStringLiteral("save"))));
+        } else {
+            // The open connection keeps the moved file; the snapshot finds nothing to copy.
+            QVERIFY(QDir().rename(st->dbPath(), st->path(QStringLiteral("kv.moved"))));
+        }
 
         restore(w);
         QVERIFY(DialogSeam::messages().last().startsWith(QStringLiteral("系统自动备份没有完成！")));
