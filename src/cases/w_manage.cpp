@@ -242,6 +242,10 @@ void w_manage::buildCommonActions()
     ExBtn1 = button(pic_uses, "ExBtn1", QStringLiteral("导出Excel"), QRect(5, 65, 100, 26));
     exbt_out = button(pic_uses, "exbt_out", QStringLiteral("病历导出"), QRect(5, 95, 100, 26));
     exbt_del = button(pic_uses, "exbt_del", QStringLiteral("删除选中病历"), QRect(5, 125, 100, 26));
+    // A choice closes the panel as a menu closes, before its command runs: left drawn, the
+    // operator's next click would only close it.
+    for (QPushButton *choice : pic_uses->findChildren<QPushButton *>())
+        connect(choice, &QPushButton::clicked, pic_uses, &QWidget::hide);
     pic_uses->hide();
 }
 

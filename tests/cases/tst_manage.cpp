@@ -210,6 +210,34 @@ private Q_SLOTS:
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 0 人"));
     }
 
+    // 常用 opens its panel and closes it again. A choice on the panel closes it before its
+    // command runs (a message, a window), as a menu closes: left drawn, the operator's next
+    // click would only close it.
+    void commonActionsCloseOnAChoice()
+    {
+        saveExam(QStringLiteral("李四"), QStringLiteral("食管通畅"));
+        w_manage *m = openBrowser();
+        QVERIFY(m);
+        m->exbt_uses->click();
+        QVERIFY(m->pic_uses->isVisible());
+        m->exbt_uses->click();
+        QVERIFY(!m->pic_uses->isVisible());
+        const QList<QPushButton *> choices = m->pic_uses->findChildren<QPushButton *>();
+        QCOMPARE(choices.size(), 5);
+        for (QPushButton *choice : choices) {
+            m->exbt_uses->click();
+            QVERIFY(m->pic_uses->isVisible());
+            DialogSeam::reset();
+            DialogSeam::queueAnswer(ID_NO);   // no deletion
+            bool drawnWhileAsked = false;
+            DialogSeam::whileNextAsked([&] { drawnWhileAsked = m->pic_uses->isVisible(); });
+            choice->click();
+            QVERIFY2(!m->pic_uses->isVisible(), qPrintable(choice->text()));
+            QVERIFY2(!drawnWhileAsked, qPrintable(choice->text()));
+        }
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 1 人"));
+    }
+
     // The grid reads only the rows it shows, whatever the archive holds; the count comes from
     // the database, and a save re-reads the page shown.
     // With no widths stored the save date shows whole, and the selected row stays readable
