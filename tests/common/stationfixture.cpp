@@ -153,6 +153,17 @@ w_rpt *loadStandardReport(const StationFixture &station)
     return report;
 }
 
+QVector<QPair<QString, QVariant>> storedExamRow(const QString &id)
+{
+    Recordset rs;
+    QVector<QPair<QString, QVariant>> row;
+    if (!rs.open(QStringLiteral("select * from zhu where 标识号=%1").arg(id), g_db_connection()) || rs.recordCount() != 1)
+        return row;
+    for (const FieldInfo &f : rs.fields())
+        row.append({f.name, rs.value(f.name)});
+    return row;
+}
+
 void unloadStation()
 {
     W_MDI::unload();

@@ -3,7 +3,10 @@
 // kv.mdb made from its schema, set as the application folder, the hooks connected as a run
 // connects them (frame/wiring), and the dialog seam scripted.
 // Its foot switch has an idle line of its own: no test touches a real serial port.
+#include <QPair>
 #include <QString>
+#include <QVariant>
+#include <QVector>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -27,6 +30,10 @@ class w_rpt;
 // Makes the current report window on the installed standard template (two bodies), active,
 // with the focus on its first body.
 w_rpt *loadStandardReport(const StationFixture &station);
+
+// The row of zhu holding examination number id, column by column as an opening reads it;
+// empty when there is no such single row.
+QVector<QPair<QString, QVariant>> storedExamRow(const QString &id);
 
 // Closes the main window and everything it made, and lets the windows it scheduled for
 // deletion go, so the next start or the fixture's removal finds no window of the last one.

@@ -91,16 +91,7 @@ class TestQuit : public QObject {
             DialogSeam::queueAnswer(a);
         bar->exbt_exit->click();
     }
-    reportdocs::StoredRow storedRow(const QString &id) const
-    {
-        Recordset rs;
-        reportdocs::StoredRow row;
-        if (!rs.open(QStringLiteral("select * from zhu where 标识号=%1").arg(id), g_db_connection()) || rs.recordCount() != 1)
-            return row;
-        for (const FieldInfo &f : rs.fields())
-            row.append({f.name, rs.value(f.name)});
-        return row;
-    }
+    reportdocs::StoredRow storedRow(const QString &id) const { return storedExamRow(id); }
 
 private Q_SLOTS:
     void init()

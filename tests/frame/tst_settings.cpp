@@ -21,6 +21,7 @@
 #include "platform/util.h"
 #include "platform/rtf/richtextbox.h"
 #include "frame/input/footswitch.h"
+#include "report/reportdocs.h"
 #include "report/w_rpt.h"
 #include "templates/frmbook.h"
 #include "templates/mnutxt.h"
@@ -171,18 +172,29 @@ private Q_SLOTS:
         QCOMPARE(typedOnReport(cur), typed);
     }
 
-    // A new hospital name shows on the current report at once; what is typed there stays.
+    // A new hospital name shows at once on the current report and on a stored one opened
+    // beside it; what is typed on either stays.
     void hospitalNameKeepsTheTypedReport()
     {
         QVERIFY(start());
         w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
+        typeOnReport(cur);
+        mdi->save_bg();
+        const QString stored = currentDocument().id;
+        mdi->new_bg();
+        QVERIFY(reportdocs::openStoredExam(storedExamRow(stored)));
+        w_rpt *open = w_rpt::byTag(QStringLiteral("rpt_open"));
+        QVERIFY(open);
         const QStringList typed = typeOnReport(cur);
+        const QStringList typedOpen = typeOnReport(open);
         auto *dlg = new w_looks(mdi);
         dlg->txt_hos->setText(QStringLiteral("第二医院"));
         dlg->close();
         QCOMPARE(rd(st->setIni(), "医院名称"), QStringLiteral("第二医院"));
         QCOMPARE(hospitalLabel(cur)->text(), QStringLiteral("第二医院"));
+        QCOMPARE(hospitalLabel(open)->text(), QStringLiteral("第二医院"));
         QCOMPARE(typedOnReport(cur), typed);
+        QCOMPARE(typedOnReport(open), typedOpen);
     }
 
     // The foot switch's port list offers "no foot switch": a missing or "none" port shows it,

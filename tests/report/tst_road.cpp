@@ -76,17 +76,7 @@ class TestRoad : public QObject {
             return QStringLiteral("<no row>");
         return rs.text(column);
     }
-    reportdocs::StoredRow storedRow(int id) const
-    {
-        Recordset rs;
-        reportdocs::StoredRow row;
-        if (!rs.open(QStringLiteral("select * from zhu where 标识号=%1").arg(id), g_db_connection())
-            || rs.recordCount() != 1)
-            return row;
-        for (const FieldInfo &f : rs.fields())
-            row.append({f.name, rs.value(f.name)});
-        return row;
-    }
+    reportdocs::StoredRow storedRow(int id) const { return storedExamRow(QString::number(id)); }
     w_rpt *current() const { return w_rpt::byTag(QStringLiteral("rpt_cur")); }
 
 private Q_SLOTS:

@@ -287,10 +287,11 @@ bool w_looks::writeBack()
 
     if (!txt_hos->text().isEmpty() && now.hos != m_shown.hos) {
         w("医院名称", "value", txt_hos->text());
-        // The current report takes the new name where it shows it; laying the report out
-        // again would empty what is typed on it.
-        if (w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur")))
-            cur->showInstitutionName();
+        // Both reports take the new name where they show it, the opened one as the current
+        // one; laying a report out again would empty what is typed on it.
+        for (const QString &tag : {QStringLiteral("rpt_cur"), QStringLiteral("rpt_open")})
+            if (w_rpt *report = w_rpt::byTag(tag))
+                report->showInstitutionName();
     }
 
     writeOptions(now);
