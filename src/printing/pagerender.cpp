@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QImageReader>
+#include <QPageLayout>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
@@ -14,6 +15,13 @@ namespace pagerender {
 double printerFontSize(double elementPoints, double paperTwips, double divisor)
 {
     return paperTwips * elementPoints / divisor;
+}
+
+double paperWidthTwips(const QPageLayout &layout)
+{
+    // In the unit the common sizes are defined in: the size in points is rounded to whole
+    // points (A4 595 for 595.3), which put every printed font size off by a few hundredths.
+    return layout.fullRect(QPageLayout::Millimeter).width() * 1440.0 / 25.4;
 }
 
 QStringList pictureLines(const QStringList &displayLines, double boxHeight)

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+class QPageLayout;
 class QPainter;
 struct PageBody;
 struct PagePicture;
@@ -40,6 +41,8 @@ constexpr double PictureLinePitch = 16.0;
 
 // Size in points of an element's text on a printer whose paper is paperTwips wide.
 double printerFontSize(double elementPoints, double paperTwips, double divisor);
+// The width of the paper laid out, in twips, as exact as its size is defined (A4: 11905.5).
+double paperWidthTwips(const QPageLayout &layout);
 
 // Which lines of a body the off-screen picture prints: the display lines (the line after the
 // last one included, empty) with trailing blanks removed, then one more empty line; an empty

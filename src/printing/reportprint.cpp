@@ -276,11 +276,6 @@ void drawBarcode(QPainter &painter, const ReportPage &how)
         msgbox(code39InvalidCharMessage(), MB_OK);
 }
 
-double paperTwips(const QPrinter *printer)
-{
-    return printer->pageLayout().fullRect(QPageLayout::Point).width() * 20.0;
-}
-
 // Paper from [zhi] value: "0" A4, "1" JIS B5, anything else the printer's own. False when the
 // value is no number or the printer refuses the paper.
 bool choosePaper(QPrinter *printer)
@@ -522,7 +517,7 @@ PrintOutcome printReportPage(const ReportPage &page)
     QPainter painter;
     if (!printer->isValid() || !painter.begin(printer))
         return failed(aside.isEmpty() ? kNoDriver : pdfFailed(target, unwritable));
-    PageSurface s(&painter, true, paperTwips(printer));
+    PageSurface s(&painter, true, pagerender::paperWidthTwips(printer->pageLayout()));
 
     drawPageElements(s, page, true);
     if (!drawBodies(s, printer, page)) {

@@ -3,6 +3,7 @@
 #include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/util.h"
+#include "printing/pagerender.h"
 #include "printing/reportprint.h"
 #include "statistics/tongjisql.h"
 
@@ -314,8 +315,7 @@ bool w_tongji_prt::prints()
 
     const double sx = double(printer->width()) / kSheetWidth;
     const double sy = double(printer->height()) / kSheetHeight;
-    const double paperTwips = printer->pageLayout().fullRect(QPageLayout::Point).width() * 20.0;
-    const double fontScale = paperTwips / 10290.0;
+    const double fontScale = pagerender::paperWidthTwips(printer->pageLayout()) / pagerender::CaptionDivisor;
     const auto rules = [&] {
         for (const QLabel *l : std::as_const(c_line))
             if (!l->isHidden())

@@ -18,24 +18,32 @@ class TestPageRender : public QObject {
 private Q_SLOTS:
     void initTestCase() { registerFontSubstitutions(); }
 
+    // The rule on the paper as exact as its size is defined: taken in whole points (A4 595,
+    // JIS B5 516) every printed size was a few hundredths off.
     void fontRule_data()
     {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<bool>("landscape");
         QTest::addColumn<double>("size");
-        QTest::addColumn<double>("paper");
         QTest::addColumn<double>("divisor");
         QTest::addColumn<double>("expected");
-        QTest::newRow("A4 caption") << 10.5 << 11906.0 << CaptionDivisor << 12.149;
-        QTest::newRow("A4 box") << 12.0 << 11906.0 << BoxDivisor << 12.002;
-        QTest::newRow("B5 caption") << 10.5 << 10318.0 << CaptionDivisor << 10.529;
-        QTest::newRow("B5 box") << 12.0 << 10318.0 << BoxDivisor << 10.401;
+        QTest::newRow("A4 caption") << int(QPageSize::A4) << false << 10.5 << CaptionDivisor << 12.148;
+        QTest::newRow("A4 box") << int(QPageSize::A4) << false << 12.0 << BoxDivisor << 12.002;
+        QTest::newRow("B5 caption") << int(QPageSize::JisB5) << false << 10.5 << CaptionDivisor << 10.529;
+        QTest::newRow("B5 box") << int(QPageSize::JisB5) << false << 12.0 << BoxDivisor << 10.401;
+        QTest::newRow("A4 landscape caption") << int(QPageSize::A4) << true << 10.5 << CaptionDivisor << 17.182;
     }
     void fontRule()
     {
+        QFETCH(int, paper);
+        QFETCH(bool, landscape);
         QFETCH(double, size);
-        QFETCH(double, paper);
         QFETCH(double, divisor);
         QFETCH(double, expected);
-        QVERIFY(qAbs(printerFontSize(size, paper, divisor) - expected) < 0.001);
+        const QPageLayout layout(QPageSize(QPageSize::PageSizeId(paper)),
+                                 landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+        const double printed = printerFontSize(size, paperWidthTwips(layout), divisor);
+        QVERIFY2(qAbs(printed - expected) < 0.001, qPrintable(QString::number(printed, 'f', 4)));
     }
 
     void pictureLines_data()
@@ -143,7 +151,7 @@ private Q_SLOTS:
             expected << box.LineText(i);
 
         QPainter p(&printer);
-        PageSurface s(&p, true, printer.pageLayout().fullRect(QPageLayout::Point).width() * 20);
+        PageSurface s(&p, true, paperWidthTwips(printer.pageLayout()));
         draw_rich_text(s, pagedescription::body(&box));
         p.end();
 
