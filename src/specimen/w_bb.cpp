@@ -66,8 +66,8 @@ PagedQueryModel *w_bb::query() const
 w_bb::w_bb(QWidget *owner)
     : QWidget(owner, owner ? ownedwindow::flags() : Qt::WindowFlags(Qt::Window))
 {
-    // Opened from the image list it stays in front of the station; opened on its own it is a
-    // window like any other.
+    // Opened from the image list or the folder dialog it stays in front of the station; opened
+    // on its own it is a window like any other.
     if (owner)
         ownedwindow::foldInsteadOfMinimising(this);
     setObjectName(QStringLiteral("w_bb"));
@@ -182,13 +182,13 @@ bool w_bb::Form_Load()
     const QString setting = ini_read(QStringLiteral("bb_netpath"), QStringLiteral("value"), setIniPath());
     if (setting == QLatin1String("-1")) {
         // No station yet: the folder is asked for, and the library loads once it is given.
-        w_netpath::showDialog();
+        w_netpath::showDialog(parentWidget());
         return false;
     }
     bb_path = specimen::stationFolder(setting);
     if (!s_dbconnect()) {
         // An unreachable or unreadable station: the folder can be corrected at once.
-        w_netpath::showDialog();
+        w_netpath::showDialog(parentWidget());
         return false;
     }
     picFrame->readThumbSize();
@@ -371,7 +371,7 @@ void w_bb::exbt_cx_Click()
 
 void w_bb::exbt_sj_Click()
 {
-    w_netpath::showDialog();
+    w_netpath::showDialog(parentWidget());
     close();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ini.h"
 #include "specimen/bbstation.h"
 #include "specimen/w_bb.h"
+#include "widgets/ownedwindow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,10 +15,10 @@
 
 QPointer<w_netpath> w_netpath::s_instance;
 
-w_netpath *w_netpath::showDialog()
+w_netpath *w_netpath::showDialog(QWidget *owner)
 {
     if (!s_instance)
-        s_instance = new w_netpath();
+        s_instance = new w_netpath(owner ? owner->window() : nullptr);
     s_instance->show();
     s_instance->raise();
     s_instance->activateWindow();
@@ -29,8 +30,8 @@ w_netpath *w_netpath::loaded()
     return s_instance;
 }
 
-w_netpath::w_netpath()
-    : QDialog(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+w_netpath::w_netpath(QWidget *owner)
+    : QDialog(owner, ownedwindow::flags(Qt::WindowCloseButtonHint))
 {
     setObjectName(QStringLiteral("w_netpath"));
     setWindowTitle(QStringLiteral("网络路径"));
@@ -92,5 +93,5 @@ void w_netpath::Command1_Click()
     }
     ini_write(QStringLiteral("bb_netpath"), QStringLiteral("value"), typed, setIniPath());
     close();
-    w_bb::showWindow();
+    w_bb::showWindow(parentWidget());
 }

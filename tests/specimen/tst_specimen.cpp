@@ -208,6 +208,32 @@ private Q_SLOTS:
         QCOMPARE(d->txt_netpath->text(), QString());
     }
 
+    // Opened from the image list of the main window, the folder dialog and the library it opens
+    // are owned by the main window, which keeps them in front of it; 网络路径 in the library
+    // asks again under the same owner.
+    void folderDialogAndLibraryStayInFront()
+    {
+        QWidget mainWindow;
+        auto *imageList = new QWidget(&mainWindow);
+        QVERIFY(!w_bb::showWindow(imageList));
+        w_netpath *d = w_netpath::loaded();
+        QVERIFY(d);
+        QCOMPARE(d->parentWidget(), &mainWindow);
+        QCOMPARE(d->windowType(), Qt::Dialog);
+        d->txt_netpath->setText(remote.path());
+        d->Command1->click();
+        w_bb *w = w_bb::loaded();
+        QVERIFY(w);
+        QCOMPARE(w->parentWidget(), &mainWindow);
+        QCOMPARE(w->windowType(), Qt::Dialog);
+        QTRY_VERIFY(!w_netpath::loaded());
+        w->exbt_sj->click();
+        d = w_netpath::loaded();
+        QVERIFY(d);
+        QCOMPARE(d->parentWidget(), &mainWindow);
+        QCOMPARE(d->windowType(), Qt::Dialog);
+    }
+
     void folderDialog_data()
     {
         QTest::addColumn<QString>("content");   // of the station's kv.mdb; "-" none
