@@ -33,6 +33,9 @@ w_netpath *w_netpath::loaded()
 w_netpath::w_netpath(QWidget *owner)
     : QDialog(owner, ownedwindow::flags(Qt::WindowCloseButtonHint))
 {
+    // Minimised by the window manager it would take its owner, the whole station, with it.
+    if (owner)
+        ownedwindow::foldInsteadOfMinimising(this);
     setObjectName(QStringLiteral("w_netpath"));
     setWindowTitle(QStringLiteral("网络路径"));
     setAttribute(Qt::WA_DeleteOnClose);

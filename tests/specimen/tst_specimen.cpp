@@ -210,7 +210,7 @@ private Q_SLOTS:
 
     // Opened from the image list of the main window, the folder dialog and the library it opens
     // are owned by the main window, which keeps them in front of it; 网络路径 in the library
-    // asks again under the same owner.
+    // asks again under the same owner. Minimised, the dialog folds away and leaves its owner.
     void folderDialogAndLibraryStayInFront()
     {
         QWidget mainWindow;
@@ -220,6 +220,11 @@ private Q_SLOTS:
         QVERIFY(d);
         QCOMPARE(d->parentWidget(), &mainWindow);
         QCOMPARE(d->windowType(), Qt::Dialog);
+        d->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!d->isVisible());
+        QVERIFY(!(d->windowState() & Qt::WindowMinimized));
+        QCOMPARE(w_netpath::showDialog(imageList), d);
+        QVERIFY(d->isVisible());
         d->txt_netpath->setText(remote.path());
         d->Command1->click();
         w_bb *w = w_bb::loaded();
