@@ -7,6 +7,7 @@
 #include "widgets/stationwindows.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
+#include "platform/screenfit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -129,6 +130,13 @@ w_videoset::w_videoset(CaptureWindow *cw, QWidget *owner)
     connect(cmd_saveas, &QPushButton::clicked, this, &w_videoset::cmd_saveas_Click);
 
     form_load();
+    // Wide enough for its whole title; it opens beside the frozen frame the operator works on,
+    // not over it, nor where the window manager would put it (the corner of the screen).
+    setMinimumWidth(screenfit::titleWidth(this));
+    if (m_cw) {
+        const QWidget *canvas = m_cw->pic_videosize;
+        screenfit::moveFrameTo(this, canvas->mapToGlobal(QPoint(canvas->width() + 10, 0)));
+    }
 }
 
 w_videoset::~w_videoset()

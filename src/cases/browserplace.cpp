@@ -2,6 +2,7 @@
 
 #include "model/appstate.h"
 #include "platform/ini.h"
+#include "platform/screenfit.h"
 #include "platform/util.h"
 
 #include <QWidget>
@@ -34,8 +35,8 @@ void loadBrowserPlace(QWidget *window, const QString &section)
         else
             size.setWidth(px);
     }
-    window->move(at);
     window->resize(size);
+    screenfit::moveFrameTo(window, at);
 }
 
 void saveBrowserPlace(QWidget *window, const QString &section)

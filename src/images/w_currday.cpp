@@ -11,6 +11,7 @@
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
+#include "platform/screenfit.h"
 #include "records/w_fieldwrite.h"
 
 #include <QAction>
@@ -259,10 +260,12 @@ void w_currday::applyPosition()
     bool okL = false, okT = false;
     const double left = setIni("预采图窗口位置", "left").toDouble(&okL);
     const double top = setIni("预采图窗口位置", "top").toDouble(&okT);
+    QPoint at = pos();
     if (okL && left != -1)
-        move(int(left / 15), y());
+        at.setX(int(left / 15));
     if (okT && top != -1)
-        move(x(), int(top / 15));
+        at.setY(int(top / 15));
+    screenfit::moveFrameTo(this, at);
 }
 
 void w_currday::formint()

@@ -2,18 +2,24 @@
 
 #include "platform/log.h"
 #include "platform/notice.h"
+#include "platform/screenfit.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QQueue>
+#include <QShowEvent>
 #include <QTranslator>
 
 #include <functional>
@@ -118,6 +124,74 @@ void setMessageTitle(const QString &title)
     messageTitle() = title;
 }
 
+namespace {
+struct ButtonText {
+    QMessageBox::StandardButton standard;
+    int id;
+    const char16_t *caption;
+};
+QVector<ButtonText> buttonTexts(int buttons)
+{
+    switch (buttons) {
+    case MB_OKCANCEL: return {{QMessageBox::Ok, ID_OK, u"确定"}, {QMessageBox::Cancel, ID_CANCEL, u"取消"}};
+    case MB_YESNOCANCEL:
+        return {{QMessageBox::Yes, ID_YES, u"是"}, {QMessageBox::No, ID_NO, u"否"}, {QMessageBox::Cancel, ID_CANCEL, u"取消"}};
+    case MB_YESNO: return {{QMessageBox::Yes, ID_YES, u"是"}, {QMessageBox::No, ID_NO, u"否"}};
+    case MB_RETRYCANCEL: return {{QMessageBox::Retry, ID_RETRY, u"重试"}, {QMessageBox::Cancel, ID_CANCEL, u"取消"}};
+    default: return {{QMessageBox::Ok, ID_OK, u"确定"}};
+    }
+}
+
+// Shown over the window it speaks for: Qt centres a box without a parent on the screen.
+class StationMessageBox : public QMessageBox {
+public:
+    explicit StationMessageBox(QWidget *parent)
+        : QMessageBox(parent)
+        , m_owner(parent ? parent->window() : QApplication::activeWindow())
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);   // gives the box its size
+        if (!event->spontaneous())
+            screenfit::placeOver(this, m_owner);
+    }
+
+private:
+    QPointer<QWidget> m_owner;
+};
+} // namespace
+
+QMessageBox *makeMessageBox(const QString &text, int buttons, int icon, const QString &title, QWidget *parent)
+{
+    auto *box = new StationMessageBox(parent);
+    box->setText(text);
+    box->setWindowTitle(titleOr(title));
+    switch (icon) {
+    case MB_CRITICAL: box->setIcon(QMessageBox::Critical); break;
+    case MB_QUESTION: box->setIcon(QMessageBox::Question); break;
+    case MB_EXCLAMATION: box->setIcon(QMessageBox::Warning); break;
+    case MB_INFORMATION: box->setIcon(QMessageBox::Information); break;
+    default: box->setIcon(QMessageBox::NoIcon); break;
+    }
+    const QVector<ButtonText> texts = buttonTexts(buttons);
+    QMessageBox::StandardButtons all;
+    for (const ButtonText &b : texts)
+        all |= b.standard;
+    box->setStandardButtons(all);
+    for (const ButtonText &b : texts)
+        box->button(b.standard)->setText(QString::fromUtf16(b.caption));
+    // Qt sizes a box for its text and buttons and reckons too little for the title bar: the
+    // window manager would cut the title. The button row spans the box, so its width is the box's.
+    if (auto *row = box->findChild<QDialogButtonBox *>()) {
+        const QMargins margins = box->layout() ? box->layout()->contentsMargins() : QMargins();
+        row->setMinimumWidth(screenfit::titleWidth(box) - margins.left() - margins.right());
+    }
+    return box;
+}
+
 void notice(const QString &text, const QString &title, QWidget *parent)
 {
     qCWarning(lcDialogs).noquote() << title << text;
@@ -125,8 +199,7 @@ void notice(const QString &text, const QString &title, QWidget *parent)
         record(QStringLiteral("notice"), text, titleOr(title), MB_OK, MB_EXCLAMATION);
         return;
     }
-    auto *box = new QMessageBox(QMessageBox::Warning, titleOr(title), text, QMessageBox::Ok, parent);
-    box->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    QMessageBox *box = makeMessageBox(text, MB_OK, MB_EXCLAMATION, title, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
@@ -142,36 +215,12 @@ int msgbox(const QString &text, int buttons, int icon, const QString &title, QWi
         record(QStringLiteral("msgbox"), text, titleOr(title), buttons, icon);
         return seam().answers.isEmpty() ? firstButton(buttons) : seam().answers.dequeue();
     }
-    QMessageBox box(parent);
-    box.setText(text);
-    box.setWindowTitle(titleOr(title));
-    switch (icon) {
-    case MB_CRITICAL: box.setIcon(QMessageBox::Critical); break;
-    case MB_QUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_EXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_INFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
-    }
-    struct B { QMessageBox::StandardButton sb; int id; const char16_t *caption; };
-    QVector<B> bs;
-    switch (buttons) {
-    case MB_OKCANCEL: bs = {{QMessageBox::Ok, ID_OK, u"确定"}, {QMessageBox::Cancel, ID_CANCEL, u"取消"}}; break;
-    case MB_YESNOCANCEL:
-        bs = {{QMessageBox::Yes, ID_YES, u"是"}, {QMessageBox::No, ID_NO, u"否"}, {QMessageBox::Cancel, ID_CANCEL, u"取消"}};
-        break;
-    case MB_YESNO: bs = {{QMessageBox::Yes, ID_YES, u"是"}, {QMessageBox::No, ID_NO, u"否"}}; break;
-    case MB_RETRYCANCEL: bs = {{QMessageBox::Retry, ID_RETRY, u"重试"}, {QMessageBox::Cancel, ID_CANCEL, u"取消"}}; break;
-    default: bs = {{QMessageBox::Ok, ID_OK, u"确定"}}; break;
-    }
-    QMessageBox::StandardButtons all;
-    for (const auto &b : bs)
-        all |= b.sb;
-    box.setStandardButtons(all);
-    for (const auto &b : bs)
-        box.button(b.sb)->setText(QString::fromUtf16(b.caption));
-    const auto clicked = QMessageBox::StandardButton(box.exec());
-    for (const auto &b : bs)
-        if (b.sb == clicked)
+    // Watched: a parent deleted while the box waits deletes the box with it.
+    QPointer<QMessageBox> box = makeMessageBox(text, buttons, icon, title, parent);
+    const auto chosen = QMessageBox::StandardButton(box->exec());
+    delete box.data();
+    for (const ButtonText &b : buttonTexts(buttons))
+        if (b.standard == chosen)
             return b.id;
     // Closing the box with Esc or its close button answers like Cancel or No.
     if (buttons == MB_YESNO) return ID_NO;

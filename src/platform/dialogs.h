@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QMessageBox;
 class QPrinter;
 class QWidget;
 
@@ -21,6 +22,12 @@ enum MsgAnswer { ID_OK = 1, ID_CANCEL = 2, ID_RETRY = 4, ID_YES = 6, ID_NO = 7 }
 // Shows a message box; returns one of MsgAnswer.
 int msgbox(const QString &text, int buttons = MB_OK, int icon = MB_NOICON,
            const QString &title = QString(), QWidget *parent = nullptr);
+
+// The box msgbox shows in a run, made and not shown: wide enough for its whole title, and
+// placed over its parent's window (without a parent, the window active when it was made) when
+// it shows. The caller owns it.
+QMessageBox *makeMessageBox(const QString &text, int buttons = MB_OK, int icon = MB_NOICON,
+                            const QString &title = QString(), QWidget *parent = nullptr);
 
 // A message that does not wait for its answer (OK button, warning icon): shown and left open
 // while the station goes on. Tests read it among the messages.

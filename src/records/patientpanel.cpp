@@ -5,6 +5,7 @@
 #include "model/zhucolumns.h"
 #include "platform/gbk.h"
 #include "platform/ini.h"
+#include "platform/screenfit.h"
 #include "records/phraselist.h"
 #include "records/reportside.h"
 #include "records/w_fieldopen.h"
@@ -386,7 +387,7 @@ void PatientPanel::load_panel_position()
         pos.setX(qMax(0, int(v / 15)));
     if (number(QStringLiteral("top"), &v))
         pos.setY(qMax(0, int(v / 15)));
-    move(pos);
+    screenfit::moveFrameTo(this, pos);
 }
 
 void PatientPanel::layoutPanel(bool withButtons, int buttonsHeight)

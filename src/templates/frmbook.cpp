@@ -108,10 +108,11 @@ void frmBook::buildDesign()
     xFont.setBold(true);
     Label3->setFont(xFont);
     Label3->adjustSize();
-    Label3->move(twipsToPx(3150), 0);   // its design place starts just above the frame
     Label3->installEventFilter(this);
     fmc->hide();
     fmc->raise();
+    // Shown and hidden from several places; the tree makes room for it each time.
+    fmc->installEventFilter(this);
 
     fmkong = named(new QFrame(this), "fmkong");
     placeTwips(fmkong, 90, 5355, 3705, 600);
@@ -334,12 +335,28 @@ void frmBook::tvMain_DblClick()
 void frmBook::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    layoutPane();
+}
+
+void frmBook::layoutPane()
+{
     const int width = pxToTwips(this->width()) - 300;
     const int height = pxToTwips(this->height()) - 1600;
     if (width <= 0 || height <= 0)
         return;
-    tvMain->setGeometry(twipsToPx(100), tvMain->y(), twipsToPx(width), twipsToPx(height));
-    fmkong->move(fmkong->x(), tvMain->y() + tvMain->height() + twipsToPx(20));
+    const QRect tree(twipsToPx(100), twipsToPx(630), twipsToPx(width), twipsToPx(height));
+    // The class chooser spans the tree's width with 打开 and its close mark at its right end,
+    // inside the pane however narrow it is docked.
+    fmc->setGeometry(tree.x(), fmc->y(), tree.width(), fmc->height());
+    Label3->move(fmc->width() - Label3->width() - 1, 0);
+    ExBtn1->move(Label3->x() - 2 - ExBtn1->width(), ExBtn1->y());
+    list_c->resize(qMax(0, ExBtn1->x() - 5 - list_c->x()), list_c->height());
+    // While the chooser is shown the tree begins below it, so no row of it is hidden.
+    QRect shown = tree;
+    if (fmc->isVisibleTo(this))
+        shown.setTop(fmc->geometry().bottom() + 3);
+    tvMain->setGeometry(shown);
+    fmkong->move(fmkong->x(), tree.bottom() + 1 + twipsToPx(20));
 }
 
 void frmBook::mousePressEvent(QMouseEvent *event)
@@ -352,5 +369,7 @@ bool frmBook::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Label3 && event->type() == QEvent::MouseButtonPress)
         fmc->hide();
+    if (watched == fmc && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        layoutPane();
     return QWidget::eventFilter(watched, event);
 }

@@ -78,6 +78,8 @@ protected:
 
 private:
     void buildDesign();
+    // Places the tree, the class chooser and the bottom bar for the pane's size.
+    void layoutPane();
     void Form_Load();
     void showCaption();
     void loadPart(const QString &path, RichTextBox *box);

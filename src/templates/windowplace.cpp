@@ -2,6 +2,7 @@
 
 #include "model/appstate.h"
 #include "platform/ini.h"
+#include "platform/screenfit.h"
 #include "platform/util.h"
 
 #include <QWidget>
@@ -21,7 +22,7 @@ void restoreWindowPlace(QWidget *window, const QString &section)
         at.setX(twipsToPx(qMax(0.0, vbVal(left))));
     if (hasTop)
         at.setY(twipsToPx(qMax(0.0, vbVal(top))));
-    window->move(at);
+    screenfit::moveFrameTo(window, at);
 }
 
 void storeWindowPlace(QWidget *window, const QString &section)

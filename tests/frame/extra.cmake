@@ -3,10 +3,18 @@ add_executable(barewindow ${CMAKE_CURRENT_LIST_DIR}/barewindow.cpp)
 target_link_libraries(barewindow PRIVATE Qt6::Widgets)
 add_dependencies(bench_startup barewindow)
 
-# The layout check runs on the two screens the station is used on: 1366x768 (the default of
-# every test) and 1920x1080.
+# The layout check runs on the two screens the station is used on: 1366x768 and 1920x1080.
+# Its windows get no frame, as a window under X has none when it first shows (the window
+# manager frames it afterwards): a place is measured as the station chose it then.
 if(TARGET tst_layout)
-  add_test(NAME tst_layout_1920x1080 COMMAND tst_layout)
-  set_tests_properties(tst_layout_1920x1080 PROPERTIES TIMEOUT 300 ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/../common/screen_1920x1080.json;LC_ALL=C.UTF-8")
+  foreach(size 1366x768 1920x1080)
+    set(name tst_layout_${size})
+    if(size STREQUAL "1366x768")
+      set(name tst_layout)
+    else()
+      add_test(NAME ${name} COMMAND tst_layout)
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/layout_screen_${size}.json;LC_ALL=C.UTF-8")
+  endforeach()
 endif()

@@ -1,9 +1,14 @@
 // Every window the station opens, on the screen size this run was given (extra.cmake runs it
 // at 1366x768 and 1920x1080): the window lies inside the screen's free area with its title
-// bar, its title is not cut, and no label, button, check box, tab, group box, list box or date
-// box cuts its text, measured with the station's fonts.
+// bar, its title is not cut, no label, button, check box, tab, group box, list box or date
+// box cuts its text, measured with the station's fonts, and no two controls that show text
+// lie over each other. Message boxes are as wide as their title and lie over their window; a
+// window that keeps its place opens on the screen with the place a last run stored.
+#include "capture/capturewindow.h"
+#include "capture/dlgconfig.h"
 #include "capture/w_capvideo.h"
 #include "capture/w_usbimg.h"
+#include "capture/w_videoset.h"
 #include "capture/w_vqkset.h"
 #include "cases/fieldquerypanel.h"
 #include "cases/w_manage.h"
@@ -16,6 +21,7 @@
 #include "frame/startup/w_qidong.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "frame/tools/w_tools.h"
+#include "frame/users/w_lock.h"
 #include "frame/users/w_login.h"
 #include "frame/users/w_user.h"
 #include "images/editor/w_biaochi.h"
@@ -23,6 +29,7 @@
 #include "images/sizing/w_imgsize_set.h"
 #include "images/viewer/w_zoom.h"
 #include "images/w_currday.h"
+#include "images/w_film.h"
 #include "model/appstate.h"
 #include "patients/registration.h"
 #include "patients/w_yu.h"
@@ -30,6 +37,8 @@
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
+#include "platform/password.h"
+#include "platform/screenfit.h"
 #include "platform/util.h"
 #include "records/w_fieldlist.h"
 #include "records/w_fieldzd.h"
@@ -39,14 +48,16 @@
 #include "statistics/w_tongji.h"
 #include "statistics/w_tongji_prt.h"
 #include "templates/frmbgl.h"
+#include "templates/frmbook.h"
 #include "templates/frmbook_sel.h"
 #include "templates/mozhuan.h"
 #include "templates/w_dzqm.h"
 #include "templates/w_hxjs.h"
 #include "templates/w_zifu.h"
 #include "widgets/clicklabel.h"
-#include "widgets/screenfit.h"
+#include "widgets/stationwindows.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -54,6 +65,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -63,6 +76,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <functional>
 #include <memory>
 
@@ -106,16 +120,66 @@ QString nameOf(const QWidget *w)
     return chain.join(QLatin1Char('/'));
 }
 
-bool allowedToClip(const QWidget *w)
+bool listedIn(const QWidget *w, const QStringList &names)
 {
     for (const QWidget *p = w; p; p = p->parentWidget()) {
-        if (kMayClip.contains(p->objectName())
-            || kMayClip.contains(QString::fromLatin1(p->metaObject()->className())))
+        if (names.contains(p->objectName()) || names.contains(QString::fromLatin1(p->metaObject()->className())))
             return true;
         if (p->isWindow())
             break;
     }
     return false;
+}
+
+// Controls that lie over each other on purpose, with the reason: the window (or any, when
+// empty) and the control.
+const QVector<QPair<QString, QString>> kMayOverlap = {
+    // The report page is the template's own design: its boxes lie over its pictures and lines
+    // as the page prints.
+    {QString(), QStringLiteral("w_rpt")},
+    // The case-list sheet's column choosers lie on the header labels they set: a label is the
+    // header's place on the printed page, its text the chooser's.
+    {QStringLiteral("w_manage_prt"), QStringLiteral("c_label")},
+};
+
+bool mayOverlap(const QWidget *w)
+{
+    for (const auto &[window, control] : kMayOverlap) {
+        if (!window.isEmpty() && w->window()->objectName() != window)
+            continue;
+        if (listedIn(w, {control}))
+            return true;
+    }
+    return false;
+}
+
+// A label over a label of the same text is a text drawn over its shadow.
+bool shadowOf(const QWidget *a, const QWidget *b)
+{
+    const auto *la = qobject_cast<const QLabel *>(a);
+    const auto *lb = qobject_cast<const QLabel *>(b);
+    return la && lb && la->text() == lb->text();
+}
+
+bool allowedToClip(const QWidget *w)
+{
+    return listedIn(w, kMayClip);
+}
+
+// Where a window manager frames a window under X, as Qt maps it: a window the program placed
+// has its inside at pos() until it is framed (offscreen it never is); one nobody placed is put
+// by the window manager with its frame at pos() or wherever it fits.
+QRect framedRect(const QWidget *w)
+{
+    if (w->frameGeometry() != w->geometry())
+        return w->frameGeometry();
+    // A maximised window is fitted to the screen by the window manager itself.
+    if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return w->geometry();
+    const QMargins m = screenfit::frameMargins(w);
+    if (w->testAttribute(Qt::WA_Moved))
+        return w->geometry().marginsAdded(m);
+    return QRect(w->pos(), w->size().grownBy(m));
 }
 
 struct Need {
@@ -236,6 +300,98 @@ QVector<Need> textNeeds(QWidget *w)
     return needs;
 }
 
+// Where a control shows text, in its own coordinates; empty when it shows none. A group box
+// shows text in its title only: what lies inside its frame lies over nothing.
+QRect textArea(QWidget *w)
+{
+    QStyle *style = w->style();
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+        if (label->text().isEmpty() || !label->pixmap().isNull())
+            return {};
+        if (label->wordWrap() || label->textFormat() == Qt::RichText
+            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+            return label->contentsRect();
+        return style->itemTextRect(label->fontMetrics(), label->contentsRect(), int(label->alignment()),
+                                   label->isEnabled(), plain(label->text()));
+    }
+    if (auto *group = qobject_cast<QGroupBox *>(w)) {
+        if (group->title().isEmpty())
+            return {};
+        QStyleOptionGroupBox opt;
+        opt.initFrom(group);
+        opt.text = group->title();
+        opt.textAlignment = group->alignment();
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (group->isCheckable())
+            opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+        opt.features = group->isFlat() ? QStyleOptionFrame::Flat : QStyleOptionFrame::None;
+        const QRect title = style->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, group);
+        if (!group->isCheckable())
+            return title;
+        return title | style->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxCheckBox, group);
+    }
+    const bool check = qobject_cast<QCheckBox *>(w) != nullptr;
+    if (check || qobject_cast<QRadioButton *>(w)) {
+        auto *button = static_cast<QAbstractButton *>(w);
+        if (button->text().isEmpty())
+            return {};
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.text = button->text();
+        const QRect contents = style->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
+                                                     &opt, button);
+        // The box or circle and the text beside it; the rest of the control is empty.
+        return QRect(0, 0, qMin(w->width(), contents.left() + textWidth(w->fontMetrics(), button->text()) + 2), w->height());
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(w))
+        return button->text().isEmpty() ? QRect() : button->rect();
+    if (qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+        || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QAbstractItemView *>(w)
+        || qobject_cast<QTabBar *>(w))
+        return w->rect();
+    return {};
+}
+
+// The part of a control's text area the window shows: cut by every control it lies in.
+QRect shownTextArea(QWidget *w, QWidget *window)
+{
+    QRect r = textArea(w);
+    if (r.isEmpty())
+        return {};
+    r.translate(w->mapTo(window, QPoint()));
+    for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        r &= QRect(p->mapTo(window, QPoint()), p->size());
+    return r;
+}
+
+// Two controls that show text and lie over each other: one hides or is drawn over the other.
+// A control and one inside it are not a pair; an overlap of two pixels is a shared border.
+QStringList overlapsOf(QWidget *window)
+{
+    QVector<QPair<QWidget *, QRect>> shown;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->window() != window || !w->isVisibleTo(window) || mayOverlap(w))
+            continue;
+        const QRect r = shownTextArea(w, window);
+        if (!r.isEmpty())
+            shown.append({w, r});
+    }
+    QStringList faults;
+    for (int i = 0; i < shown.size(); ++i) {
+        for (int j = i + 1; j < shown.size(); ++j) {
+            QWidget *a = shown[i].first;
+            QWidget *b = shown[j].first;
+            if (a->isAncestorOf(b) || b->isAncestorOf(a) || shadowOf(a, b))
+                continue;
+            const QRect both = shown[i].second & shown[j].second;
+            if (both.width() > 2 && both.height() > 2)
+                faults << QStringLiteral("%1 and %2 lie over each other at %3,%4 %5x%6")
+                              .arg(nameOf(a), nameOf(b)).arg(both.x()).arg(both.y()).arg(both.width()).arg(both.height());
+        }
+    }
+    return faults;
+}
+
 } // namespace
 
 class TestLayout : public QObject {
@@ -244,12 +400,13 @@ class TestLayout : public QObject {
     W_MDI *mdi = nullptr;
     QMap<QString, Opener> openers;
     int m_measured = 0;
+    QPointer<QWidget> m_boxOwner;   // the window the message box opened last speaks for
 
     QStringList faultsOf(QWidget *window)
     {
         QStringList faults;
         const QRect area = screenfit::availableArea(window);
-        const QRect outer = screenfit::outerRect(window);
+        const QRect outer = framedRect(window);
         if (!area.contains(outer))
             faults << QStringLiteral("%1 lies at %2,%3 %4x%5 (frame included), past the screen's %6x%7")
                           .arg(nameOf(window)).arg(outer.x()).arg(outer.y()).arg(outer.width())
@@ -258,6 +415,14 @@ class TestLayout : public QObject {
         if (window->width() < titleNeed)
             faults << QStringLiteral("%1: title \"%2\" needs %3 px, the window is %4 wide")
                           .arg(nameOf(window), window->windowTitle()).arg(titleNeed).arg(window->width());
+        // A message box speaks for one window: it lies over it.
+        if (m_boxOwner && qobject_cast<QMessageBox *>(window)
+            && !framedRect(m_boxOwner->window()).contains(outer.center()))
+            faults << QStringLiteral("%1 lies at %2,%3, away from %4 at %5,%6 %7x%8")
+                          .arg(nameOf(window)).arg(outer.x()).arg(outer.y()).arg(nameOf(m_boxOwner))
+                          .arg(framedRect(m_boxOwner).x()).arg(framedRect(m_boxOwner).y())
+                          .arg(framedRect(m_boxOwner).width()).arg(framedRect(m_boxOwner).height());
+        faults << overlapsOf(window);
         QList<QWidget *> all = window->findChildren<QWidget *>();
         for (QWidget *w : all) {
             if (w->window() != window || !w->isVisibleTo(window) || allowedToClip(w))
@@ -379,6 +544,60 @@ private Q_SLOTS:
             {QStringLiteral("w_capvideo"), [owner] { return w_capvideo::instance(owner); }},
             {QStringLiteral("dlgChooseCompressor"), [owner] { return new dlgChooseCompressor(owner); }},
             {QStringLiteral("w_usbimg"), [owner] { return w_usbimg::showFor(owner); }},
+            // The capture-card settings as the card window's button opens them.
+            {QStringLiteral("dlgConfig"), [owner] { return new dlgConfig(owner); }},
+            // The special-capture editor beside the frozen frame, special capture off and on.
+            {QStringLiteral("w_videoset"), [owner] {
+                w_videoset::toggle(owner);
+                return static_cast<QWidget *>(w_videoset::current());
+            }},
+            {QStringLiteral("w_videoset_scheme"), [owner] {
+                w_videoset::toggle(owner);
+                w_videoset *e = w_videoset::current();
+                if (e && !e->ck_tscap->isChecked())
+                    e->ck_tscap->click();
+                return static_cast<QWidget *>(e);
+            }},
+            // The clip player on the examination's clip folder.
+            {QStringLiteral("w_film"), [owner, this] {
+                return w_film::play(st->path(QStringLiteral("avi")), QString(), true, owner);
+            }},
+            {QStringLiteral("w_lock"), [] {
+                appState().g_user_password = passwordHash(QStringLiteral("layout"));
+                return w_lock::lockScreen();
+            }},
+            // The template pane with its class chooser open, beside the report.
+            {QStringLiteral("frmBook_chooser"), [] {
+                W_MDI *m = W_MDI::existing();
+                m->showrpt();
+                frmBook *pane = frmBook::instance();
+                if (pane->fmc->isHidden())
+                    pane->exbt_c->click();
+                return static_cast<QWidget *>(m);
+            }},
+            // Message boxes with a short text under a long title, over the window they speak for.
+            {QStringLiteral("msgbox_main"), [this] {
+                m_boxOwner = W_MDI::existing();
+                return makeMessageBox(QStringLiteral("找不到帮助文件。"), MB_OK, MB_NOICON, QString(), m_boxOwner);
+            }},
+            {QStringLiteral("msgbox_login"), [this] {
+                auto *login = new w_login;
+                login->setAttribute(Qt::WA_DeleteOnClose);
+                login->move(20, 20);
+                login->show();
+                m_boxOwner = login;
+                return makeMessageBox(QStringLiteral("密码不正确！"), MB_OK, MB_NOICON, QString(), login);
+            }},
+            // Without a parent: over the window active when it is asked.
+            {QStringLiteral("msgbox_active"), [owner, this] {
+                w_zifu *palette = w_zifu::instance(owner);
+                palette->show();
+                palette->move(screenfit::availableArea(palette).topRight() - QPoint(palette->width() + 20, -60));
+                palette->activateWindow();
+                (void)QTest::qWaitFor([palette] { return palette->isActiveWindow(); });
+                m_boxOwner = palette;
+                return makeMessageBox(QStringLiteral("已保存。"), MB_OK, MB_INFORMATION, QStringLiteral("常用字符设置"));
+            }},
         };
     }
 
@@ -401,6 +620,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, window);
         DialogSeam::reset();
+        m_boxOwner = nullptr;
         QPointer<QWidget> w = openers.value(window)();
         QVERIFY2(w, "the window did not open");
         w->show();
@@ -420,7 +640,60 @@ private Q_SLOTS:
                 w->deleteLater();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+        if (m_boxOwner && m_boxOwner != mdi)
+            m_boxOwner->close();
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n") + faults.join(QLatin1Char('\n'))));
+    }
+
+    // The place a window stored when it last closed (its frame's corner, in twips), given back
+    // at the next start: the window opens with its title bar on the screen.
+    void storedPlaceOnScreen_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("top");
+        const struct {
+            const char *window, *section;
+        } windows[] = {
+            {"w_zifu", "常用字符位置"},
+            {"w_hxjs", "公式窗口位置"},
+            {"w_dzqm", "电子签名窗口"},
+            {"w_manage", "病历管理窗口位置"},
+        };
+        for (const auto &w : windows) {
+            // Where the window manager had put its frame: at the top of the screen.
+            QTest::addRow("%s at the top", w.window) << w.window << QString::fromUtf8(w.section) << 3000 << 0;
+            // Stored on a larger screen.
+            QTest::addRow("%s past the corner", w.window) << w.window << QString::fromUtf8(w.section) << 40000 << 20000;
+        }
+    }
+
+    void storedPlaceOnScreen()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, section);
+        QFETCH(int, left);
+        QFETCH(int, top);
+        DialogSeam::reset();
+        // A new run: the window is made afresh and reads its place.
+        delete w_zifu::loaded();
+        delete w_hxjs::loaded();
+        delete w_dzqm::loaded();
+        w_manage::unloadIfLoaded();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ini_write(section, QStringLiteral("left"), QString::number(left), st->setIni());
+        ini_write(section, QStringLiteral("top"), QString::number(top), st->setIni());
+        QPointer<QWidget> w = openers.value(window)();
+        QVERIFY(w);
+        w->show();
+        QCoreApplication::processEvents();
+        const QRect area = screenfit::availableArea(w);
+        const QRect outer = framedRect(w);
+        delete w.data();
+        QVERIFY2(area.contains(outer), qPrintable(QStringLiteral("%1 lies at %2,%3 %4x%5 (frame included), past the screen's %6x%7")
+                                                      .arg(window).arg(outer.x()).arg(outer.y()).arg(outer.width())
+                                                      .arg(outer.height()).arg(area.width()).arg(area.height())));
     }
 };
 

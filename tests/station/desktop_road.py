@@ -147,7 +147,7 @@ class Desktop:
         header = struct.unpack('>25I', data[:100])
         size, width, height, order = header[0], header[4], header[5], header[7]
         line, ncolors = header[12], header[19]
-        step = line // width         # 24-bit pixels are kept in 32 bits
+        step = header[11] // 8       # bits per pixel; a row may be padded past its pixels
         if step not in (3, 4):
             raise Failure('screen of %d bytes per pixel' % step)
         pixels = data[size + ncolors * 12:]
@@ -321,6 +321,12 @@ class Road:
     def image_list_button(self, from_right):
         w, h = self.size()
         return w - from_right, h - twips(600) - 11
+
+    # The template pane, docked under the image list 3700 twips wide above the button bar: its
+    # "字" button at the left of its bottom row.
+    def symbol_button(self):
+        w, h = self.size()
+        return w - 207, h - 84
 
     def click(self, point):
         self.desk.activate(self.main)
@@ -549,6 +555,54 @@ def run(road):
         raise Failure('the examination counter did not advance')
 
 
+def title_bar_top(desk, wid):
+    """The top of a window's title bar on the screen: its inside less the frame's top."""
+    out = desk.x(['xprop', '-id', str(wid), '_NET_FRAME_EXTENTS'], check=False)
+    top = int(out.split('=')[1].split(',')[2]) if '=' in out else 0
+    info = desk.x(['xwininfo', '-id', str(wid)])
+    inside = [int(line.split(':')[1]) for line in info.splitlines() if 'Absolute upper-left Y' in line][0]
+    return inside - top
+
+
+def second_run(road):
+    """The next morning: the symbol palette left at the top of the screen the day before opens
+    again with its title bar on the screen."""
+    desk = road.desk
+    ini = os.path.join(road.station, 'set_info/set.ini')
+    text = read_ini(ini).decode('gbk')
+    if '[常用字符位置]' in text:
+        raise Failure('set.ini already holds a place of the symbol palette')
+    with open(ini, 'ab') as f:
+        f.write('\r\n[常用字符位置]\r\nleft=3000\r\ntop=0\r\n'.encode('gbk'))
+    print('second run: the login with the new password')
+    road.known = set()
+    road.start()
+    w = desk.window('^登陆$')
+    road.known.add(w)
+    desk.activate(w)
+    desk.type(PASSWORD)
+    desk.keys('Return')
+    desk.until(lambda: road.alive() or [m for m in desk.windows(MAIN) if road.is_main(m)],
+               'the main window after the second login')
+    road.main = [m for m in desk.windows(MAIN) if road.is_main(m)][0]
+    road.known.add(road.main)
+    road.answer_boxes(lambda n: road.maximised(), 'the main window maximised')
+    print('the symbol palette at its stored place')
+    road.click(road.tab(1))
+    road.click(road.symbol_button())
+    palette = desk.window('^常用字符$')
+    desk.until(lambda: '=' in desk.x(['xprop', '-id', str(palette), '_NET_FRAME_EXTENTS'], check=False),
+               'the palette framed')
+    top = title_bar_top(desk, palette)
+    if top < 0:
+        raise Failure('the symbol palette opened with its title bar above the screen (%d)' % top)
+    desk.activate(palette)
+    desk.keys('alt+F4')
+    desk.gone('^常用字符$')
+    road.click(road.group_button(3450, 1410))
+    road.answer_boxes(lambda n: road.proc.poll() is not None, 'the station to end')
+
+
 def main():
     repo, build = sys.argv[1], sys.argv[2]
     width, height = 1366, 768
@@ -558,6 +612,7 @@ def main():
     ok = False
     try:
         run(road)
+        second_run(road)
         ok = True
         print('PASS')
     except Failure as e:

@@ -8,7 +8,7 @@
 #include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "widgets/clicklabel.h"
-#include "widgets/screenfit.h"
+#include "platform/screenfit.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -14,7 +14,7 @@
 #include "platform/ini.h"
 #include "platform/savefile.h"
 #include "platform/util.h"
-#include "widgets/screenfit.h"
+#include "platform/screenfit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

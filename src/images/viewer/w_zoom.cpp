@@ -4,7 +4,7 @@
 #include "images/viewer/stillcanvas.h"
 #include "images/viewer/zoomgeometry.h"
 #include "platform/ini.h"
-#include "widgets/screenfit.h"
+#include "platform/screenfit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -190,13 +190,13 @@ void w_zoom::load_zoom_placement()
         at.setX(zoomgeo::storedPlace(v));
     if (storedTwips(kPlace, "top", &v))
         at.setY(zoomgeo::storedPlace(v));
-    move(at);
     QSize size = this->size();
     if (storedTwips(kPlace, "height", &v) && v >= 0)
         size.setHeight(qRound(v / 15));
     if (storedTwips(kPlace, "width", &v) && v >= 0)
         size.setWidth(qRound(v / 15));
     resize(size);
+    screenfit::moveFrameTo(this, at);
 }
 
 void w_zoom::save_zoom_placement()

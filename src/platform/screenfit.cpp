@@ -1,8 +1,10 @@
-#include "widgets/screenfit.h"
+#include "platform/screenfit.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 
 namespace screenfit {
@@ -31,6 +33,9 @@ bool leftToSystem(const QWidget *window)
         || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
 }
 
+// Set on a window from its show until the window manager has framed it.
+const char kAwaitingFrame[] = "screenfit_awaitingFrame";
+
 class ShowWatcher : public QObject {
 public:
     using QObject::QObject;
@@ -38,10 +43,30 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto *w = static_cast<QWidget *>(watched);
-            if (w->isWindow())
+        if (!watched->isWidgetType())
+            return QObject::eventFilter(watched, event);
+        auto *w = static_cast<QWidget *>(watched);
+        switch (event->type()) {
+        case QEvent::Show:
+            if (w->isWindow()) {
                 keepOnScreen(w);
+                if (!framed(w))
+                    w->setProperty(kAwaitingFrame, true);
+            }
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Paint:
+        case QEvent::WindowActivate:
+            // The place chosen at the show knew the frame only by estimate: once it is real the
+            // window is fitted again.
+            if (w->isWindow() && w->property(kAwaitingFrame).toBool() && framed(w)) {
+                w->setProperty(kAwaitingFrame, QVariant());
+                keepOnScreen(w);
+            }
+            break;
+        default:
+            break;
         }
         return QObject::eventFilter(watched, event);
     }
@@ -61,11 +86,55 @@ QMargins frameMargins(const QWidget *window)
     return kEstimatedFrame;
 }
 
+bool framed(const QWidget *window)
+{
+    return decorated(window) && window->testAttribute(Qt::WA_WState_Created)
+        && window->frameGeometry() != window->geometry();
+}
+
+namespace {
+// A window made and placed by the program but not framed yet: Qt maps its inside at pos().
+bool insideAtPos(const QWidget *window)
+{
+    return decorated(window) && window->testAttribute(Qt::WA_WState_Created)
+        && window->testAttribute(Qt::WA_Moved) && !framed(window);
+}
+} // namespace
+
 QRect outerRect(const QWidget *window)
 {
+    if (framed(window))
+        return window->frameGeometry();
     const QMargins m = frameMargins(window);
-    // pos() of a window is its frame's corner, before and after the frame is known.
-    return QRect(window->pos(), window->size().grownBy(m));
+    QPoint corner = window->pos();
+    if (insideAtPos(window))
+        corner -= QPoint(m.left(), m.top());
+    return QRect(corner, window->size().grownBy(m));
+}
+
+namespace {
+void place(QWidget *window, const QPoint &corner)
+{
+    if (!window->testAttribute(Qt::WA_WState_Created)) {
+        if (!window->testAttribute(Qt::WA_Resized))
+            window->adjustSize();
+        else if (QLayout *layout = window->layout())
+            layout->activate();
+        window->move(corner);
+    } else if (decorated(window) && !framed(window)) {
+        const QMargins m = frameMargins(window);
+        window->move(corner + QPoint(m.left(), m.top()));
+    } else {
+        window->move(corner);
+    }
+}
+} // namespace
+
+void moveFrameTo(QWidget *window, const QPoint &corner)
+{
+    place(window, corner);
+    if (window->isVisible())
+        keepOnScreen(window);
 }
 
 QRect fitInto(const QRect &outer, const QRect &area)
@@ -111,8 +180,20 @@ void keepOnScreen(QWidget *window)
     const QRect fitted = fitInto(outer, area);
     if (fitted.size() != outer.size())
         window->resize(fitted.size().shrunkBy(m).expandedTo(window->minimumSize()));
-    if (fitted.topLeft() != outer.topLeft())
-        window->move(fitted.topLeft());
+    // A window nobody placed is placed by the window manager, inside the screen.
+    const bool placed = framed(window) || window->testAttribute(Qt::WA_Moved);
+    if (placed && fitted.topLeft() != outer.topLeft())
+        place(window, fitted.topLeft());
+}
+
+void placeOver(QWidget *window, const QWidget *owner)
+{
+    const QRect area = availableArea(owner ? owner : window);
+    if (area.isEmpty())
+        return;
+    QRect outer(QPoint(), window->size().grownBy(frameMargins(window)));
+    outer.moveCenter(owner ? outerRect(owner->window()).center() : area.center());
+    place(window, fitInto(outer, area).topLeft());
 }
 
 void watchShownWindows()
