@@ -14,8 +14,8 @@ namespace {
 // Openbox, xfwm and mutter draw title bars of 20 to 28 pixels and borders of 1 to 4.
 constexpr QMargins kEstimatedFrame(4, 30, 4, 4);
 // The title bar's icon and its three buttons, with the gaps between them and around the title
-// (openbox leaves a title no more than its window's width less about 110 pixels).
-constexpr int kTitleBarButtons = 116;
+// (openbox gives a title its window's width less about 108 pixels, at a narrower font).
+constexpr int kTitleBarButtons = 104;
 
 bool decorated(const QWidget *window)
 {
