@@ -9,19 +9,41 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+QApplication *g_app = nullptr;
 QTemporaryDir *g_dir = nullptr;
+
+// libFuzzer ends a run with exit(): the statics go in the reverse order of their making, and a
+// database connection or the application left to them outlives Qt SQL's own statics (made at
+// the first connection, after the application) and crashes the exit. This runs before those
+// go, because it is registered after they were made.
+void endRun()
+{
+    g_db_recordset = std::make_shared<Recordset>();
+    db_close();
+    for (const QString &name : QSqlDatabase::connectionNames())
+        QSqlDatabase::removeDatabase(name);
+    delete g_dir;
+    g_dir = nullptr;
+    delete g_app;
+    g_app = nullptr;
 }
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(*argc, *argv);
+    g_app = new QApplication(*argc, *argv);
+    // Qt SQL's statics are made now, so that endRun is registered after them.
+    QSqlDatabase::drivers();
+    QSqlDatabase::connectionNames();
+    std::atexit(endRun);
     DialogSeam::setScripted(true);
     setPasswordCostForTests(PasswordCost::TestMinimum);
     g_dir = new QTemporaryDir;
@@ -36,6 +58,25 @@ namespace fuzz {
 QByteArray bytes(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+QVector<QByteArray> files(const QByteArray &input, int count)
+{
+    QVector<QByteArray> out(count);
+    int at = 0;
+    bool first = true;
+    for (const QByteArray &line : input.split('\n')) {
+        if (line.trimmed() == "####" && at + 1 < count) {
+            ++at;
+            first = true;
+            continue;
+        }
+        if (!first)
+            out[at] += '\n';
+        out[at] += line;
+        first = false;
+    }
+    return out;
 }
 
 QString station()

@@ -4,6 +4,7 @@
 // when a property of the reader does not hold.
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,9 @@ namespace fuzz {
 
 // The input as bytes.
 QByteArray bytes(const uint8_t *data, size_t size);
+// An input that holds several files: count files, cut at lines "####" (a line that follows
+// the last cut belongs to the last file). A file keeps its bytes but the line end before a cut.
+QVector<QByteArray> files(const QByteArray &input, int count);
 // The station folder of the run (ends with "/"); appState().g_app_dir points at it.
 QString station();
 // Writes data as the file at relative (folders made), returns its path.
