@@ -54,8 +54,14 @@ build_targets=()
 for t in $targets; do build_targets+=("fuzz_$t"); done
 cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" --target "${build_targets[@]}"
 
-# UB is an error; leaks are left to other tools (Qt keeps caches for the whole run).
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:symbolize=1}
+# UB is an error; leaks are left to other tools (Qt keeps caches for the whole run). Two
+# sanitizer stores, not the readers, made long runs grow: the freed memory kept aside to catch
+# a use after free (256 MB of small strings is several times that resident), and the stack of
+# every allocation, which the fast unwinder follows on through Qt's frames (no frame pointers)
+# into stray addresses, so that nearly every stack is new and is kept. fuzz_layout, resident:
+# 760 MB and growing after 25 000 inputs with 64 MB aside; 190 MB and flat with one frame per
+# allocation too. A finding is re-run with the defaults for the whole allocation stack.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:symbolize=1:quarantine_size_mb=64:malloc_context_size=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 

@@ -39,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QString merged = mergeReportLayout(fromGbk(input), first);
     const ReportLayout again = parseReportLayout(toGbk(merged));
-    fuzz::check(describe(again) == describe(first), "a saved layout reads back otherwise", describe(first));
+    const QString expected = describe(first);
+    if (describe(again) != expected)
+        fuzz::fail("a saved layout reads back otherwise", expected);
     return 0;
 }
