@@ -4,6 +4,7 @@
 #include "platform/password.h"
 
 #include "model/appstate.h"
+#include "platform/bounded.h"
 #include "platform/ini.h"
 #include "platform/util.h"
 
@@ -14,13 +15,22 @@ namespace {
 
 bool missing(const QString &v) { return v == QLatin1String("-1"); }
 
+// A stored place or size in pixels; beyond any screen it is damaged and read as missing.
+std::optional<int> storedPixels(const QString &v)
+{
+    if (missing(v))
+        return std::nullopt;
+    const auto px = boundedNumber(vbVal(v), bounds::kScreenPixels, setIniPath());
+    return px ? std::optional<int>(int(*px)) : std::nullopt;
+}
+
 // The region from four stored values, each missing one taken from the canvas.
 QRect regionFrom(const QString &l, const QString &t, const QString &h, const QString &w, const QRect &canvas)
 {
-    const int left = missing(l) ? canvas.left() + 1 : int(vbVal(l));
-    const int top = missing(t) ? canvas.top() + 1 : int(vbVal(t));
-    const int height = missing(h) ? canvas.height() - 1 : int(vbVal(h));
-    const int width = missing(w) ? canvas.width() - 1 : int(vbVal(w));
+    const int left = storedPixels(l).value_or(canvas.left() + 1);
+    const int top = storedPixels(t).value_or(canvas.top() + 1);
+    const int height = storedPixels(h).value_or(canvas.height() - 1);
+    const int width = storedPixels(w).value_or(canvas.width() - 1);
     return QRect(left, top, width, height);
 }
 
@@ -123,10 +133,14 @@ QSize zoomTargetSize(const QSize &previous, QSize *kept)
     QSize size = previous;
     const QString &h = zoom.height;
     const QString &w = zoom.width;
-    if (!missing(h))
-        size.setHeight(int(vbVal(h) / 15));
-    if (!missing(w))
-        size.setWidth(int(vbVal(w) / 15));
+    // Twips; a size beyond any screen is damaged and read as missing.
+    auto twips = [](const QString &v) {
+        return missing(v) ? std::nullopt : boundedNumber(vbVal(v), bounds::kScreenTwips, setIniPath());
+    };
+    if (const auto v = twips(h))
+        size.setHeight(int(*v / 15));
+    if (const auto v = twips(w))
+        size.setWidth(int(*v / 15));
     if (kept)
         *kept = size;
     // A size that is no number (or not positive) cannot be resampled to.

@@ -1,6 +1,7 @@
 #include "capture/capturescheme.h"
 
 #include "model/appstate.h"
+#include "platform/bounded.h"
 #include "platform/ini.h"
 #include "platform/savefile.h"
 #include "platform/util.h"
@@ -12,7 +13,6 @@
 
 namespace {
 const QString kSection = QStringLiteral("特殊采集");
-constexpr double kMaxEdge = 100000;
 }
 
 bool isSchemeName(const QString &name)
@@ -36,10 +36,9 @@ bool readSchemeFile(const QString &file, const QRect &canvas, CaptureScheme *sch
         const QString v = value(key);
         if (v == QLatin1String("-1"))
             return whenMissing;
-        // Beyond any picture's size the value is damaged: read as missing, before it can
-        // overflow an int or the rectangle's edges.
-        const double d = vbVal(v);
-        return std::isfinite(d) && std::abs(d) <= kMaxEdge ? int(d) : whenMissing;
+        // Beyond any screen the value is damaged: read as missing, before it can overflow an
+        // int or the rectangle's edges.
+        return int(boundedNumber(vbVal(v), bounds::kScreenPixels, file).value_or(whenMissing));
     };
     scheme->negative = value("负像") == QLatin1String("true");
     scheme->round = value("形状") == QLatin1String("round");

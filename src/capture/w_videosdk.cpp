@@ -3,12 +3,15 @@
 #include "capture/capturecard.h"
 #include "capture/capturecontrols.h"
 #include "model/appstate.h"
+#include "platform/bounded.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"
 #include "platform/video/videosource.h"
 
 #include <QLabel>
+
+#include <climits>
 
 namespace {
 
@@ -18,10 +21,19 @@ w_videosdk::ConfigDialogOpener &opener()
     return o;
 }
 
-int storedInt(const char *section, const char *key, int whenMissing)
+// A value beyond limit (a size or place beyond any screen, a number beyond an int) is
+// damaged and read as missing.
+int storedInt(const char *section, const char *key, int whenMissing, double limit = INT_MAX)
 {
     const QString v = setIni(section, key);
-    return v == QLatin1String("-1") ? whenMissing : int(vbVal(v));
+    if (v == QLatin1String("-1"))
+        return whenMissing;
+    return int(boundedNumber(vbVal(v), limit, setIniPath()).value_or(whenMissing));
+}
+
+int storedPixels(const char *section, const char *key, int whenMissing)
+{
+    return storedInt(section, key, whenMissing, bounds::kScreenPixels);
 }
 
 } // namespace
@@ -70,8 +82,8 @@ void w_videosdk::cam_ini()
     card.setSource(storedInt("视频设置", "source", 1));
     card.setStandard(storedInt("视频设置", "Standard", 1));
     const int subtype = storedInt("视频设置", "SubType", 1);
-    const int width = storedInt("视频设置", "width", 768);
-    const int height = storedInt("视频设置", "height", 576);
+    const int width = storedPixels("视频设置", "width", 768);
+    const int height = storedPixels("视频设置", "height", 576);
     const bool formatTaken = SetVideoFormat(width, height, subtype);
 
     card.setPicture(v4l2::Picture::Brightness, storedInt("视频设置", "Brightness", -1));
@@ -79,9 +91,9 @@ void w_videosdk::cam_ini()
     card.setPicture(v4l2::Picture::Hue, storedInt("视频设置", "Hue", -1));
     card.setPicture(v4l2::Picture::Saturation, storedInt("视频设置", "Saturation", -1));
     card.setDateOverlay(storedInt("logo-date", "value", 0) == 1,
-                        QPoint(storedInt("logo-date", "x", -1), storedInt("logo-date", "y", -1)));
+                        QPoint(storedPixels("logo-date", "x", -1), storedPixels("logo-date", "y", -1)));
     card.setTimeOverlay(storedInt("logo-time", "value", 0) == 1,
-                        QPoint(storedInt("logo-time", "x", -1), storedInt("logo-time", "y", -1)));
+                        QPoint(storedPixels("logo-time", "x", -1), storedPixels("logo-time", "y", -1)));
 
     if (Connect(false) < 0) {
         setWindowTitle(QStringLiteral("未连接"));

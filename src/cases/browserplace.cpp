@@ -1,6 +1,7 @@
 #include "cases/browserplace.h"
 
 #include "model/appstate.h"
+#include "platform/bounded.h"
 #include "platform/ini.h"
 #include "platform/screenfit.h"
 #include "platform/util.h"
@@ -21,10 +22,14 @@ void loadBrowserPlace(QWidget *window, const QString &section)
         if (v == QLatin1String("-1"))
             continue;
         bool ok = false;
-        const double twips = v.toDouble(&ok);
+        const double number = v.toDouble(&ok);
         if (!ok)
             break;
-        const int px = twipsToPx(twips);
+        // Beyond any screen it is damaged: that key is left as if never stored.
+        const auto twips = boundedNumber(number, bounds::kScreenTwips, file);
+        if (!twips)
+            continue;
+        const int px = twipsToPx(*twips);
         const QString k = QLatin1String(key);
         if (k == QLatin1String("left"))
             at.setX(px);

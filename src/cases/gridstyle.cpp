@@ -1,6 +1,7 @@
 #include "cases/gridstyle.h"
 
 #include "model/appstate.h"
+#include "platform/bounded.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/pagedquery.h"
@@ -222,8 +223,9 @@ void GridStyle::s_loadgridstyle(QAbstractItemView *grid) const
     if (ok)
         font.setItalic(italic);
     double size = 0;
-    if (decimalNumber(read("FONTSIZE"), &size) && size > 0 && size < 1000)
-        font.setPointSizeF(size);
+    if (decimalNumber(read("FONTSIZE"), &size))
+        if (const auto points = boundedNumber(size, bounds::kFontPoints, file); points && *points > 0)
+            font.setPointSizeF(*points);
     const bool bold = parseBool(read("FONTBOLD"), &ok);
     if (ok)
         font.setBold(bold);
@@ -263,10 +265,12 @@ void GridStyle::s_loadcolwidth(QTableView *grid) const
             grid->setColumnWidth(i, factoryWidth(grid, i));
             continue;
         }
-        double w = 0;
-        if (!decimalNumber(text, &w) || w < 0 || w > 100000)
+        double number = 0;
+        if (!decimalNumber(text, &number) || number < 0)
             return;   // the columns from here on keep the widths the binding gave them
-        grid->setColumnWidth(i, int(std::lround(w)));
+        // Wider than any screen: damaged, as if never stored.
+        const auto w = boundedNumber(number, bounds::kScreenPixels, file);
+        grid->setColumnWidth(i, w ? int(std::lround(*w)) : factoryWidth(grid, i));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "images/precapture.h"
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/w_imglist.h"
+#include "platform/bounded.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -257,14 +258,15 @@ void w_currday::Timer1_Timer()
 
 void w_currday::applyPosition()
 {
-    bool okL = false, okT = false;
-    const double left = setIni("预采图窗口位置", "left").toDouble(&okL);
-    const double top = setIni("预采图窗口位置", "top").toDouble(&okT);
+    // A place beyond any screen is damaged and left as if never stored.
+    auto twips = [](const char *key) {
+        return iniBoundedNumber(QStringLiteral("预采图窗口位置"), QLatin1String(key), setIniPath(), bounds::kScreenTwips);
+    };
     QPoint at = pos();
-    if (okL && left != -1)
-        at.setX(int(left / 15));
-    if (okT && top != -1)
-        at.setY(int(top / 15));
+    if (const auto left = twips("left"))
+        at.setX(int(*left / 15));
+    if (const auto top = twips("top"))
+        at.setY(int(*top / 15));
     screenfit::moveFrameTo(this, at);
 }
 

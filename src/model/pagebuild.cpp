@@ -1,6 +1,7 @@
 #include "model/pagebuild.h"
 
 #include "model/appstate.h"
+#include "platform/bounded.h"
 #include "platform/gbk.h"
 #include "platform/ini.h"
 #include "platform/rtf/rtfreader.h"
@@ -153,6 +154,14 @@ QSize captionSize(const QFont &font, const QString &text)
     return fm.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::TextExpandTabs, text).size();
 }
 
+double firstBodyPoints()
+{
+    const QString file = setIniPath();
+    const QString size = ini_read(QStringLiteral("诊断框字体"), QStringLiteral("value"), file);
+    const auto pt = size == QLatin1String("-1") ? std::nullopt : boundedNumber(layoutNumber(size), bounds::kFontPoints, file);
+    return pt && *pt > 0 ? *pt : 12.0;
+}
+
 PageDesign freshPageDesign()
 {
     const QFont app = QGuiApplication::font();
@@ -178,9 +187,7 @@ PageDesign freshPageDesign()
 
     // The first body's size is the template panel's setting.
     d.bodyFont = app;
-    const QString size = ini_read(QStringLiteral("诊断框字体"), QStringLiteral("value"), setIniPath());
-    const auto pt = layoutNumber(size);
-    d.bodyFont.setPointSizeF(size == QLatin1String("-1") || !pt || *pt <= 0 ? 12.0 : *pt);
+    d.bodyFont.setPointSizeF(firstBodyPoints());
     d.bodyColor = pal.color(QPalette::Text);
 
     QFont noteFont = QFont(QStringLiteral("宋体")).resolve(app);

@@ -36,6 +36,9 @@ struct PageDesign {
 // A saved report of an examination, read as it is (printOnly).
 PageSource storedPageSource(const QString &layoutPath, const QString &examDir, const QString &templ);
 
+// The font size of the first body, the template panel's setting (12 when it has none).
+double firstBodyPoints();
+
 // The design of a new report page: the elements as the report window makes them.
 PageDesign freshPageDesign();
 

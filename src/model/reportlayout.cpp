@@ -1,5 +1,6 @@
 #include "model/reportlayout.h"
 
+#include "platform/bounded.h"
 #include "platform/gbk.h"
 #include "platform/ini.h"
 
@@ -178,10 +179,10 @@ void writeFont(IniText &ini, const QString &sec, int n, const LayoutFont &f, boo
         ini.set(sec, num("FORECOLOR", n), f.color);
 }
 
-QVector<LayoutElement> readSection(const IniText &ini, const QString &sec)
+QVector<LayoutElement> readSection(const IniText &ini, const QString &sec, const QString &file)
 {
     QVector<LayoutElement> out;
-    const int count = layoutCount(ini.value(sec, QStringLiteral("Count")));
+    const int count = layoutCount(ini.value(sec, QStringLiteral("Count")), file);
     for (int n = 1; n <= count; ++n) {
         LayoutElement e;
         e.name = ini.value(sec, num("NAME", n));
@@ -312,13 +313,13 @@ std::optional<QColor> layoutColor(const QString &raw)
     return colorFromNumber(qint64(std::llround(*v)));
 }
 
-int layoutCount(const QString &raw)
+int layoutCount(const QString &raw, const QString &file)
 {
-    const auto v = layoutNumber(raw);
+    const auto v = boundedNumber(layoutNumber(raw), kMaxLayoutCount, file);
     if (!v)
         return 0;
     const double r = std::round(*v);
-    if (r < 1 || r > kMaxLayoutCount)
+    if (r < 1)
         return 0;
     return int(r);
 }
@@ -334,23 +335,56 @@ QString formatColor(const QColor &color) { return QString::number(numberFromColo
 
 // ---- Files -------------------------------------------------------------------------------------
 
-ReportLayout parseReportLayout(const QByteArray &gbkContent)
+namespace {
+
+// A place, size or font size beyond what the page can show (platform/bounded) is a damaged
+// entry: it is read as absent, so every reader applies the rule it has for an absent key.
+void dropBeyond(QString *raw, double limit, const QString &file)
+{
+    if (const auto v = layoutNumber(*raw); v && !boundedNumber(v, limit, file))
+        *raw = QString();
+}
+
+void dropBeyondPage(LayoutElement *e, const QString &file)
+{
+    for (QString *place : {&e->left, &e->top, &e->width, &e->height})
+        dropBeyond(place, bounds::kPagePixels, file);
+    dropBeyond(&e->font.size, bounds::kFontPoints, file);
+    dropBeyond(&e->valueFont.size, bounds::kFontPoints, file);
+}
+
+void dropBeyondPage(ReportLayout *l, const QString &file)
+{
+    for (QVector<LayoutElement> *section : {&l->label, &l->dan, &l->text, &l->image, &l->line, &l->field, &l->lbHint})
+        for (LayoutElement &e : *section)
+            dropBeyondPage(&e, file);
+    for (LayoutSingle *single : {&l->ico, &l->hint})
+        for (QString *place : {&single->left, &single->top, &single->width, &single->height})
+            dropBeyond(place, bounds::kPagePixels, file);
+    for (QString *place : {&l->splitLeft, &l->splitTop, &l->splitWidth, &l->splitHeight})
+        dropBeyond(place, bounds::kPagePixels, file);
+}
+
+} // namespace
+
+ReportLayout parseReportLayout(const QByteArray &gbkContent, const QString &file)
 {
     const IniText ini(fromGbk(gbkContent));
     ReportLayout l;
-    l.label = readSection(ini, kLabel);
-    l.dan = readSection(ini, kDan);
-    l.text = readSection(ini, kText);
-    l.image = readSection(ini, kImage);
-    l.line = readSection(ini, kLine);
-    l.field = readSection(ini, kField);
-    l.lbHint = readSection(ini, kLbHint);
+    l.label = readSection(ini, kLabel, file);
+    l.dan = readSection(ini, kDan, file);
+    l.text = readSection(ini, kText, file);
+    l.image = readSection(ini, kImage, file);
+    l.line = readSection(ini, kLine, file);
+    l.field = readSection(ini, kField, file);
+    l.lbHint = readSection(ini, kLbHint, file);
     l.ico = readSingle(ini, kIco);
     l.hint = readSingle(ini, kHint);
     l.splitLeft = ini.value(kSplit, QStringLiteral("LEFTp"));
     l.splitTop = ini.value(kSplit, QStringLiteral("TOPp"));
     l.splitWidth = ini.value(kSplit, QStringLiteral("WIDTHp"));
     l.splitHeight = ini.value(kSplit, QStringLiteral("HEIGHTp"));
+    dropBeyondPage(&l, file);
     return l;
 }
 
@@ -358,10 +392,10 @@ bool readReportLayout(const QString &path, ReportLayout *out)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        *out = parseReportLayout(QByteArray());
+        *out = parseReportLayout(QByteArray(), path);
         return false;
     }
-    *out = parseReportLayout(f.readAll());
+    *out = parseReportLayout(f.readAll(), path);
     return true;
 }
 

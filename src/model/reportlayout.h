@@ -62,9 +62,10 @@ QColor colorFromNumber(qint64 number);
 qint64 numberFromColor(const QColor &color);
 // A section's Count: 0 when absent, "0", "-1", negative, not a number or above
 // kMaxLayoutCount. No report has that many elements of one kind; a damaged or planted file
-// with tens of thousands would make every save and every page slow.
+// with tens of thousands would make every save and every page slow: a Count above it is a
+// damaged entry of file, said once (platform/bounded).
 constexpr int kMaxLayoutCount = 1000;
-int layoutCount(const QString &raw);
+int layoutCount(const QString &raw, const QString &file = QString());
 
 QString formatNumber(double value);      // "120", "10.5"
 QString formatBool(bool value);          // "True" / "False"
@@ -73,9 +74,11 @@ QString formatColor(const QColor &color);// signed decimal colour number
 // ---- Files ---------------------------------------------------------------------------------
 
 // Reads a template or saved report. A missing file gives a layout with every key absent
-// (returns false). Elements stop at Count; keys behind it are ignored.
+// (returns false). Elements stop at Count; keys behind it are ignored. A place, size or font
+// size beyond what the page can show is a damaged entry, read as absent; the file is said to
+// be damaged once (platform/bounded).
 bool readReportLayout(const QString &path, ReportLayout *out);
-ReportLayout parseReportLayout(const QByteArray &gbkContent);
+ReportLayout parseReportLayout(const QByteArray &gbkContent, const QString &file = QString());
 
 // The bytes a save writes at path: the keys of every element in the classic order, merged into
 // the file already there (keys of elements beyond the new Count stay, as they always did).

@@ -4,6 +4,7 @@
 #include "model/examdocument.h"
 #include "model/zhucolumns.h"
 #include "platform/gbk.h"
+#include "platform/bounded.h"
 #include "platform/ini.h"
 #include "platform/screenfit.h"
 #include "records/phraselist.h"
@@ -373,13 +374,11 @@ void PatientPanel::load_field_phrases(const QString &column)
 void PatientPanel::load_panel_position()
 {
     const QString file = setIniPath();
+    // Beyond any screen a place is damaged and left as if never stored.
     auto number = [&](const QString &key, double *out) {
-        const QString v = ini_read(kPositionSection, key, file);
-        if (v == QStringLiteral("-1"))
-            return false;
-        bool ok = false;
-        *out = v.trimmed().toDouble(&ok);
-        return ok;
+        const auto twips = iniBoundedNumber(kPositionSection, key, file, bounds::kScreenTwips);
+        *out = twips.value_or(0);
+        return twips.has_value();
     };
     double v = 0;
     QPoint pos = this->pos();

@@ -6,6 +6,7 @@
 #include "model/numbering.h"
 #include "model/zhucolumns.h"
 #include "platform/dialogs.h"
+#include "platform/bounded.h"
 #include "platform/ini.h"
 #include "records/reportside.h"
 #include "widgets/shell.h"
@@ -88,11 +89,8 @@ w_fieldwrite::w_fieldwrite()
 
     // Load: place, columns, fields with their first values.
     load_panel_position();
-    const QString h = ini_read(kPositionSection, QStringLiteral("height"), setIniPath());
-    bool ok = false;
-    const double tw = h.trimmed().toDouble(&ok);
-    if (h != QStringLiteral("-1") && ok)
-        setHeightTwips(int(tw));
+    if (const auto height = iniBoundedNumber(kPositionSection, QStringLiteral("height"), setIniPath(), bounds::kScreenTwips))
+        setHeightTwips(int(*height));
     // The columns alone: the build reads no row, however large the archive.
     db_query_columns(QStringLiteral("zhu"));
     s_showfields();

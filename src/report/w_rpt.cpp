@@ -3,6 +3,7 @@
 #include "images/stilldrop.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "platform/bounded.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/util.h"
@@ -169,11 +170,9 @@ void w_rpt::wireMember(QWidget *member)
 void w_rpt::form_load()
 {
     // Size of the first body's font from the template panel's setting.
-    const QString size = ini_read(QStringLiteral("诊断框字体"), QStringLiteral("value"), setIniPath());
     RichTextBox *first = body(0);
     QFont f = first->font();
-    const auto pt = layoutNumber(size);
-    f.setPointSizeF(size == QLatin1String("-1") || !pt || *pt <= 0 ? 12.0 : *pt);
+    f.setPointSizeF(firstBodyPoints());
     first->setFont(f);
 
     qApp->installEventFilter(new WheelFilter(this, verticalBar()));
@@ -386,7 +385,8 @@ TemplateSlot templateSingleSlot()
     const QString templ = shownDocument().templ;
     const QString file = appState().g_app_dir + QStringLiteral("rpt_template/") + templ + QStringLiteral(".ini");
     auto number = [&](const char *key) {
-        return layoutNumber(ini_read(QStringLiteral("image"), QLatin1String(key), file));
+        return boundedNumber(layoutNumber(ini_read(QStringLiteral("image"), QLatin1String(key), file)),
+                             bounds::kPagePixels, file);
     };
     auto px = [](double v) { return int(std::lround(v)); };
     TemplateSlot single;

@@ -1,6 +1,7 @@
 #include "templates/windowplace.h"
 
 #include "model/appstate.h"
+#include "platform/bounded.h"
 #include "platform/ini.h"
 #include "platform/screenfit.h"
 #include "platform/util.h"
@@ -10,18 +11,23 @@
 void restoreWindowPlace(QWidget *window, const QString &section)
 {
     const QString file = setIniPath();
-    const QString left = ini_read(section, QStringLiteral("left"), file);
-    const QString top = ini_read(section, QStringLiteral("top"), file);
-    const bool hasLeft = left != QLatin1String("-1");
-    const bool hasTop = top != QLatin1String("-1");
+    auto twips = [&](const char *key) -> std::optional<double> {
+        const QString v = ini_read(section, QLatin1String(key), file);
+        if (v == QLatin1String("-1"))
+            return std::nullopt;
+        // Beyond any screen it is damaged and left as if never stored.
+        return boundedNumber(vbVal(v), bounds::kScreenTwips, file);
+    };
+    const auto left = twips("left");
+    const auto top = twips("top");
     // Never placed before: the window manager finds it a place (beside its owner), not 0,0.
-    if (!hasLeft && !hasTop)
+    if (!left && !top)
         return;
     QPoint at = window->pos();
-    if (hasLeft)
-        at.setX(twipsToPx(qMax(0.0, vbVal(left))));
-    if (hasTop)
-        at.setY(twipsToPx(qMax(0.0, vbVal(top))));
+    if (left)
+        at.setX(twipsToPx(qMax(0.0, *left)));
+    if (top)
+        at.setY(twipsToPx(qMax(0.0, *top)));
     screenfit::moveFrameTo(window, at);
 }
 

@@ -220,6 +220,38 @@ private Q_SLOTS:
         QCOMPARE(view.currentIndex(), 7);
     }
 
+    // A font larger than a page or a column wider than any screen is a damaged entry: read as
+    // never stored (the factory look), the loading goes on, and the file is said once.
+    void valuesBeyondTheirBounds()
+    {
+        const GridStyle gs = GridStyle::caseBrowser();
+        const QString f = gs.filePath();
+        const QString widths = gs.names().width;
+        ini_write(gs.names().style, QStringLiteral("FONTSIZE"), QStringLiteral("823"), f);
+        ini_write(widths, QStringLiteral("width0"), QStringLiteral("8193"), f);
+        ini_write(widths, QStringLiteral("width1"), QStringLiteral("8192"), f);
+        ini_write(widths, QStringLiteral("width2"), QStringLiteral("1e300"), f);
+        ini_write(widths, QStringLiteral("width3"), QStringLiteral("40"), f);
+
+        QTableView grid;
+        QStandardItemModel model;
+        columns(&grid, &model, 4);
+        GridStyle::applyFactoryLook(&grid);
+        gs.s_loadgridstyle(&grid);
+        gs.s_loadcolwidth(&grid);
+        QCOMPARE(grid.font().pointSizeF(), 9.0);
+        QCOMPARE(grid.columnWidth(0), 70);
+        QCOMPARE(grid.columnWidth(1), 8192);
+        QCOMPARE(grid.columnWidth(2), 70);
+        QCOMPARE(grid.columnWidth(3), 40);
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY(DialogSeam::messages().first().contains(f));
+
+        ini_write(gs.names().style, QStringLiteral("FONTSIZE"), QStringLiteral("822"), f);
+        gs.s_loadgridstyle(&grid);
+        QCOMPARE(grid.font().pointSizeF(), 822.0);
+    }
+
     void valueForms()
     {
         QCOMPARE(GridStyle::formatSize(9), QStringLiteral("9"));

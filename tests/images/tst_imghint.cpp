@@ -370,6 +370,29 @@ private Q_SLOTS:
         QCOMPARE(e->lb_hint[1]->font().pointSizeF(), 24.0);
     }
 
+    // A font larger than a page, or a crop frame beyond any screen, is a damaged entry: the
+    // editor opens as if it were never stored, and each file is said once.
+    void storedSizesBeyondTheirBounds()
+    {
+        w_imghint *e = openEditor();
+        QVERIFY(e);
+        const QRect designed = e->sp_size->geometry();
+        delete e;
+        const QString ini = m_station->path(QStringLiteral("set_info/image_hint.ini"));
+        QVERIFY(ini_write(QStringLiteral("图象标注"), QStringLiteral("FONTSIZE"), QStringLiteral("823"), ini));
+        QVERIFY(ini_write(QStringLiteral("截取框大小"), QStringLiteral("left"), QStringLiteral("8193"), setIniPath()));
+        QVERIFY(ini_write(QStringLiteral("截取框大小"), QStringLiteral("width"), QStringLiteral("-8193"), setIniPath()));
+        QVERIFY(ini_write(QStringLiteral("截取框大小"), QStringLiteral("height"), QStringLiteral("30"), setIniPath()));
+        e = openEditor();
+        QVERIFY(e);
+        QCOMPARE(e->lb_hint[0]->font().pointSizeF(), 18.0);
+        QCOMPARE(e->sp_size->geometry(), QRect(designed.left(), designed.top(), designed.width(), 30));
+        const QStringList said = DialogSeam::messages();
+        QCOMPARE(said.size(), 2);
+        QVERIFY(said.join(QLatin1Char('\n')).contains(ini));
+        QVERIFY(said.join(QLatin1Char('\n')).contains(setIniPath()));
+    }
+
     void negativeTwiceGivesThePictureBack()
     {
         w_imghint *e = openEditor();

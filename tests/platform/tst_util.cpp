@@ -1,3 +1,4 @@
+#include "platform/bounded.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 #include "platform/util.h"
@@ -11,6 +12,9 @@
 #include <QPalette>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
+#include <limits>
 
 class TestUtil : public QObject {
     Q_OBJECT
@@ -174,6 +178,35 @@ private Q_SLOTS:
         QCOMPARE(whole, QStringLiteral("甲\r\n乙\n丙\r"));
         QVERIFY(!writeGbkFile(dir.filePath(QStringLiteral("none/x.txt")), text));
         QVERIFY(!readGbkFile(dir.filePath(QStringLiteral("none/x.txt")), &whole));
+    }
+
+    // A stored value beyond its bound reads as absent, and its file is said to be damaged once
+    // for its content: a page read for the window and again for the printout says it once, a
+    // file written anew is said again.
+    void boundedNumberSaysADamagedFileOnce()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("layout.ini"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("WIDTH0=40000\n") > 0);
+        f.close();
+
+        QCOMPARE(boundedNumber(2200.0, 2200, file), std::optional<double>(2200.0));
+        QCOMPARE(boundedNumber(-2200.0, 2200, file), std::optional<double>(-2200.0));
+        QCOMPARE(boundedNumber(std::nullopt, 2200, file), std::nullopt);
+        QVERIFY(DialogSeam::messages().isEmpty());
+
+        QCOMPARE(boundedNumber(2200.5, 2200, file), std::nullopt);
+        QCOMPARE(boundedNumber(-40000.0, 2200, file), std::nullopt);
+        QCOMPARE(boundedNumber(std::numeric_limits<double>::infinity(), 2200, file), std::nullopt);
+        QCOMPARE(boundedNumber(std::nan(""), 2200, file), std::nullopt);
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY(DialogSeam::messages().first().contains(file));
+
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("WIDTH0=40000\nHEIGHT0=40000\n") > 0);
+        f.close();
+        QCOMPARE(boundedNumber(40000.0, 2200, file), std::nullopt);
+        QCOMPARE(DialogSeam::messages().size(), 2);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "model/appstate.h"
 #include "model/pagebuild.h"
 #include "platform/db.h"
+#include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"
 #include "printing/pdftools.h"
@@ -189,6 +190,75 @@ private Q_SLOTS:
         QCOMPARE(d.line, w.line);
         QCOMPARE(d.logo.rect, w.logo.rect);
         QCOMPARE(d.hint.rect, w.hint.rect);
+    }
+
+    // A place, size, font size or Count beyond what the page can show is a damaged entry: the
+    // page is built as if the key were absent, and the file is said to be damaged once however
+    // often it is read. At the bound the value is taken.
+    void valueBeyondThePage_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("beyond");
+        QTest::addColumn<QString>("within");
+        QTest::newRow("annotation picture width") << "hint" << "WIDTH0" << "2201" << "2200";
+        QTest::newRow("annotation picture height, as planted") << "hint" << "HEIGHT0" << "40000" << "1000";
+        QTest::newRow("still left") << "image" << "LEFT1" << "-2201" << "-2200";
+        QTest::newRow("body height") << "text" << "HEIGHT1" << "2201" << "2200";
+        QTest::newRow("label top") << "label" << "TOP1" << "2201" << "2200";
+        QTest::newRow("label font size") << "label" << "FONTSIZE1" << "823" << "822";
+        QTest::newRow("record value width") << "field" << "WIDTH1" << "1e300" << "2200";
+        QTest::newRow("label count") << "label" << "Count" << "1001" << "";
+    }
+    void valueBeyondThePage()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, beyond);
+        QFETCH(QString, within);
+        const QString folder = makeStoredReport(*st);
+        QVERIFY(!folder.isEmpty());
+        const QString layout = savedLayoutPath(folder, kTemplate);
+        const auto load = [&] {
+            ReportPage page;
+            [&] { QVERIFY(loadStoredPage(layout, folder, kTemplate, &page)); }();
+            return page;
+        };
+        // The value the key gives the page.
+        const auto given = [&](const ReportPage &p) -> double {
+            if (section == QLatin1String("hint"))
+                return key.startsWith(QLatin1String("WIDTH")) ? p.hint.rect.width() : p.hint.rect.height();
+            if (section == QLatin1String("image"))
+                return p.stills.value(0).rect.x();
+            if (section == QLatin1String("text"))
+                return p.bodies.value(0).rect.height();
+            if (section == QLatin1String("field"))
+                return p.fieldCaptions.value(0).rect.width() + p.fieldValues.value(0).rect.width();
+            if (key == QLatin1String("Count"))
+                return p.labels.size();
+            return key.startsWith(QLatin1String("TOP")) ? p.labels.value(0).rect.y() : p.labels.value(0).font.pointSizeF();
+        };
+
+        QVERIFY(ini_delete(section, key, layout));
+        const ReportPage absent = load();
+        QVERIFY(DialogSeam::messages().isEmpty());
+
+        QVERIFY(ini_write(section, key, beyond, layout));
+        const ReportPage damaged = load();
+        QCOMPARE(given(damaged), given(absent));
+        if (section == QLatin1String("hint"))
+            QCOMPARE(damaged.hint.picture.size(), absent.hint.picture.size());
+        load();
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY2(DialogSeam::messages().first().contains(layout), qPrintable(DialogSeam::messages().first()));
+
+        if (within.isEmpty())
+            return;
+        DialogSeam::reset();
+        QVERIFY(ini_write(section, key, within, layout));
+        const ReportPage taken = load();
+        QVERIFY(DialogSeam::messages().isEmpty());
+        QCOMPARE(given(taken), within.toDouble());
     }
 };
 

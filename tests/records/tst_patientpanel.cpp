@@ -75,6 +75,7 @@ private Q_SLOTS:
     void typedTextIsNotCompleted();
     void enterWalksOn();
     void placeKept();
+    void placeBeyondTheScreen();
 
 private:
     void makeTable(const QString &sql);
@@ -426,6 +427,21 @@ void TestPatientPanel::placeKept()
     open->close();
     QVERIFY(!open->isVisible());
     QCOMPARE(ini_read(sec, QStringLiteral("left"), set), QStringLiteral("3000"));
+}
+
+// A place or height beyond any screen is a damaged entry: as if never stored, said once.
+void TestPatientPanel::placeBeyondTheScreen()
+{
+    const QString set = setIniPath();
+    const QString sec = QStringLiteral("病人信息当前");
+    ini_write(sec, QStringLiteral("left"), QStringLiteral("122881"), set);
+    ini_write(sec, QStringLiteral("top"), QStringLiteral("1500"), set);
+    ini_write(sec, QStringLiteral("height"), QStringLiteral("1e300"), set);
+    w_fieldwrite *cur = w_fieldwrite::instance();
+    QCOMPARE(cur->pos(), QPoint(806, 100));
+    QCOMPARE(cur->heightTwips(), 8130);
+    QCOMPARE(DialogSeam::messages().size(), 1);
+    QVERIFY(DialogSeam::messages().first().contains(set));
 }
 
 QTEST_MAIN(TestPatientPanel)

@@ -78,6 +78,24 @@ private slots:
         QCOMPARE(pageSplitRect(l), QRectF(54, 315, 640, 664));
     }
 
+    // The second page's text area beyond the page is damaged: its defaults, said once.
+    void splitAreaBeyondThePage()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(toGbk(QStringLiteral("[打印分页]\r\nLEFTp=-2200\r\nTOPp=2201\r\nWIDTHp=645\r\nHEIGHTp=1e300\r\n")));
+        f.close();
+        DialogSeam::reset();
+        ReportLayout l;
+        QVERIFY(readReportLayout(path, &l));
+        QCOMPARE(pageSplitRect(l), QRectF(-2200, 315, 645, 664));
+        QCOMPARE(pageSplitRect(l), QRectF(-2200, 315, 645, 664));
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY(DialogSeam::messages().first().contains(path));
+    }
+
     void countForms_data()
     {
         QTest::addColumn<QString>("count");

@@ -672,6 +672,24 @@ private slots:
         QVERIFY(cur->stillSlots()[0]->pixmap().isNull());
     }
 
+    // The template's single slot beyond the page is a damaged entry: the row keeps its own
+    // size for it, and the template is said to be damaged once.
+    void singleSlotBeyondThePage()
+    {
+        loadTemplate(cur, kStd);
+        cur->add_imgbz();
+        const QString templ = st->path(QStringLiteral("rpt_template/") + kStd + QStringLiteral(".ini"));
+        QVERIFY(ini_write(QStringLiteral("image"), QStringLiteral("WIDTH1"), QStringLiteral("2201"), templ));
+        QVERIFY(ini_write(QStringLiteral("image"), QStringLiteral("LEFT1"), QStringLiteral("-2200"), templ));
+        DialogSeam::reset();
+        QTest::mousePress(cur->stillSlots()[0], Qt::RightButton);
+        QCOMPARE(cur->stillSlots().size(), 1);
+        QCOMPARE(cur->stillSlots()[0]->x(), -2200);
+        QVERIFY(cur->stillSlots()[0]->width() < 2201);
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY(DialogSeam::messages().first().contains(templ));
+    }
+
     void rightClickOnOtherTemplateAndOpenedReport()
     {
         loadTemplate(cur, QStringLiteral("内镜报告"));

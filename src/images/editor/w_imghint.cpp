@@ -10,6 +10,7 @@
 #include "model/phraselibrary.h"
 #include "images/viewer/stillcanvas.h"
 #include "images/w_imglist.h"
+#include "platform/bounded.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/savefile.h"
@@ -400,11 +401,11 @@ void w_imghint::load_cut_frame()
     QRect r = sp_size->geometry();
     const char *keys[] = {"left", "top", "height", "width"};
     for (const char *key : keys) {
-        bool ok = false;
-        const double v = ini_read(kFrameSection, QLatin1String(key), setIniPath()).trimmed().toDouble(&ok);
-        if (!ok || v == -1)
+        // Beyond any screen it is damaged and left as if never stored.
+        const auto v = iniBoundedNumber(kFrameSection, QLatin1String(key), setIniPath(), bounds::kScreenPixels);
+        if (!v)
             continue;
-        const int n = qRound(v);
+        const int n = qRound(*v);
         if (qstrcmp(key, "left") == 0)
             r.moveLeft(n);
         else if (qstrcmp(key, "top") == 0)
@@ -443,12 +444,9 @@ void w_imghint::load_hint_font()
         f.setFamily(t.trimmed());
     if (value("FONTITALIC", &t) && readFlag(t, &flag))
         f.setItalic(flag);
-    if (value("FONTSIZE", &t)) {
-        bool ok = false;
-        const double size = t.trimmed().toDouble(&ok);
-        if (ok && size > 0)
-            f.setPointSizeF(size);
-    }
+    if (const auto size = iniBoundedNumber(kFontSection, QStringLiteral("FONTSIZE"), ini, bounds::kFontPoints);
+        size && *size > 0)
+        f.setPointSizeF(*size);
     if (value("FONTSTRIKETHRU", &t) && readFlag(t, &flag))
         f.setStrikeOut(flag);
     if (value("FONTBOLD", &t) && readFlag(t, &flag))

@@ -4,6 +4,7 @@
 #include "images/w_imglist.h"
 #include "model/appstate.h"
 #include "model/imagestore.h"
+#include "platform/bounded.h"
 #include "platform/ini.h"
 
 #include <QCloseEvent>
@@ -15,12 +16,9 @@ namespace {
 // A stored size that is not a whole, non-negative number leaves the design size.
 int storedSize(const QString &key, int fallback)
 {
-    const QString text = ini_read(QStringLiteral("图片框大小"), key, setIniPath());
-    if (text == QLatin1String("-1"))
-        return fallback;
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    return ok && v >= 0 && v < 100000 ? qRound(v) : fallback;
+    // Larger than any screen: damaged, the design size.
+    const auto v = iniBoundedNumber(QStringLiteral("图片框大小"), key, setIniPath(), bounds::kScreenPixels);
+    return v && *v >= 0 ? qRound(*v) : fallback;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "images/thumbgrid/thumbscale.h"
 #include "model/appstate.h"
 #include "model/imagestore.h"
+#include "platform/bounded.h"
 #include "platform/ini.h"
 
 #include <QApplication>
@@ -254,19 +255,12 @@ void ThumbnailGrid::readThumbSize()
 {
     const QString ini = setIniPath();
     QSize s = thumbSize();
-    bool ok = false;
-    const QString h = ini_read(QStringLiteral("图片框大小"), QStringLiteral("height"), ini);
-    if (h != QLatin1String("-1")) {
-        const double v = h.toDouble(&ok);
-        if (ok && v >= 0)
-            s.setHeight(qRound(v));
-    }
-    const QString w = ini_read(QStringLiteral("图片框大小"), QStringLiteral("width"), ini);
-    if (w != QLatin1String("-1")) {
-        const double v = w.toDouble(&ok);
-        if (ok && v >= 0)
-            s.setWidth(qRound(v));
-    }
+    // A thumbnail larger than any screen is damaged and keeps the size it has.
+    const QString sec = QStringLiteral("图片框大小");
+    if (const auto v = iniBoundedNumber(sec, QStringLiteral("height"), ini, bounds::kScreenPixels); v && *v >= 0)
+        s.setHeight(qRound(*v));
+    if (const auto v = iniBoundedNumber(sec, QStringLiteral("width"), ini, bounds::kScreenPixels); v && *v >= 0)
+        s.setWidth(qRound(*v));
     setThumbSize(s.width(), s.height());
 }
 

@@ -3,6 +3,7 @@
 #include "model/appstate.h"
 #include "images/viewer/stillcanvas.h"
 #include "images/viewer/zoomgeometry.h"
+#include "platform/bounded.h"
 #include "platform/ini.h"
 #include "platform/screenfit.h"
 
@@ -35,17 +36,14 @@ void store(const QString &section, const char *key, const QString &value)
     ini_write(section, QLatin1String(key), value, setIniPath());
 }
 
-// A stored number of twips; false when missing or not a number.
+// A stored number of twips; false when missing, not a number, or beyond any screen (a
+// damaged entry).
 bool storedTwips(const QString &section, const char *key, double *value)
 {
-    const QString text = setting(section, key);
-    if (text == QLatin1String("-1"))
+    const auto v = iniBoundedNumber(section, QLatin1String(key), setIniPath(), bounds::kScreenTwips);
+    if (!v)
         return false;
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok)
-        return false;
-    *value = v;
+    *value = *v;
     return true;
 }
 
