@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <sqlite3.h>
 
 std::shared_ptr<Recordset> g_db_recordset = std::make_shared<Recordset>();
@@ -143,21 +144,62 @@ int textSize(const QString &declaredType)
     return ok && n > 0 ? n : 0;
 }
 
-// Numeric types outside the integer class: a value for them must be a number.
-bool numericType(const QString &declaredType, bool *integral)
+QString baseType(const QString &declaredType)
 {
     QString t = declaredType.trimmed().toUpper();
     const int paren = t.indexOf(QLatin1Char('('));
     if (paren >= 0)
         t = t.left(paren).trimmed();
+    return t;
+}
+
+// Numeric types outside the whole-number classes: a text for them must be a number.
+bool realType(const QString &declaredType)
+{
     static const QSet<QString> real = {QStringLiteral("REAL"), QStringLiteral("DOUBLE"), QStringLiteral("FLOAT"),
                                        QStringLiteral("NUMERIC"), QStringLiteral("DECIMAL"), QStringLiteral("CURRENCY"),
                                        QStringLiteral("MONEY"), QStringLiteral("SINGLE")};
-    static const QSet<QString> whole = {QStringLiteral("SMALLINT"), QStringLiteral("TINYINT"), QStringLiteral("BYTE"),
-                                        QStringLiteral("BIGINT"), QStringLiteral("BIT"), QStringLiteral("YESNO"),
-                                        QStringLiteral("BOOLEAN")};
-    *integral = whole.contains(t);
-    return *integral || real.contains(t);
+    return real.contains(baseType(declaredType));
+}
+
+// The values a whole-number column holds; null for a column of another class.
+struct WholeRange {
+    double lo, hi;
+};
+std::optional<WholeRange> wholeRange(const FieldInfo &f)
+{
+    if (f.kind == FieldKind::Integer)   // Jet's Long
+        return WholeRange{double(std::numeric_limits<qint32>::min()), double(std::numeric_limits<qint32>::max())};
+    const QString t = baseType(f.declaredType);
+    if (t == QLatin1String("SMALLINT"))
+        return WholeRange{-32768, 32767};
+    if (t == QLatin1String("TINYINT") || t == QLatin1String("BYTE"))   // Jet's Byte is unsigned
+        return WholeRange{0, 255};
+    // Yes/No: Jet's True is -1, other writers store 1.
+    if (t == QLatin1String("BIT") || t == QLatin1String("YESNO") || t == QLatin1String("BOOLEAN"))
+        return WholeRange{-1, 1};
+    // The largest double below 2^63: 2^63 itself is beyond a 64-bit integer.
+    if (t == QLatin1String("BIGINT"))
+        return WholeRange{-9223372036854775808.0, 9223372036854774784.0};
+    return std::nullopt;
+}
+
+// A value for a whole-number column, rounded (halves to the even neighbour); null when it
+// is no number or beyond the column's range.
+std::optional<qlonglong> wholeValue(const QVariant &value, WholeRange range)
+{
+    double x = 0;
+    bool ok = true;
+    if (value.metaType().id() == QMetaType::QString)
+        x = value.toString().trimmed().toDouble(&ok);
+    else
+        x = value.toDouble(&ok);
+    if (!ok || !std::isfinite(x))
+        return std::nullopt;
+    x = std::nearbyint(x);
+    if (x < range.lo || x > range.hi)
+        return std::nullopt;
+    return qlonglong(x);
 }
 
 QDateTime storedDate(const QVariant &v)
@@ -706,30 +748,22 @@ bool Recordset::setValue(const QString &name, const QVariant &value)
             stored = jetDateText(dt);
             break;
         }
-        case FieldKind::Integer: {
-            double x = 0;
-            bool ok = true;
-            if (type == QMetaType::QString) {
-                x = value.toString().trimmed().toDouble(&ok);
-            } else {
-                x = value.toDouble(&ok);
-            }
-            if (!ok || !std::isfinite(x))
-                return false;
-            x = std::nearbyint(x);   // halves to the even neighbour
-            if (x < std::numeric_limits<qint32>::min() || x > std::numeric_limits<qint32>::max())
-                return false;
-            stored = qlonglong(x);
-            break;
-        }
+        case FieldKind::Integer:
         case FieldKind::Other: {
-            bool integral = false;
-            if (type == QMetaType::QString && numericType(f.declaredType, &integral)) {
+            const auto range = wholeRange(f);
+            // A Boolean keeps the classic form a yes/no column is written with (-1 or 0), as
+            // it always did outside INTEGER columns.
+            if (range && !(type == QMetaType::Bool && f.kind == FieldKind::Other)) {
+                const auto whole = wholeValue(value, *range);
+                if (!whole)
+                    return false;
+                stored = *whole;
+            } else if (type == QMetaType::QString && realType(f.declaredType)) {
                 bool ok = false;
                 const double x = value.toString().trimmed().toDouble(&ok);
                 if (!ok || !std::isfinite(x))
                     return false;
-                stored = integral ? QVariant(qlonglong(std::nearbyint(x))) : QVariant(x);
+                stored = x;
             } else {
                 stored = value;
             }

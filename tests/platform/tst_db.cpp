@@ -25,6 +25,8 @@ private Q_SLOTS:
     void batchUpdateWritesEverything();
     void failedBatchChangesNothing();
     void valueRules();
+    void wholeNumberRanges_data();
+    void wholeNumberRanges();
     void modelOverManyRows();
     void backupWhileOpen();
     void numberIndexMadeOnOpen();
@@ -211,6 +213,56 @@ void TestDb::valueRules()
     QCOMPARE(g_db_recordset->value(QStringLiteral("N")).toInt(), 5);
     QCOMPARE(g_db_recordset->field(0).kind, FieldKind::Other);
     QVERIFY(!g_db_recordset->setValue(QStringLiteral("n"), 1));
+}
+
+// Every whole-number column takes a number within its own range and refuses one beyond it,
+// as text or as a number, leaving the value it had.
+void TestDb::wholeNumberRanges_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("stored");   // invalid: refused
+    const QVariant refused;
+    QTest::newRow("BIGINT 1e300") << "BIGINT" << QVariant(QStringLiteral("1e300")) << refused;
+    QTest::newRow("BIGINT 2^63") << "BIGINT" << QVariant(QStringLiteral("9223372036854775808")) << refused;
+    QTest::newRow("BIGINT -2^63") << "BIGINT" << QVariant(QStringLiteral("-9223372036854775808"))
+                                  << QVariant(std::numeric_limits<qlonglong>::min());
+    QTest::newRow("BIGINT 2^53") << "BIGINT" << QVariant(QStringLiteral("9007199254740992"))
+                                 << QVariant(9007199254740992LL);
+    QTest::newRow("SMALLINT 32767") << "SMALLINT" << QVariant(QStringLiteral("32767")) << QVariant(32767LL);
+    QTest::newRow("SMALLINT 32768") << "SMALLINT" << QVariant(QStringLiteral("32768")) << refused;
+    QTest::newRow("SMALLINT -32768") << "SMALLINT" << QVariant(QStringLiteral("-32768")) << QVariant(-32768LL);
+    QTest::newRow("SMALLINT -32769 as a number") << "SMALLINT" << QVariant(-32769) << refused;
+    QTest::newRow("TINYINT 255") << "TINYINT" << QVariant(QStringLiteral("255")) << QVariant(255LL);
+    QTest::newRow("TINYINT 256") << "TINYINT" << QVariant(QStringLiteral("256")) << refused;
+    QTest::newRow("TINYINT -1") << "TINYINT" << QVariant(QStringLiteral("-1")) << refused;
+    QTest::newRow("BYTE 255.4") << "BYTE" << QVariant(QStringLiteral("255.4")) << QVariant(255LL);
+    QTest::newRow("BYTE 255.6") << "BYTE" << QVariant(QStringLiteral("255.6")) << refused;
+    QTest::newRow("BIT -1, Jet's True") << "BIT" << QVariant(QStringLiteral("-1")) << QVariant(-1LL);
+    QTest::newRow("BIT 2") << "BIT" << QVariant(QStringLiteral("2")) << refused;
+    QTest::newRow("YESNO 1") << "YESNO" << QVariant(QStringLiteral("1")) << QVariant(1LL);
+    QTest::newRow("YESNO -2") << "YESNO" << QVariant(QStringLiteral("-2")) << refused;
+    QTest::newRow("BOOLEAN 0") << "BOOLEAN" << QVariant(QStringLiteral("0")) << QVariant(0LL);
+    QTest::newRow("BOOLEAN 1e300") << "BOOLEAN" << QVariant(QStringLiteral("1e300")) << refused;
+    QTest::newRow("INTEGER 2147483647") << "INTEGER" << QVariant(QStringLiteral("2147483647"))
+                                        << QVariant(2147483647LL);
+    QTest::newRow("INTEGER 1e300") << "INTEGER" << QVariant(QStringLiteral("1e300")) << refused;
+}
+
+void TestDb::wholeNumberRanges()
+{
+    QFETCH(QString, type);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, stored);
+    QSqlQuery q(g_db_connection());
+    QVERIFY(q.exec(QStringLiteral("create table kinds (id integer primary key, n %1)").arg(type)));
+    QVERIFY(q.exec(QStringLiteral("insert into kinds (id, n) values (1, 0)")));
+    QVERIFY(db_query(QStringLiteral("select * from kinds")));
+    Recordset &rs = *g_db_recordset;
+
+    QCOMPARE(rs.setValue(QStringLiteral("n"), value), stored.isValid());
+    QVERIFY(rs.updateBatch());
+    QCOMPARE(plain(QStringLiteral("select n from kinds")), stored.isValid() ? stored.toString() : QStringLiteral("0"));
 }
 
 void TestDb::modelOverManyRows()
