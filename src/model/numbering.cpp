@@ -2,6 +2,7 @@
 
 #include "model/appstate.h"
 #include "platform/dialogs.h"
+#include "platform/gbk.h"
 #include "platform/ini.h"
 #include "platform/notice.h"
 #include "platform/util.h"
@@ -18,9 +19,27 @@ const QString kDefaultSection = QStringLiteral("默认字段");
 const QString kDateNumbering = QStringLiteral("日期递增");
 const QString kNotSet = QStringLiteral("-1");
 
+// The name a key of the numbering file goes by. A column name that GBK cannot encode (a
+// character beyond it, or the U+FFFD a damaged file decoded to) is written as "?" in that
+// place; it is then found again under the name as written, so its day and running number
+// hold across starts instead of starting over at every one. A key the file holds under the
+// name itself keeps its bytes.
+QString numberingKey(const QString &key)
+{
+    if (gbkCanEncode(key))
+        return key;
+    const QString written = fromGbk(toGbk(key));
+    return ini_read(kNumberSection, key, numberingFile()) != kNotSet ? key : written;
+}
+
 QString readNumbering(const QString &key)
 {
-    return ini_read(kNumberSection, key, numberingFile());
+    return ini_read(kNumberSection, numberingKey(key), numberingFile());
+}
+
+bool writeNumbering(const QString &key, const QString &value)
+{
+    return ini_write(kNumberSection, numberingKey(key), value, numberingFile());
 }
 
 bool isDateNumbering(const QString &v)
@@ -123,8 +142,8 @@ QString showNumber(const QString &column, const QDate &today)
         const QString t = dayText(today);
         const QString prefix = today.toString(QStringLiteral("yyyyMMdd"));
         if (readNumbering(column + QLatin1Char('d')) != t) {
-            ini_write(kNumberSection, column + QLatin1Char('d'), t, numberingFile());
-            ini_write(kNumberSection, column + QLatin1Char('i'), QStringLiteral("1"), numberingFile());
+            writeNumbering(column + QLatin1Char('d'), t);
+            writeNumbering(column + QLatin1Char('i'), QStringLiteral("1"));
             return prefix + QStringLiteral("001");
         }
         const QString stored = readNumbering(column + QLatin1Char('i'));
@@ -161,18 +180,18 @@ std::optional<IniWrite> numberingAdvance(const QString &column)
         const QString key = column + QLatin1Char('i');
         const QString n = readNumbering(key);
         if (n == kNotSet)
-            return IniWrite{numberingFile(), kNumberSection, key, QStringLiteral("2")};
+            return IniWrite{numberingFile(), kNumberSection, numberingKey(key), QStringLiteral("2")};
         const auto count = wholeNumber(n);
         if (!count)
             return std::nullopt;   // said when the number was shown
-        return IniWrite{numberingFile(), kNumberSection, key, countText(*count + 1)};
+        return IniWrite{numberingFile(), kNumberSection, numberingKey(key), countText(*count + 1)};
     }
     // One past the largest number is written as it is: the next examination is told that the
     // numbering ran out instead of getting the same number again.
     const auto count = wholeNumber(v);
     if (!count)
         return std::nullopt;
-    return IniWrite{numberingFile(), kNumberSection, column, countText(*count + 1)};
+    return IniWrite{numberingFile(), kNumberSection, numberingKey(column), countText(*count + 1)};
 }
 
 FieldSettings readFieldSettings(const QString &column)
@@ -220,19 +239,19 @@ SettingsWriteOutcome writeFieldSettings(const QString &column, const FieldSettin
             // Restarting the day's count on every save would give the day's numbers again.
             startDay = !isDateNumbering(readNumbering(column)) || readNumbering(column + QLatin1Char('d')) != dayText(today);
         }
-        ok = ini_write(kNumberSection, column, kDateNumbering, file) && ok;
+        ok = writeNumbering(column, kDateNumbering) && ok;
         if (startDay) {
-            ok = ini_write(kNumberSection, column + QLatin1Char('d'), dayText(today), file) && ok;
-            ok = ini_write(kNumberSection, column + QLatin1Char('i'), QStringLiteral("1"), file) && ok;
+            ok = writeNumbering(column + QLatin1Char('d'), dayText(today)) && ok;
+            ok = writeNumbering(column + QLatin1Char('i'), QStringLiteral("1")) && ok;
         }
         return out;
     }
     if (const auto x = startValue(s.start)) {
-        ok = ini_write(kNumberSection, column, *x, file) && ok;
-        writeOrRemove(kNumberSection, column + QLatin1Char('q'), s.prefix, file, &out);
+        ok = writeNumbering(column, *x) && ok;
+        writeOrRemove(kNumberSection, numberingKey(column + QLatin1Char('q')), s.prefix, file, &out);
         return out;
     }
-    ok = ini_write(kNumberSection, column, kNotSet, file) && ok;
+    ok = writeNumbering(column, kNotSet) && ok;
     return out;
 }
 

@@ -51,6 +51,7 @@ struct Line {
     qsizetype end = 0;       // after the line end
     QString name;            // section or key name, blanks dropped
     qsizetype valueBegin = 0, valueEnd = 0;   // value bytes, blanks dropped (Key)
+    qsizetype afterEquals = 0;                // the value as the line holds it, from here to textEnd
 };
 
 QVector<Line> parse(const QByteArray &data)
@@ -96,6 +97,7 @@ QVector<Line> parse(const QByteArray &data)
             l.name = trimBlanks(fromGbk(data.mid(b, eq - b)));
             if (!l.name.isEmpty()) {
                 l.kind = Line::Key;
+                l.afterEquals = eq + 1;
                 qsizetype vb = eq + 1, ve = t;
                 while (vb < ve && isBlank(data.at(vb)))
                     ++vb;
@@ -174,6 +176,14 @@ QString unquote(const QString &v)
     return v;
 }
 
+// The value of a key line as a reader gets it. Blanks are dropped after decoding: a byte
+// that does not decode (a damaged file) must not hide or keep a blank beside it, or the value
+// would change by that blank when it is written back.
+QString valueText(const QByteArray &data, const Line &l)
+{
+    return unquote(trimBlanks(fromGbk(data.mid(l.afterEquals, l.textEnd - l.afterEquals))));
+}
+
 // A value is one line: a line break in it would cut the value and add lines to the file.
 QByteArray valueBytes(const QString &value)
 {
@@ -203,8 +213,7 @@ QString ini_read(const QString &section, const QString &key, const QString &file
     const qsizetype k = findKey(lines, first, last, trimBlanks(key));
     if (k < 0)
         return kMissing;
-    const Line &l = lines[k];
-    return unquote(fromGbk(data.mid(l.valueBegin, l.valueEnd - l.valueBegin)));
+    return valueText(data, lines[k]);
 }
 
 bool ini_write(const QString &section, const QString &key, const QString &value, const QString &file)
@@ -334,7 +343,7 @@ QHash<QString, QString> ini_section_values(const QString &section, const QString
     QHash<QString, QString> out;
     if (sectionKeys(file, section, &data, &keys))
         for (const Line &l : keys)
-            out.insert(l.name.toCaseFolded(), unquote(fromGbk(data.mid(l.valueBegin, l.valueEnd - l.valueBegin))));
+            out.insert(l.name.toCaseFolded(), valueText(data, l));
     return out;
 }
 

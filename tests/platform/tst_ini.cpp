@@ -73,6 +73,29 @@ private Q_SLOTS:
         QCOMPARE(ini_read(section, key, m_file), expected);
     }
 
+    // Blanks are dropped after decoding: a byte of a damaged file that does not decode keeps
+    // no blank beside it, so a value read and written back reads the same.
+    void damagedValueWrittenBack_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("blank, then a lead byte at the end") << QByteArray("abc \x81") << "abc";
+        QTest::newRow("tab, then a lead byte at the end") << QByteArray("abc\t\x81") << "abc";
+        QTest::newRow("in quotes") << QByteArray("\"abc\" \x81") << "abc";
+    }
+    void damagedValueWrittenBack()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, expected);
+        put("[s]\r\nk=" + value + "\r\nm=1\r\n");
+        const QString s = QStringLiteral("s"), k = QStringLiteral("k");
+        QCOMPARE(ini_read(s, k, m_file), expected);
+        QCOMPARE(ini_section_values(s, m_file).value(k), expected);
+        QVERIFY(ini_write(s, k, ini_read(s, k, m_file), m_file));
+        QCOMPARE(ini_read(s, k, m_file), expected);
+        QCOMPARE(ini_read(QStringLiteral("s"), QStringLiteral("m"), m_file), QStringLiteral("1"));
+    }
+
     void missingFile()
     {
         QCOMPARE(ini_read(QStringLiteral("s"), QStringLiteral("k"), m_file), QStringLiteral("-1"));

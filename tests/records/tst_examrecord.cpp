@@ -5,6 +5,7 @@
 #include "model/numbering.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "platform/gbk.h"
 #include "platform/ini.h"
 
 #include <QSqlQuery>
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void examIdMustBeANumber();
     void refusedTextsAndTakenNumbersAreSaid();
     void dateNumbering();
+    void dateNumberingOfANameGbkCannotWrite_data();
+    void dateNumberingOfANameGbkCannotWrite();
     void plainNumberingAndDefault();
     void numberingAtItsEdges_data();
     void numberingAtItsEdges();
@@ -269,6 +272,41 @@ void TestExamRecord::dateNumbering()
     // A value that only begins with the marker is date numbering too.
     QVERIFY(ini_write(sec, c, QStringLiteral("日期递增x"), file));
     QCOMPARE(records::showNumber(c, day2), QStringLiteral("20150305001"));
+}
+
+// A column whose name GBK cannot write (its key damaged in the file, or a character beyond
+// GBK) keeps its day and running number from one start to the next instead of starting the
+// day over at every start.
+void TestExamRecord::dateNumberingOfANameGbkCannotWrite_data()
+{
+    QTest::addColumn<QByteArray>("keyBytes");   // the column's key as the file holds it
+    QTest::addColumn<QString>("column");        // the column's name
+    const QByteArray damaged("\x81\x7F\xBA\xC5");   // a lead byte without its second byte, then 号
+    QTest::newRow("damaged key") << damaged << fromGbk(damaged);
+    QTest::newRow("name beyond GBK") << QByteArray("?\xBA\xC5") << QString::fromUtf8("\xF0\x9F\x98\x80号");
+}
+
+void TestExamRecord::dateNumberingOfANameGbkCannotWrite()
+{
+    QFETCH(QByteArray, keyBytes);
+    QFETCH(QString, column);
+    const QString file = records::numberingFile();
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(f.write(toGbk(QStringLiteral("[递增字段]\r\n")) + keyBytes + toGbk(QStringLiteral("=日期递增\r\n"))) > 0);
+    }
+    const QDate day(2015, 3, 4);
+    QCOMPARE(records::showNumber(column, day), QStringLiteral("20150304001"));
+    advance(column);
+    QCOMPARE(records::showNumber(column, day), QStringLiteral("20150304002"));   // the next start
+    advance(column);
+    QCOMPARE(records::showNumber(column, day), QStringLiteral("20150304003"));
+    QCOMPARE(records::showNumber(column, day.addDays(1)), QStringLiteral("20150305001"));
+    // The column's own key keeps its bytes.
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains(keyBytes + toGbk(QStringLiteral("=日期递增"))));
 }
 
 void TestExamRecord::plainNumberingAndDefault()
