@@ -1,3 +1,4 @@
+#include "frame/startup/stationclaim.h"
 #include "frame/startup/w_qidong.h"
 #include "model/appstate.h"
 #include "platform/dialogs.h"
@@ -14,6 +15,10 @@ int main(int argc, char *argv[])
     registerFontSubstitutions();
     loadQtTranslations();
     appState().g_app_dir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    // A second program on the same folder would mix patients: it ends here, having written
+    // nothing (the log is the first file a run writes).
+    if (!startup::claimStationFolder(appState().g_app_dir))
+        return 1;
     stationlog::start(appState().g_app_dir);
 
     auto *splash = new w_qidong;

@@ -18,3 +18,5 @@ if(TARGET tst_layout)
       "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/layout_screen_${size}.json;LC_ALL=C.UTF-8")
   endforeach()
 endif()
+# The one-program test starts the installed program itself.
+add_dependencies(tst_oneprogram examstation)

@@ -1,0 +1,122 @@
+#include "platform/stationlock.h"
+
+#include "platform/log.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+// One name per folder, however the program was reached (a link, a relative path).
+QString socketName(const QString &folder)
+{
+    const QFileInfo info(folder);
+    QString path = info.canonicalFilePath();
+    if (path.isEmpty())
+        path = QDir::cleanPath(info.absoluteFilePath());
+    return QStringLiteral("examstation-")
+        + QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+QString errnoText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+} // namespace
+
+StationLock::StationLock(QObject *parent)
+    : QObject(parent)
+{
+}
+
+StationLock::~StationLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+StationLock::Claim StationLock::claim(const QString &folder, QString *error)
+{
+    auto failed = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return Claim::Failed;
+    };
+    if (m_fd >= 0)
+        return Claim::Ours;
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(fileName()));
+    // Close-on-exec: a program the station starts (the designer, a player) must not keep the
+    // lock after the station ends. A lock file another user made may be read-only to us;
+    // flock takes a read-only file as well.
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failed(QFile::decodeName(path) + QStringLiteral(": ") + errnoText(errno));
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const int code = errno;
+        ::close(fd);
+        if (code == EWOULDBLOCK)
+            return Claim::HeldElsewhere;
+        return failed(QFile::decodeName(path) + QStringLiteral(": ") + errnoText(code));
+    }
+    m_fd = fd;
+    m_folder = folder;
+    return Claim::Ours;
+}
+
+bool StationLock::listen(QString *error)
+{
+    if (m_fd < 0 || m_server)
+        return m_server != nullptr;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    if (!m_server->listen(socketName(m_folder))) {
+        if (error)
+            *error = m_server->errorString();
+        qCWarning(lcPlatform) << "a later start cannot call this station forward:" << m_server->errorString();
+        delete m_server;
+        m_server = nullptr;
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        bool called = false;
+        while (QLocalSocket *caller = m_server->nextPendingConnection()) {
+            // The answer tells the caller that the call was taken.
+            caller->write("1");
+            caller->flush();
+            connect(caller, &QLocalSocket::disconnected, caller, &QObject::deleteLater);
+            called = true;
+        }
+        if (called)
+            Q_EMIT calledForward();
+    });
+    return true;
+}
+
+bool StationLock::callHolder(const QString &folder, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    socket.connectToServer(socketName(folder));
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    const bool taken = socket.waitForReadyRead(timeoutMs) && !socket.readAll().isEmpty();
+    socket.disconnectFromServer();
+    return taken;
+}
