@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -167,13 +166,4 @@ void frmbook_sel::closeEvent(QCloseEvent *event)
 {
     save_options();
     QWidget::closeEvent(event);
-}
-
-void frmbook_sel::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        to_rptform();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

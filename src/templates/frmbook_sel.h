@@ -18,7 +18,8 @@ public:
     // The selector when it is loaded, else null.
     static frmbook_sel *loaded();
     // The Esc hot key of the main window: loads the selector and sends when it is visible.
-    // True when something was sent.
+    // True when something was sent. It is the one handler of Esc, also while the selector
+    // has the focus: the hot key sees every press there too.
     static bool escapeHotKey();
 
     // Sends the composed text to the report body clicked last; closes the window afterwards
@@ -35,7 +36,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     explicit frmbook_sel(QWidget *owner);

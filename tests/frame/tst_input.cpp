@@ -273,24 +273,6 @@ private Q_SLOTS:
         QCOMPARE(stills(), 1);
 
         w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
-        // Esc sends the template selector's text into the body clicked last, only while the
-        // selector is shown.
-        int bodyIndex = 0;
-        while (bodyIndex < cur->bodyCount() && cur->body(bodyIndex)->isHidden())
-            ++bodyIndex;
-        QVERIFY(bodyIndex < cur->bodyCount());
-        RichTextBox *body = cur->body(bodyIndex);
-        appState().g_focus_text_index = bodyIndex;
-        frmbook_sel *sel = frmbook_sel::instance();
-        sel->c_text[0]->setText(QStringLiteral("胃底黏膜光滑"));
-        press(Qt::Key_Escape);
-        QVERIFY(!body->Text().contains(QStringLiteral("胃底黏膜光滑")));
-        sel->show();
-        press(Qt::Key_Escape);
-        QTRY_VERIFY(body->Text().contains(QStringLiteral("胃底黏膜光滑")));
-        if (frmbook_sel *open = frmbook_sel::loaded())
-            open->close();
-
         for (RichTextBox *b : cur->bodies())
             if (!b->isHidden())
                 b->setText(QStringLiteral("输入"));
@@ -303,6 +285,46 @@ private Q_SLOTS:
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告尚未保存,是否保存?")});
         QCOMPARE(stills(), 1);
         QVERIFY(!currentDocument().savedOnce);
+    }
+
+    // Esc sends the template selector's text into the body clicked last, only while the
+    // selector is shown, and once, whether the main window or the selector has the focus.
+    void escSendsTheSelectorOnce_data()
+    {
+        QTest::addColumn<bool>("selectorFocused");
+        QTest::newRow("main window focused") << false;
+        QTest::newRow("selector focused") << true;
+    }
+    void escSendsTheSelectorOnce()
+    {
+        QFETCH(bool, selectorFocused);
+        startStation();
+        w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
+        int bodyIndex = 0;
+        while (bodyIndex < cur->bodyCount() && cur->body(bodyIndex)->isHidden())
+            ++bodyIndex;
+        QVERIFY(bodyIndex < cur->bodyCount());
+        RichTextBox *body = cur->body(bodyIndex);
+        appState().g_focus_text_index = bodyIndex;
+        const QString text = QStringLiteral("胃底黏膜光滑");
+        frmbook_sel *sel = frmbook_sel::instance();
+        sel->c_text[0]->setText(text);
+        press(Qt::Key_Escape);
+        QVERIFY(!body->Text().contains(text));
+
+        sel->show();
+        QWindow *target = mdi->windowHandle();
+        if (selectorFocused) {
+            sel->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(sel));
+            sel->c_text[0]->setFocus();
+            QTRY_VERIFY(sel->c_text[0]->hasFocus());
+            target = sel->windowHandle();
+        }
+        QTest::keyClick(target, Qt::Key_Escape);
+        QTRY_VERIFY(body->Text().contains(text));
+        QCOMPARE(body->Text().count(text), 1);
+        sel->close();
     }
 
     // Under the lock screen no hot key (in the station or from the system-wide hook), foot

@@ -138,7 +138,7 @@ private slots:
         sel->ck_close->setChecked(true);
         sel->txt_ms->clear();
         QPointer<frmbook_sel> closing(sel);
-        QTest::keyClick(sel, Qt::Key_Escape);
+        QVERIFY(frmbook_sel::escapeHotKey());
         QTRY_VERIFY(!closing);
         QCOMPARE(ini_read(QStringLiteral("选择器"), QStringLiteral("close"), st->setIni()),
                  QStringLiteral("1"));
