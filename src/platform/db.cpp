@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QHash>
 #include <QPointer>
 #include <QSqlDriver>
@@ -1116,6 +1117,12 @@ void db_close_named(const QString &connectionName)
 }
 
 // ---- consistent copy ----
+
+bool db_is_backup_leftover(const QString &fileName, const QString &destNames)
+{
+    const QRegularExpression aside(QStringLiteral("^\\.(?:%1)\\.[0-9a-f]{32}\\.tmp(?:-journal)?$").arg(destNames));
+    return aside.match(fileName).hasMatch();
+}
 
 bool db_backup_file(const QString &sourcePath, const QString &destPath, QString *error,
                     const std::function<bool(int done, int total)> &progress)

@@ -124,3 +124,8 @@ QString jetDateText(const QDateTime &dt);
 // the total; returning false stops the copy (a failure).
 bool db_backup_file(const QString &sourcePath, const QString &destPath, QString *error = nullptr,
                     const std::function<bool(int done, int total)> &progress = {});
+// The copy is written into ".<destination name>.<32 hex digits>.tmp" beside its destination,
+// with SQLite's "<that>-journal" while it writes; a copy cut short by a kill or a power cut
+// leaves both. True when fileName is one of them for a destination whose name matches
+// destNames (a regular expression).
+bool db_is_backup_leftover(const QString &fileName, const QString &destNames);

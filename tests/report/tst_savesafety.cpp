@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -422,18 +423,69 @@ private Q_SLOTS:
         QCOMPARE(ImageStore(images).nextCaptureName(false), QStringLiteral("1.bmp"));
     }
 
+    // A quit killed during its daily copy leaves the copy it wrote aside and that copy's
+    // journal in save365/; the next start removes them, and nothing else there.
+    void cutShortDailyCopyGoesAtStart()
+    {
+        const QString copies = st->path(QStringLiteral("save365/"));
+        QVERIFY(QDir().mkpath(copies));
+        // What the kill leaves: the files beside the copy while it runs, taken from a real copy
+        // in slices (a database of more than one slice) before it is stopped.
+        const QString big = st->path(QStringLiteral("big.mdb"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("big"));
+            db.setDatabaseName(big);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("create table t (b blob)")));
+            QVERIFY(q.exec(QStringLiteral("insert into t values (zeroblob(4000000))")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("big"));
+        QTemporaryDir stash;
+        QStringList left;
+        const bool copied = db_backup_file(big, copies + QStringLiteral("5.mdb"), nullptr, [&](int, int) {
+            for (const QString &f : QDir(copies).entryList(QDir::Files | QDir::Hidden)) {
+                left << f;
+                QFile::copy(copies + f, stash.filePath(f));
+            }
+            return false;
+        });
+        QVERIFY(!copied);
+        QCOMPARE(left.size(), 2);   // the copy and its journal
+        for (const QString &f : left)
+            QVERIFY(QFile::rename(stash.filePath(f), copies + f));
+        const QStringList kept{QStringLiteral("5.mdb"), QStringLiteral(".5.mdb.tmp"), QStringLiteral("notes.tmp"),
+                               QStringLiteral(".kv.mdb.0123456789abcdef0123456789abcdef.tmp"),
+                               QStringLiteral(".6.mdb.0123456789abcdef0123456789abcdef.tmp.old")};
+        for (const QString &f : kept) {
+            QFile file(copies + f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
+        QVERIFY(restart());
+        QStringList after = QDir(copies).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QStringList expected = kept;
+        expected.sort();
+        after.sort();
+        QCOMPARE(after, expected);
+    }
+
     // A station killed while an examination that was never saved held two stills and a clip:
-    // the next start asks about them. Yes keeps them for the examination on screen; No moves
-    // them whole into the holding area, and the next patient's saved examination holds none.
+    // the next start asks about them. Yes keeps them for the examination on screen, saved as
+    // captured (采集); No moves them whole into the holding area, and the next patient's saved
+    // examination holds none.
     void unsavedStillsAtStart_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes: kept") << int(ID_YES);
-        QTest::newRow("no: held") << int(ID_NO);
+        QTest::addColumn<QString>("captured");
+        QTest::newRow("yes: kept") << int(ID_YES) << QStringLiteral("是");
+        QTest::newRow("no: held") << int(ID_NO) << QStringLiteral("否");
     }
     void unsavedStillsAtStart()
     {
         QFETCH(int, answer);
+        QFETCH(QString, captured);
         const QString exam = currentDocument().dir;
         QMap<QString, QByteArray> left;
         for (int n : {0, 1}) {
@@ -455,6 +507,7 @@ private Q_SLOTS:
         QCOMPARE(currentDocument().id, QStringLiteral("1"));
         type(QStringLiteral("乙"), QStringLiteral("B"));
         QVERIFY(reportdocs::saveBg());
+        QCOMPARE(rowText(QStringLiteral("1"), QStringLiteral("采集")), captured);
         const QString saved = monthDir() + QStringLiteral("1/");
         const QStringList items = precapture::items();
         if (answer == ID_YES) {

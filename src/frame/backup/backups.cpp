@@ -1,5 +1,8 @@
 #include "frame/backup/backups.h"
 
+#include "platform/db.h"
+#include "platform/log.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -8,6 +11,24 @@ namespace backup {
 QString dailyCopyPath(const QString &appDir, const QDate &day)
 {
     return appDir + QStringLiteral("save365/") + QString::number(day.day()) + QStringLiteral(".mdb");
+}
+
+bool removeDailyCopyLeftovers(const QString &appDir)
+{
+    QDir folder(appDir + QStringLiteral("save365"));
+    bool all = true;
+    const QStringList hidden = folder.entryList({QStringLiteral(".*.tmp"), QStringLiteral(".*.tmp-journal")},
+                                                QDir::Files | QDir::Hidden);
+    for (const QString &f : hidden) {
+        // Only the day copies' names (dailyCopyPath: 1.mdb … 31.mdb).
+        if (!db_is_backup_leftover(f, QStringLiteral("(?:[1-9]|[12][0-9]|3[01])\\.mdb")))
+            continue;
+        if (!folder.remove(f)) {
+            qCWarning(lcFiles) << "a cut-short daily copy cannot be removed:" << folder.filePath(f);
+            all = false;
+        }
+    }
+    return all;
 }
 
 QStringList listBackups(const QString &saveDir)

@@ -1,6 +1,7 @@
 #include "frame/startup/mainload.h"
 
 #include "capture/capturewindow.h"
+#include "frame/backup/backups.h"
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/kuaisudock.h"
@@ -178,6 +179,9 @@ void MainLoad::prepareExamFolder()
     makeFolder(appPath(QStringLiteral("report")));          // the network-report folder
     makeFolder(appPath(QStringLiteral("line/qm")));
     makeFolder(appPath(QStringLiteral("save365")));
+    // A daily copy that a kill cut short at the last quit; no copy runs now (one program per
+    // station folder).
+    backup::removeDailyCopyLeftovers(appState().g_app_dir);
     if (QDir(cur.imageDir).exists()) {                 // stills left by an earlier run
         // A capture or re-encode that a kill cut short is finished or its leftovers removed
         // before the list counts the folder; files staged by a save that never reached its
@@ -215,8 +219,10 @@ void MainLoad::takeUpLeftovers()
         const QString question = QStringLiteral("上次未保存的检查留下了 %1，是否用于当前检查？\n\n"
                                                 "选“否”：它们移到暂存图像区的条目“%2”中，不会删除。")
                                      .arg(what, item);
-        if (msgbox(question, MB_YESNO, MB_QUESTION, QStringLiteral("注意:")) == ID_YES)
+        if (msgbox(question, MB_YESNO, MB_QUESTION, QStringLiteral("注意:")) == ID_YES) {
+            m_keptStills = !left.stills.isEmpty();
             return;
+        }
     }
     QString why;
     if (!precapture::holdLeftovers(left, item, &why))
@@ -231,6 +237,9 @@ void MainLoad::loadCurrentReport()
 {
     w_fieldwrite::instance();
     m_mdi->LoadNewDoc(QStringLiteral("rpt_cur"));   // the current report window
+    // Stills kept from the unsaved examination are captures of this one, as if taken now.
+    if (m_keptStills)
+        currentDocument().captured = QStringLiteral("是");
 }
 
 // Step "docked panels".

@@ -40,6 +40,7 @@ private:
 
     W_MDI *m_mdi;
     QString m_failure;
+    bool m_keptStills = false;   // the operator kept stills an unsaved examination left
 };
 
 } // namespace startup
