@@ -4,8 +4,10 @@
 A station folder is made from the build (scripts/make-station.sh), the program is started from
 it on a virtual X screen under openbox, and xdotool drives it the way an operator does: login
 with the initial password and a new one, a still by F4 and one by the tab bar's button, the
-image list's device window, the patient's name, save, print (to PDF: the machine has no printer), the case browser, the
-settings opened and closed without a change, quit. Then the files and the database are read.
+image list's device window, a second start of the program on the same station folder (it says so
+and ends; the station runs on), the template selector's text sent by Esc, the patient's name, save,
+print (to PDF: the machine has no printer), the case browser, the settings opened and closed without
+a change, quit. Then the files and the database are read.
 
 Every wait polls for a condition with a deadline: the machine may be loaded.
 
@@ -26,6 +28,7 @@ WAIT = 90            # seconds for a window or a file to appear
 MAIN = '^医学影像图文工作站$'
 NAME = 'ROAD'
 PASSWORD = 'road2026'
+SELECTED = 'SELONCE'
 
 
 class Failure(Exception):
@@ -184,12 +187,76 @@ class Road:
         subprocess.run(['bash', os.path.join(self.repo, 'scripts/make-station.sh'), self.station],
                        env=env, check=True, stdout=subprocess.DEVNULL, timeout=600)
         # No camera here: the built-in test picture, as scripts/run-station.sh chooses it.
+        # A click on a template entry goes to the template selector.
         with open(os.path.join(self.station, 'set_info/set.ini'), 'ab') as f:
-            f.write('\r\n[视频设备]\r\nvalue=test\r\n'.encode('gbk'))
+            f.write('\r\n[视频设备]\r\nvalue=test\r\n[选择器]\r\nsel=1\r\n'.encode('gbk'))
 
     def start(self):
         self.proc = self.desk.spawn([os.path.join(self.station, 'examstation')], 'station.log',
                                     cwd=self.desk.env['HOME'])
+
+    def second_start(self):
+        """The program started again on the same folder while the station is out of sight
+        (minimised): it says so, the station comes forward, and after the answer the second
+        one ends with the station running on, in front."""
+        desk = self.desk
+        desk.xdo('windowminimize', self.main)
+        desk.until(lambda: self.main not in desk.windows(MAIN), 'the station minimised')
+        second = desk.spawn([os.path.join(self.station, 'examstation')], 'second.log',
+                            cwd=desk.env['HOME'])
+
+        def said():
+            with open(os.path.join(self.work, 'second.log'), errors='replace') as f:
+                return '工作站程序已经在运行' in f.read()
+
+        def box():
+            if second.poll() is not None:
+                raise Failure('the second start ended without its message (exit %s)' % second.returncode)
+            found = [w for w, t in desk.titles().items() if w not in self.known and not self.is_main(w, t)]
+            return said() and found and found[0]
+        wid = desk.until(box, "the second start's message")
+        desk.until(lambda: self.main in desk.windows(MAIN), 'the station to come forward')
+        desk.activate(wid)
+        desk.keys('Return')
+        try:
+            second.wait(WAIT)
+        except subprocess.TimeoutExpired:
+            raise Failure('the second start did not end after its message was answered')
+        if second.returncode != 1:
+            raise Failure('the second start ended with %d' % second.returncode)
+        self.alive()
+        desk.until(lambda: desk.x(['xdotool', 'getactivewindow'], check=False).strip() == str(self.main),
+                   'the station active again')
+
+    def selector_escape(self, marker):
+        """The template pane (选项 → 其它 → 模板词库), an entry clicked into the template
+        selector, the marker typed into its findings, and one Esc with the selector focused."""
+        desk = self.desk
+        self.click(self.group_button(1995, 1410))
+        desk.until(self.menu_open, 'the option menu')
+        # 报告设计, 系统设置, 项目字典, 用户设置, 更改密码, 其它 → 历史病历浏览器, 系统安全备份记录,
+        # 图像列表, 模板词库
+        desk.keys('Down', 'Down', 'Down', 'Down', 'Down', 'Down', 'Right', 'Down', 'Down', 'Down', 'Return')
+        # The pane's tree opens on its first class, selected: its first entry is the next row.
+        client = self.client_on_screen()
+        last = [None]
+
+        def settled():      # the docks are laid out again as the pane comes in: two looks agree
+            now = selected_row(desk.screen(), client)
+            same, last[0] = now == last[0], now
+            return now if same else None
+        left, bottom = desk.until(settled, 'the template tree')
+        self.click((left + 90, bottom + 8))
+        selector = desk.window('^模板选取器$')
+        self.known.add(selector)
+        desk.activate(selector)
+        desk.click(selector, 300, 150)       # its findings box
+        desk.keys('ctrl+a')
+        desk.type(marker)
+        desk.keys('Escape')
+        desk.activate(selector)
+        desk.keys('alt+F4')
+        desk.gone('^模板选取器$')
 
     def alive(self):
         if self.proc.poll() is not None:
@@ -382,6 +449,30 @@ class Road:
         return self.desk.until(settled, 'the screen to settle')
 
 
+def selected_row(rows, client):
+    """The left end and the bottom of the selected row of the template tree (client
+    coordinates): the highest row with a long run of one bluish colour in the lower right of
+    the window."""
+    def bluish(p):
+        return p[2] > p[0] + 60 and p[2] > p[1] + 20
+    x0, y0, w, h = client
+    for y in range(y0 + h // 3, y0 + h):
+        row = rows[y]
+        run = 0
+        for x in range(x0 + w * 3 // 4, x0 + w):
+            if bluish(row[x]) and row[x] == row[x - 1]:
+                run += 1
+                if run >= 60:
+                    bottom = y     # the row's colour runs from light to dark
+                    while bottom + 1 < y0 + h and bluish(rows[bottom + 1][x]):
+                        bottom += 1
+                    left = next(i for i in range(x0 + w * 3 // 4, x) if bluish(row[i]))
+                    return left - x0, bottom - y0
+            else:
+                run = 0
+    return None
+
+
 def exam_dir(station, number):
     today = datetime.date.today()
     return os.path.join(station, '%d-%d' % (today.year, today.month), number)
@@ -390,6 +481,16 @@ def exam_dir(station, number):
 def read_ini(path):
     with open(path, 'rb') as f:
         return f.read()
+
+
+def row_text(db, number):
+    """Every value of the examination's row, as one text."""
+    con = sqlite3.connect('file:%s?mode=ro' % db, uri=True, timeout=5)
+    try:
+        return ' '.join(str(v) for r in con.execute('select * from zhu where 标识号=?', (number,))
+                        for v in r if v is not None)
+    finally:
+        con.close()
 
 
 def read_row(db, number):
@@ -446,6 +547,12 @@ def run(road):
     desk.keys('alt+F4')
     desk.gone('^外部设备图像$')
 
+    print('a second start on the same folder: its message, then it ends; the station runs on')
+    road.second_start()
+
+    print('the template selector: one Esc sends its text once')
+    road.selector_escape(SELECTED)
+
     print('the patient: 信息录入, the name')
     road.click(road.bar_button(1455))
     panel = desk.window('^病人信息---当前$')
@@ -464,6 +571,9 @@ def run(road):
     road.answer_boxes(lambda n: read_row(db, number), 'the saved row')
     if read_row(db, number) != [(NAME,)]:
         raise Failure('row of examination %s: %r' % (number, read_row(db, number)))
+    sent = row_text(db, number).count(SELECTED)
+    if sent != 1:
+        raise Failure("the selector's text is in the saved row %d times" % sent)
 
     print('print: F8 (to PDF)')
     prints = os.path.join(station, 'print')
