@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QImageReader>
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -64,19 +63,6 @@ bool secondPageHasText(const QString &text)
     t.remove(QStringLiteral("\r\n"));
     t.remove(QLatin1Char(' '));
     return !t.isEmpty();
-}
-
-QString safeFileName(const QString &name)
-{
-    QString out;
-    out.reserve(name.size());
-    for (const QChar c : name) {
-        const bool control = c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control;
-        out.append(control || c == QLatin1Char('/') || c == QLatin1Char('\\') ? QLatin1Char('_') : c);
-    }
-    while (out.contains(QStringLiteral("..")))
-        out.replace(QStringLiteral(".."), QStringLiteral("__"));
-    return out;
 }
 
 QString defaultPictureName(const QDate &today, const QString &examId)
@@ -605,22 +591,6 @@ bool saveImage(const QImage &img, const QString &path, const char *format, int q
 }
 
 } // namespace
-
-QString reportprint::networkReportFileName(const QString &name)
-{
-    // A name the file system cannot hold (255 bytes) keeps its start and gets a mark of the
-    // whole text, so two long numbers with the same start still get pictures of their own.
-    constexpr int kLimit = 255 - 4;   // less ".jpg"
-    const QString safe = safeFileName(name);
-    if (QFile::encodeName(safe).size() <= kLimit)
-        return safe;
-    const QString mark = QLatin1Char('~')
-        + QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
-    QString head = safe;
-    while (!head.isEmpty() && QFile::encodeName(head + mark).size() > kLimit)
-        head.chop(head.size() > 1 && head.at(head.size() - 1).isLowSurrogate() ? 2 : 1);
-    return head + mark;
-}
 
 void report_net(const ReportPage &described, const ExamDocument &exam)
 {
