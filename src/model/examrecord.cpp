@@ -80,11 +80,15 @@ std::optional<qint32> examNumber(const QString &examId)
     return qint32(n);
 }
 
+// The panel's fields and the bodies; never 标识号 and 报告日期, which name the row and its save
+// and are the save's own to write (a field or body of either name would move the row onto
+// another examination's number).
 void writeRowValues(Recordset &rs, const RecordInput &input, QStringList *refused)
 {
     const auto values = rowValues(rs.fields(), input.fields, input.bodies, refused);
     for (const auto &[name, w] : values)
-        rs.setValue(name, w.value);
+        if (name != zhu::kExamId && name != zhu::kSaveDate)
+            rs.setValue(name, w.value);
 }
 
 QStringList columnNames(const Recordset &rs)

@@ -194,6 +194,11 @@ std::optional<IniWrite> numberingAdvance(const QString &column)
     return IniWrite{numberingFile(), kNumberSection, numberingKey(column), countText(*count + 1)};
 }
 
+bool isNumberingWrite(const IniWrite &w)
+{
+    return w.file == numberingFile() && w.section == kNumberSection;
+}
+
 FieldSettings readFieldSettings(const QString &column)
 {
     FieldSettings s;

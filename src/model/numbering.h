@@ -36,6 +36,8 @@ struct IniWrite {
 // The write that advances the numbering of the column, worked out now and made later (it
 // can be made again with the same result); nothing for a column that is not numbered.
 std::optional<IniWrite> numberingAdvance(const QString &column);
+// Whether w goes where numberingAdvance writes: the numbering section of the numbering file.
+bool isNumberingWrite(const IniWrite &w);
 
 // ---- The settings windows' view of a column ------------------------------------------------
 struct FieldSettings {

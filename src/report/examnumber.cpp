@@ -217,4 +217,14 @@ Choice settleCounter(const QString &monthDir)
     return c;
 }
 
+records::IniWrite counterWrite(const QString &next)
+{
+    return {setIniPath(), kSection, kKey, next};
+}
+
+bool isCounterWrite(const records::IniWrite &w)
+{
+    return w.file == setIniPath() && w.section == kSection && w.key == kKey;
+}
+
 } // namespace examnumber

@@ -5,6 +5,8 @@
 // set.ini [标识号] 当前 says (it can be set back by an interrupted save, a damaged or
 // restored set.ini, or a hand edit): the first save of the new examination would replace
 // the saved one. No widgets here.
+#include "model/numbering.h"
+
 #include <QString>
 
 #include <optional>
@@ -40,5 +42,10 @@ Choice chooseNumber(const QString &monthDir, const QString &stored);
 // The counter in set.ini and its checks, as the start and a new examination use them: the
 // choice is written back when it must be, and a counter that cannot be written is found.
 Choice settleCounter(const QString &monthDir);
+
+// The write of the counter in set.ini that makes next the number a new examination takes
+// (a first save makes it), and whether w is such a write.
+records::IniWrite counterWrite(const QString &next);
+bool isCounterWrite(const records::IniWrite &w);
 
 } // namespace examnumber

@@ -1,8 +1,10 @@
 #include "report/examsave.h"
 
 #include "model/appstate.h"
+#include "model/casequery.h"
 #include "platform/ini.h"
 #include "platform/savefile.h"
+#include "report/examnumber.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 
 namespace examsave {
@@ -94,6 +98,40 @@ struct Journal {
     QVector<records::IniWrite> settings;
 };
 
+// Whether target is a file a save writes: a layout or a body directly in an examination folder
+// <station>/<year>-<month>/<folder>/, the folder of the examination number (as the number or
+// written with leading zeros); any examination's folder when number is null (the first
+// journal names none). Only such files are ever named by a save, so a journal naming another
+// file (damaged, or not written by a save) is no save: finishing it would replace that file,
+// or another examination's.
+bool isExamFile(const QString &target, const QString &number)
+{
+    static const QRegularExpression month(QStringLiteral("^[0-9]{4}-[0-9]{1,2}$"));
+    const AppState &s = appState();
+    for (const QString &station : {s.g_app_dir, s.g_data_root}) {
+        const QString root = QDir::cleanPath(station) + QLatin1Char('/');
+        if (station.isEmpty() || !target.startsWith(root) || QDir::cleanPath(target) != target)
+            continue;
+        const QStringList parts = target.mid(root.size()).split(QLatin1Char('/'));
+        if (parts.size() != 3 || !month.match(parts[0]).hasMatch())
+            continue;
+        if (!parts[2].endsWith(QLatin1String(".ini"), Qt::CaseInsensitive)
+            && !parts[2].endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive))
+            continue;
+        const QString canonical = cases::canonicalExamId(parts[1]);
+        if (number.isNull() || parts[1] == number.trimmed()
+            || (!canonical.isEmpty() && canonical == cases::canonicalExamId(number)))
+            return true;
+    }
+    return false;
+}
+
+// Whether a journal's setting is one a first save writes: the counter or a numbering.
+bool isSaveSetting(const records::IniWrite &w)
+{
+    return examnumber::isCounterWrite(w) || records::isNumberingWrite(w);
+}
+
 bool readJournal(const QByteArray &data, Journal *j)
 {
     QJsonParseError err;
@@ -105,7 +143,7 @@ bool readJournal(const QByteArray &data, Journal *j)
         j->staging = true;
         for (const QJsonValue &v : o.value(QStringLiteral("files")).toArray())
             j->files << v.toString();
-        return true;
+        return std::all_of(j->files.cbegin(), j->files.cend(), [](const QString &f) { return isExamFile(f, QString()); });
     }
     const QJsonObject r = o.value(QStringLiteral("record")).toObject();
     j->record.examId = r.value(QStringLiteral("examId")).toString();
@@ -124,7 +162,11 @@ bool readJournal(const QByteArray &data, Journal *j)
         const QJsonArray w = v.toArray();
         j->settings.append({w.at(0).toString(), w.at(1).toString(), w.at(2).toString(), w.at(3).toString()});
     }
-    return !j->record.examId.isEmpty();
+    if (j->record.examId.isEmpty())
+        return false;
+    const QString number = j->record.examId;
+    return std::all_of(j->files.cbegin(), j->files.cend(), [&number](const QString &f) { return isExamFile(f, number); })
+        && std::all_of(j->settings.cbegin(), j->settings.cend(), isSaveSetting);
 }
 
 // Every staged file left in the folders of these targets: of a save killed before its journal
@@ -263,7 +305,8 @@ Recovery finishInterrupted()
     const bool read = f.open(QIODevice::ReadOnly) && readJournal(f.readAll(), &j);
     f.close();
     if (!read) {
-        // Only a whole journal is ever renamed into place; one that cannot be read is no save.
+        // Only a whole journal is ever renamed into place; one that cannot be read, or that names
+        // what no save writes, is no save.
         QFile::remove(journalPath());
         return r;
     }

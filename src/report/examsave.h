@@ -53,7 +53,10 @@ QString stagedPath(const QString &target);
 // A save the journal shows unfinished is finished now. number is empty when there was none
 // (or only a save killed before its whole journal, whose staged files are removed now);
 // ok is false when it could not be finished (the journal stays for the next start). Once a
-// save is finished, the ".saving" leftovers of the folders it names are removed too.
+// save is finished, the ".saving" leftovers of the folders it names are removed too. A journal
+// that names a file outside the folder of its examination (or, before its number, outside
+// any examination's folder), or a setting other than the counter and the numbering, is no
+// save's: it is removed and nothing it names is touched.
 struct Recovery {
     QString number;
     bool opened = false;

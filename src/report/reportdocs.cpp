@@ -163,7 +163,7 @@ examsave::Outcome saveExam(w_rpt *report, const records::RecordInput &record, bo
         bool isNumber = false;
         const qlonglong n = record.examId.trimmed().toLongLong(&isNumber);
         if (isNumber)
-            plan.settings.append({setIniPath(), QStringLiteral("标识号"), QStringLiteral("当前"), QString::number(n + 1)});
+            plan.settings.append(examnumber::counterWrite(QString::number(n + 1)));
         for (const QString &column : records::zhuColumns()) {
             if (const auto w = records::numberingAdvance(column))
                 plan.settings.append(*w);

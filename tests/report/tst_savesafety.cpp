@@ -30,6 +30,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -469,6 +472,80 @@ private Q_SLOTS:
         expected.sort();
         after.sort();
         QCOMPARE(after, expected);
+    }
+
+    // A journal that names a file no save of its examination writes (outside the station,
+    // another examination's folder, a way out through "..") or a setting a save never writes
+    // is no save: the start renames and writes nothing it names and drops it.
+    void foreignJournalIsDropped_data()
+    {
+        QTest::addColumn<QString>("target");     // "@O": a folder outside the station
+        QTest::addColumn<bool>("staging");
+        QTest::addColumn<bool>("setting");
+        QTest::newRow("outside the station") << QStringLiteral("@O/2026-12/1/a_report.ini") << false << false;
+        QTest::newRow("another examination") << QStringLiteral("@M2/a_report.ini") << false << false;
+        QTest::newRow("out through ..") << QStringLiteral("@M1/../2/a_report.ini") << false << false;
+        QTest::newRow("a template") << QStringLiteral("@A/rpt_template/a.ini") << false << false;
+        QTest::newRow("first journal, outside") << QStringLiteral("@O/2026-12/1/a_report.ini") << true << false;
+        QTest::newRow("another setting") << QStringLiteral("@M1/a_report.ini") << false << true;
+    }
+    void foreignJournalIsDropped()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, staging);
+        QFETCH(bool, setting);
+        saveFirstExamination();
+        QTemporaryDir outside;
+        target.replace(QStringLiteral("@O"), outside.path())
+            .replace(QStringLiteral("@M"), monthDir())
+            .replace(QStringLiteral("@A/"), appState().g_app_dir);
+        const QString real = QDir::cleanPath(target);
+        QVERIFY(QDir().mkpath(QFileInfo(real).absolutePath()));
+        for (const auto &[file, text] : {std::pair{real, "kept"}, std::pair{examsave::stagedPath(real), "planted"}}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) > 0);
+        }
+        const QJsonObject record{{QStringLiteral("examId"), QStringLiteral("1")},
+                                 {QStringLiteral("fields"), QJsonArray{QJsonArray{kName, QStringLiteral("丁")}}}};
+        const QJsonArray settings{
+            QJsonArray{setIniPath(), setting ? QStringLiteral("报告格式") : QStringLiteral("标识号"),
+                       setting ? QStringLiteral("geshi") : QStringLiteral("当前"), QStringLiteral("9")}};
+        const QString files = setting ? savedLayoutPath(monthDir() + QStringLiteral("1/"), currentDocument().templ) : target;
+        const QJsonObject journal = staging
+            ? QJsonObject{{QStringLiteral("staging"), true}, {QStringLiteral("files"), QJsonArray{files}}}
+            : QJsonObject{{QStringLiteral("record"), record},
+                          {QStringLiteral("files"), QJsonArray{files}},
+                          {QStringLiteral("settings"), settings}};
+        QVERIFY(writeFileAside(examsave::journalPath(), QJsonDocument(journal).toJson()));
+
+        const examsave::Recovery r = examsave::finishInterrupted();
+        QCOMPARE(r.number, QString());
+        QVERIFY(!QFile::exists(examsave::journalPath()));
+        for (const auto &[file, text] : {std::pair{real, "kept"}, std::pair{examsave::stagedPath(real), "planted"}}) {
+            QFile f(file);
+            QVERIFY2(f.open(QIODevice::ReadOnly) && f.readAll() == text, qPrintable(file));
+        }
+        QCOMPARE(counterText(), QStringLiteral("2"));
+        QCOMPARE(ini_read(QStringLiteral("报告格式"), QStringLiteral("geshi"), setIniPath()) == QLatin1String("9"), false);
+        verifyFirstKept();
+    }
+
+    // Finishing an opened examination's save writes its own row: a field named 标识号 in the
+    // journal does not move the row onto another number.
+    void journalKeepsTheRowsNumber()
+    {
+        saveFirstExamination();
+        const QJsonObject record{{QStringLiteral("examId"), QStringLiteral("1")},
+                                 {QStringLiteral("opened"), true},
+                                 {QStringLiteral("fields"), QJsonArray{QJsonArray{QStringLiteral("标识号"), QStringLiteral("2")},
+                                                                       QJsonArray{kName, QStringLiteral("丁")}}}};
+        QVERIFY(writeFileAside(examsave::journalPath(),
+                               QJsonDocument(QJsonObject{{QStringLiteral("record"), record}}).toJson()));
+        const examsave::Recovery r = examsave::finishInterrupted();
+        QVERIFY(r.ok);
+        QCOMPARE(r.number, QStringLiteral("1"));
+        QCOMPARE(rowText(QStringLiteral("1"), kName), QStringLiteral("丁"));
+        QCOMPARE(rowText(QStringLiteral("2"), kName), QStringLiteral("<no row>"));
     }
 
     // A station killed while an examination that was never saved held two stills and a clip:
