@@ -14,6 +14,7 @@ int main(int argc, char *argv[])
     app.setApplicationName(QStringLiteral("ExamStation"));
     registerFontSubstitutions();
     loadQtTranslations();
+    showPlatformNotices();
     appState().g_app_dir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     // A second program on the same folder would mix patients: it ends here, having written
     // nothing (the log is the first file a run writes).

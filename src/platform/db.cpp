@@ -30,7 +30,6 @@
 #include <sqlite3.h>
 
 std::shared_ptr<Recordset> g_db_recordset = std::make_shared<Recordset>();
-QString g_db_command;
 
 namespace dbinternal {
 
@@ -633,8 +632,6 @@ int Recordset::fieldIndex(const QString &name) const
     return d->data->index.value(name.toLower(), -1);
 }
 
-bool Recordset::hasField(const QString &name) const { return fieldIndex(name) >= 0; }
-
 int Recordset::recordCount() const { return int(d->data->rows.size()) - d->data->deletedCount; }
 
 bool Recordset::eof() const
@@ -1064,7 +1061,6 @@ void db_close()
 bool db_query(const QString &sql)
 {
     g_db_recordset = std::make_shared<Recordset>();
-    g_db_command = sql;
     if (g_db_recordset->open(sql, g_db_connection()))
         return true;
     platformNotice(QStringLiteral("数据库异常,建议退出软件重新进入！"), MB_INFORMATION);
@@ -1074,7 +1070,6 @@ bool db_query(const QString &sql)
 bool db_query_columns(const QString &table)
 {
     g_db_recordset = std::make_shared<Recordset>();
-    g_db_command = QStringLiteral("select * from ") + table;
     if (g_db_recordset->openColumns(table, g_db_connection()))
         return true;
     platformNotice(QStringLiteral("数据库异常,建议退出软件重新进入！"), MB_INFORMATION);

@@ -50,7 +50,6 @@ public:
     FieldInfo field(int index) const;
     QVector<FieldInfo> fields() const;       // in table order
     int fieldIndex(const QString &name) const;  // -1 when absent; names compared without case
-    bool hasField(const QString &name) const;
 
     int recordCount() const;
     bool eof() const;
@@ -98,7 +97,6 @@ extern std::shared_ptr<Recordset> g_db_recordset;
 bool db_query_columns(const QString &table);
 // The columns of a table in table order, from the schema; empty when there is no such table.
 QVector<FieldInfo> db_table_columns(const QString &table, const QSqlDatabase &db);
-extern QString g_db_command;                 // the text of the last db_query
 
 // Further connections (registered patients, another station's database).
 // readOnly: the file is never written through this connection (another station's database).

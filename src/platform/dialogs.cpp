@@ -39,12 +39,6 @@ SeamState &seam()
     static SeamState s;
     return s;
 }
-// The platform's own notices (a failed settings write, the database gone, a missing right) are
-// message boxes of this seam like every other: installed whenever the seam is linked in.
-[[maybe_unused]] const bool kNoticesShown = [] {
-    setPlatformNoticeShower([](const QString &text, int icon) { msgbox(text, MB_OK, icon); });
-    return true;
-}();
 void record(const QString &kind, const QString &text, const QString &title = QString(),
             int buttons = 0, int icon = 0)
 {
@@ -192,6 +186,11 @@ QMessageBox *makeMessageBox(const QString &text, int buttons, int icon, const QS
     return box;
 }
 
+void showPlatformNotices()
+{
+    setPlatformNoticeShower([](const QString &text, int icon) { msgbox(text, MB_OK, icon); });
+}
+
 void notice(const QString &text, const QString &title, QWidget *parent)
 {
     qCWarning(lcDialogs).noquote() << title << text;
@@ -289,13 +288,6 @@ QString dlgSaveFile(const QString &caption, const QString &dir, const QString &f
     const OpenGuard open;
     if (seam().scripted) return scriptedPath(QStringLiteral("save"), caption);
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
-}
-
-QString dlgDirectory(const QString &caption, const QString &dir, QWidget *parent)
-{
-    const OpenGuard open;
-    if (seam().scripted) return scriptedPath(QStringLiteral("dir"), caption);
-    return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 
 static bool scriptedAccept(const QString &kind)

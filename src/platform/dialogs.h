@@ -33,6 +33,11 @@ QMessageBox *makeMessageBox(const QString &text, int buttons = MB_OK, int icon =
 // while the station goes on. Tests read it among the messages.
 void notice(const QString &text, const QString &title = QString(), QWidget *parent = nullptr);
 
+// Makes the platform's own notices (a failed settings write, the database gone, a missing
+// right) message boxes of this seam like every other. Called at start and by test fixtures;
+// before it they are only logged.
+void showPlatformNotices();
+
 // The title of a message box that names none: the station's title once the start has set it.
 void setMessageTitle(const QString &title);
 
@@ -53,7 +58,6 @@ QStringList dlgOpenFiles(const QString &caption, const QString &dir, const QStri
                          QWidget *parent = nullptr);
 QString dlgSaveFile(const QString &caption, const QString &dir, const QString &filter,
                     QWidget *parent = nullptr);
-QString dlgDirectory(const QString &caption, const QString &dir, QWidget *parent = nullptr);
 bool dlgFont(QFont &font, QWidget *parent = nullptr);
 bool dlgColor(QColor &color, QWidget *parent = nullptr);
 bool dlgPrint(QPrinter *printer, QWidget *parent = nullptr);
@@ -70,7 +74,7 @@ int dialogsOpen();
 // Test control of the seam.
 namespace DialogSeam {
 struct Asked {
-    QString kind;   // "msgbox", "notice", "input", "item", "open", "opens", "save", "dir", "font", "color", "print"
+    QString kind;   // "msgbox", "notice", "input", "item", "open", "opens", "save", "font", "color", "print"
     QString text;   // message or prompt or caption
     QString title;
     int buttons = 0;

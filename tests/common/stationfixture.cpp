@@ -124,6 +124,7 @@ StationFixture::StationFixture(bool withDatabase)
     appState().g_app_dir = dir();
     appState().g_data_root = dir();
     DialogSeam::setScripted(true);
+    showPlatformNotices();
     DialogSeam::reset();
     // Wired as a run is; a test sets its own stubs after this.
     frame::connectStationWindows();

@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     QSqlDatabase::connectionNames();
     std::atexit(endRun);
     DialogSeam::setScripted(true);
+    showPlatformNotices();
     setPasswordCostForTests(PasswordCost::TestMinimum);
     g_dir = new QTemporaryDir;
     appState().g_app_dir = g_dir->path() + QLatin1Char('/');

@@ -47,6 +47,7 @@ void TestDb::init()
     QVERIFY(QDir().mkpath(appState().g_app_dir));
     db_set_folder([] { return appState().g_app_dir; });
     DialogSeam::setScripted(true);
+    showPlatformNotices();
     DialogSeam::reset();
     QString error;
     QVERIFY2(seedExamTable(dbPath(), &error), qPrintable(error));
@@ -92,7 +93,6 @@ void TestDb::queryFailureShowsMessageOnce()
     QVERIFY(g_db_recordset);
     QVERIFY(!g_db_recordset->isOpen());
     QCOMPARE(g_db_recordset->fieldCount(), 0);
-    QCOMPARE(g_db_command, sql);
 }
 
 void TestDb::secondQueryReplacesFirst()

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void init()
     {
         DialogSeam::setScripted(true);
+        showPlatformNotices();
         DialogSeam::reset();
         m_file = m_dir.filePath(QStringLiteral("set.ini"));
         QFile::remove(m_file);

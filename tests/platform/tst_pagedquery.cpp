@@ -30,6 +30,7 @@ private Q_SLOTS:
         appState().g_app_dir = m_dir->path() + QLatin1Char('/');
         db_set_folder([] { return appState().g_app_dir; });
         DialogSeam::setScripted(true);
+        showPlatformNotices();
         DialogSeam::reset();
         QString error;
         QVERIFY2(seedExamTable(appState().g_app_dir + QStringLiteral("kv.mdb"), &error), qPrintable(error));

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void init()
     {
         DialogSeam::setScripted(true);
+        showPlatformNotices();
         DialogSeam::reset();
     }
 
