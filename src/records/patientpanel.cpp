@@ -11,7 +11,6 @@
 #include "records/reportside.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
-#include "widgets/shell.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -76,22 +75,7 @@ void FieldBox::hidePopup()
 
 PanelHooks &panelHooks()
 {
-    static PanelHooks hooks = [] {
-        PanelHooks h;
-        h.showCurrentReport = [] {
-            if (TabShell *bar = TabShell::existing())
-                bar->dangqianbg();
-        };
-        h.saveShown = [] {
-            if (MainShell *mdi = MainShell::existing())
-                mdi->save_bg();
-        };
-        h.newExam = [] {
-            if (MainShell *mdi = MainShell::existing())
-                mdi->new_bg();
-        };
-        return h;
-    }();
+    static PanelHooks hooks;
     return hooks;
 }
 

@@ -18,8 +18,6 @@ public:
     virtual QWidget *shellWidget() const = 0;
     virtual void LoadNewDoc(const QString &tag) = 0;
     virtual void sel_rpt(const QString &name) = 0;
-    virtual void new_bg() = 0;
-    virtual void save_bg() = 0;
     virtual void fbookshow() = 0;
     virtual void setCaptureVisible(bool visible) = 0;
 

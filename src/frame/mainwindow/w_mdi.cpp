@@ -345,9 +345,7 @@ void W_MDI::connectMenu()
 bool W_MDI::MDIForm_Load()
 {
     startup::MainLoad load(this);
-    const bool started = load.run();
-    m_loadFailure = load.failure();
-    return started;
+    return load.run();
 }
 
 void W_MDI::setButtonBarOnTop(bool top)

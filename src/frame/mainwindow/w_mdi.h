@@ -36,7 +36,6 @@ public:
     // (database, folders, examination number) failed; the operator has then been told what
     // failed and where, and the program must end.
     bool MDIForm_Load();
-    QString loadFailure() const { return m_loadFailure; }
 
     // Views.
     void fbookshow() override;
@@ -47,8 +46,8 @@ public:
     // Current and opened report.
     void LoadNewDoc(const QString &tag) override;
     void sel_rpt(const QString &name) override;
-    void new_bg() override;
-    void save_bg() override;
+    void new_bg();
+    void save_bg();
     void print_bg();
     void closeopen();
     void search_rpt();
@@ -162,5 +161,4 @@ private:
     QToolBar *m_upBar = nullptr;
     QToolBar *m_downBar = nullptr;
     bool m_barOnTop = false;
-    QString m_loadFailure;
 };

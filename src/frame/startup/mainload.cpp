@@ -70,7 +70,6 @@ bool MainLoad::run()
 
 bool MainLoad::fail(const QString &what)
 {
-    m_failure = what;
     appState().g_fields_loading = false;
     msgbox(QStringLiteral("工作站无法启动：%1\n工作站文件夹：%2\n程序将退出。")
                .arg(what, QDir::toNativeSeparators(appState().g_app_dir)),

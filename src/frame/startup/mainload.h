@@ -15,9 +15,8 @@ public:
     explicit MainLoad(W_MDI *mdi) : m_mdi(mdi) {}
 
     // False when one of the first steps (database, folders, examination number) failed; the
-    // operator has then been told what failed and where (failure()), and the program must end.
+    // operator has then been told what failed and where, and the program must end.
     bool run();
-    QString failure() const { return m_failure; }
 
 private:
     bool fail(const QString &what);
@@ -39,7 +38,6 @@ private:
     void startInput();
 
     W_MDI *m_mdi;
-    QString m_failure;
     bool m_keptStills = false;   // the operator kept stills an unsaved examination left
 };
 
