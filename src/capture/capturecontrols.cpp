@@ -42,11 +42,6 @@ int CamControl::CurVComp() const
     return source() ? int(VideoSource::recordingEncoders().indexOf(source()->encoder())) : -1;
 }
 
-void CamControl::setCurVComp(int index)
-{
-    ChooseVideoCompressor(index);
-}
-
 QString CamControl::GetVCompName(int index) const
 {
     return VideoSource::recordingEncoders().value(index);

@@ -27,7 +27,7 @@ private:
 };
 
 // The live picture (Cam). Besides showing the frames it offers the compressor choice of
-// the recordings under the names both kinds of capture control have used.
+// the recordings, one set of members for both back-ends.
 class CamControl : public VideoView {
     Q_OBJECT
 public:
@@ -36,11 +36,7 @@ public:
     // Compressors (installed AVI encoders), counted from 0.
     int VCompCounts() const;
     int CurVComp() const;
-    void setCurVComp(int index);
     QString GetVCompName(int index) const;
-    int GetVideoCompressorNumber() const { return VCompCounts(); }
-    int GetCurrentVideoCompressor() const { return CurVComp(); }
-    QString GetVideoCompressorName(int index) const { return GetVCompName(index); }
     bool ChooseVideoCompressor(int index);
 
     // True when the device reports a signal at its input (the test source always has one).

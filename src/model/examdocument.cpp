@@ -116,11 +116,6 @@ void ExamDocument::setBodies(const QStringList &names)
         m_bodies.append({n, QByteArray(), QString()});
 }
 
-QString ExamDocument::bodyName(int i) const
-{
-    return i >= 0 && i < m_bodies.size() ? m_bodies[i].name : QString();
-}
-
 QByteArray ExamDocument::bodyRtf(int i) const
 {
     return i >= 0 && i < m_bodies.size() ? m_bodies[i].rtf : QByteArray();

@@ -76,7 +76,6 @@ public:
     // Tells nothing: the window that lays the page out fills its boxes itself.
     void setBodies(const QStringList &names);
     int bodyCount() const { return int(m_bodies.size()); }
-    QString bodyName(int i) const;
     QByteArray bodyRtf(int i) const;
     QString bodyText(int i) const;
     // The first body named name, or -1.

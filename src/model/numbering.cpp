@@ -128,11 +128,6 @@ QString dayTimeText(const QDateTime &dt)
     return dayText(dt.date()) + QLatin1Char(' ') + dt.time().toString(QStringLiteral("H:mm:ss"));
 }
 
-bool isNumbered(const QString &column)
-{
-    return readNumbering(column) != kNotSet;
-}
-
 QString showNumber(const QString &column, const QDate &today)
 {
     const QString v = readNumbering(column);

@@ -23,7 +23,6 @@ QString dayTimeText(const QDateTime &dt);
 // or no whole number is said when the field would show it, and the field gets no number.
 constexpr qint64 kMaxFieldNumber = 999'999'999'999'999'999;
 
-bool isNumbered(const QString &column);
 // The number column shows for a new examination, or a null text when it is not numbered.
 // Date numbering starts the day (day text and running number 1) when the stored day differs.
 QString showNumber(const QString &column, const QDate &today);

@@ -257,12 +257,6 @@ void w_yuyue::s_showfieldslist()
     cb_name->setCurrentIndex(-1);
 }
 
-void w_yuyue::shuxin()
-{
-    op1->setChecked(true);
-    stateClick(0);
-}
-
 bool w_yuyue::openStation(bool atLoad)
 {
     const QString device = rs_l->text(QStringLiteral("设备"));

@@ -32,7 +32,6 @@ public:
     bool s_searchall_net(const cases::BoundClause &query);
     bool s_dbconnect_net(const QString &database);
     void s_showfieldslist();
-    void shuxin();
 
     Recordset *stations() const { return rs_l.get(); }
     Recordset *result() const { return m_remote.get(); }

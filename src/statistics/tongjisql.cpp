@@ -61,21 +61,6 @@ QString dateLine(const QDate &first, const QDate &last)
     return QStringLiteral("统计日期:") + shortDate(first) + QStringLiteral(" 到 ") + shortDate(last);
 }
 
-int pageCount(int rows)
-{
-    return rows <= 0 ? 1 : (rows + kRowsPerPage - 1) / kRowsPerPage;
-}
-
-int pageOfRow(int index)
-{
-    return index / kRowsPerPage;
-}
-
-int rowOnPage(int index)
-{
-    return index % kRowsPerPage + 1;
-}
-
 QVector<ChartRow> chartRows(Recordset &result, const QVector<ChartRow> &previous)
 {
     const int rows = result.recordCount();

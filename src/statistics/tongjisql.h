@@ -57,9 +57,5 @@ int chartTypeOf(int style);
 
 // The printed table: 40 rows a page.
 constexpr int kRowsPerPage = 40;
-int pageCount(int rows);
-// The page (from 0) and row on it (k, from 1) of result row index (from 0).
-int pageOfRow(int index);
-int rowOnPage(int index);
 
 } // namespace tongji

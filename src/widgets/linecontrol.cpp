@@ -18,11 +18,6 @@ LineControl::LineControl(double x1, double y1, double x2, double y2, QWidget *pa
     setLine(x1, y1, x2, y2);
 }
 
-void LineControl::setX1(double v) { setLine(v, m_y1, m_x2, m_y2); }
-void LineControl::setY1(double v) { setLine(m_x1, v, m_x2, m_y2); }
-void LineControl::setX2(double v) { setLine(m_x1, m_y1, v, m_y2); }
-void LineControl::setY2(double v) { setLine(m_x1, m_y1, m_x2, v); }
-
 void LineControl::setLine(double x1, double y1, double x2, double y2)
 {
     m_x1 = x1;

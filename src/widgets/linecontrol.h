@@ -15,10 +15,6 @@ public:
     double Y1() const { return m_y1; }
     double X2() const { return m_x2; }
     double Y2() const { return m_y2; }
-    void setX1(double v);
-    void setY1(double v);
-    void setX2(double v);
-    void setY2(double v);
     // Sets all four end points at once (one geometry update).
     void setLine(double x1, double y1, double x2, double y2);
     QLineF line() const { return QLineF(m_x1, m_y1, m_x2, m_y2); }
