@@ -1,4 +1,5 @@
-# The printing tests read printed barcodes back with zxing-cpp when it is installed.
+# The barcode tests (tst_code39 of model/, tst_reportprint) read printed barcodes back with
+# zxing-cpp when it is installed.
 if(TARGET ZXing::ZXing)
   foreach(t tst_code39 tst_reportprint)
     if(TARGET ${t})

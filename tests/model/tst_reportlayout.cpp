@@ -12,7 +12,7 @@
 #include <QtTest>
 
 namespace {
-QString fixture() { return QStringLiteral(ES_TESTDATA_DIR "/report/data/template.ini"); }
+QString fixture() { return QStringLiteral(ES_TESTDATA_DIR "/model/data/template.ini"); }
 
 QString fileText(const QString &path)
 {
