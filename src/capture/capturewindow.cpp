@@ -10,6 +10,7 @@
 #include "images/w_imglist.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "widgets/controls.h"
 #include "widgets/stationwindows.h"
 #include "model/imagestore.h"
 #include "platform/dialogs.h"
@@ -56,11 +57,10 @@ QRect px(int left, int top, int width, int height)
     return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
-QPushButton *button(const QString &name, const QString &text, QWidget *parent, const QString &colour)
+// The button on a background of colour.
+QPushButton *coloured(QPushButton *b, const QString &colour)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setStyleSheet(QStringLiteral("QPushButton#%1 { background: %2; }").arg(name, colour));
+    b->setStyleSheet(QStringLiteral("QPushButton#%1 { background: %2; }").arg(b->objectName(), colour));
     return b;
 }
 
@@ -110,7 +110,7 @@ CaptureWindow::CaptureWindow(const QString &word, QWidget *parent)
     Cam->installEventFilter(this);
     Cam->hide();
 
-    cmd_vset = button(QStringLiteral("cmd_vset"), QStringLiteral("视频设置"), this, QStringLiteral("#c0c0c0"));
+    cmd_vset = coloured(button(this, "cmd_vset", QStringLiteral("视频设置")), QStringLiteral("#c0c0c0"));
     cmd_vset->setGeometry(px(90, 0, 960, 285));
     cmd_vset->installEventFilter(this);
     connect(cmd_vset, &QPushButton::clicked, this, &CaptureWindow::cmd_vset_Click);
@@ -121,7 +121,7 @@ CaptureWindow::CaptureWindow(const QString &word, QWidget *parent)
     cb_videotype->setObjectName(QStringLiteral("cb_videotype"));
     cb_videotype->addItems({QStringLiteral("sdk"), QStringLiteral("wdm")});
     cb_videotype->setGeometry(8, 18, 90, 22);
-    cmd_vtype = button(QStringLiteral("cmd_vtype"), QStringLiteral("保存"), frm_vtype, QStringLiteral("#00c000"));
+    cmd_vtype = coloured(button(frm_vtype, "cmd_vtype", QStringLiteral("保存")), QStringLiteral("#00c000"));
     cmd_vtype->setGeometry(104, 18, 60, 22);
     connect(cmd_vtype, &QPushButton::clicked, this, &CaptureWindow::cmd_vtype_Click);
     Label2 = new QLabel(QStringLiteral("改变设置后需要退出软件重新进入方能生效"), frm_vtype);
@@ -131,10 +131,10 @@ CaptureWindow::CaptureWindow(const QString &word, QWidget *parent)
 
     frm_videoshow = frame(QStringLiteral("frm_videoshow"), QStringLiteral("视频显示位置"), this);
     frm_videoshow->setGeometry(px(135, 585, 1275, 915).adjusted(0, 0, 20, 10));
-    cmd_size = button(QStringLiteral("cmd_size"), QStringLiteral("标准尺寸"), frm_videoshow, QStringLiteral("#00c000"));
+    cmd_size = coloured(button(frm_videoshow, "cmd_size", QStringLiteral("标准尺寸")), QStringLiteral("#00c000"));
     cmd_size->setGeometry(6, 16, 90, 22);
     connect(cmd_size, &QPushButton::clicked, this, &CaptureWindow::cmd_size_Click);
-    cmd_videoset = button(QStringLiteral("cmd_videoset"), QStringLiteral("保存位置"), frm_videoshow, QStringLiteral("#ff0000"));
+    cmd_videoset = coloured(button(frm_videoshow, "cmd_videoset", QStringLiteral("保存位置")), QStringLiteral("#ff0000"));
     cmd_videoset->setGeometry(6, 42, 90, 22);
     connect(cmd_videoset, &QPushButton::clicked, this, &CaptureWindow::cmd_videoset_Click);
 

@@ -5,6 +5,7 @@
 #include "capture/cliprecorder.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "widgets/controls.h"
 #include "widgets/stationwindows.h"
 #include "images/w_film.h"
 #include "platform/dialogs.h"
@@ -38,13 +39,6 @@ CamControl *cam()
     if (s.g_video_interface != QLatin1String("sdk") && s.g_video_interface != QLatin1String("wdm"))
         return nullptr;
     return stationWindows().g_capture_window ? stationWindows().g_capture_window->Cam : nullptr;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
 }
 
 void info(const QString &text, QWidget *parent)

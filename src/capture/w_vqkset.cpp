@@ -4,6 +4,7 @@
 #include "model/appstate.h"
 #include "platform/ini.h"
 #include "platform/serial/portdevice.h"
+#include "widgets/controls.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -42,13 +43,6 @@ const quint8 kClick[12][2] = {
     {0x33, 0x02}, {0x33, 0x03},   // back light on, off
     {0x39, 0x00}, {0x39, 0x0D},   // exposure full auto, bright mode
 };
-
-QPushButton *makeButton(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 
 } // namespace
 
@@ -105,7 +99,7 @@ w_vqkset::w_vqkset(QWidget *owner)
                                       QStringLiteral("焦减"), QStringLiteral("自动"), QStringLiteral("手动")};
     for (int i = 0; i < 6; ++i) {
         QGroupBox *box = i < 2 ? Frame4 : Frame1;
-        auto *b = makeButton(pressCaptions[i], "cmd", box);
+        auto *b = button(box, "cmd", pressCaptions[i]);
         b->setProperty("index", i);
         // Pressing and releasing the mouse sends; a click or a key does not.
         b->setFocusPolicy(Qt::NoFocus);
@@ -141,7 +135,7 @@ w_vqkset::w_vqkset(QWidget *owner)
                                        QStringLiteral("关"), QStringLiteral("自动"), QStringLiteral("手动")};
     for (int i = 0; i < 12; ++i) {
         QWidget *box = i < 6 ? static_cast<QWidget *>(Frame2) : i < 8 || i > 9 ? Frame3 : Frame6;
-        auto *b = makeButton(clickCaptions[i], "cmd1", box);
+        auto *b = button(box, "cmd1", clickCaptions[i]);
         b->setProperty("index", i);
         connect(b, &QPushButton::clicked, this, [this, i] { cmd1_Click(i); });
         cmd1 << b;
@@ -162,10 +156,10 @@ w_vqkset::w_vqkset(QWidget *owner)
     cam_wb->setGeometry(6, 18, fw - 12, 24);
     connect(cam_wb, &QComboBox::activated, this, &w_vqkset::cam_wb_Click);
 
-    cmd_save = makeButton(QStringLiteral("保存设置"), "cmd_save", this);
+    cmd_save = button(this, "cmd_save", QStringLiteral("保存设置"));
     cmd_save->setGeometry(4, 158, 88, 24);
     connect(cmd_save, &QPushButton::clicked, this, &w_vqkset::cmd_save_Click);
-    cmd_dft = makeButton(QStringLiteral("恢复出厂设置"), "cmd_dft", this);
+    cmd_dft = button(this, "cmd_dft", QStringLiteral("恢复出厂设置"));
     cmd_dft->setGeometry(96, 158, width() - 100, 24);
     connect(cmd_dft, &QPushButton::clicked, this, &w_vqkset::cmd_dft_Click);
 

@@ -6,6 +6,7 @@
 #include "platform/ini.h"
 #include "platform/pagedquery.h"
 #include "platform/util.h"
+#include "widgets/controls.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -368,11 +369,6 @@ GridStylePanel::GridStylePanel(QWidget *window, QTableView *grid, GridStyle styl
                                QSize buttonSize, QPoint panelPos, QPoint palettePos)
     : QObject(window), m_grid(grid), m_style(std::move(style))
 {
-    auto button = [](QWidget *parent, const char *name, const QString &text) {
-        auto *b = new QPushButton(text, parent);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
     exbt_bgset = button(window, "exbt_bgset", QStringLiteral("表格样式"));
     exbt_bgset->setGeometry(QRect(buttonPos, buttonSize));
 

@@ -7,6 +7,7 @@
 #include "cases/quicksearch.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "widgets/controls.h"
 #include "widgets/stationwindows.h"
 #include "model/casequery.h"
 #include "model/reportlayout.h"
@@ -18,7 +19,6 @@
 #include "platform/util.h"
 #include "printing/reportprint.h"
 #include "report/w_rpt.h"
-#include "templates/formparts.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -38,13 +38,6 @@ QPointer<w_kuaisu> w_kuaisu::s_instance;
 
 namespace {
 const QString kNotFound = QStringLiteral("未找到相关病历，请检查查询条件！");
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text, QRect r)
-{
-    auto *b = named(new QPushButton(text, parent), name);
-    b->setGeometry(r);
-    return b;
-}
 
 void setColours(QWidget *w, const QColor &text, const QColor &back = QColor())
 {

@@ -23,7 +23,7 @@
 #include "platform/util.h"
 #include "printing/reportprint.h"
 #include "printing/w_prints.h"
-#include "templates/formparts.h"
+#include "widgets/controls.h"
 #include "widgets/shell.h"
 
 #include <QCheckBox>
@@ -49,13 +49,6 @@ QPointer<w_manage> w_manage::s_instance;
 
 namespace {
 const QString kPlaceSection = QStringLiteral("病历管理窗口位置");
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text, QRect r)
-{
-    auto *b = named(new QPushButton(text, parent), name);
-    b->setGeometry(r);
-    return b;
-}
 } // namespace
 
 // ---- Instance and opening --------------------------------------------------------------------

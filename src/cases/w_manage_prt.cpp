@@ -8,7 +8,7 @@
 #include "platform/pagedquery.h"
 #include "platform/util.h"
 #include "printing/reportprint.h"
-#include "templates/formparts.h"
+#include "widgets/controls.h"
 #include "widgets/ownedwindow.h"
 
 #include <QComboBox>
@@ -34,20 +34,6 @@ constexpr int kHeadHeight = 19;
 constexpr int kRuleLeft = 36;
 constexpr int kRuleWidth = 1233;
 
-QFont songti(double points, bool bold)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
-
-void colour(QWidget *w, QPalette::ColorRole role, const QColor &c)
-{
-    QPalette p = w->palette();
-    p.setColor(role, c);
-    w->setPalette(p);
-}
 
 } // namespace
 
@@ -132,12 +118,12 @@ void w_manage_prt::buildSheet()
 {
     pic_box = named(new QScrollArea(this), "pic_box");
     pic_box->setGeometry(0, twipsToPx(675), twipsToPx(15270), twipsToPx(kSheetFrameHeight));
-    colour(pic_box, QPalette::Window, QColor(0, 192, 0));
+    setColour(pic_box, QPalette::Window, QColor(0, 192, 0));
     pic_box->setAutoFillBackground(true);
     pic_dsgn = named(new QLabel, "pic_dsgn");
     pic_dsgn->setFixedSize(cases::kListSheetWidth, cases::kListSheetHeight);
     pic_dsgn->setAutoFillBackground(true);
-    colour(pic_dsgn, QPalette::Window, Qt::white);
+    setColour(pic_dsgn, QPalette::Window, Qt::white);
     pic_dsgn->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     pic_box->setWidget(pic_dsgn);
     buildColumnPlaces();
@@ -155,8 +141,8 @@ void w_manage_prt::buildColumnPlaces()
         label->setFont(songti(7.5, true));
         label->setFrameShape(QFrame::Box);
         label->setAutoFillBackground(true);
-        colour(label, QPalette::WindowText, QColor(0, 0, 255));
-        colour(label, QPalette::Window, QColor(128, 128, 128));
+        setColour(label, QPalette::WindowText, QColor(0, 0, 255));
+        setColour(label, QPalette::Window, QColor(128, 128, 128));
         c_label.append(label);
 
         auto *box = named(new QComboBox(pic_dsgn), "cb");
@@ -166,8 +152,8 @@ void w_manage_prt::buildColumnPlaces()
         box->setEditable(true);
         box->lineEdit()->setReadOnly(true);
         box->setFont(songti(10.5, true));
-        colour(box, QPalette::Base, QColor(64, 64, 64));
-        colour(box, QPalette::Text, QColor(0, 255, 0));
+        setColour(box, QPalette::Base, QColor(64, 64, 64));
+        setColour(box, QPalette::Text, QColor(0, 255, 0));
         connect(box, &QComboBox::activated, this, [this, i] { cb_Click(i); });
         cb.append(box);
     }
@@ -183,7 +169,7 @@ void w_manage_prt::buildSheetTexts()
     c_lb[7]->hide();
     c_lb[8] = named(new QLabel(QStringLiteral("病历报表"), pic_dsgn), "c_lb8");
     c_lb[8]->setFont(songti(14.25, true));
-    colour(c_lb[8], QPalette::WindowText, QColor(0, 0, 192));
+    setColour(c_lb[8], QPalette::WindowText, QColor(0, 0, 192));
     c_lb[8]->adjustSize();
     c_lb[8]->move(456, 24);
     c_lb[9] = named(new QLabel(pic_dsgn), "c_lb9");
@@ -198,7 +184,7 @@ void w_manage_prt::buildSheetTexts()
         rule->setProperty("index", i);
         rule->setGeometry(kRuleLeft, i == 0 ? 72 : 708, kRuleWidth, 2);
         rule->setAutoFillBackground(true);
-        colour(rule, QPalette::Window, Qt::black);
+        setColour(rule, QPalette::Window, Qt::black);
         c_line.append(rule);
     }
 }
@@ -208,7 +194,7 @@ void w_manage_prt::buildStylesAndCommands()
 {
     Frame1 = named(new QGroupBox(QStringLiteral("报表样式"), this), "Frame1");
     Frame1->setGeometry(twipsToPx(180), twipsToPx(kStylesTop), twipsToPx(5100), twipsToPx(kStylesHeight));
-    colour(Frame1, QPalette::WindowText, QColor(128, 0, 128));
+    setColour(Frame1, QPalette::WindowText, QColor(128, 0, 128));
     File1 = named(new QListWidget(Frame1), "File1");
     File1->setGeometry(6, 16, twipsToPx(3400), twipsToPx(825) - 20);
     Command4 = named(new QPushButton(QStringLiteral("保存"), Frame1), "Command4");
@@ -220,7 +206,7 @@ void w_manage_prt::buildStylesAndCommands()
     Command2 = named(new QPushButton(QStringLiteral("返回"), this), "Command2");
     Command2->setGeometry(twipsToPx(13590), twipsToPx(kCommandsTop), twipsToPx(1230), twipsToPx(510));
     for (QPushButton *b : {Command1, Command2})
-        colour(b, QPalette::Button, QColor(0, 255, 255));
+        setColour(b, QPalette::Button, QColor(0, 255, 255));
 }
 
 void w_manage_prt::resizeEvent(QResizeEvent *event)
@@ -267,7 +253,7 @@ void w_manage_prt::Form_Load()
         const QColor ground = vbColor(qint64(vbVal(back)));
         for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(Frame1)}) {
             w->setAutoFillBackground(true);
-            colour(w, QPalette::Window, ground);
+            setColour(w, QPalette::Window, ground);
         }
     }
     c_lb[9]->setText(QStringLiteral("打印日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));

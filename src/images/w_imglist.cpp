@@ -11,6 +11,7 @@
 #include "model/imagestore.h"
 #include "platform/ini.h"
 #include "platform/util.h"
+#include "widgets/controls.h"
 #include "widgets/shell.h"
 
 #include <QCloseEvent>
@@ -31,11 +32,8 @@ constexpr int kGap = 3;                          // 50 twips
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(10.5);
-    b->setFont(f);
+    auto *b = button(parent, name, caption);
+    b->setFont(songti(10.5));
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
@@ -45,14 +43,6 @@ QAction *makeAction(QMenu *menu, const char *name, const QString &caption)
     QAction *a = menu->addAction(caption);
     a->setObjectName(QLatin1String(name));
     return a;
-}
-
-void paintBack(QWidget *w, const QColor &c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, c);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
 }
 
 QPointer<w_imglist> s_instance;
@@ -84,7 +74,7 @@ w_imglist::w_imglist(QWidget *parent)
 {
     setObjectName(QStringLiteral("w_imglist"));
     setWindowTitle(QStringLiteral("图像存储区"));
-    paintBack(this, kBackColor);
+    setBackground(this, kBackColor);
     resize(456, 345);                            // 6840 x 5175 twips
 
     fra_top = new QFrame(this);
@@ -196,7 +186,7 @@ void w_imglist::form_load()
     const bool ticked = !zd.startsWith(QLatin1Char('F'));
     m_autoadd->setChecked(ticked);
     appState().g_auto_add_images = ticked;
-    paintBack(pic_bottom, kBackColor);
+    setBackground(pic_bottom, kBackColor);
 }
 
 // ---- Public operations ----------------------------------------------------------------------

@@ -11,8 +11,8 @@
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"
-#include "templates/formparts.h"
 #include "templates/windowplace.h"
+#include "widgets/controls.h"
 
 #include <QFrame>
 #include <QItemSelectionModel>
@@ -94,11 +94,6 @@ w_yu::w_yu(QWidget *owner)
     pic_query->setGeometry(3, 3, fm_cx->width() - 6, fm_cx->height() - 80);
     const int by = fm_cx->height() - 72;
     const int bw = (fm_cx->width() - 20) / 3;
-    auto button = [this](QWidget *parent, const char *name, const QString &text, QRect r) {
-        auto *b = named(new QPushButton(text, parent), name);
-        b->setGeometry(r);
-        return b;
-    };
     eb_today = button(fm_cx, "eb_today", QStringLiteral("今天"), QRect(5, by, bw, 28));
     eb_zuotian = button(fm_cx, "eb_zuotian", QStringLiteral("昨天"), QRect(10 + bw, by, bw, 28));
     eb_ref = button(fm_cx, "eb_ref", QStringLiteral("刷新"), QRect(15 + 2 * bw, by, bw, 28));

@@ -5,7 +5,7 @@
 #include "patients/panelimport.h"
 #include "platform/dialogs.h"
 #include "platform/util.h"
-#include "templates/formparts.h"
+#include "widgets/controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,13 +26,6 @@ namespace {
 const QString kQueryError = QStringLiteral("查询数据库错误！");
 const QString kUnreachable = QStringLiteral("请检查:预约登记站是否开机并完全共享了相关的文件目录.");
 
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text, QRect r)
-{
-    auto *b = named(new QPushButton(text, parent), name);
-    b->setGeometry(r);
-    return b;
-}
 } // namespace
 
 w_yuyue *w_yuyue::showWindow(QWidget *owner)

@@ -2,6 +2,7 @@
 
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "widgets/controls.h"
 #include "widgets/stationwindows.h"
 #include "model/numbering.h"
 #include "model/zhucolumns.h"
@@ -22,15 +23,11 @@ namespace {
 
 const QString kPositionSection = QStringLiteral("病人信息当前");
 
-QPushButton *makeButton(QWidget *parent, const QString &name, const QString &text, int left, int width)
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, int left, int width)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(10.5);
-    b->setFont(f);
-    b->setGeometry(left, 504, width, 28);
-    b->setStyleSheet(QStringLiteral("QPushButton#%1 { background-color: rgb(192,255,192); }").arg(name));
+    auto *b = button(parent, name, text, QRect(left, 504, width, 28));
+    b->setFont(songti(10.5));
+    b->setStyleSheet(QStringLiteral("QPushButton#%1 { background-color: rgb(192,255,192); }").arg(b->objectName()));
     return b;
 }
 
@@ -56,10 +53,10 @@ w_fieldwrite::w_fieldwrite()
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setupDesign();
 
-    cmdsizeu = makeButton(this, QStringLiteral("cmdsizeu"), QStringLiteral("↑"), 12, 28);
-    cmdsized = makeButton(this, QStringLiteral("cmdsized"), QStringLiteral("↓"), 45, 28);
-    cmd_bg = makeButton(this, QStringLiteral("cmd_bg"), QStringLiteral("写报告"), 123, 97);
-    cmd_next = makeButton(this, QStringLiteral("cmd_next"), QStringLiteral("录入下一个"), 237, 97);
+    cmdsizeu = makeButton(this, "cmdsizeu", QStringLiteral("↑"), 12, 28);
+    cmdsized = makeButton(this, "cmdsized", QStringLiteral("↓"), 45, 28);
+    cmd_bg = makeButton(this, "cmd_bg", QStringLiteral("写报告"), 123, 97);
+    cmd_next = makeButton(this, "cmd_next", QStringLiteral("录入下一个"), 237, 97);
     cmd_bg->setStyleSheet(cmd_bg->styleSheet()
                           + QStringLiteral(" QPushButton#cmd_bg { color: rgb(0,128,0); }"));
     cmd_next->setToolTip(QStringLiteral("保存信息并新建"));

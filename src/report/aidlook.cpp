@@ -1,8 +1,5 @@
 #include "report/aidlook.h"
 
-#include <QPalette>
-#include <QWidget>
-
 namespace aidlook {
 
 QFont font()
@@ -14,14 +11,5 @@ QFont font()
 
 QColor back() { return QColor(128, 255, 255); }
 QColor annotationBack() { return QColor(0xFF, 0xFF, 0xC0); }
-
-void setBackground(QWidget *w, const QColor &c)
-{
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, c);
-    p.setColor(QPalette::Base, c);
-    w->setPalette(p);
-}
 
 } // namespace aidlook

@@ -3,11 +3,8 @@
 #include <QColor>
 #include <QFont>
 
-class QWidget;
-
 namespace aidlook {
 QFont font();                     // 宋体 10.5
 QColor back();                    // the aids' light cyan
 QColor annotationBack();          // the annotation list and editor: light yellow
-void setBackground(QWidget *w, const QColor &c);
 } // namespace aidlook

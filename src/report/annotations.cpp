@@ -7,6 +7,7 @@
 #include "report/aidlook.h"
 #include "report/pageview.h"
 #include "report/w_rpt.h"
+#include "widgets/controls.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -28,7 +29,7 @@ void ReportAnnotations::buildList()
     m_list = new QListWidget(m_view->pageWidget());
     m_list->setObjectName(QStringLiteral("ls_hint"));
     m_list->setFont(aidlook::font());
-    aidlook::setBackground(m_list, aidlook::annotationBack());
+    setBackground(m_list, aidlook::annotationBack(), {QPalette::Window, QPalette::Base});
     m_list->setGeometry(0, 0, 160, 156);
     m_list->hide();
     connect(m_list, &QListWidget::itemDoubleClicked, this, &ReportAnnotations::ls_hint_DblClick);
@@ -38,7 +39,7 @@ void ReportAnnotations::buildEditor()
 {
     m_editor = new QFrame(m_r);
     m_editor->setObjectName(QStringLiteral("pic_hintbox"));
-    aidlook::setBackground(m_editor, aidlook::annotationBack());
+    setBackground(m_editor, aidlook::annotationBack(), {QPalette::Window, QPalette::Base});
     auto *libCaption = new QLabel(QStringLiteral("标注库:"), m_editor);
     libCaption->move(6, 6);
     m_text = new RichTextBox(m_editor);

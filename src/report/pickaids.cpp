@@ -8,6 +8,7 @@
 #include "report/aidrules.h"
 #include "report/editor.h"
 #include "report/w_rpt.h"
+#include "widgets/controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,7 +86,7 @@ void PickAids::buildPickList()
     ls_list->setObjectName(QStringLiteral("ls_list"));
     ls_list->setFont(aidlook::font());
     ls_list->setToolTip(QStringLiteral("单击选中后，右键可以添加多个内容"));
-    aidlook::setBackground(ls_list, aidlook::back());
+    setBackground(ls_list, aidlook::back(), {QPalette::Window, QPalette::Base});
     ls_list->setGeometry(0, 0, 200, 156);
     ls_list->hide();
 }
@@ -95,7 +96,7 @@ void PickAids::buildDueDateAid()
 {
     fmyj = new QGroupBox(QStringLiteral("末次月经:"), m_r->pageWidget());
     fmyj->setObjectName(QStringLiteral("fmyj"));
-    aidlook::setBackground(fmyj, aidlook::back());
+    setBackground(fmyj, aidlook::back(), {QPalette::Window, QPalette::Base});
     // The year of the last period: ten years back to two ahead of this one, or typed.
     const int thisYear = QDate::currentDate().year();
     Combo1 = numberCombo(fmyj, "Combo1", thisYear - 10, thisYear + 2);
@@ -121,7 +122,7 @@ void PickAids::buildDatePicker()
 {
     fmrq = new QGroupBox(QStringLiteral("选择日期"), m_r->pageWidget());
     fmrq->setObjectName(QStringLiteral("fmrq"));
-    aidlook::setBackground(fmrq, aidlook::back());
+    setBackground(fmrq, aidlook::back(), {QPalette::Window, QPalette::Base});
     Combo4 = numberCombo(fmrq, "Combo4", 2010, 2030);
     Combo4->setEditable(true);
     Combo4->setCompleter(nullptr);   // a typed year stays as typed

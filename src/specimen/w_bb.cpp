@@ -18,9 +18,9 @@
 #include "platform/ini.h"
 #include "platform/pagedquery.h"
 #include "platform/util.h"
-#include "templates/formparts.h"
 #include "specimen/bbstation.h"
 #include "specimen/w_netpath.h"
+#include "widgets/controls.h"
 #include "widgets/ownedwindow.h"
 
 #include <QCloseEvent>

@@ -5,8 +5,8 @@
 #include "platform/dialogs.h"
 #include "platform/pagedquery.h"
 #include "platform/util.h"
-#include "templates/formparts.h"
 #include "statistics/w_tongji_prt.h"
+#include "widgets/controls.h"
 
 #include <QAreaSeries>
 #include <QBarCategoryAxis>

@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces the template windows share: placing a control by its design place in twips,
-// naming it, check-box values in set.ini, and copy and paste of a rich text box as plain text.
-#include "platform/util.h"
+// check-box values in set.ini, and copy and paste of a rich text box as plain text.
+#include "widgets/controls.h"
 
 #include <QCheckBox>
 #include <QString>
@@ -11,13 +11,7 @@ class RichTextBox;
 
 inline void placeTwips(QWidget *w, int left, int top, int width, int height)
 {
-    w->setGeometry(twipsToPx(left), twipsToPx(top), twipsToPx(width), twipsToPx(height));
-}
-
-template <typename T> T *named(T *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
+    w->setGeometry(twipsRect(left, top, width, height));
 }
 
 // "1" checked, "0" not, as the options are stored.

@@ -1,6 +1,7 @@
 #include "templates/frmbook_sel.h"
 
 #include "model/appstate.h"
+#include "widgets/controls.h"
 #include "widgets/stationwindows.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
@@ -24,14 +25,6 @@ QPointer<frmbook_sel> &theSelector()
 {
     static QPointer<frmbook_sel> selector;
     return selector;
-}
-
-void setBackground(QWidget *w, qint64 colour, QPalette::ColorRole role = QPalette::Window)
-{
-    QPalette pal = w->palette();
-    pal.setColor(role, vbColor(colour));
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
 }
 
 } // namespace
@@ -75,7 +68,7 @@ void frmbook_sel::buildDesign()
 {
     setWindowTitle(QStringLiteral("模板选取器"));
     setFixedSize(twipsToPx(9690), twipsToPx(7275));
-    setBackground(this, 0xF8ECD3);
+    setBackground(this, vbColor(0xF8ECD3));
 
     QFont heading(QStringLiteral("宋体"));
     heading.setPointSizeF(10.5);
@@ -91,14 +84,14 @@ void frmbook_sel::buildDesign()
     for (QLineEdit *box : {txt_sj, txt_ms}) {
         box->setAlignment(Qt::AlignCenter);
         box->setFont(heading);
-        setBackground(box, 0xF8ECD3, QPalette::Base);
+        setBackground(box, vbColor(0xF8ECD3), {QPalette::Base});
     }
     ck_close = named(new QCheckBox(QStringLiteral("发送后关闭本窗口"), this), "ck_close");
     placeTwips(ck_close, 5535, 5085, 1770, 330);
     cmd_to = named(new QPushButton(QStringLiteral("(ESC)发送到报告单"), this), "cmd_to");
     placeTwips(cmd_to, 7515, 4995, 1860, 420);
     cmd_to->setFont(heading);
-    setBackground(cmd_to, 0x00C000, QPalette::Button);
+    setBackground(cmd_to, vbColor(0x00C000), {QPalette::Button});
     QPalette text = cmd_to->palette();
     text.setColor(QPalette::ButtonText, vbColor(0xC00000));
     cmd_to->setPalette(text);

@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/util.h"
 #include "report/reportdocs.h"
+#include "widgets/controls.h"
 
 #include <QFile>
 #include <QLabel>
@@ -28,13 +29,8 @@ QString saveDir()
 
 QPushButton *exButton(QWidget *parent, const char *name, const QString &caption, int left, int top, bool red)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(tw(left), tw(top), tw(1590), tw(375));
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(9);
-    f.setBold(true);
-    b->setFont(f);
+    auto *b = button(parent, name, caption, QRect(tw(left), tw(top), tw(1590), tw(375)));
+    b->setFont(songti(9, true));
     b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }")
                          .arg(vbColor(0xE0E0E0).name(), red ? QStringLiteral("red") : QStringLiteral("black")));
     return b;

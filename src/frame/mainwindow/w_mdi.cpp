@@ -19,6 +19,7 @@
 #include "images/w_imglist.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "widgets/controls.h"
 #include "widgets/stationwindows.h"
 #include "model/reportlayout.h"
 #include "patients/w_yu.h"
@@ -60,31 +61,11 @@ constexpr int tw(int twips) { return twips / 15; }
 
 QPointer<W_MDI> g_instance;
 
-QFont songti(double points, bool bold = false)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
-
-void setBack(QWidget *w, const QColor &c)
-{
-    if (!w)
-        return;
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, c);
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-}
-
 QPushButton *barButton(QWidget *parent, const char *name, const QString &caption, int leftTwips,
                        int widthTwips = 1185)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto *b = button(parent, name, caption, QRect(tw(leftTwips), tw(90), tw(widthTwips), tw(420)));
     b->setFont(songti(10.5));
-    b->setGeometry(tw(leftTwips), tw(90), tw(widthTwips), tw(420));
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
@@ -158,7 +139,7 @@ void W_MDI::buildControls()
     pic_uplook = new QWidget;
     pic_uplook->setObjectName(QStringLiteral("pic_uplook"));
     pic_uplook->setFixedHeight(tw(555));
-    setBack(pic_uplook, vbColor(0xF3BF00));
+    setBackground(pic_uplook, vbColor(0xF3BF00));
     lb_kvname = new QLabel(pic_uplook);
     lb_kvname->setObjectName(QStringLiteral("lb_kvname"));
     lb_kvname->hide();
@@ -194,7 +175,7 @@ void W_MDI::buildButtonBar()
     pic_downlook = new QWidget;
     pic_downlook->setObjectName(QStringLiteral("pic_downlook"));
     pic_downlook->setFixedHeight(tw(600));
-    setBack(pic_downlook, Qt::white);
+    setBackground(pic_downlook, Qt::white);
     pic_downlook->installEventFilter(this);
 
     txt_km = new QLineEdit(pic_downlook);
@@ -802,13 +783,13 @@ void W_MDI::apply_main_color(qint64 colour)
 {
     const QColor c = vbColor(colour);
     if (CaptureWindow *cw = stationWindows().g_capture_window)
-        setBack(cw, c);
+        setBackground(cw, c);
     if (w_imglist *list = w_imglist::instance()) {
-        setBack(list->picFrame, c);
-        setBack(list->picSlide, c);
+        setBackground(list->picFrame, c);
+        setBackground(list->picSlide, c);
     }
-    setBack(pic_downlook, c);
-    setBack(pic_uplook, c);
+    setBackground(pic_downlook, c);
+    setBackground(pic_uplook, c);
 }
 
 void W_MDI::dock_PanelResize(QDockWidget *panel)

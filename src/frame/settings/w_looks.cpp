@@ -7,6 +7,7 @@
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/settings/lookskeys.h"
 #include "model/appstate.h"
+#include "widgets/controls.h"
 #include "widgets/stationwindows.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "platform/dialogs.h"
@@ -58,16 +59,6 @@ QComboBox *portList(QWidget *parent, const char *name, bool withNone = false)
         c->addItem(QStringLiteral("com%1").arg(i));
     c->setEditable(false);   // a port is chosen from the list, never typed
     return c;
-}
-
-void setBack(QWidget *w, const QColor &c)
-{
-    if (!w)
-        return;
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, c);
-    w->setPalette(p);
 }
 
 QImage swatchImage(QSize size)
@@ -399,8 +390,8 @@ void w_looks::pickColour(const QPoint &at)
     if (w_pkvkey *bar = w_pkvkey::existing())
         bar->setBackColor(colour);
     if (w_rpt *r = stationWindows().g_active_report) {
-        setBack(r, c);
-        setBack(r->viewport(), c);
+        setBackground(r, c);
+        setBackground(r->viewport(), c);
     }
 }
 

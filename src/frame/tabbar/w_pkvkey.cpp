@@ -14,6 +14,7 @@
 #include "platform/util.h"
 #include "templates/frmbook.h"
 #include "widgets/clicklabel.h"
+#include "widgets/controls.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -32,14 +33,6 @@ constexpr int tw(int twips) { return twips / 15; }
 const QChar kActiveMark(0x300A);   // 《 marks the tab of the active report
 
 QPointer<w_pkvkey> g_instance;
-
-QFont songti(double points, bool bold = false)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
 
 void setTextColour(QWidget *w, const QColor &c)
 {
@@ -87,10 +80,8 @@ QPixmap lockPicture()
 
 QPushButton *greenButton(QWidget *parent, const char *name, const QString &caption, int left)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto *b = button(parent, name, caption, QRect(tw(left), tw(585), tw(1455), tw(465)));
     b->setFont(songti(10.5));
-    b->setGeometry(tw(left), tw(585), tw(1455), tw(465));
     b->setStyleSheet(QStringLiteral("QPushButton { background-color: #C0FFC0; }"));
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -98,10 +89,8 @@ QPushButton *greenButton(QWidget *parent, const char *name, const QString &capti
 
 QPushButton *groupButton(QWidget *parent, const char *name, const QString &caption, int left, int width)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto *b = button(parent, name, caption, QRect(tw(left), tw(495), tw(width), tw(420)));
     b->setFont(songti(10.5));
-    b->setGeometry(tw(left), tw(495), tw(width), tw(420));
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }

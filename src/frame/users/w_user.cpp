@@ -5,6 +5,7 @@
 #include "platform/gbk.h"
 #include "platform/ini.h"
 #include "platform/util.h"
+#include "widgets/controls.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -17,22 +18,6 @@
 QPointer<w_user> w_user::s_instance;
 
 namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text, int x, int y, int w, int h)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(twipsToPx(x), twipsToPx(y), twipsToPx(w), twipsToPx(h));
-    b->setAutoDefault(false);
-    return b;
-}
-
-void colour(QWidget *w, QPalette::ColorRole role, qint64 vb)
-{
-    QPalette p = w->palette();
-    p.setColor(role, vbColor(vb));
-    w->setPalette(p);
-}
 
 // A name becomes a section of print32.dll and a line of winwnd.ddl.
 bool usableName(const QString &name)
@@ -90,9 +75,9 @@ void w_user::buildUserList()
     lf.setPointSizeF(10.5);
     lf.setBold(true);
     list1->setFont(lf);
-    colour(list1, QPalette::Text, 0xC00000);
-    colour(list1, QPalette::Base, 0xE0E0E0);
-    cmd_del = button(Frame2, "cmd_del", QStringLiteral("删除选中用户"), 120, 3690, 3960, 420);
+    setColour(list1, QPalette::Text, vbColor(0xC00000));
+    setColour(list1, QPalette::Base, vbColor(0xE0E0E0));
+    cmd_del = button(Frame2, "cmd_del", QStringLiteral("删除选中用户"), twipsRect(120, 3690, 3960, 420));
     auto *l1 = new QLabel(QStringLiteral("用户名："), Frame2);
     l1->move(twipsToPx(120), twipsToPx(4350));
     txt_name = new QLineEdit(Frame2);
@@ -100,7 +85,7 @@ void w_user::buildUserList()
     txt_name->setEnabled(false);
     txt_name->setGeometry(twipsToPx(1080), twipsToPx(4290), twipsToPx(3000), twipsToPx(345));
     auto *l2 = new QLabel(QStringLiteral("密码："), Frame2);
-    colour(l2, QPalette::WindowText, 0x0000FF);
+    setColour(l2, QPalette::WindowText, vbColor(0x0000FF));
     l2->move(twipsToPx(120), twipsToPx(4830));
     txt_pw = new QLineEdit(Frame2);
     txt_pw->setObjectName(QStringLiteral("txt_pw"));
@@ -108,7 +93,7 @@ void w_user::buildUserList()
     txt_pw->setPlaceholderText(QStringLiteral("不修改请留空"));
     txt_pw->setGeometry(twipsToPx(1080), twipsToPx(4770), twipsToPx(3000), twipsToPx(345));
     auto *Label3 = new QLabel(QStringLiteral("说明：请使用英文或数字作为密码"), Frame2);
-    colour(Label3, QPalette::WindowText, 0x008000);
+    setColour(Label3, QPalette::WindowText, vbColor(0x008000));
     Label3->move(twipsToPx(120), twipsToPx(5250));
 }
 
@@ -137,9 +122,12 @@ void w_user::buildCommands()
     ck_login = new QCheckBox(QStringLiteral("关闭用户登录功能"), this);
     ck_login->setObjectName(QStringLiteral("ck_login"));
     ck_login->move(twipsToPx(4560), twipsToPx(3900));
-    cmd_add = button(this, "cmd_add", QStringLiteral("添加用户"), 4560, 4440, 2760, 420);
-    cmd_save = button(this, "cmd_save", QStringLiteral("保存修改"), 4560, 4980, 2760, 420);
-    cmd_exit = button(this, "cmd_exit", QStringLiteral("退出"), 4560, 5520, 2760, 420);
+    cmd_add = button(this, "cmd_add", QStringLiteral("添加用户"), twipsRect(4560, 4440, 2760, 420));
+    cmd_save = button(this, "cmd_save", QStringLiteral("保存修改"), twipsRect(4560, 4980, 2760, 420));
+    cmd_exit = button(this, "cmd_exit", QStringLiteral("退出"), twipsRect(4560, 5520, 2760, 420));
+    // Enter in a box presses none of them.
+    for (QPushButton *b : {cmd_del, cmd_add, cmd_save, cmd_exit})
+        b->setAutoDefault(false);
 }
 
 void w_user::Form_Load()

@@ -1,0 +1,34 @@
+#pragma once
+// What the windows use to make their controls: a control's name, a named push button, a place
+// given in twips, colours in a palette and the 宋体 font.
+#include <QFont>
+#include <QPalette>
+#include <QRect>
+#include <QString>
+#include <initializer_list>
+
+class QColor;
+class QPushButton;
+class QWidget;
+
+template <typename T> T *named(T *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+// A design place in twips as pixels (15 twips to a pixel, rounded).
+QRect twipsRect(int left, int top, int width, int height);
+
+// A push button on parent named name; put at place when one is given.
+QPushButton *button(QWidget *parent, const char *name, const QString &text, const QRect &place = QRect());
+
+// The widget fills its background with colour in each of roles (the window's by default). A null
+// widget: nothing.
+void setBackground(QWidget *w, const QColor &colour,
+                   std::initializer_list<QPalette::ColorRole> roles = {QPalette::Window});
+// One colour of the widget's palette.
+void setColour(QWidget *w, QPalette::ColorRole role, const QColor &colour);
+
+// 宋体 at points, bold or not.
+QFont songti(double points, bool bold = false);
