@@ -2,8 +2,6 @@
 #include "widgets/ownedwindow.h"
 
 #include "cases/batchprint.h"
-#include "cases/browsergrid.h"
-#include "cases/browserplace.h"
 #include "cases/caseactions.h"
 #include "cases/casehooks.h"
 #include "cases/fieldquerypanel.h"
@@ -46,10 +44,6 @@
 #include <QTimer>
 
 QPointer<w_manage> w_manage::s_instance;
-
-namespace {
-const QString kPlaceSection = QStringLiteral("病历管理窗口位置");
-} // namespace
 
 // ---- Instance and opening --------------------------------------------------------------------
 
@@ -96,7 +90,7 @@ void w_manage::unloadIfLoaded()
 }
 
 w_manage::w_manage(QWidget *owner)
-    : QWidget(owner, ownedwindow::flags())
+    : BrowserWindow(owner, ownedwindow::flags(), QStringLiteral("病历管理窗口位置"))
 {
     ownedwindow::foldInsteadOfMinimising(this);
     setObjectName(QStringLiteral("w_manage"));
@@ -126,22 +120,15 @@ void w_manage::buildControls()
     gridStyle->exbt_bgset->raise();
     pic_bgys->raise();
     Pic_color->raise();
+    startQuery(&manage_sql, &manage_where, [] { return g_db_connection(); },
+               QStringLiteral("病例簿中查询数据库错误！"));
     connectCommands();
 }
 
 // The sort order, the view range and the count above the grid.
 void w_manage::buildSortBar()
 {
-    Label5 = named(new QLabel(QStringLiteral("排序方式："), this), "Label5");
-    Label5->setGeometry(82, 10, 70, 18);
-    cb_px = named(new QComboBox(this), "cb_px");
-    cb_px->setGeometry(152, 6, 130, 22);
-    Label2 = named(new QLabel(QStringLiteral("查看范围："), this), "Label2");
-    Label2->setGeometry(296, 10, 70, 18);
-    cb_mrbl = named(new QComboBox(this), "cb_mrbl");
-    cb_mrbl->setGeometry(366, 6, 110, 22);
-    cb_mrbl->addItems(cases::viewRangeItems());
-    cb_mrbl->setCurrentIndex(-1);
+    makeSortLists(this, QPoint(82, 6), QPoint(296, 6));
     lb_ren = named(new QLabel(this), "lb_ren");
     lb_ren->setGeometry(490, 6, 130, 22);
     lb_ren->setAlignment(Qt::AlignCenter);
@@ -151,11 +138,8 @@ void w_manage::buildSortBar()
 // The grid of examinations, its style panel and the query that fills it.
 void w_manage::buildGrid()
 {
-    dgd_currday = named(new QTableView(this), "dgd_currday");
-    dgd_currday->setGeometry(twipsToPx(135), twipsToPx(540), twipsToPx(8820), twipsToPx(4935));
-    cases::setUpGrid(dgd_currday);
+    makeGrid(twipsRect(135, 540, 8820, 4935));
     dgd_currday->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    GridStyle::applyFactoryLook(dgd_currday);
     dgd_currday->viewport()->installEventFilter(this);
     connect(dgd_currday, &QTableView::doubleClicked, this, [this] { s_openrpt(); });
 
@@ -167,18 +151,6 @@ void w_manage::buildGrid()
     pic_bgys = gridStyle->pic_bgys;
     Pic_color = gridStyle->Pic_color;
     dgd_bgys = gridStyle->dgd_bgys;
-    cases::BrowserQuery::Config grid;
-    grid.grid = dgd_currday;
-    grid.count = lb_ren;
-    grid.style = gridStyle;
-    grid.sort = cb_px;
-    grid.range = cb_mrbl;
-    grid.sql = &manage_sql;
-    grid.where = &manage_where;
-    grid.connection = [] { return g_db_connection(); };
-    grid.message = QStringLiteral("病例簿中查询数据库错误！");
-    grid.rowChanged = [this] { rowHandling(); };
-    m_query = new cases::BrowserQuery(grid, this);
 }
 
 // The query frame at the right: the field query, the commands and how the browser goes when
@@ -263,9 +235,6 @@ void w_manage::buildBottomStrip()
 
 void w_manage::connectCommands()
 {
-    connect(cb_mrbl, &QComboBox::currentIndexChanged, this, [this] { cb_mrbl_Click(); });
-    connect(cb_px, &QComboBox::currentIndexChanged, this, [this] { cb_px_Click(); });
-    connect(exbt_showall, &QPushButton::clicked, m_query, &cases::BrowserQuery::showAll);
     connect(exbt_uses, &QPushButton::clicked, this, &w_manage::exbt_uses_Click);
     connect(exbt_editbg, &QPushButton::clicked, this, [this] { s_openrpt(); });
     connect(exbt_exit, &QPushButton::clicked, this, &w_manage::exbt_exit_Click);
@@ -289,14 +258,7 @@ void w_manage::Form_Load()
     gridStyle->style().s_loadgridstyle(dgd_currday);
     manage_sql = cases::manageSql();
     s_showfields();
-    // The stored sort column and view range are chosen without their reactions: the one
-    // query of the chosen range runs once below instead of three times.
-    {
-        const QSignalBlocker b1(cb_px), b2(cb_mrbl);
-        gridStyle->style().s_loadview(cb_px, cb_mrbl);
-    }
-    m_loading = false;
-    cb_mrbl_Click();
+    showStoredView();
 }
 
 void w_manage::s_showfields()
@@ -305,51 +267,7 @@ void w_manage::s_showfields()
     queryPanel->s_showfields();
 }
 
-void w_manage::querySearched(const QString &sql)
-{
-    // The search replaces the window query; refreshes and re-sorts run it again.
-    manage_sql = sql;
-    ref_data();
-    if (m_query->isEmpty())
-        rowHandling();
-}
-
-void w_manage::s_loadwinpos()
-{
-    cases::loadBrowserPlace(this, kPlaceSection);
-}
-
-void w_manage::s_savewinpos()
-{
-    cases::saveBrowserPlace(this, kPlaceSection);
-}
-
 // ---- Queries ---------------------------------------------------------------------------------------
-
-bool w_manage::s_currday(const QString &sql)
-{
-    return m_query->open(sql);
-}
-
-void w_manage::ref_data()
-{
-    m_query->refresh();
-}
-
-void w_manage::cb_mrbl_Click()
-{
-    if (m_loading)
-        return;
-    m_query->viewRangeChosen();
-    if (m_query->isEmpty())
-        rowHandling();
-}
-
-void w_manage::cb_px_Click()
-{
-    if (!m_loading)
-        m_query->sortChosen();
-}
 
 void w_manage::tm_search(qint64 bshid)
 {
@@ -368,11 +286,6 @@ void w_manage::tm_search(qint64 bshid)
 }
 
 // ---- The current row ----------------------------------------------------------------------------
-
-PagedQueryModel *w_manage::query() const
-{
-    return m_query->model();
-}
 
 reportdocs::StoredRow w_manage::currentRow() const
 {
@@ -408,7 +321,7 @@ void w_manage::rowHandling()
     if (!dgd_currday->currentIndex().isValid()) {
         // No row: nothing of an earlier row stays listed.
         ls_rpt->clear();
-        clear_image();
+        picFrame->clear_image();
         return;
     }
     s_casepath();
@@ -419,8 +332,8 @@ void w_manage::rowHandling()
         File1->addItems(QDir(avi).entryList({QStringLiteral("*.avi")}, QDir::Files, QDir::Name));
     }
     s_rptlist();
-    clear_image();
-    CreateThumbs(selectedExam.imageDir);
+    picFrame->clear_image();
+    picFrame->CreateThumbs(selectedExam.imageDir);
 }
 
 // ---- Opening the selected report ---------------------------------------------------------------
@@ -638,8 +551,7 @@ void w_manage::exbt_exit_Click()
 void w_manage::closeEvent(QCloseEvent *event)
 {
     appState().g_manage_open = false;
-    gridStyle->style().s_saveview(cb_px, cb_mrbl);
-    QWidget::closeEvent(event);
+    BrowserWindow::closeEvent(event);
     // The next opening loads the browser afresh.
     if (event->isAccepted() && s_instance == this)
         s_instance = nullptr;
@@ -669,13 +581,3 @@ void w_manage::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
 }
 
-bool w_manage::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress) {
-        if (watched == dgd_currday->viewport())
-            gridStyle->hideAll();
-        else if (watched == fm_cx)
-            queryPanel->hidePopups();
-    }
-    return QWidget::eventFilter(watched, event);
-}

@@ -6,13 +6,12 @@
 #include <QPointer>
 #include <QString>
 #include <QVector>
-#include <QWidget>
 #include <memory>
 
+#include "cases/browserwindow.h"
 #include "report/reportdocs.h"
 
 namespace cases {
-class BrowserQuery;
 
 // A stored examination picked in the list: where its files are. Not an examination being
 // edited: opening it brings it into the opened document.
@@ -22,23 +21,14 @@ struct StoredExamRef {
     QString imageDir;   // its image/ folder
 };
 } // namespace cases
-class FieldQueryPanel;
-class GridStylePanel;
 class QCheckBox;
-class QComboBox;
-class QFrame;
 class QGroupBox;
-class QLabel;
 class QListWidget;
-class QPushButton;
 class QRadioButton;
 class QScrollBar;
-class QTableView;
 class QTimer;
-class StillStrip;
-class PagedQueryModel;
 
-class w_manage : public QWidget {
+class w_manage : public cases::BrowserWindow {
     Q_OBJECT
 public:
     // The browser, loaded on first use (its load runs the first query).
@@ -56,31 +46,14 @@ public:
     ~w_manage() override;
 
     // ---- Public operations ----------------------------------------------------------------------
-    // Re-runs the window query, sorted by the chosen column.
-    void ref_data();
     // Finds the examination numbered bshid and offers to open it.
     void tm_search(qint64 bshid);
-    // Opens the window's query on sql: its count and columns, rows only as the grid shows
-    // them. False (the operator told) when the database refused it.
-    bool s_currday(const QString &sql);
     // Builds the query panel's rows and fills the sort list with the columns of zhu (all but
     // 报告日期).
     void s_showfields();
     // 病历导出: the rows of the query into the export table beifen, then the export program
     // ([saveout] value of set.ini, saveout.exe by default) is started; a missing program is said.
     void save_out();
-    // The thumbnail strip of the current row and the image actions on its selected still.
-    void menu_dispose();
-    void menu_xbfx();
-    void menu_del();
-    void menu_imageout();
-    void menu_zoom();
-    void clear_image();
-    void CreateThumbs(const QString &folder);
-    void change_size();
-
-    // The last query, whose rows the grid shows.
-    PagedQueryModel *query() const;
     // The grid's current row as (column, value) pairs; empty without a current row.
     reportdocs::StoredRow currentRow() const;
 
@@ -90,20 +63,12 @@ public:
     QString manage_clip;
     bool manage_printing = false;
 
-    // ---- Controls -------------------------------------------------------------------------------
-    QLabel *Label5 = nullptr;            // "排序方式："
-    QComboBox *cb_px = nullptr;
-    QLabel *Label2 = nullptr;            // "查看范围："
-    QComboBox *cb_mrbl = nullptr;
-    QLabel *lb_ren = nullptr;            // count
-    QTableView *dgd_currday = nullptr;
-    GridStylePanel *gridStyle = nullptr; // exbt_bgset, pic_bgys, Pic_color, dgd_bgys
+    // ---- Controls (beside those of every browsing window) --------------------------------------
     QPushButton *exbt_bgset = nullptr;
     QFrame *pic_bgys = nullptr;
     QLabel *Pic_color = nullptr;
     QTableView *dgd_bgys = nullptr;
 
-    QFrame *fm_cx = nullptr;             // query frame at the right
     QPushButton *exbt_uses = nullptr;    // "常用"
     QFrame *pic_uses = nullptr;
     QPushButton *exbt_tj = nullptr;      // "统计"
@@ -114,10 +79,8 @@ public:
     QRadioButton *op_or = nullptr;       // "或"
     QRadioButton *op_and = nullptr;      // "与"
     QCheckBox *ck_mohu = nullptr;        // "模糊查询"
-    FieldQueryPanel *queryPanel = nullptr; // the field query rows, 清空 and 查找
     QPushButton *exbt_clear = nullptr;   // "清空"
     QPushButton *exbt_find = nullptr;    // "查找"
-    QPushButton *exbt_showall = nullptr; // "显示全部"
     QPushButton *exbt_pp = nullptr;      // "批量打印"
     QPushButton *exbt_p = nullptr;       // "打印报告"
     QPushButton *exbt_editbg = nullptr;  // "修改报告"
@@ -125,7 +88,6 @@ public:
     QGroupBox *fm_winstly = nullptr;     // "修改报告时：病历管理窗口"
     QVector<QRadioButton *> op_winstly;  // 最小化, 关闭, 不关闭
 
-    QFrame *fm_2 = nullptr;              // bottom strip
     QLabel *lb_rpt = nullptr;            // "报告:"
     QListWidget *ls_rpt = nullptr;
     QLabel *lb_avi = nullptr;            // "录像："
@@ -133,7 +95,6 @@ public:
     QString File1Path;                   // the folder File1 lists
     cases::StoredExamRef selectedExam;   // the examination of the list's current row
     QPushButton *exbt_play = nullptr;    // "播放"
-    StillStrip *picFrame = nullptr;      // thumbnail strip, with its sheet, scroll bar and poll
     QWidget *picSlide = nullptr;
     QScrollBar *vsbSlide = nullptr;
     QTimer *Timer1 = nullptr;
@@ -142,7 +103,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit w_manage(QWidget *owner);
@@ -159,12 +119,9 @@ private:
 
     void s_casepath();
     void s_rptlist();
-    void s_loadwinpos();
-    void s_savewinpos();
     void s_openrpt();
-    void rowHandling();
+    void rowHandling() override;
 
-    void querySearched(const QString &sql);
     QString sortedQuery() const;
     void exbt_del_Click();
     void ExBtn1_Click();
@@ -172,13 +129,9 @@ private:
     void exbt_pp_Click();
     void exbt_play_Click();
     void exbt_tj_Click();
-    void cb_mrbl_Click();
-    void cb_px_Click();
     void exbt_uses_Click();
     void exbt_exit_Click();
     void exbt_pbiao_Click();
 
-    cases::BrowserQuery *m_query = nullptr;
-    bool m_loading = false;
     static QPointer<w_manage> s_instance;
 };

@@ -1,12 +1,10 @@
 #include "specimen/w_bb.h"
 
-#include "cases/browsergrid.h"
-#include "cases/browserplace.h"
-#include "model/casequery.h"
 #include "cases/fieldquerypanel.h"
 #include "cases/gridstyle.h"
 #include "cases/openexam.h"
 #include "model/appstate.h"
+#include "model/casequery.h"
 #include "model/examdocument.h"
 #include "model/imagestore.h"
 #include "model/reportlayout.h"
@@ -33,7 +31,6 @@
 QPointer<w_bb> w_bb::s_instance;
 
 namespace {
-const QString kPlaceSection = QStringLiteral("标本管理窗口位置");
 const QString kQueryError = QStringLiteral("病例簿中查询数据库错误！");
 } // namespace
 
@@ -58,13 +55,9 @@ w_bb *w_bb::loaded()
     return s_instance;
 }
 
-PagedQueryModel *w_bb::query() const
-{
-    return m_query->model();
-}
-
 w_bb::w_bb(QWidget *owner)
-    : QWidget(owner, owner ? ownedwindow::flags() : Qt::WindowFlags(Qt::Window))
+    : BrowserWindow(owner, owner ? ownedwindow::flags() : Qt::WindowFlags(Qt::Window),
+                    QStringLiteral("标本管理窗口位置"))
 {
     // Opened from the image list or the folder dialog it stays in front of the station; opened
     // on its own it is a window like any other.
@@ -91,10 +84,7 @@ void w_bb::buildControls()
     // Designed 12585 × 8535 twips.
     resize(twipsToPx(12585), twipsToPx(8535));
 
-    dgd_currday = named(new QTableView(this), "dgd_currday");
-    dgd_currday->setGeometry(9, 36, 560, 320);
-    cases::setUpGrid(dgd_currday);
-    GridStyle::applyFactoryLook(dgd_currday);
+    makeGrid(QRect(9, 36, 560, 320));
 
     gridStyle = new GridStylePanel(this, dgd_currday, GridStyle::specimenLibrary(), QPoint(9, 6), QSize(64, 22),
                                    QPoint(9, 30), QPoint(111, 51));
@@ -107,16 +97,7 @@ void w_bb::buildControls()
     // Lower pane: sort, view range and the thumbnail strip.
     fm_2 = named(new QFrame(this), "fm_2");
     fm_2->setGeometry(9, 569 - 200, 580, 200);
-    Label5 = named(new QLabel(QStringLiteral("排序方式："), fm_2), "Label5");
-    Label5->setGeometry(4, 6, 70, 18);
-    cb_px = named(new QComboBox(fm_2), "cb_px");
-    cb_px->setGeometry(74, 2, 130, 22);
-    Label2 = named(new QLabel(QStringLiteral("查看范围："), fm_2), "Label2");
-    Label2->setGeometry(220, 6, 70, 18);
-    cb_mrbl = named(new QComboBox(fm_2), "cb_mrbl");
-    cb_mrbl->setGeometry(290, 2, 110, 22);
-    cb_mrbl->addItems(cases::viewRangeItems());
-    cb_mrbl->setCurrentIndex(-1);
+    makeSortLists(fm_2, QPoint(4, 2), QPoint(220, 2));
     // A viewer only: enlarge or export a still of the station, nothing else.
     picFrame = named(new StillStrip(StillStrip::Zoom | StillStrip::Export, fm_2), "picFrame");
     picFrame->setGeometry(4, 30, 570, 166);
@@ -149,25 +130,8 @@ void w_bb::buildControls()
     gridStyle->pic_bgys->raise();
     gridStyle->Pic_color->raise();
 
-    cases::BrowserQuery::Config grid;
-    grid.grid = dgd_currday;
-    grid.count = lb_ren;
-    grid.style = gridStyle;
-    grid.sort = cb_px;
-    grid.range = cb_mrbl;
-    grid.sql = &bb_sql;
-    grid.where = &bb_where;
-    grid.connection = [this] { return QSqlDatabase::database(m_connection, false); };
-    grid.message = kQueryError;
-    grid.rowChanged = [this] {
-        if (!m_loading)
-            rowHandling();
-    };
-    m_query = new cases::BrowserQuery(grid, this);
-
-    connect(cb_mrbl, &QComboBox::currentIndexChanged, this, [this] { cb_mrbl_Click(); });
-    connect(cb_px, &QComboBox::currentIndexChanged, this, [this] { cb_px_Click(); });
-    connect(exbt_showall, &QPushButton::clicked, m_query, &cases::BrowserQuery::showAll);
+    startQuery(&bb_sql, &bb_where, [this] { return QSqlDatabase::database(m_connection, false); },
+               kQueryError);
     connect(exbt_sj, &QPushButton::clicked, this, &w_bb::exbt_sj_Click);
     connect(exbt_cx, &QPushButton::clicked, this, &w_bb::exbt_cx_Click);
     connect(exbt_exit, &QPushButton::clicked, this, &w_bb::exbt_exit_Click);
@@ -207,18 +171,9 @@ bool w_bb::Form_Load()
     queryPanel->setGeometry(3, 3, fm_cx->width() - 6, fm_cx->height() - 6);
     queryPanel->addButton(exbt_showall);
     queryPanel->show();
-    connect(queryPanel, &FieldQueryPanel::searchRequested, this, [this](const QString &sql) {
-        bb_sql = sql;
-        ref_data();
-        rowHandling();
-    });
+    connect(queryPanel, &FieldQueryPanel::searchRequested, this, &w_bb::querySearched);
     s_showfields();
-    {
-        const QSignalBlocker b1(cb_px), b2(cb_mrbl);
-        gridStyle->style().s_loadview(cb_px, cb_mrbl);
-    }
-    m_loading = false;
-    cb_mrbl_Click();
+    showStoredView();
     return true;
 }
 
@@ -253,42 +208,6 @@ void w_bb::s_showfields()
     cb_px->setCurrentIndex(-1);
 }
 
-void w_bb::s_loadwinpos()
-{
-    cases::loadBrowserPlace(this, kPlaceSection);
-}
-
-void w_bb::s_savewinpos()
-{
-    cases::saveBrowserPlace(this, kPlaceSection);
-}
-
-// ---- Queries -----------------------------------------------------------------------------------
-
-bool w_bb::s_currday(const QString &sql)
-{
-    return m_query->open(sql);
-}
-
-void w_bb::ref_data()
-{
-    m_query->refresh();
-}
-
-void w_bb::cb_mrbl_Click()
-{
-    if (m_loading)
-        return;
-    m_query->viewRangeChosen();
-    rowHandling();
-}
-
-void w_bb::cb_px_Click()
-{
-    if (!m_loading)
-        m_query->sortChosen();
-}
-
 // ---- The current record ------------------------------------------------------------------------
 
 void w_bb::s_casepath()
@@ -312,39 +231,12 @@ void w_bb::rowHandling()
 {
     if (!dgd_currday->currentIndex().isValid()) {
         bb_image_dir.clear();
-        clear_image();
+        picFrame->clear_image();
         return;
     }
     s_casepath();
-    clear_image();
-    CreateThumbs(bb_image_dir);
-}
-
-// ---- Thumbnails --------------------------------------------------------------------------------
-
-void w_bb::clear_image()
-{
     picFrame->clear_image();
-}
-
-void w_bb::CreateThumbs(const QString &folder)
-{
-    picFrame->CreateThumbs(folder);
-}
-
-void w_bb::change_size()
-{
-    picFrame->change_size();
-}
-
-void w_bb::menu_zoom()
-{
-    picFrame->zoomSelected();
-}
-
-void w_bb::menu_imageout()
-{
-    picFrame->exportSelected();
+    picFrame->CreateThumbs(bb_image_dir);
 }
 
 // ---- Import ------------------------------------------------------------------------------------
@@ -383,8 +275,7 @@ void w_bb::exbt_exit_Click()
 
 void w_bb::closeEvent(QCloseEvent *event)
 {
-    gridStyle->style().s_saveview(cb_px, cb_mrbl);
-    QWidget::closeEvent(event);
+    BrowserWindow::closeEvent(event);
     if (event->isAccepted() && s_instance == this)
         s_instance = nullptr;
 }
@@ -407,17 +298,3 @@ void w_bb::resizeEvent(QResizeEvent *event)
     }
 }
 
-void w_bb::mousePressEvent(QMouseEvent *event)
-{
-    gridStyle->hideAll();
-    if (queryPanel)
-        queryPanel->hidePopups();
-    QWidget::mousePressEvent(event);
-}
-
-bool w_bb::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == fm_cx && event->type() == QEvent::MouseButtonPress && queryPanel)
-        queryPanel->hidePopups();
-    return QWidget::eventFilter(watched, event);
-}
