@@ -13,6 +13,7 @@
 #include "cases/caselist.h"
 #include "cases/gridstyle.h"
 #include "images/editor/w_imghint.h"
+#include "model/casequery.h"
 #include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "templates/windowplace.h"
