@@ -14,6 +14,7 @@
 #include "cases/gridstyle.h"
 #include "images/editor/w_imghint.h"
 #include "model/casequery.h"
+#include "platform/gbk.h"
 #include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "templates/windowplace.h"
@@ -102,8 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString copy = appPath(QStringLiteral("set_info/prt/copy.ini"));
     if (cases::writeListStyle(copy, columns, read.title.value_or(QString()))) {
         const cases::ListStyle back = cases::readListStyle(copy);
-        if (std::all_of(std::begin(read.columns), std::end(read.columns), [](const auto &c) { return c.has_value(); })
-            && read.title)
+        // Only what GBK holds can be written and read back the same.
+        if (std::all_of(std::begin(read.columns), std::end(read.columns),
+                        [](const auto &c) { return c.has_value() && gbkCanEncode(*c); })
+            && read.title && gbkCanEncode(*read.title))
             fuzz::check(listState(back) == listState(read), "a list style reads back otherwise", listState(read));
     }
 
