@@ -36,7 +36,11 @@ LayoutElement label(const QString &name, int top)
 class TestReportLayout : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { DialogSeam::setScripted(true); }
+    void initTestCase()
+    {
+        DialogSeam::setScripted(true);
+        showPlatformNotices();
+    }
 
     void readsTemplate()
     {
