@@ -1,4 +1,5 @@
 #include "common/stationfixture.h"
+#include "testpaths.h"
 
 #include "frame/input/stationinput.h"
 #include "frame/wiring.h"

@@ -4,6 +4,7 @@
 // on large archives (ES_BENCH_DBS: "rows=path,…", made by scripts/make-bench-db.py). Then the
 // memory of each start.
 #include "common/bench.h"
+#include "testpaths.h"
 #include "common/pty.h"
 #include "platform/ini.h"
 

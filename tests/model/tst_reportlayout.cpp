@@ -1,5 +1,6 @@
 // The layout file reader and writer, without a screen.
 #include "common/layoutfile.h"
+#include "testpaths.h"
 #include "model/reportlayout.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"

@@ -2,6 +2,7 @@
 // registered-patient table made empty when missing and listed by whole days, and the
 // appointment window's conditions, states and read-only station.
 #include "cases/fieldquerypanel.h"
+#include "testpaths.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
 #include "patients/panelimport.h"

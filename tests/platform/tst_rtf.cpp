@@ -1,5 +1,6 @@
 // RTF reading and writing, and the rich text box built on them.
 #include "platform/rtf/richtextbox.h"
+#include "testpaths.h"
 #include "platform/rtf/rtfreader.h"
 #include "platform/rtf/rtfwriter.h"
 #include "platform/rtf/textlines.h"

@@ -1,6 +1,7 @@
 // The two patient panels: construction from zhu, first values, numbering at save, the
 // mirror with the report's record fields, Enter, pick lists and the window's place.
 #include "common/stationfixture.h"
+#include "testpaths.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "model/numbering.h"

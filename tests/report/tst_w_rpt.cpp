@@ -1,6 +1,7 @@
 // The report window: building the page from the installed templates, saving and reopening,
 // new examinations, slot rows and the page view.
 #include "common/layoutfile.h"
+#include "testpaths.h"
 #include "common/pagediff.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"

@@ -2,6 +2,7 @@
 // byte for byte under the next free numbers of the examination shown, and the station folder
 // dialog accepts only a folder holding an SQLite kv.mdb.
 #include "cases/fieldquerypanel.h"
+#include "testpaths.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"

@@ -1,6 +1,7 @@
 // The installation in station/: its report templates, pictures and database schema, and the
 // set-up script that makes a station folder from it.
 #include "common/stationfixture.h"
+#include "testpaths.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -2,6 +2,7 @@
 // the tree it gives back, written and read back byte for byte, the depth limit of a damaged
 // index, and the kind of a class kept across a read and a write.
 #include "common/templatefiles.h"
+#include "testpaths.h"
 #include "model/templatestore.h"
 #include "platform/dialogs.h"
 #include "templates/templatetree.h"
