@@ -13,6 +13,7 @@
 #include "widgets/controls.h"
 #include "widgets/stationwindows.h"
 #include "model/imagestore.h"
+#include "model/reportinfront.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
@@ -668,7 +669,7 @@ bool CaptureWindow::storePrecapture(const QImage &still)
 
 void CaptureWindow::autoFillSlot(int index, const QImage &picture, const QString &fileName, bool standardRule)
 {
-    w_rpt *rpt = stationWindows().g_active_report;
+    w_rpt *rpt = activeReport();
     if (!appState().g_auto_add_images || !rpt)
         return;
     const int slotCount = rpt->slotCount();
@@ -740,13 +741,13 @@ bool CaptureWindow::cap_image()
         Q_EMIT stillStored(store.dir(), name);
 
         // From here on nothing stops the capture.
-        if (!isVisible() && stationWindows().g_active_report) {
-            stationWindows().g_active_report->focusBody(s.g_focus_text_index);
+        if (!isVisible() && activeReport()) {
+            activeReport()->focusBody(s.g_focus_text_index);
         }
-        if (!s.g_opened_report)
+        if (!reportInFront().opened())
             currentDocument().setModified(true);
     }
-    if (s.g_opened_report)
+    if (reportInFront().opened())
         openedDocument().captured = QStringLiteral("是");
     else
         currentDocument().captured = QStringLiteral("是");
@@ -771,7 +772,7 @@ bool CaptureWindow::storeClipFrame(const QImage &frame, const QRect &crop)
     }
     grid->appendThumb(still, name, true);
     // The report follows only while the current one is shown; a grab sets no captured flag.
-    if (!s.g_opened_report) {
+    if (!reportInFront().opened()) {
         autoFillSlot(grid->count() - 1, still, name, false);
         currentDocument().setModified(true);
     }
@@ -780,11 +781,10 @@ bool CaptureWindow::storeClipFrame(const QImage &frame, const QRect &crop)
 
 bool CaptureWindow::scan_image()
 {
-    AppState &s = appState();
     const QImage picture = pic_cap->picture();
     ThumbnailGrid *grid = w_imglist::instance()->grid;
     const ImageStore store = ImageStore::active();
-    const bool opened = s.g_opened_report;
+    const bool opened = reportInFront().opened();
     const QString name = picture.isNull() ? QString() : store.storeCapture(picture, grid->isEmpty(), opened);
     if (name.isEmpty()) {
         msgbox(QStringLiteral("得不到图片，请检查原因！"), MB_OK, MB_INFORMATION, QString(), this);

@@ -19,7 +19,7 @@ struct DeleteGuard {
     bool rightDelete = true;     // g_right_delete
     QString openExamId;          // the opened document's number ("" when none is open)
     QString curExamId;           // the current document's number
-    bool openedShown = false;    // g_opened_report: the opened report is the one shown
+    bool openedShown = false;    // the opened report is the one in front
 };
 enum class DeleteRefusal { None, NoRight, OpenedInEdit, CurrentInEntry };
 // The refusal for the row numbered rowId (numbers compared as numbers).

@@ -3,6 +3,7 @@
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "model/casequery.h"
+#include "model/reportinfront.h"
 #include "model/reportlayout.h"
 #include "model/zhucolumns.h"
 #include "platform/db.h"
@@ -76,9 +77,7 @@ bool openedShown()
 {
     if (!w_rpt::byTag(QStringLiteral("rpt_open")) || openedDocument().dir.isEmpty())
         return false;
-    if (TabShell *bar = TabShell::existing())
-        return !bar->tclose->isHidden();
-    return appState().g_opened_report;
+    return reportInFront().openedExamOpen();
 }
 
 void startWatch()
@@ -135,13 +134,11 @@ bool settleOpenedEdits()
     if (a == ID_NO)
         return true;
     // The save works on the report shown: bring the opened one to the front first.
-    AppState &s = appState();
-    if (!s.g_opened_report) {
+    if (!reportInFront().opened()) {
         if (MainShell *mdi = MainShell::existing())
-            mdi->op_open->setChecked(true);
+            mdi->showReport(true);
         else
             reportdocs::loadNewDoc(QStringLiteral("rpt_open"));
-        s.g_opened_report = true;
     }
     return reportdocs::saveBg();
 }

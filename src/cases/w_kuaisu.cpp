@@ -484,7 +484,7 @@ bool w_kuaisu::barcodeShown() const
 
 void w_kuaisu::exbt_bgout_Click()
 {
-    if (w_rpt *report = stationWindows().g_active_report.data())
+    if (w_rpt *report = activeReport())
         prints_net(report->page(), report->examination(), report);
 }
 

@@ -11,6 +11,7 @@
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "model/casequery.h"
+#include "model/reportinfront.h"
 #include "model/reportlayout.h"
 #include "model/zhucolumns.h"
 #include "platform/db.h"
@@ -389,7 +390,7 @@ void w_manage::exbt_del_Click()
     guard.rightDelete = s.g_right_delete;
     guard.openExamId = openedDocument().id;
     guard.curExamId = currentDocument().id;
-    guard.openedShown = s.g_opened_report;
+    guard.openedShown = reportInFront().opened();
     const caseactions::DeleteRefusal refusal = caseactions::deletionRefusal(id, guard);
     if (refusal == caseactions::DeleteRefusal::NoRight) {
         show_no_right();

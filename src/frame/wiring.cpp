@@ -152,7 +152,7 @@ void connectImageList()
 {
     ImageListHooks &list = imageListHooks();
     list.stillDeleted = [](const QString &fileName) {
-        if (w_rpt *report = stationWindows().g_active_report)
+        if (w_rpt *report = activeReport())
             report->clearSlotsShowing(fileName);
     };
     list.importFiles = [] {

@@ -3,6 +3,7 @@
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "model/imagestore.h"
+#include "model/reportinfront.h"
 
 #include <QMimeData>
 
@@ -50,7 +51,7 @@ bool dropStillOnSlot(ExamDocument &exam, int index, const QString &imageDir, con
     if (picture.isNull())
         return false;
     exam.setSlot(index, fileName, picture);
-    if (!appState().g_opened_report)
+    if (!reportInFront().opened())
         currentDocument().setModified(true);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/w_imglist.h"
 #include "platform/bounded.h"
+#include "model/reportinfront.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -465,8 +466,7 @@ void w_currday::exbt_ycin_Click()
     }
     if (!ask(QStringLiteral("确实要将“%1”的图像导入当前报告吗！").arg(item), this))
         return;
-    AppState &s = appState();
-    const bool opened = s.g_opened_report;
+    const bool opened = reportInFront().opened();
     bool &flag = opened ? openedDocument().precaptureImported : currentDocument().precaptureImported;
     if (flag && !ask(QStringLiteral("当前报告已经导入过一次图片，仍然要继续导入吗！"), this))
         return;
@@ -537,7 +537,7 @@ void w_currday::newExamImport(const QString &column, const QString &value)
         return;
     if (s_instance && s_instance->isOpen())
         s_instance->afterOutsideImport(item);
-    if (!appState().g_opened_report)
+    if (!reportInFront().opened())
         currentDocument().setModified(true);
 }
 

@@ -9,6 +9,7 @@
 #include "images/viewer/w_zoom.h"
 #include "model/appstate.h"
 #include "model/imagestore.h"
+#include "model/reportinfront.h"
 #include "platform/ini.h"
 #include "platform/util.h"
 #include "widgets/controls.h"
@@ -290,7 +291,7 @@ void w_imglist::m_hint_Click()
     still.imageDir = stillFolder();
     still.fileName = stillTag(selectedThumb());
     still.picture = selectedPicture();
-    still.opened = appState().g_opened_report;
+    still.opened = reportInFront().opened();
     w_imghint::open(still, this);
 }
 

@@ -1,5 +1,6 @@
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/reportinfront.h"
 
 #include "platform/ini.h"
 
@@ -12,6 +13,7 @@ AppState &appState()
 void resetAppState()
 {
     appState() = AppState();
+    reportInFront().reset();
     currentDocument().reset();
     openedDocument().reset();
 }

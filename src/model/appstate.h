@@ -2,8 +2,9 @@
 // The application state: one per run, shared by every subsystem. It holds what belongs to the
 // station and to the session, and nothing of one examination:
 // - station-wide: folders, options, identity, the capture scheme, the measuring ruler;
-// - the session: the user and rights, the lock screen, which examination is shown, the focus
-//   and editing state of the windows, recording and pre-capture.
+// - the session: the user and rights, the lock screen, the focus and editing state of the
+//   windows, recording and pre-capture (which examination's report is in front:
+//   model/reportinfront.h).
 // An examination's values (number, folders, template, flags, modified state) are owned by its
 // document (model/examdocument.h); a stored examination picked in the case browser is the
 // browser's own selection. Members keep the names the station's code has always used for them.
@@ -16,7 +17,6 @@ struct AppState {
     QString g_data_root;          // base of stored examinations (= g_app_dir)
 
     // The session's reports and windows.
-    bool g_opened_report = false; // the opened examination's report is shown (shownDocument())
     // The layout file the page in front was built from: slot rules, captures, printing and
     // signature defaults read it. One value that a new examination, a template switch, the
     // opening of a stored report and the tab switch move to the report shown.

@@ -3,6 +3,7 @@
 #include "model/appstate.h"
 #include "model/numbering.h"
 #include "model/pagebuild.h"
+#include "model/reportinfront.h"
 #include "platform/rtf/textlines.h"
 
 #include <QTextDocument>
@@ -280,5 +281,5 @@ ExamDocument &openedDocument()
 
 ExamDocument &shownDocument()
 {
-    return appState().g_opened_report ? openedDocument() : currentDocument();
+    return reportInFront().document();
 }

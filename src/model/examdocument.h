@@ -173,6 +173,5 @@ QString recordValueText(const QVariant &value);
 // The two documents of the run.
 ExamDocument &currentDocument();
 ExamDocument &openedDocument();
-// The document whose report is shown: the opened one while its report is in front
-// (the application state's g_opened_report).
+// The document whose report is in front (model/reportinfront.h).
 ExamDocument &shownDocument();

@@ -1,6 +1,7 @@
 #include "patients/panelimport.h"
 
 #include "model/appstate.h"
+#include "model/reportinfront.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 
@@ -8,7 +9,7 @@ namespace patients {
 
 PatientPanel *targetPanel()
 {
-    if (appState().g_opened_report)
+    if (reportInFront().opened())
         return w_fieldopen::instance();
     return w_fieldwrite::instance();
 }

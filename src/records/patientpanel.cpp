@@ -2,6 +2,7 @@
 
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/reportinfront.h"
 #include "model/zhucolumns.h"
 #include "platform/gbk.h"
 #include "platform/bounded.h"
@@ -320,7 +321,7 @@ void PatientPanel::onDocumentValue(const QString &column)
     if (box->choosingFromList())
         return;
     AppState &st = appState();
-    if (m_current && !st.g_fields_loading && !st.g_opened_report)
+    if (m_current && !st.g_fields_loading && !reportInFront().opened())
         currentDocument().setModified(true);
     if (document().bodyOf(column) >= 0)
         document().setRecordValue(column, kMultiLineNote);
@@ -468,7 +469,7 @@ void PatientPanel::closeEvent(QCloseEvent *event)
 
 PatientPanel *shownPanel()
 {
-    if (appState().g_opened_report)
+    if (reportInFront().opened())
         return w_fieldopen::loaded();
     return w_fieldwrite::loaded();
 }

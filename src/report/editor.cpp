@@ -2,6 +2,7 @@
 
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/reportinfront.h"
 #include "widgets/stationwindows.h"
 #include "model/reportlayout.h"
 #include "platform/dialogs.h"
@@ -401,7 +402,7 @@ void ReportEditor::c_text_MouseDown(int i, const QPoint &globalPos)
 void ReportEditor::showHint(const QString &text)
 {
     const AppState &s = appState();
-    if (!s.g_field_hints_on || s.g_opened_report)
+    if (!s.g_field_hints_on || reportInFront().opened())
         return;
     Label3->setText(text);
     cmd_listset->show();
@@ -465,7 +466,7 @@ void ReportEditor::c_dan_DblClick(int i)
 {
     AppState &s = appState();
     QLineEdit *box = m_r->boxes().value(i);
-    if (s.g_opened_report || !box)
+    if (reportInFront().opened() || !box)
         return;
     s.g_fieldlist_mode = QStringLiteral("dan");
     s.g_fieldlist_index = i;
@@ -528,7 +529,7 @@ void ReportEditor::c_field_MouseUp(int i)
 void ReportEditor::c_field_DblClick(int i)
 {
     AppState &s = appState();
-    if (s.g_opened_report || i < 0 || i >= m_r->fieldCaptions().size())
+    if (reportInFront().opened() || i < 0 || i >= m_r->fieldCaptions().size())
         return;
     const QString c = columnOf(i);
     // A date column has its own picker; a column not found goes on like any other.

@@ -2,6 +2,7 @@
 
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/reportinfront.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/rtf/richtextbox.h"
@@ -92,7 +93,7 @@ PageSource shownLayout()
     const AppState &s = appState();
     PageSource src;
     src.layoutPath = s.g_layout_path;
-    src.opened = s.g_opened_report;
+    src.opened = reportInFront().opened();
     src.examDir = openedDocument().dir;
     src.imageDir = openedDocument().imageDir;
     src.templ = openedDocument().templ;
@@ -127,13 +128,13 @@ bool savedFiles(const w_rpt &report, w_rpt::SavedFiles *files, QString *error)
 void pageTyped()
 {
     const AppState &s = appState();
-    if (!s.g_fields_loading && !s.g_opened_report)
+    if (!s.g_fields_loading && !reportInFront().opened())
         currentDocument().setModified(true);
 }
 
 void slotChanged()
 {
-    if (!appState().g_opened_report)
+    if (!reportInFront().opened())
         currentDocument().setModified(true);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/util.h"
 #include "model/examrecord.h"
 #include "model/numbering.h"
+#include "model/reportinfront.h"
 #include "records/patientpanel.h"
 #include "records/reportside.h"
 #include "records/w_fieldopen.h"
@@ -119,7 +120,7 @@ bool claimFreeNumber()
     cur.id = next;
     cur.dir = to;
     cur.imageDir = to + QStringLiteral("image/");
-    if (stationWindows().g_active_report == currentReport() && docHooks().createThumbs)
+    if (activeReport() == currentReport() && docHooks().createThumbs)
         docHooks().createThumbs(cur.imageDir);
     call(docHooks().videoRefresh);
     return true;
@@ -378,7 +379,7 @@ w_rpt *loadNewDoc(const QString &tag)
         r = w_rpt::create(tag);
         reportMade(r);
     }
-    stationWindows().g_active_report = r;
+    reportInFront().setOpened(tag == QLatin1String("rpt_open"));
     r->show();
     return r;
 }
@@ -397,10 +398,10 @@ void newBg()
     ExamDocument &cur = currentDocument();
     // A new examination is always the current one: while a stored examination is shown, the
     // current report comes to the front first, so the stored one is never cleared.
-    if (s.g_opened_report) {
+    if (reportInFront().opened()) {
         if (MainShell *mdi = MainShell::existing())
-            mdi->op_now->setChecked(true);
-        s.g_opened_report = false;
+            mdi->showReport(false);
+        reportInFront().setOpened(false);
         loadNewDoc(QStringLiteral("rpt_cur"));
     }
     w_rpt *report = currentReport();
@@ -446,8 +447,8 @@ void newBg()
 bool saveBg()
 {
     AppState &s = appState();
-    w_rpt *report = stationWindows().g_active_report.data();
-    if (s.g_opened_report) {
+    w_rpt *report = activeReport();
+    if (reportInFront().opened()) {
         if (!s.g_right_modify_report) {
             show_no_right();
             return false;
@@ -475,7 +476,7 @@ bool saveBg()
 void printBg()
 {
     AppState &s = appState();
-    w_rpt *report = stationWindows().g_active_report.data();
+    w_rpt *report = activeReport();
     if (!docHooks().printReport || !report)
         return;
     // The examination printed is the report's own, fixed before printing: a print-time date
@@ -524,13 +525,15 @@ void closeOpen()
             s.g_template_combo_lock = false;
         }
     }
-    s.g_opened_report = false;
+    const bool openedInFront = reportInFront().opened();
+    reportInFront().setOpened(false);
+    reportInFront().setOpenedExamOpen(false);
     openedDocument().setModified(false);
     if (mdi) {
-        if (mdi->op_now->isChecked())
-            loadNewDoc(QStringLiteral("rpt_cur"));
+        if (openedInFront)
+            mdi->showReport(false);
         else
-            mdi->op_now->setChecked(true);
+            loadNewDoc(QStringLiteral("rpt_cur"));
         mdi->fbookshow();
     } else {
         loadNewDoc(QStringLiteral("rpt_cur"));
@@ -572,21 +575,18 @@ void searchRpt()
 void reloadTemplatesIntoCurrent()
 {
     AppState &s = appState();
-    if (!s.g_opened_report) {
+    if (!reportInFront().opened()) {
         searchRpt();
         return;
     }
     // The switch acts on the report shown; for its length the current report counts as shown.
     // The image list holds the opened examination's stills then, so none are filled in.
-    const QPointer<w_rpt> active = stationWindows().g_active_report;
     const QString layout = s.g_layout_path;
     const bool autoAdd = s.g_auto_add_images;
-    s.g_opened_report = false;
-    stationWindows().g_active_report = currentReport();
+    reportInFront().setOpened(false);
     s.g_auto_add_images = false;
     searchRpt();
-    s.g_opened_report = true;
-    stationWindows().g_active_report = active;
+    reportInFront().setOpened(true);
     s.g_layout_path = layout;
     s.g_auto_add_images = autoAdd;
 }
@@ -601,8 +601,8 @@ void templateSwitch()
     if (index < 0)
         return;
     const QString entry = mdi->cb_rptlist->itemText(index);
-    const bool opened = s.g_opened_report;
-    w_rpt *report = stationWindows().g_active_report.data();
+    const bool opened = reportInFront().opened();
+    w_rpt *report = activeReport();
 
     QDir().mkpath(parkingFolder(false));
     QDir().mkpath(parkingFolder(true));
@@ -691,6 +691,7 @@ bool openStoredExam(const StoredRow &row, const QString &templ)
     AppState &s = appState();
     MainShell *mdi = MainShell::existing();
     clearParkedBodies(parkingFolder(true));
+    const bool openedInFront = reportInFront().opened();
 
     const QDate date = rowDate(row, QStringLiteral("报告日期"));
     bool ok = false;
@@ -707,7 +708,8 @@ bool openStoredExam(const StoredRow &row, const QString &templ)
         name = saved.isEmpty() ? currentDocument().templ : saved.first();
     }
     openedDocument().templ = name;
-    s.g_opened_report = true;
+    reportInFront().setOpened(true);
+    reportInFront().setOpenedExamOpen(true);
 
     if (TabShell *bar = TabShell::existing()) {
         bar->lbtab[2]->setText(TabShell::openedCaption(rowText(row, QStringLiteral("姓名"))));
@@ -724,11 +726,11 @@ bool openStoredExam(const StoredRow &row, const QString &templ)
         report->hidelist();
     }
     if (mdi) {
-        if (mdi->op_open->isChecked()) {
+        if (openedInFront) {
             if (TabShell *bar = TabShell::existing())
                 bar->tab_sel(2);
         } else {
-            mdi->op_open->setChecked(true);
+            mdi->showReport(true);
         }
     }
     openedDocument().loadRecordRow(row);

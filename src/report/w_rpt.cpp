@@ -4,6 +4,7 @@
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "platform/bounded.h"
+#include "model/reportinfront.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/util.h"
@@ -76,6 +77,11 @@ void setCtlHelpContext(QObject *c, int n) { if (c) c->setProperty(kHelpProp, n);
 w_rpt *w_rpt::byTag(const QString &tag)
 {
     return windows().value(tag).data();
+}
+
+w_rpt *activeReport()
+{
+    return w_rpt::byTag(reportInFront().opened() ? QStringLiteral("rpt_open") : QStringLiteral("rpt_cur"));
 }
 
 w_rpt *w_rpt::create(const QString &tag, QWidget *parent)
@@ -216,8 +222,7 @@ void w_rpt::pageViewResize()
 
 void w_rpt::Timer2_Timer()
 {
-    const AppState &s = appState();
-    f_xx->setVisible(currentDocument().modified() && !s.g_opened_report);
+    f_xx->setVisible(currentDocument().modified() && !reportInFront().opened());
     if (f_xx->isVisible())
         f_xx->raise();
 }

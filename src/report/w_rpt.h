@@ -35,6 +35,11 @@ class ReportAnnotations;
 class ReportEditor;
 class PickAids;
 
+class w_rpt;
+// The report window in front: the window of the examination in front (model/reportinfront.h),
+// null while it is not made. Nothing else records which report is in front.
+w_rpt *activeReport();
+
 // Tag text and help-context number (Enter order) of a control, as the layout stores them.
 QString ctlTag(const QObject *control);
 void setCtlTag(QObject *control, const QString &tag);

@@ -10,6 +10,7 @@
 #include "model/reportlayout.h"
 #include "images/stillstrip.h"
 #include "images/w_imglist.h"
+#include "model/reportinfront.h"
 #include "model/zhucolumns.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -248,8 +249,7 @@ void w_bb::exbt_cx_Click()
         msgbox(QStringLiteral("该条标本记录中没有图像！"), MB_OK, MB_NOICON, QString(), this);
         return;
     }
-    AppState &s = appState();
-    const bool intoOpened = s.g_opened_report;
+    const bool intoOpened = reportInFront().opened();
     const QString target = ImageStore::activeImageDir();
     const specimen::ImportResult r = specimen::importStills(bb_image_dir, target);
     w_imglist::instance()->CreateThumbs(target);

@@ -2,6 +2,7 @@
 
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/reportinfront.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -87,7 +88,7 @@ void ReportDesigner::menu_rtpdsgn_Click(QWidget *parent)
         show_no_right();
         return;
     }
-    if (s.g_opened_report) {
+    if (reportInFront().opened()) {
         msgbox(QStringLiteral("您正在修改病历，如要进行报告设计，请首先结束修改。"), MB_OK, MB_NOICON, QString(), parent);
         return;
     }

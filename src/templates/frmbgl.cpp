@@ -1,7 +1,6 @@
 #include "templates/frmbgl.h"
 
 #include "model/appstate.h"
-#include "widgets/stationwindows.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
@@ -602,7 +601,7 @@ void frmbgl::new_template_class()
 
 void frmbgl::exbt_in_Click()
 {
-    const w_rpt *report = stationWindows().g_active_report;
+    const w_rpt *report = activeReport();
     if (!report)
         return;
     // A page without bodies empties the findings box; the description box keeps its text.

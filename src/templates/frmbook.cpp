@@ -1,7 +1,6 @@
 #include "templates/frmbook.h"
 
 #include "model/appstate.h"
-#include "widgets/stationwindows.h"
 #include "model/templatestore.h"
 #include "platform/db.h"
 #include "platform/ini.h"
@@ -285,7 +284,7 @@ void frmBook::tvMain_NodeClick(QTreeWidgetItem *item)
         selector->c_text[1]->setText(composeSelectorBox(selector->c_text[1]->Text(), description, append));
         return;
     }
-    w_rpt *report = stationWindows().g_active_report;
+    w_rpt *report = activeReport();
     const int index = appState().g_focus_text_index;
     if (!report)
         return;
@@ -298,7 +297,7 @@ void frmBook::tvMain_DblClick()
     if (!ck_dot->isChecked())
         return;
     AppState &s = appState();
-    w_rpt *report = stationWindows().g_active_report;
+    w_rpt *report = activeReport();
     if (report)
         report->hidelist();
     QTreeWidgetItem *item = tvMain->currentItem();

@@ -140,7 +140,7 @@ void frmbook_sel::save_options()
 void frmbook_sel::to_rptform()
 {
     const AppState &s = appState();
-    w_rpt *report = stationWindows().g_active_report;
+    w_rpt *report = activeReport();
     const int index = s.g_focus_text_index;
     if (report && index >= 0 && index < report->bodyCount()) {
         std::optional<QString> sj, ms;

@@ -1,7 +1,6 @@
 #include "templates/mnutxt.h"
 
 #include "model/appstate.h"
-#include "widgets/stationwindows.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "templates/formparts.h"
@@ -81,7 +80,7 @@ ReportTextMenu::Target ReportTextMenu::target() const
     if (m_report && m_body >= 0 && m_body < m_report->bodyCount())
         return {m_report.data(), m_body};
     const AppState &s = appState();
-    w_rpt *report = stationWindows().g_active_report;
+    w_rpt *report = activeReport();
     if (report && s.g_focus_text_index >= 0 && s.g_focus_text_index < report->bodyCount())
         return {report, s.g_focus_text_index};
     return {};

@@ -218,7 +218,7 @@ void w_dzqm::Command3_Click()
         report->setLine(report->lineIndex(line), reference(name), pic_see->pixmap().toImage());
     // The report that holds the line is marked changed, also when nothing was chosen.
     if (!report)
-        report = stationWindows().g_active_report.data();
+        report = activeReport();
     if (report)
         report->pictureEdited();
     // A line the report has rebuilt meanwhile no longer says which layout key is meant.

@@ -1,7 +1,6 @@
 #include "templates/w_hxjs.h"
 
 #include "model/appstate.h"
-#include "widgets/stationwindows.h"
 #include "platform/ini.h"
 #include "platform/util.h"
 #include "report/w_rpt.h"
@@ -127,7 +126,7 @@ void w_hxjs::cmd_wirte_Click()
 {
     const QString lines = calculate_cardiac_indices();
     const AppState &s = appState();
-    w_rpt *report = stationWindows().g_active_report;
+    w_rpt *report = activeReport();
     const int index = s.g_focus_text_index;
     // With no body to write into, the window stays open so the values are not lost.
     if (!report || index < 0 || index >= report->bodyCount())

@@ -1,7 +1,6 @@
 #include "templates/w_zifu.h"
 
 #include "model/appstate.h"
-#include "widgets/stationwindows.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "report/w_rpt.h"
@@ -185,7 +184,7 @@ void w_zifu::C_String_Click(int index)
     clipboard->setText(symbol);
     // Always the body clicked last, whatever box had the focus later.
     const AppState &s = appState();
-    w_rpt *report = stationWindows().g_active_report;
+    w_rpt *report = activeReport();
     if (report && report->focusBody(s.g_focus_text_index))
         report->writeIntoBody(s.g_focus_text_index, symbol);
 }

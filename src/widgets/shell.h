@@ -17,12 +17,16 @@ public:
 
     virtual QWidget *shellWidget() const = 0;
     virtual void LoadNewDoc(const QString &tag) = 0;
+    // Brings the current (opened false) or the opened report to the front: its window, its
+    // layout, its tab, its patient panel and its stills.
+    virtual void showReport(bool opened) = 0;
     virtual void sel_rpt(const QString &name) = 0;
     virtual void fbookshow() = 0;
     virtual void setCaptureVisible(bool visible) = 0;
 
-    QPushButton *op_now = nullptr;       // shows the current report
-    QPushButton *op_open = nullptr;      // shows the opened report
+    // Checked while the current / the opened report is in front (model/reportinfront.h).
+    QPushButton *op_now = nullptr;
+    QPushButton *op_open = nullptr;
     QComboBox *cb_rptlist = nullptr;     // the template list
     QPushButton *xp_qiehuan = nullptr;   // switches between video and report
 
@@ -44,7 +48,7 @@ public:
     virtual void dangqianbg() = 0;
 
     QVector<ClickLabel *> lbtab;         // tab captions: video, current report, opened report
-    ClickLabel *tclose = nullptr;        // closes the opened report; hidden while none is open
+    ClickLabel *tclose = nullptr;        // closes the opened report; shown while one is open
 
 protected:
     TabShell();

@@ -7,6 +7,7 @@
 #include "images/w_imglist.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/reportinfront.h"
 #include "widgets/stationwindows.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -15,6 +16,7 @@
 
 #include <QLabel>
 #include <QtTest>
+#include <memory>
 
 class TestAutoFill : public QObject {
     Q_OBJECT
@@ -22,11 +24,12 @@ class TestAutoFill : public QObject {
     w_rpt *m_rpt = nullptr;
     CaptureWindow *m_cw = nullptr;
 
-    QStringList slotTags() const
+    QStringList slotTags(const w_rpt *report = nullptr) const
     {
+        const w_rpt *r = report ? report : m_rpt;
         QStringList tags;
-        for (int i = 0; i < m_rpt->slotCount(); ++i)
-            tags << m_rpt->slotFile(i);
+        for (int i = 0; i < r->slotCount(); ++i)
+            tags << r->slotFile(i);
         return tags;
     }
 
@@ -48,7 +51,7 @@ private Q_SLOTS:
         m_rpt = w_rpt::create(QStringLiteral("rpt_cur"));
         currentDocument().imageDir = m_station->path(QStringLiteral("2026-12/1/image/"));
         QVERIFY(QDir().mkpath(currentDocument().imageDir));
-        stationWindows().g_active_report = m_rpt;
+        reportInFront().setOpened(false);
         appState().g_auto_add_images = true;
         appState().g_video_interface = QStringLiteral("wdm");
         m_cw = createCaptureWindow(QStringLiteral("wdm"));
@@ -119,17 +122,21 @@ private Q_SLOTS:
     {
         ExamDocument &cur = currentDocument();
         loadTemplate(QStringLiteral("内镜报告"));
-        appState().g_opened_report = true;
+        reportInFront().setOpened(true);
         openedDocument().imageDir = cur.imageDir;
+        openedDocument().templ = QStringLiteral("内镜报告");
+        std::unique_ptr<w_rpt> open(w_rpt::create(QStringLiteral("rpt_open")));
+        open->s_loadrpt();
         QImage img(30, 20, QImage::Format_RGB32);
         img.fill(Qt::blue);
         m_cw->pic_cap->setPicture(img);
         QVERIFY(m_cw->scan_image());
-        QCOMPARE(slotTags(), (QStringList{QString(), QString(), QString(), QString()}));
+        QCOMPARE(slotTags(open.get()), (QStringList{QString(), QString(), QString(), QString()}));
         QVERIFY(!cur.modified());
         // A capture fills it, and sets the opened examination's captured flag.
         QVERIFY(m_cw->cap_image());
-        QCOMPARE(slotTags().value(1), QStringLiteral("1.bmp"));
+        QCOMPARE(slotTags(open.get()).value(1), QStringLiteral("1.bmp"));
+        QCOMPARE(slotTags(), (QStringList{QString(), QString(), QString(), QString()}));
         QCOMPARE(openedDocument().captured, QStringLiteral("是"));
         QVERIFY(!cur.modified());
     }

@@ -10,6 +10,7 @@
 #include "model/examdocument.h"
 #include "widgets/stationwindows.h"
 #include "images/w_imglist.h"
+#include "model/reportinfront.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 #include "platform/ini.h"
@@ -75,7 +76,7 @@ private Q_SLOTS:
         m_dir = m_station->path(QStringLiteral("2026-12/1/image/"));
         QVERIFY(QDir().mkpath(m_dir));
         currentDocument().imageDir = m_dir;
-        appState().g_opened_report = false;
+        reportInFront().setOpened(false);
         currentDocument().setModified(false);
         ini_write(QStringLiteral("视频设备"), QStringLiteral("value"), QStringLiteral("test"), setIniPath());
         grid()->CreateThumbs(m_dir);

@@ -15,6 +15,7 @@
 #include "images/w_currday.h"
 #include "images/w_film.h"
 #include "images/w_imglist.h"
+#include "model/reportinfront.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/video/videoplayer.h"
@@ -230,7 +231,7 @@ private Q_SLOTS:
         const QString other = m_station->path(QStringLiteral("2026-12/2/"));
         QDir().mkpath(other);
         openedDocument().dir = other;
-        appState().g_opened_report = true;
+        reportInFront().setOpened(true);
         rec->video_refresh();
         QVERIFY(rec->selectedClip().isEmpty());
         DialogSeam::reset();

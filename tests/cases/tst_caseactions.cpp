@@ -8,6 +8,7 @@
 #include "common/stationfixture.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/reportinfront.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -139,7 +140,7 @@ private Q_SLOTS:
         AppState &s = appState();
         currentDocument().id = QStringLiteral("900");
         openedDocument().id.clear();
-        s.g_opened_report = false;
+        reportInFront().setOpened(false);
         s.g_right_delete = true;
         s.g_report_time_is_print_time = false;
     }
@@ -179,7 +180,7 @@ private Q_SLOTS:
         s.g_right_delete = right;
         currentDocument().id = curId;
         openedDocument().id = openId;
-        s.g_opened_report = openedShown;
+        reportInFront().setOpened(openedShown);
         w_manage *m = browser();
         QVERIFY(select(m, 2));
         m->exbt_del->click();

@@ -15,6 +15,7 @@
 #include "platform/pagedquery.h"
 #include "platform/rtf/richtextbox.h"
 #include "model/code39.h"
+#include "model/reportinfront.h"
 #include "printing/pdftools.h"
 #include "printing/reportprint.h"
 #include "records/w_fieldwrite.h"
@@ -185,7 +186,7 @@ private Q_SLOTS:
             pressEnter(k->txt_value, v);
             QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("未找到相关病历，请检查查询条件！")});
             QCOMPARE(k->lb_ren->text(), QStringLiteral("共有 0 例"));
-            QVERIFY(!s.g_opened_report);
+            QVERIFY(!reportInFront().opened());
         }
         QVERIFY(exec(QStringLiteral("select count(*) from zhu")));
 
@@ -193,7 +194,7 @@ private Q_SLOTS:
         DialogSeam::reset();
         pressEnter(k->txt_value, QStringLiteral("王五"));
         QVERIFY(DialogSeam::messages().isEmpty());
-        QVERIFY(s.g_opened_report);
+        QVERIFY(reportInFront().opened());
         QCOMPARE(openedDocument().id, b);
         // The tab bar, not the pane, has the keyboard focus after the opening.
         QVERIFY(TabShell::existing());
@@ -227,7 +228,7 @@ private Q_SLOTS:
         pressEnter(k->txt_value, QStringLiteral("孙八"));
         QCOMPARE(k->Kuai_id, cur);
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("该报告为当前报告，已经是编辑状态！")});
-        QVERIFY(!s.g_opened_report);
+        QVERIFY(!reportInFront().opened());
     }
 
     void barcodeOfAPrintedReportOpensIt()
@@ -255,10 +256,10 @@ private Q_SLOTS:
         k->bt_tm->click();
         pressEnter(k->txt_tm, QStringLiteral("25"));
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("未找到相关病历，请检查查询条件！")});
-        QVERIFY(!appState().g_opened_report);
+        QVERIFY(!reportInFront().opened());
         pressEnter(k->txt_tm, scanned);
         QCOMPARE(k->lb_ren->text(), QStringLiteral("共有 1 例"));
-        QVERIFY(appState().g_opened_report);
+        QVERIFY(reportInFront().opened());
         QCOMPARE(openedDocument().id, id);
 
         // The switch off: no barcode on the next printout.
@@ -289,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(DialogSeam::messages().size(), 2);
         QVERIFY2(DialogSeam::messages()[1].contains(QStringLiteral("已打印 2 例")), qPrintable(DialogSeam::messages()[1]));
         QVERIFY(DialogSeam::messages()[1].contains(b));
-        QVERIFY(!appState().g_opened_report);
+        QVERIFY(!reportInFront().opened());
         Recordset rs;
         QVERIFY(rs.open(QStringLiteral("select 标识号, 打印 from zhu order by 标识号"), g_db_connection()));
         QStringList marks;

@@ -16,6 +16,7 @@
 #include "platform/pagedquery.h"
 #include "platform/rtf/richtextbox.h"
 #include "model/numbering.h"
+#include "model/reportinfront.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 #include "report/annotations.h"
@@ -181,7 +182,7 @@ private Q_SLOTS:
         m->tm_search(QFileInfo(QDir::cleanPath(dir1)).fileName().toLongLong());
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 1 人"));
         QCOMPARE(m->selectedExam.dir, dir1);
-        QVERIFY(!s.g_opened_report);
+        QVERIFY(!reportInFront().opened());
 
         QVERIFY(exec(QStringLiteral("update zhu set 报告日期='2001-01-01 10:00:00'")));
         const QString selected = m->selectedExam.id;
@@ -309,7 +310,7 @@ private Q_SLOTS:
         const QPointer<w_manage> closedOnOpening(m);
         m->exbt_editbg->click();
         QVERIFY(DialogSeam::messages().isEmpty());
-        QVERIFY(s.g_opened_report);
+        QVERIFY(reportInFront().opened());
         QCOMPARE(openedDocument().dir, dir1);
         QCOMPARE(openedDocument().imageDir, dir1 + QStringLiteral("image/"));
         QCOMPARE(thumbFolders.last(), dir1 + QStringLiteral("image/"));

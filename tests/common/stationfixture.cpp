@@ -6,6 +6,7 @@
 #include "frame/mainwindow/w_mdi.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/reportinfront.h"
 #include "widgets/stationwindows.h"
 #include "platform/serial/linesource.h"
 #include "platform/db.h"
@@ -147,7 +148,7 @@ QString StationFixture::dbPath() const { return path(QStringLiteral("kv.mdb")); 
 w_rpt *loadStandardReport(const StationFixture &station)
 {
     w_rpt *report = w_rpt::create(QStringLiteral("rpt_cur"));
-    stationWindows().g_active_report = report;
+    reportInFront().setOpened(false);
     currentDocument().templ = QStringLiteral("标准图文报告");
     appState().g_layout_path = station.path(QStringLiteral("rpt_template/标准图文报告.ini"));
     report->s_loadrpt();

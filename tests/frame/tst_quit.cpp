@@ -13,6 +13,7 @@
 #include "model/imagestore.h"
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/w_imglist.h"
+#include "model/reportinfront.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -155,7 +156,7 @@ private Q_SLOTS:
         mdi->new_bg();
         const QString next = counter();
         QVERIFY(reportdocs::openStoredExam(storedRow(stored)));
-        QVERIFY(appState().g_opened_report);
+        QVERIFY(reportInFront().opened());
         QVERIFY(!w_imglist::instance()->grid->isEmpty());    // the stored examination's still
 
         quit({ID_NO});
@@ -164,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(counter(), next);
         QCOMPARE(ended, 0);
         // Cancelled: the stored examination is still open and shown.
-        QVERIFY(appState().g_opened_report);
+        QVERIFY(reportInFront().opened());
         QVERIFY(!bar->tclose->isHidden());
 
         quit({ID_YES});
@@ -225,7 +226,7 @@ private Q_SLOTS:
 
         quit({ID_CANCEL});
         QCOMPARE(DialogSeam::messages(), QStringList{kSaveChanged});
-        QVERIFY(appState().g_opened_report);
+        QVERIFY(reportInFront().opened());
         QCOMPARE(body(open, kFindings)->Text(), QStringLiteral("改了没存"));
         QCOMPARE(ended, 0);
     }
@@ -272,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), QStringLiteral("B2")));
         body(current(), kFindings)->setText(QStringLiteral("第二例"));
         QVERIFY(reportdocs::openStoredExam(storedRow(stored)));
-        QVERIFY(appState().g_opened_report);
+        QVERIFY(reportInFront().opened());
 
         quit({ID_YES, ID_YES});
         QCOMPARE(DialogSeam::messages(), (QStringList{kSaveNew, kConfirm}));

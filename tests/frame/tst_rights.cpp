@@ -13,6 +13,7 @@
 #include "frame/users/w_lock.h"
 #include "frame/users/w_user.h"
 #include "images/w_imglist.h"
+#include "model/reportinfront.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/password.h"
@@ -150,9 +151,9 @@ private Q_SLOTS:
             list->exbt_changyang->click();
             break;
         case 6:
-            appState().g_opened_report = true;
+            reportInFront().setOpened(true);
             reportdocs::saveBg();
-            appState().g_opened_report = false;
+            reportInFront().setOpened(false);
             break;
         case 7:
             QVERIFY(book);

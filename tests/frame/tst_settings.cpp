@@ -11,7 +11,6 @@
 #include "frame/startup/w_qidong.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
-#include "widgets/stationwindows.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
@@ -245,7 +244,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QVERIFY(start());
         QVERIFY(ini_delete(QStringLiteral("医院名称"), QStringLiteral("value"), st->setIni()));
-        QLabel *yymc = hospitalLabel(stationWindows().g_active_report);
+        QLabel *yymc = hospitalLabel(activeReport());
         QVERIFY(yymc);
         yymc->setText(label);
         auto *dlg = new w_looks(mdi);
@@ -255,13 +254,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!guard);
         // Shown, not chosen: nothing is stored and the report keeps its label.
         QCOMPARE(rd(st->setIni(), "医院名称"), QStringLiteral("-1"));
-        QCOMPARE(hospitalLabel(stationWindows().g_active_report)->text(), label);
+        QCOMPARE(hospitalLabel(activeReport())->text(), label);
         // Typed again by the operator, it is stored as typed, blanks included.
         dlg = new w_looks(mdi);
         dlg->txt_hos->setText(QStringLiteral("  第三医院"));
         dlg->close();
         QVERIFY(readGbkLines(st->setIni()).contains(QStringLiteral("value=  第三医院")));
-        QCOMPARE(hospitalLabel(stationWindows().g_active_report)->text(), QStringLiteral("第三医院"));
+        QCOMPARE(hospitalLabel(activeReport())->text(), QStringLiteral("第三医院"));
     }
 
     // Each check box writes its own words and switches its window at once; opened again, the
@@ -326,7 +325,7 @@ private Q_SLOTS:
         QTest::mouseClick(dlg->Pic_color, Qt::LeftButton, {}, at);
         QCOMPARE(mdi->pic_uplook->palette().color(QPalette::Window), picked);
         QCOMPARE(mdi->pic_downlook->palette().color(QPalette::Window), picked);
-        QCOMPARE(stationWindows().g_active_report->viewport()->palette().color(QPalette::Window), picked);
+        QCOMPARE(activeReport()->viewport()->palette().color(QPalette::Window), picked);
         QVERIFY(rd(ini, "looks", "lk_color") != QString::number(toVbColor(picked)));
 
         dlg->txt_hos->clear();

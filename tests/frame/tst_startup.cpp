@@ -137,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(bar->lbtab[1]->text().endsWith(QChar(0x300A)));
         QVERIFY(bar->imtab[2]->isHidden());
         QVERIFY(mdi->op_now->isChecked());
-        QVERIFY(stationWindows().g_active_report && stationWindows().g_active_report->tag() == QStringLiteral("rpt_cur"));
+        QVERIFY(activeReport() && activeReport()->tag() == QStringLiteral("rpt_cur"));
         QCOMPARE(bar->lb_kvname->text(), appState().g_station_title + QStringLiteral(" 2015版"));
         // A message box that names no title bears the station's.
         msgbox(QStringLiteral("提示"));

@@ -9,7 +9,7 @@
 #include "frame/tabbar/w_pkvkey.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
-#include "widgets/stationwindows.h"
+#include "model/reportinfront.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "report/w_rpt.h"
@@ -98,8 +98,8 @@ private Q_SLOTS:
         QVERIFY(mdi->dock->isShown(QStringLiteral("frmBook")));
         QVERIFY(mdi->op_now->isChecked());
         QVERIFY(!mdi->captureVisible());
-        QVERIFY(stationWindows().g_active_report && stationWindows().g_active_report->isVisible());
-        QCOMPARE(mdi->mdiArea()->activeSubWindow()->widget(), stationWindows().g_active_report.data());
+        QVERIFY(activeReport() && activeReport()->isVisible());
+        QCOMPARE(mdi->mdiArea()->activeSubWindow()->widget(), activeReport());
 
         click(bar->lbtab[0]);
         QCOMPARE(colourOf(bar->lbtab[0]), kRed);
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(mdi->captureVisible());
         QVERIFY(bar->lbtab[1]->text().endsWith(kMark));
         QVERIFY(!bar->pkv_new->isHidden());
-        QVERIFY(!appState().g_opened_report);
+        QVERIFY(!reportInFront().opened());
     }
 
     void openedReportAndBack()
@@ -121,14 +121,14 @@ private Q_SLOTS:
         QCOMPARE(bar->lbtab[2]->text(), QStringLiteral("张三的报告") + kMark);
         QVERIFY(!bar->imtab[2]->isHidden() && !bar->tclose->isHidden());
         QCOMPARE(mdi->cmd_psn->text(), QStringLiteral("打印-保存"));
-        QVERIFY(appState().g_opened_report);
+        QVERIFY(reportInFront().opened());
         QVERIFY(mdi->op_open->isChecked());
         QVERIFY(bar->pkv_new->isHidden());
         QVERIFY(!bar->lbtab[1]->text().endsWith(kMark));
         QCOMPARE(colourOf(bar->lbtab[2]), kRed);
         QCOMPARE(mdi->cb_rptlist->currentIndex(), 1);
         QVERIFY(mdi->dock->isShown(QStringLiteral("frmBook")));
-        w_rpt *opened = stationWindows().g_active_report;
+        w_rpt *opened = activeReport();
         QVERIFY(opened && opened->tag() == QStringLiteral("rpt_open"));
         QCOMPARE(opened->windowTitle(), QStringLiteral("打开的报告"));
         QCOMPARE(opened->pageWidget()->palette().color(QPalette::Window), QColor(0xE0, 0xE0, 0xE0));
@@ -139,10 +139,10 @@ private Q_SLOTS:
         QVERIFY(!bar->pkv_new->isHidden());
         QCOMPARE(mdi->cmd_psn->text(), QStringLiteral("打印-保存-新建"));
         QCOMPARE(mdi->cb_rptlist->currentIndex(), 0);
-        QVERIFY(!appState().g_opened_report);
+        QVERIFY(!reportInFront().opened());
         QVERIFY(mdi->op_now->isChecked());
-        QCOMPARE(stationWindows().g_active_report.data(), w_rpt::byTag(QStringLiteral("rpt_cur")));
-        QCOMPARE(stationWindows().g_active_report->windowTitle(), QStringLiteral("当前的报告"));
+        QCOMPARE(activeReport(), w_rpt::byTag(QStringLiteral("rpt_cur")));
+        QCOMPARE(activeReport()->windowTitle(), QStringLiteral("当前的报告"));
         QVERIFY(!appState().g_template_combo_lock);
         QCOMPARE(lockDuringChange, QVector<bool>({true, true}));
     }
@@ -165,7 +165,7 @@ private Q_SLOTS:
         click(bar->tclose);
         QVERIFY(bar->imtab[2]->isHidden() && bar->tclose->isHidden());
         QCOMPARE(mdi->cmd_psn->text(), QStringLiteral("打印-保存-新建"));
-        QVERIFY(!appState().g_opened_report);
+        QVERIFY(!reportInFront().opened());
         QVERIFY(mdi->op_now->isChecked());
         QCOMPARE(mdi->cb_rptlist->currentIndex(), 0);
         QVERIFY(bar->lbtab[1]->text().endsWith(kMark));

@@ -9,6 +9,7 @@
 #include "model/imagestore.h"
 #include "images/viewer/stillcanvas.h"
 #include "images/w_imglist.h"
+#include "model/reportinfront.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 #include "platform/ini.h"
@@ -191,7 +192,7 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(other));
             QVERIFY(QFile::copy(original(), other + QStringLiteral("0.bmp")));
             openedDocument().imageDir = other;
-            appState().g_opened_report = true;
+            reportInFront().setOpened(true);
         } else if (change == QLatin1String("file")) {
             QVERIFY(quadrants(200, 160).mirrored().save(original(), "JPEG"));
             QFile f(original());
@@ -211,7 +212,7 @@ private Q_SLOTS:
 
     void overwriteOfAStoredStillNeedsTheRight()
     {
-        appState().g_opened_report = true;
+        reportInFront().setOpened(true);
         openedDocument().imageDir = m_dir;
         appState().g_right_modify_report = false;
         w_imghint *e = openEditor();

@@ -8,6 +8,7 @@
 #include "model/examdocument.h"
 #include "model/imagestore.h"
 #include "images/thumbgrid/thumbnailgrid.h"
+#include "model/reportinfront.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 
@@ -208,7 +209,7 @@ private Q_SLOTS:
         writeStill(open + QStringLiteral("0.bmp"));
         writeStill(open + QStringLiteral("1.bmp"));
         openedDocument().imageDir = open;
-        appState().g_opened_report = true;
+        reportInFront().setOpened(true);
         list->CreateThumbs(open);
         pressThumb(list.get(), 0, Qt::LeftButton);
         list->m_delete->trigger();
@@ -245,7 +246,7 @@ private Q_SLOTS:
         QFETCH(bool, taken);
         QFETCH(bool, modified);
         writeStill(m_dir + QStringLiteral("1.bmp"));
-        appState().g_opened_report = opened;
+        reportInFront().setOpened(opened);
         // As the report's slot takes a drop: the still the data names, from its folder, into
         // the slot of the report's examination.
         ExamDocument exam(opened);

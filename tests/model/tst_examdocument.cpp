@@ -5,6 +5,7 @@
 // removal keep every still with its file.
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/reportinfront.h"
 #include "model/reportlayout.h"
 #include "platform/gbk.h"
 
@@ -32,7 +33,7 @@ private Q_SLOTS:
         ExamDocument &open = openedDocument();
         cur.id = QStringLiteral("7");
         open.id = QStringLiteral("3");
-        appState().g_opened_report = opened;
+        reportInFront().setOpened(opened);
 
         ExamDocument &e = shownDocument();
         QCOMPARE(&e, opened ? &open : &cur);

@@ -2,6 +2,7 @@
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "model/imagestore.h"
+#include "model/reportinfront.h"
 #include "platform/dialogs.h"
 
 #include <QDir>
@@ -64,7 +65,7 @@ private Q_SLOTS:
         currentDocument().imageDir = QStringLiteral("/a/image/");
         openedDocument().imageDir = QStringLiteral("/b/image");
         QCOMPARE(ImageStore::activeImageDir(), QStringLiteral("/a/image/"));
-        appState().g_opened_report = true;
+        reportInFront().setOpened(true);
         QCOMPARE(ImageStore::activeImageDir(), QStringLiteral("/b/image/"));
     }
 

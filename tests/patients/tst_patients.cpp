@@ -5,6 +5,7 @@
 #include "testpaths.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
+#include "model/reportinfront.h"
 #include "patients/panelimport.h"
 #include "patients/registration.h"
 #include "patients/w_yu.h"
@@ -82,7 +83,7 @@ private Q_SLOTS:
         st = std::make_unique<StationFixture>();
         QVERIFY(st->isValid());
         QVERIFY(db_open());
-        appState().g_opened_report = false;
+        reportInFront().setOpened(false);
         QDir().mkpath(remote.path() + QStringLiteral("/reg1"));
         QFile::remove(remoteDb());
         QVERIFY(createDatabaseFromSchema(QStringLiteral(ES_STATION_DIR "/kv.sql"), remoteDb()));
@@ -158,7 +159,7 @@ private Q_SLOTS:
         w->exbt_in->click();
         QCOMPARE(texts(cur, fields), (QStringList{"李四", "40", "H1"}));
 
-        appState().g_opened_report = true;
+        reportInFront().setOpened(true);
         w->exbt_in->click();
         QCOMPARE(texts(open, fields), (QStringList{"张三", "", "H1"}));
         // The double-click imports and closes the list.
@@ -182,7 +183,7 @@ private Q_SLOTS:
         w->xpcmdbutton1->click();
         QCOMPARE(texts(cur, {"姓名", "年龄", "住院号"}), (QStringList{"赵六", "", "R7"}));
         QVERIFY(w->isHidden());
-        appState().g_opened_report = true;
+        reportInFront().setOpened(true);
         w_yuyue::showWindow(nullptr)->xpcmdbutton1->click();
         QCOMPARE(w_fieldopen::instance()->fieldText(QStringLiteral("住院号")), QStringLiteral("R7"));
         delete w;

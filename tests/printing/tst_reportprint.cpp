@@ -9,6 +9,7 @@
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "model/code39.h"
+#include "model/reportinfront.h"
 #include "model/reportlayout.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -380,7 +381,7 @@ private Q_SLOTS:
         QFETCH(bool, twoPages);
         setIni("tm", QStringLiteral("f"));
         // The barcode names the examination of the report printed, whichever is in front.
-        appState().g_opened_report = true;
+        reportInFront().setOpened(true);
         openedDocument().id = QStringLiteral("123");
         openedDocument().templ = kStd;
         std::unique_ptr<w_rpt> open;
@@ -610,7 +611,7 @@ private Q_SLOTS:
         QVERIFY(current->setFieldText(QStringLiteral("姓名"), QStringLiteral("张三")));
         QVERIFY(opened->setFieldText(QStringLiteral("检查号"), QStringLiteral("OPEN1")));
         openedDocument().id = QStringLiteral("321");
-        appState().g_opened_report = true;
+        reportInFront().setOpened(true);
         report_net(cur->page(), currentDocument());
         report_net(cur->page(), openedDocument());
         QCOMPARE(QDir(st->path(QStringLiteral("report"))).entryList(QDir::Files),

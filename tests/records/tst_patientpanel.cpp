@@ -5,6 +5,7 @@
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "model/numbering.h"
+#include "model/reportinfront.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
@@ -223,7 +224,7 @@ void TestPatientPanel::numberingAdvancesOnlyAtFirstGoodSave()
     openedDocument().id = QStringLiteral("7");
     w_fieldopen *open = w_fieldopen::instance();
     open->setFieldText(QStringLiteral("A"), QStringLiteral("改过"));
-    st.g_opened_report = true;
+    reportInFront().setOpened(true);
     QVERIFY(reportdocs::saveBg());
     QVERIFY(q.exec(QStringLiteral("select A from zhu where 标识号=7")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("改过"));
@@ -257,7 +258,7 @@ void TestPatientPanel::mirrorBothWays()
 
     // The opened report's edits go to the opened examination and its panel.
     w_fieldopen *open = w_fieldopen::instance();
-    appState().g_opened_report = true;
+    reportInFront().setOpened(true);
     m_report.doc = &openedDocument();
     m_report.setFieldText(0, QStringLiteral("丙"));
     QCOMPARE(open->fieldText(0), QStringLiteral("丙"));
@@ -280,11 +281,11 @@ void TestPatientPanel::modifiedFlag()
     QVERIFY(currentDocument().modified());
 
     currentDocument().setModified(false);
-    st.g_opened_report = true;
+    reportInFront().setOpened(true);
     cur->setFieldText(0, QStringLiteral("y"));
     open->setFieldText(0, QStringLiteral("y"));
     QVERIFY(!currentDocument().modified());
-    st.g_opened_report = false;
+    reportInFront().setOpened(false);
     open->setFieldText(0, QStringLiteral("z"));
     QVERIFY(!currentDocument().modified());
 }

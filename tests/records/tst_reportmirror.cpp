@@ -4,7 +4,7 @@
 #include "common/stationfixture.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
-#include "widgets/stationwindows.h"
+#include "model/reportinfront.h"
 #include "platform/db.h"
 #include "platform/rtf/richtextbox.h"
 #include "records/w_fieldopen.h"
@@ -56,7 +56,7 @@ void TestReportMirror::init()
     st.g_layout_path = m_station->path(QStringLiteral("rpt_template/内镜报告.ini"));
     m_panel->setFieldText(QStringLiteral("年龄"), QStringLiteral("30岁"));
     m_rpt->s_loadrpt();
-    stationWindows().g_active_report = m_rpt;
+    reportInFront().setOpened(false);
 }
 
 void TestReportMirror::cleanup()
@@ -115,8 +115,8 @@ void TestReportMirror::eachExaminationFillsItsOwnReport()
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write("[stored]\r\n") > 0);
     }
     open->s_loadrpt();
-    st.g_opened_report = true;
-    stationWindows().g_active_report = open;
+    reportInFront().setOpened(true);
+    reportInFront().setOpened(true);
     auto bodyOf = [](w_rpt *r, const QString &name) -> RichTextBox * {
         for (RichTextBox *b : r->bodies()) {
             if (b->toolTip() == name)
@@ -154,8 +154,8 @@ void TestReportMirror::eachExaminationFillsItsOwnReport()
     QCOMPARE(stored.readAll(), QByteArray("[stored]\r\n"));
     QCOMPARE(QDir(openedDocument().dir).entryList(QDir::Files), QStringList{"内镜报告_report.ini"});
 
-    st.g_opened_report = false;
-    stationWindows().g_active_report = m_rpt;
+    reportInFront().setOpened(false);
+    reportInFront().setOpened(false);
     delete open;
     delete w_fieldopen::loaded();
 }

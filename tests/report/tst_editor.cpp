@@ -4,6 +4,7 @@
 #include "common/stationfixture.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/reportinfront.h"
 #include "widgets/stationwindows.h"
 #include "model/reportlayout.h"
 #include "platform/db.h"
@@ -115,10 +116,10 @@ private Q_SLOTS:
         QCOMPARE(r->fieldBoxes()[2]->palette().color(QPalette::Base), QColor(224, 224, 224));
 
         // The opened report shows no hint.
-        s.g_opened_report = true;
+        reportInFront().setOpened(true);
         e->c_dan_GotFocus(0);
         QVERIFY(!r->editor()->hintFrame()->isVisible());
-        s.g_opened_report = false;
+        reportInFront().setOpened(false);
     }
 
     void bodiesGrowOnce()
@@ -163,10 +164,10 @@ private Q_SLOTS:
         r->editor()->c_dan_DblClick(1);
         QCOMPARE(opened, QStringList{QStringLiteral("list 1002 set_info/bg_info/dan_list/1002.flt 2")});
         opened.clear();
-        appState().g_opened_report = true;
+        reportInFront().setOpened(true);
         r->editor()->c_dan_DblClick(1);
         r->editor()->c_field_DblClick(0);
-        appState().g_opened_report = false;
+        reportInFront().setOpened(false);
         QVERIFY(opened.isEmpty());
     }
 

@@ -4,7 +4,7 @@
 #include "common/stationfixture.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
-#include "widgets/stationwindows.h"
+#include "model/reportinfront.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
@@ -73,7 +73,7 @@ private Q_SLOTS:
         s.g_layout_path = layout;
         w_fieldwrite::instance();
         r = w_rpt::create(QStringLiteral("rpt_cur"));
-        stationWindows().g_active_report = r;
+        reportInFront().setOpened(false);
         r->s_loadrpt();
         r->show();
         QVERIFY(QTest::qWaitForWindowActive(r));

@@ -7,7 +7,7 @@
 #include "frame/tabbar/w_pkvkey.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
-#include "widgets/stationwindows.h"
+#include "model/reportinfront.h"
 #include "model/reportlayout.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -120,7 +120,7 @@ private Q_SLOTS:
     void startShowsTheCurrentReportWithItsTemplate()
     {
         QVERIFY(current());
-        QCOMPARE(stationWindows().g_active_report.data(), current());
+        QCOMPARE(activeReport(), current());
         QCOMPARE(current()->windowTitle(), QStringLiteral("当前的报告"));
         QCOMPARE(mdi->cb_rptlist->count(), 2);
         QCOMPARE(mdi->cb_rptlist->currentText(), kEndo);
@@ -243,7 +243,7 @@ private Q_SLOTS:
             mdi->new_bg();
             QVERIFY(reportdocs::openStoredExam(storedRow(1)));
         }
-        body(stationWindows().g_active_report.data(), kFindings)->setText(QStringLiteral("未存的改动"));
+        body(activeReport(), kFindings)->setText(QStringLiteral("未存的改动"));
         s.g_report_time_is_print_time = printTime;
         mdi->print_bg();
         s.g_report_time_is_print_time = false;
@@ -256,7 +256,7 @@ private Q_SLOTS:
         if (opened && !printTime) {
             // A stored date at midnight reads as the date alone, in the panel and on the page.
             QCOMPARE(w_fieldopen::instance()->fieldText(QStringLiteral("报告时间")), QStringLiteral("2020/1/2"));
-            w_rpt *open = stationWindows().g_active_report.data();
+            w_rpt *open = activeReport();
             bool onPage = false;
             for (int i = 0; i < open->fieldCaptions().size(); ++i)
                 if (open->fieldCaptions()[i]->text() == QStringLiteral("报告时间：")) {
@@ -408,8 +408,8 @@ private Q_SLOTS:
         w_rpt *open = w_rpt::byTag(QStringLiteral("rpt_open"));
         QVERIFY(open);
         QVERIFY(!parked.exists());
-        QVERIFY(s.g_opened_report);
-        QCOMPARE(stationWindows().g_active_report.data(), open);
+        QVERIFY(reportInFront().opened());
+        QCOMPARE(activeReport(), open);
         QCOMPARE(openedDocument().id, QStringLiteral("1"));
         QCOMPARE(openedDocument().templ, kEndo);
         QVERIFY(mdi->op_open->isChecked());
@@ -456,8 +456,8 @@ private Q_SLOTS:
         DialogSeam::reset();
         mdi->closeopen();
         QVERIFY(DialogSeam::messages().isEmpty());
-        QVERIFY(!s.g_opened_report);
-        QCOMPARE(stationWindows().g_active_report.data(), current());
+        QVERIFY(!reportInFront().opened());
+        QCOMPARE(activeReport(), current());
         QCOMPARE(mdi->cb_rptlist->currentText(), kEndo);
         QCOMPARE(body(current(), kFindings)->Text(), QStringLiteral("正在写的"));
         QVERIFY(QDir(st->path(QStringLiteral("txtopentemp"))).entryList({QStringLiteral("*.rtf")}).isEmpty());
@@ -481,13 +481,15 @@ private Q_SLOTS:
         QCOMPARE(s.g_layout_path, standard);
 
         QVERIFY(reportdocs::openStoredExam(storedRow(1)));
-        mdi->op_now->setChecked(true);
+        mdi->showReport(false);
+        QVERIFY(mdi->op_now->isChecked());
         QCOMPARE(s.g_layout_path, standard);
-        mdi->op_open->setChecked(true);
+        mdi->showReport(true);
+        QVERIFY(mdi->op_open->isChecked());
         QCOMPARE(s.g_layout_path, saved);
         mdi->cb_rptlist->setCurrentText(kStandard);        // switched, not saved: the template
-        mdi->op_now->setChecked(true);
-        mdi->op_open->setChecked(true);
+        mdi->showReport(false);
+        mdi->showReport(true);
         QCOMPARE(s.g_layout_path, standard);
     }
 

@@ -6,7 +6,6 @@
 #include "common/stationfixture.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
-#include "widgets/stationwindows.h"
 #include "model/reportlayout.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -18,6 +17,7 @@
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 #include "images/stilldrop.h"
+#include "model/reportinfront.h"
 #include "printing/reportprint.h"
 #include "platform/savefile.h"
 #include "report/reportdocs.h"
@@ -185,7 +185,7 @@ private slots:
         const QString dir = currentDocument().imageDir;
         w_rpt *w = cur;
         if (opened) {
-            s.g_opened_report = true;
+            reportInFront().setOpened(true);
             openedDocument().dir = currentDocument().dir;
             openedDocument().imageDir = dir;
             openedDocument().templ = kStd;
@@ -357,7 +357,7 @@ private slots:
         delete w_fieldwrite::loaded();
         delete w_fieldopen::loaded();
         AppState &s = appState();
-        s.g_opened_report = true;
+        reportInFront().setOpened(true);
         openedDocument().dir = exam;
         openedDocument().imageDir = exam + "image/";
         openedDocument().templ = name;
@@ -419,7 +419,7 @@ private slots:
         currentDocument().setModified(true);
         open->body(0)->setText(QStringLiteral("改过的正文"));
         openedDocument().id = currentDocument().id;
-        stationWindows().g_active_report = open;
+        reportInFront().setOpened(true);
         QVERIFY(reportdocs::saveBg());
         QVERIFY(currentDocument().modified());
         RichTextBox check;
@@ -548,7 +548,7 @@ private slots:
 
         AppState &s = appState();
         ExamDocument &opened = openedDocument();
-        s.g_opened_report = true;
+        reportInFront().setOpened(true);
         opened.dir = exam;
         opened.imageDir = exam + "image/";
         opened.templ = QStringLiteral("三框");
@@ -699,7 +699,7 @@ private slots:
         QImage still(4, 4, QImage::Format_RGB32);
         still.fill(Qt::red);
         cur->setSlot(0, "0.bmp", still);
-        appState().g_opened_report = true;
+        reportInFront().setOpened(true);
         QTest::mousePress(cur->stillSlots()[0], Qt::RightButton);
         QCOMPARE(int(cur->stillSlots().size()), n);
         QVERIFY(cur->slotFile(0).isEmpty());
@@ -748,7 +748,7 @@ private slots:
         QVERIFY(cur->unsavedBadge()->isHidden());
         currentDocument().setModified(true);
         QTRY_VERIFY_WITH_TIMEOUT(!cur->unsavedBadge()->isHidden(), 2500);
-        appState().g_opened_report = true;
+        reportInFront().setOpened(true);
         QTRY_VERIFY_WITH_TIMEOUT(cur->unsavedBadge()->isHidden(), 2500);
         QCOMPARE(cur->unsavedBadge()->findChild<QLabel *>(QStringLiteral("lb_xx"))->text(), QStringLiteral("当前报告状态：未保存"));
 

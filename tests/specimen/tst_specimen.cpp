@@ -7,6 +7,7 @@
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "images/w_imglist.h"
+#include "model/reportinfront.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -89,7 +90,7 @@ private Q_SLOTS:
         for (const char *name : {"0.bmp", "1.bmp", "10.bmp", "2.bmp", "3.del"})
             QVERIFY(writeFile(remoteImages + QLatin1String(name), QByteArray("still ") + name));
         QDir().mkpath(currentDocument().imageDir = st->path(QStringLiteral("2026-1/1/image/")));
-        appState().g_opened_report = false;
+        reportInFront().setOpened(false);
     }
     void cleanup()
     {
@@ -179,7 +180,7 @@ private Q_SLOTS:
         ini_write(QStringLiteral("bb_netpath"), QStringLiteral("value"), remote.path(), st->setIni());
         AppState &s = appState();
         ExamDocument &cur = currentDocument();
-        s.g_opened_report = true;
+        reportInFront().setOpened(true);
         cur.setModified(false);
         QDir().mkpath(openedDocument().imageDir = st->path(QStringLiteral("2015-1/3/image/")));
         w_bb *w = w_bb::showWindow();

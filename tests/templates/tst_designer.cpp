@@ -6,6 +6,7 @@
 #include "frame/startup/w_qidong.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/reportinfront.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "records/w_fieldwrite.h"
@@ -62,9 +63,9 @@ private Q_SLOTS:
         mdi->menu_rtpdsgn->trigger();
         s.g_right_report_design = true;
         QCOMPARE(DialogSeam::messages().size(), 1);
-        s.g_opened_report = true;
+        reportInFront().setOpened(true);
         mdi->menu_rtpdsgn->trigger();
-        s.g_opened_report = false;
+        reportInFront().setOpened(false);
         QCOMPARE(DialogSeam::messages().last(), QStringLiteral("您正在修改病历，如要进行报告设计，请首先结束修改。"));
         mdi->menu_rtpdsgn->trigger();   // no designer installed
         QVERIFY(DialogSeam::messages().last().startsWith(QStringLiteral("没有找到报告设计程序")));

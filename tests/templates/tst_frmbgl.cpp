@@ -4,7 +4,7 @@
 #include "common/stationfixture.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
-#include "widgets/stationwindows.h"
+#include "model/reportinfront.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
@@ -106,7 +106,7 @@ private slots:
         opened.clear();
         frmbgl::openDocument() = [this](const QString &path) { opened.append(path); };
         report = w_rpt::create(QStringLiteral("rpt_cur"));
-        stationWindows().g_active_report = report;
+        reportInFront().setOpened(false);
         // A template with two bodies.
         currentDocument().templ = QStringLiteral("标准图文报告");
         appState().g_layout_path = st->path(QStringLiteral("rpt_template/标准图文报告.ini"));

@@ -4,6 +4,7 @@
 #include "common/stationfixture.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/reportinfront.h"
 #include "widgets/stationwindows.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -109,11 +110,11 @@ private slots:
         body->setSelLength(2);
         palette->C_String[7]->click();
         QCOMPARE(body->Text(), QStringLiteral("±37℃"));
-        // With no report the symbol still reaches the clipboard and nothing fails.
-        stationWindows().g_active_report = nullptr;
+        // With no report in front the symbol still reaches the clipboard and nothing fails.
+        reportInFront().setOpened(true);
         palette->C_String[0]->click();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("cm"));
-        stationWindows().g_active_report = report;
+        reportInFront().setOpened(false);
     }
 
     void tableMakesTheButtons_data()

@@ -9,6 +9,7 @@
 #include "widgets/clicklabel.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "model/imagestore.h"
+#include "model/reportinfront.h"
 #include "platform/clock.h"
 #include "platform/dbcopy.h"
 #include "platform/dialogs.h"
@@ -32,12 +33,6 @@ void endRun()
     if (W_MDI *mdi = W_MDI::existing())
         mdi->hide();
     QCoreApplication::exit(0);
-}
-
-bool openedTabShown()
-{
-    const w_pkvkey *bar = w_pkvkey::existing();
-    return bar ? !bar->tclose->isHidden() : appState().g_opened_report;
 }
 
 } // namespace
@@ -101,7 +96,7 @@ void quit_kv()
     // Stills of a declined examination must not reach the patient who takes its number next.
     if (discard)
         reportdocs::discardCurrentExam();
-    if (openedTabShown()) {
+    if (reportInFront().openedExamOpen()) {
         if (W_MDI *mdi = W_MDI::existing())
             mdi->closeopen();
         if (w_pkvkey *bar = w_pkvkey::existing())

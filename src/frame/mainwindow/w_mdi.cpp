@@ -20,6 +20,7 @@
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "widgets/controls.h"
+#include "model/reportinfront.h"
 #include "widgets/stationwindows.h"
 #include "model/reportlayout.h"
 #include "patients/w_yu.h"
@@ -229,9 +230,12 @@ void W_MDI::buildReportChoice()
     op_open->setStyleSheet(QStringLiteral("color: purple;"));
     op_now->setGeometry(tw(60), tw(60), tw(1275), tw(390));
     op_open->setGeometry(tw(1365), tw(60), tw(1275), tw(390));
-    op_now->setChecked(true);
-    connect(op_now, &QPushButton::toggled, this, [this](bool on) { if (on) op_now_Click(); });
-    connect(op_open, &QPushButton::toggled, this, [this](bool on) { if (on) op_open_Click(); });
+    // The buttons show the report in front; showReport brings one to the front.
+    (reportInFront().opened() ? op_open : op_now)->setChecked(true);
+    connect(&reportInFront(), &ReportInFront::changed, this,
+            [this](bool opened) { (opened ? op_open : op_now)->setChecked(true); });
+    connect(op_now, &QPushButton::clicked, this, [this] { if (reportInFront().opened()) showReport(false); });
+    connect(op_open, &QPushButton::clicked, this, [this] { if (!reportInFront().opened()) showReport(true); });
 
     Label1 = new QLabel(QStringLiteral("报告样式:"), pic_downlook);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -296,7 +300,7 @@ void W_MDI::connectMenu()
     connect(menu_rtpdsgn, &QAction::triggered, this, [this] { ReportDesigner::instance()->menu_rtpdsgn_Click(this); });
     connect(menu_zd, &QAction::triggered, this, [this] { w_fieldzd::toggle(this); });
     connect(menu_print, &QAction::triggered, this, [] {
-        if (w_rpt *report = stationWindows().g_active_report)
+        if (w_rpt *report = activeReport())
             prt_dlg(report->page(), report);
     });
     connect(menu_looks, &QAction::triggered, this, &W_MDI::menu_looks_Click);
@@ -390,7 +394,7 @@ void W_MDI::setCaptureVisible(bool visible)
         else
             cw->hide();
         // As in any MDI frame, the child behind comes to the front: the active report.
-        if (w_rpt *report = stationWindows().g_active_report) {
+        if (w_rpt *report = activeReport()) {
             if (auto *rsub = qobject_cast<QMdiSubWindow *>(report->parentWidget())) {
                 rsub->showMaximized();
                 m_mdi->setActiveSubWindow(rsub);
@@ -440,15 +444,16 @@ void W_MDI::showvideo()
 
 void W_MDI::showrpt()
 {
-    if (appState().g_opened_report)
-        op_now->setChecked(true);
+    if (reportInFront().opened())
+        showReport(false);
     setCaptureVisible(false);
     fbookshow();
 }
 
 void W_MDI::showopenrpt()
 {
-    op_open->setChecked(true);
+    if (!reportInFront().opened())
+        showReport(true);
     setCaptureVisible(false);
     fbookshow();
 }
@@ -472,10 +477,18 @@ static void useLayoutOfShownReport(bool opened)
     }
 }
 
+void W_MDI::showReport(bool opened)
+{
+    if (opened)
+        op_open_Click();
+    else
+        op_now_Click();
+}
+
 void W_MDI::op_now_Click()
 {
     LoadNewDoc(QStringLiteral("rpt_cur"));
-    appState().g_opened_report = false;
+    reportInFront().setOpened(false);
     useLayoutOfShownReport(false);
     w_pkvkey::instance()->tab_sel(1);
     // The patient panel follows the report only when the operator had it open.
@@ -489,7 +502,7 @@ void W_MDI::op_now_Click()
 void W_MDI::op_open_Click()
 {
     LoadNewDoc(QStringLiteral("rpt_open"));
-    appState().g_opened_report = true;
+    reportInFront().setOpened(true);
     useLayoutOfShownReport(true);
     w_pkvkey::instance()->tab_sel(2);
     if (w_fieldwrite *cur = w_fieldwrite::loaded(); cur && cur->isVisible()) {
@@ -508,7 +521,7 @@ void W_MDI::LoadNewDoc(const QString &tag)
         report->setPageColour(opened ? vbColor(0xE0E0E0) : QColor(Qt::white));
         reportdocs::reportMade(report);
     }
-    stationWindows().g_active_report = report;
+    reportInFront().setOpened(opened);
     auto *sub = qobject_cast<QMdiSubWindow *>(report->parentWidget());
     if (!sub || sub->mdiArea() != m_mdi)
         sub = m_mdi->addSubWindow(report, Qt::FramelessWindowHint);   // no caption bar, as the capture window
@@ -561,13 +574,13 @@ void W_MDI::cmd_psn_Click()
 {
     print_bg();
     save_bg();
-    if (!appState().g_opened_report)
+    if (!reportInFront().opened())
         new_bg();
 }
 
 void W_MDI::xp_binginfo_Click()
 {
-    PatientPanel *panel = appState().g_opened_report ? static_cast<PatientPanel *>(w_fieldopen::instance())
+    PatientPanel *panel = reportInFront().opened() ? static_cast<PatientPanel *>(w_fieldopen::instance())
                                                       : static_cast<PatientPanel *>(w_fieldwrite::instance());
     if (panel->isVisible()) {
         panel->hide();

@@ -45,6 +45,7 @@ public:
 
     // Current and opened report.
     void LoadNewDoc(const QString &tag) override;
+    void showReport(bool opened) override;
     void sel_rpt(const QString &name) override;
     void new_bg();
     void save_bg();

@@ -201,7 +201,7 @@ void w_looks::load()
     const QString hos = iniValue("医院名称");
     if (hos != QLatin1String("-1")) {
         txt_hos->setText(hos);
-    } else if (w_rpt *r = stationWindows().g_active_report) {
+    } else if (w_rpt *r = activeReport()) {
         for (QLabel *l : r->findChildren<QLabel *>()) {
             if (ctlTag(l) != QLatin1String("yymc"))
                 continue;
@@ -389,7 +389,7 @@ void w_looks::pickColour(const QPoint &at)
     m_colourPicked = true;
     if (w_pkvkey *bar = w_pkvkey::existing())
         bar->setBackColor(colour);
-    if (w_rpt *r = stationWindows().g_active_report) {
+    if (w_rpt *r = activeReport()) {
         setBackground(r, c);
         setBackground(r->viewport(), c);
     }

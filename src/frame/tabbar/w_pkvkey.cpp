@@ -9,6 +9,7 @@
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "images/w_currday.h"
+#include "model/reportinfront.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"
@@ -349,7 +350,7 @@ void w_pkvkey::tab_sel(int index)
     // Only while the opened report is still the active one: the report mark and the template
     // list follow the tab. The list moves under the lock so that no template switch runs.
     AppState &s = appState();
-    if (!s.g_opened_report || index == 0)
+    if (!reportInFront().opened() || index == 0)
         return;
     const int other = index == 1 ? 2 : 1;
     markReportTab(other, false);

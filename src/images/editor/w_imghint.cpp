@@ -11,6 +11,7 @@
 #include "images/viewer/stillcanvas.h"
 #include "images/w_imglist.h"
 #include "platform/bounded.h"
+#include "model/reportinfront.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/savefile.h"
@@ -768,7 +769,7 @@ bool w_imghint::saveAsNew(const QImage &result)
     // No capture window in this run: the still goes the same way into the image store.
     ThumbnailGrid *grid = w_imglist::instance()->grid;
     const ImageStore store = ImageStore::active();
-    const bool opened = appState().g_opened_report;
+    const bool opened = reportInFront().opened();
     const QString name = result.isNull() ? QString() : store.storeCapture(result, grid->isEmpty(), opened);
     if (name.isEmpty()) {
         msgbox(QStringLiteral("得不到图片，请检查原因！"), MB_OK, MB_INFORMATION, QString(), this);
