@@ -158,7 +158,6 @@ private Q_SLOTS:
 
     void listsSearchesAndSteps()
     {
-        AppState &s = appState();
         w_kuaisu *k = shownPane();
         const QString a = saveExam(QStringLiteral("李四"));
         const QString b = saveExam(QStringLiteral("王五"));

@@ -196,7 +196,6 @@ void TestPatientPanel::numberingAdvancesOnlyAtFirstGoodSave()
     cur->s_new();
     QCOMPARE(offered, (QStringList{"A=CT1000", "B=50"}));
 
-    AppState &st = appState();
     currentDocument().id = QStringLiteral("7");
     currentDocument().savedOnce = false;
     // A write the database refuses: the operator is told, nothing advances, texts stay.
@@ -269,7 +268,6 @@ void TestPatientPanel::mirrorBothWays()
 
 void TestPatientPanel::modifiedFlag()
 {
-    AppState &st = appState();
     w_fieldwrite *cur = w_fieldwrite::instance();
     w_fieldopen *open = w_fieldopen::instance();
     currentDocument().setModified(false);

@@ -102,7 +102,6 @@ void TestReportMirror::bodyGivesItsColumn()
 
 void TestReportMirror::eachExaminationFillsItsOwnReport()
 {
-    AppState &st = appState();
     w_rpt *open = w_rpt::create(QStringLiteral("rpt_open"));
     w_fieldopen *openPanel = w_fieldopen::instance();
     openedDocument().templ = QStringLiteral("内镜报告");
@@ -115,7 +114,6 @@ void TestReportMirror::eachExaminationFillsItsOwnReport()
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write("[stored]\r\n") > 0);
     }
     open->s_loadrpt();
-    reportInFront().setOpened(true);
     reportInFront().setOpened(true);
     auto bodyOf = [](w_rpt *r, const QString &name) -> RichTextBox * {
         for (RichTextBox *b : r->bodies()) {
@@ -154,7 +152,6 @@ void TestReportMirror::eachExaminationFillsItsOwnReport()
     QCOMPARE(stored.readAll(), QByteArray("[stored]\r\n"));
     QCOMPARE(QDir(openedDocument().dir).entryList(QDir::Files), QStringList{"内镜报告_report.ini"});
 
-    reportInFront().setOpened(false);
     reportInFront().setOpened(false);
     delete open;
     delete w_fieldopen::loaded();
