@@ -1,6 +1,6 @@
 #include "platform/dbcopy.h"
 
-#include "platform/db.h"
+#include "platform/dbbackup.h"
 #include "platform/dialogs.h"
 
 #include <QCoreApplication>

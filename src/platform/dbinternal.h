@@ -1,6 +1,7 @@
 #pragma once
-// Pieces of the SQLite layer shared by the recordset (db.cpp) and the paged query model
-// (pagedquery.cpp). Nothing outside src/platform includes this.
+// Pieces of the SQLite layer shared by its parts: the connections (db.cpp), the recordset
+// (recordset.cpp), the copies (dbbackup.cpp) and the paged query model (pagedquery.cpp).
+// Nothing outside src/platform includes this.
 #include "platform/db.h"
 
 #include <QSet>
@@ -15,6 +16,8 @@ namespace dbinternal {
 // The SQLite handle behind an open Qt connection; null when there is none.
 sqlite3 *handleOf(const QSqlDatabase &db);
 QString lastSqliteError(sqlite3 *db);
+// Runs statements that return no rows; a failure is logged and its reason put in *error.
+bool execSql(sqlite3 *db, const QString &sql, QString *error);
 // One column of the current result row as the station reads it (Null → invalid QVariant).
 QVariant columnValue(sqlite3_stmt *s, int i);
 // Lower-case names of the date columns of the tables a Jet statement names.

@@ -2,6 +2,7 @@
 #include "db_seed.h"
 #include "model/appstate.h"
 #include "platform/db.h"
+#include "platform/dbbackup.h"
 #include "platform/dialogs.h"
 
 #include <QAbstractTableModel>

@@ -11,6 +11,7 @@
 #include "model/examdocument.h"
 #include "platform/clock.h"
 #include "platform/db.h"
+#include "platform/dbbackup.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"

@@ -1,6 +1,6 @@
 #include "frame/backup/backups.h"
 
-#include "platform/db.h"
+#include "platform/dbbackup.h"
 #include "platform/log.h"
 
 #include <QDir>

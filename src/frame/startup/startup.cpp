@@ -1,7 +1,7 @@
 #include "frame/startup/startup.h"
 
 #include "model/appstate.h"
-#include "platform/db.h"
+#include "platform/dbbackup.h"
 #include "platform/ini.h"
 
 #include <QFile>
