@@ -7,20 +7,26 @@
 
 std::shared_ptr<Recordset> g_db_recordset = std::make_shared<Recordset>();
 
-bool db_query(const QString &sql)
+namespace {
+
+// A fresh g_db_recordset opened by open; a failure is told as every shared query tells it.
+bool openShared(const std::function<bool(Recordset &, const QSqlDatabase &)> &open)
 {
     g_db_recordset = std::make_shared<Recordset>();
-    if (g_db_recordset->open(sql, g_db_connection()))
+    if (open(*g_db_recordset, g_db_connection()))
         return true;
     platformNotice(QStringLiteral("数据库异常,建议退出软件重新进入！"), MB_INFORMATION);
     return false;
 }
 
+} // namespace
+
+bool db_query(const QString &sql)
+{
+    return openShared([&sql](Recordset &rs, const QSqlDatabase &db) { return rs.open(sql, db); });
+}
+
 bool db_query_columns(const QString &table)
 {
-    g_db_recordset = std::make_shared<Recordset>();
-    if (g_db_recordset->openColumns(table, g_db_connection()))
-        return true;
-    platformNotice(QStringLiteral("数据库异常,建议退出软件重新进入！"), MB_INFORMATION);
-    return false;
+    return openShared([&table](Recordset &rs, const QSqlDatabase &db) { return rs.openColumns(table, db); });
 }
