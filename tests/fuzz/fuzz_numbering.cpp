@@ -51,7 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     records::defaultValue(kColumn);
     records::readFieldSettings(kColumn);
-    records::isNumbered(kColumn);
     const QString first = records::showNumber(kColumn, kToday);
     if (const auto advance = records::numberingAdvance(kColumn)) {
         ini_write(advance->section, advance->key, advance->value, advance->file);
