@@ -747,10 +747,7 @@ bool CaptureWindow::cap_image()
         if (!reportInFront().opened())
             currentDocument().setModified(true);
     }
-    if (reportInFront().opened())
-        openedDocument().captured = QStringLiteral("是");
-    else
-        currentDocument().captured = QStringLiteral("是");
+    shownDocument().markCaptured();
     return true;
 }
 

@@ -10,7 +10,7 @@ namespace cliprecorder {
 
 QString clipFolder()
 {
-    const QString exam = shownDocument().dir;
+    const QString exam = shownDocument().dir();
     if (exam.isEmpty())
         return QString();
     return (exam.endsWith(QLatin1Char('/')) ? exam : exam + QLatin1Char('/')) + QStringLiteral("avi/");

@@ -75,7 +75,7 @@ QPointer<EditWatch> s_watch;
 
 bool openedShown()
 {
-    if (!w_rpt::byTag(QStringLiteral("rpt_open")) || openedDocument().dir.isEmpty())
+    if (!w_rpt::byTag(QStringLiteral("rpt_open")) || openedDocument().dir().isEmpty())
         return false;
     return reportInFront().openedExamOpen();
 }
@@ -101,7 +101,7 @@ bool slotsDifferFromSaved()
     if (!open)
         return false;
     ReportLayout saved;
-    if (!readReportLayout(savedLayoutPath(openedDocument().dir, openedDocument().templ), &saved))
+    if (!readReportLayout(savedLayoutPath(openedDocument().dir(), openedDocument().templ()), &saved))
         return false;
     const QVector<LayoutElement> now = open->currentLayout().image;
     if (now.size() != saved.image.size())
@@ -185,15 +185,13 @@ bool openExamination(const reportdocs::StoredRow &row, const QString &templ, con
     const ExamRowFacts facts = examRowFacts(row);
     const QString named = ExamFolder(facts.date, facts.id, s.g_data_root);
     if (!examDir.isEmpty() && QDir::cleanPath(examDir) != QDir::cleanPath(named)) {
-        opened.dir = examDir;
-        opened.monthDir = QFileInfo(QDir::cleanPath(examDir)).path() + QLatin1Char('/');
-        opened.imageDir = examDir + QStringLiteral("image/");
+        opened.place(opened.id(), QFileInfo(QDir::cleanPath(examDir)).path() + QLatin1Char('/'), examDir);
         if (templ.isEmpty()) {
             const QStringList saved = savedReportNames(examDir);
             if (!saved.isEmpty())
-                opened.templ = saved.first();
+                opened.setTemplate(saved.first());
         }
-        const QString layout = savedLayoutPath(opened.dir, opened.templ);
+        const QString layout = savedLayoutPath(opened.dir(), opened.templ());
         w_rpt *report = w_rpt::byTag(QStringLiteral("rpt_open"));
         if (report && QFileInfo::exists(layout)) {
             s.g_layout_path = layout;
@@ -201,7 +199,7 @@ bool openExamination(const reportdocs::StoredRow &row, const QString &templ, con
             report->hidelist();
         }
         if (reportdocs::docHooks().createThumbs)
-            reportdocs::docHooks().createThumbs(opened.imageDir);
+            reportdocs::docHooks().createThumbs(opened.imageDir());
         if (reportdocs::docHooks().videoRefresh)
             reportdocs::docHooks().videoRefresh();
     }

@@ -355,7 +355,7 @@ bool w_kuaisu::openCurrent(const QString &templ)
         return false;
     // The current examination is edited in the current report: a second window on its files
     // would let one save overwrite the other's edits.
-    if (f.id == cases::canonicalExamId(currentDocument().id)) {
+    if (f.id == cases::canonicalExamId(currentDocument().id())) {
         msgbox(QStringLiteral("该报告为当前报告，已经是编辑状态！"), MB_OK, MB_NOICON, QString(), this);
         return false;
     }

@@ -348,7 +348,7 @@ void w_manage::s_openrpt()
     }
     const reportdocs::StoredRow row = currentRow();
     const auto [date, id, patient] = cases::examRowFacts(row);
-    if (id.isEmpty() || id == cases::canonicalExamId(currentDocument().id)) {
+    if (id.isEmpty() || id == cases::canonicalExamId(currentDocument().id())) {
         msgbox(QStringLiteral("该报告为当前报告，已经是编辑状态！"), MB_OK, MB_NOICON, QString(), this);
         return;
     }
@@ -388,8 +388,8 @@ void w_manage::exbt_del_Click()
     const AppState &s = appState();
     caseactions::DeleteGuard guard;
     guard.rightDelete = s.g_right_delete;
-    guard.openExamId = openedDocument().id;
-    guard.curExamId = currentDocument().id;
+    guard.openExamId = openedDocument().id();
+    guard.curExamId = currentDocument().id();
     guard.openedShown = reportInFront().opened();
     const caseactions::DeleteRefusal refusal = caseactions::deletionRefusal(id, guard);
     if (refusal == caseactions::DeleteRefusal::NoRight) {

@@ -467,13 +467,13 @@ void w_currday::exbt_ycin_Click()
     if (!ask(QStringLiteral("确实要将“%1”的图像导入当前报告吗！").arg(item), this))
         return;
     const bool opened = reportInFront().opened();
-    bool &flag = opened ? openedDocument().precaptureImported : currentDocument().precaptureImported;
-    if (flag && !ask(QStringLiteral("当前报告已经导入过一次图片，仍然要继续导入吗！"), this))
+    ExamDocument &exam = opened ? openedDocument() : currentDocument();
+    if (exam.precaptureImported() && !ask(QStringLiteral("当前报告已经导入过一次图片，仍然要继续导入吗！"), this))
         return;
     stop_yc();
     if (!importToShown(item))
         return;
-    flag = true;
+    exam.setPrecaptureImported(true);
     if (!opened) {
         // The item's value goes into the current panel's field of that name.
         const int eq = int(item.indexOf(QLatin1Char('=')));
@@ -520,10 +520,10 @@ bool w_currday::enterImport(const QString &column, const QString &value)
     if (item.isEmpty())
         return true;
     ExamDocument &exam = shownDocument();
-    if (exam.precaptureImported && !ask(QStringLiteral("该报告已经导入过一次图片，仍然要继续导入吗！")))
+    if (exam.precaptureImported() && !ask(QStringLiteral("该报告已经导入过一次图片，仍然要继续导入吗！")))
         return false;
     if (importToShown(item)) {
-        exam.precaptureImported = true;
+        exam.setPrecaptureImported(true);
         if (s_instance && s_instance->isOpen())
             s_instance->afterOutsideImport(item);
     }

@@ -22,19 +22,30 @@ void ExamDocument::setModified(bool modified)
     Q_EMIT modifiedChanged(modified);
 }
 
+void ExamDocument::place(const QString &id, const QString &monthDir, const QString &dir)
+{
+    m_id = id;
+    m_monthDir = monthDir;
+    m_dir = dir;
+    m_imageDir = dir.isEmpty() ? QString() : dir + QStringLiteral("image/");
+}
+
+void ExamDocument::setFlags(const QString &printed, const QString &captured)
+{
+    m_printed = printed;
+    m_captured = captured;
+}
+
 void ExamDocument::reset()
 {
-    id.clear();
-    monthDir.clear();
-    dir.clear();
-    imageDir.clear();
-    templ.clear();
-    templateIndex = 0;
-    printed = captured = QStringLiteral("否");
-    precaptureImported = false;
-    lastSavedLayout.clear();
-    savedOnce = false;
-    recordWritten = false;
+    place(QString(), QString(), QString());
+    m_templ.clear();
+    m_templateIndex = 0;
+    setFlags(QStringLiteral("否"), QStringLiteral("否"));
+    m_precaptureImported = false;
+    m_lastSavedLayout.clear();
+    m_savedOnce = false;
+    m_recordWritten = false;
     clearRecordValues();
     m_bodies.clear();
     setModified(false);
@@ -98,11 +109,11 @@ QVector<records::NamedText> ExamDocument::recordFields() const
 records::RecordInput ExamDocument::recordInput(const QDateTime &now) const
 {
     records::RecordInput in;
-    in.examId = id;
+    in.examId = m_id;
     in.fields = m_record;
     in.bodies = bodyTexts();
-    in.printed = printed;
-    in.captured = captured;
+    in.printed = m_printed;
+    in.captured = m_captured;
     in.reportTimeIsPrintTime = appState().g_report_time_is_print_time;
     in.now = now;
     in.firstSave = !saved();

@@ -29,7 +29,7 @@ public:
     // The stored examination brought back, else the current one.
     bool isOpened() const { return m_opened; }
     // Saved at least once: the opened examination always is.
-    bool saved() const { return m_opened || savedOnce; }
+    bool saved() const { return m_opened || m_savedOnce; }
 
     // Edited since it was loaded or last saved. A flag, never file times: a clock set back or
     // a share whose clock runs ahead must not drop edits.
@@ -123,22 +123,46 @@ public:
     // Line i shows picture and names tag (a signature chosen); tells lineChanged when either differs.
     void setLine(int i, const QString &tag, const QImage &picture);
 
-    QString id;                              // 标识号
-    QString monthDir;                        // <station>/<year>-<month>/
-    QString dir;                             // the examination folder, ending with "/"
-    QString imageDir;                        // its image/ folder
-    QString templ;                           // the report template it is shown with
-    int templateIndex = 0;                   // that template's row in the main window's list
-    QString printed = QStringLiteral("否");  // 打印: "是"/"否"
-    QString captured = QStringLiteral("否"); // 采图: "是"/"否"
-    bool precaptureImported = false;         // a pre-capture item's stills were taken into it
-    QString lastSavedLayout;                 // the layout file its last save wrote
+    // ---- Number, folders, template, flags ----------------------------------------------------
+    // Each is changed only through the operations below; nothing listens for them, so they tell
+    // nothing: the windows that show them are told by the operation that changed them.
+    QString id() const { return m_id; }                 // 标识号
+    QString monthDir() const { return m_monthDir; }     // <station>/<year>-<month>/
+    QString dir() const { return m_dir; }               // the examination folder, ending with "/"
+    QString imageDir() const { return m_imageDir; }     // its image/ folder
+    // Places the examination: its number, month folder and folder (ending with "/"), and with
+    // it its image folder, the folder's image/ (none while it has no folder).
+    void place(const QString &id, const QString &monthDir, const QString &dir);
 
-    // The current examination only.
-    bool savedOnce = false;    // its first save has been made: its number is used up
-    // Its row was written in this run (the quit's daily database copy follows it). A flag:
-    // counting the table after every save only to know this grew with the archive.
-    bool recordWritten = false;
+    QString templ() const { return m_templ; }           // the report template it is shown with
+    void setTemplate(const QString &templ) { m_templ = templ; }
+    int templateIndex() const { return m_templateIndex; }   // that template's row in the main window's list
+    void setTemplateIndex(int index) { m_templateIndex = index; }
+
+    QString printed() const { return m_printed; }       // 打印: "是"/"否"
+    QString captured() const { return m_captured; }     // 采集: "是"/"否"
+    // A printout of it was made.
+    void markPrinted() { m_printed = QStringLiteral("是"); }
+    // It holds stills it took (a capture, stills kept from an unsaved run).
+    void markCaptured() { m_captured = QStringLiteral("是"); }
+    // Both flags as its stored row gives them; "否", "否" for an examination just begun.
+    void setFlags(const QString &printed, const QString &captured);
+    // A pre-capture item's stills were taken into it.
+    bool precaptureImported() const { return m_precaptureImported; }
+    void setPrecaptureImported(bool imported) { m_precaptureImported = imported; }
+
+    // ---- Its saves ----------------------------------------------------------------------------
+    // The layout file its last save wrote.
+    QString lastSavedLayout() const { return m_lastSavedLayout; }
+    void noteLayoutSaved(const QString &file) { m_lastSavedLayout = file; }
+    // The current examination only: its first save has been made, its number is used up.
+    bool savedOnce() const { return m_savedOnce; }
+    void setSavedOnce(bool saved) { m_savedOnce = saved; }
+    // The current examination only: its row was written in this run (the quit's daily database
+    // copy follows it). A flag: counting the table after every save only to know this grew with
+    // the archive.
+    bool recordWritten() const { return m_recordWritten; }
+    void setRecordWritten(bool written) { m_recordWritten = written; }
 
 Q_SIGNALS:
     void modifiedChanged(bool modified);
@@ -155,6 +179,18 @@ Q_SIGNALS:
 private:
     const bool m_opened;
     bool m_modified = false;
+    QString m_id;
+    QString m_monthDir;
+    QString m_dir;
+    QString m_imageDir;
+    QString m_templ;
+    int m_templateIndex = 0;
+    QString m_printed = QStringLiteral("否");
+    QString m_captured = QStringLiteral("否");
+    bool m_precaptureImported = false;
+    QString m_lastSavedLayout;
+    bool m_savedOnce = false;
+    bool m_recordWritten = false;
     QVector<records::NamedText> m_record;   // (column, value) in field order
     struct Body {
         QString name;

@@ -44,7 +44,7 @@ ImageStore::ImageStore(const QString &imageDir)
 
 QString ImageStore::activeImageDir()
 {
-    return withSlash(shownDocument().imageDir);
+    return withSlash(shownDocument().imageDir());
 }
 
 bool ImageStore::exists() const

@@ -75,7 +75,7 @@ QString savePictureName(const ExamDocument &exam, const QDate &today)
     const QString name = exam.recordValue(QStringLiteral("姓名"));
     if (!name.isEmpty())
         return name + today.toString(QStringLiteral("yyyy-MM-dd"));
-    return defaultPictureName(today, exam.id);
+    return defaultPictureName(today, exam.id());
 }
 
 bool pdfOutputWanted()
@@ -603,12 +603,12 @@ void report_net(const ReportPage &described, const ExamDocument &exam)
         // Said once per examination shown in a report window: every save writes the picture
         // again.
         static QSet<QString> told;
-        const QString key = described.windowTag + QLatin1Char('\n') + exam.id;
+        const QString key = described.windowTag + QLatin1Char('\n') + exam.id();
         if (!number.isNull() && !told.contains(key)) {
             told.insert(key);
             msgbox(QStringLiteral("检查号内容为空，生成了默认命名的网络报告！"), MB_OK);
         }
-        name = defaultPictureName(QDate::currentDate(), exam.id);
+        name = defaultPictureName(QDate::currentDate(), exam.id());
     }
 
     const QString folder = appPath(QStringLiteral("report/"));

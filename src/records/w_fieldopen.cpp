@@ -34,12 +34,12 @@ w_fieldopen::w_fieldopen()
     // The columns alone: the build reads no row, however large the archive.
     db_query_columns(QStringLiteral("zhu"));
     s_showfields();
-    openedDocument().precaptureImported = false;
+    openedDocument().setPrecaptureImported(false);
 }
 
 void w_fieldopen::s_new()
 {
-    openedDocument().precaptureImported = false;
+    openedDocument().setPrecaptureImported(false);
     openedDocument().clearRecordValues();
 }
 

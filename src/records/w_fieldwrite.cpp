@@ -92,9 +92,8 @@ w_fieldwrite::w_fieldwrite()
     db_query_columns(QStringLiteral("zhu"));
     s_showfields();
     ExamDocument &cur = currentDocument();
-    cur.precaptureImported = false;
-    cur.printed = QStringLiteral("否");
-    cur.captured = QStringLiteral("否");
+    cur.setPrecaptureImported(false);
+    cur.setFlags(QStringLiteral("否"), QStringLiteral("否"));
 }
 
 void w_fieldwrite::setHeightTwips(int twips)
@@ -129,7 +128,7 @@ void w_fieldwrite::s_new()
 {
     AppState &st = appState();
     ExamDocument &cur = currentDocument();
-    cur.precaptureImported = false;
+    cur.setPrecaptureImported(false);
     st.g_fields_loading = true;
     const QDateTime now = QDateTime::currentDateTime();
     for (int i = 0; i < fieldCount(); ++i) {
@@ -147,8 +146,7 @@ void w_fieldwrite::s_new()
             setFieldText(i, def);
     }
     st.g_fields_loading = false;
-    cur.printed = QStringLiteral("否");
-    cur.captured = QStringLiteral("否");
+    cur.setFlags(QStringLiteral("否"), QStringLiteral("否"));
 }
 
 void w_fieldwrite::s_importyc(int i)
@@ -169,7 +167,7 @@ bool w_fieldwrite::takeOutcome(const records::SaveOutcome &out)
         msgbox(QStringLiteral("以下内容没有保存到数据库：\n") + out.refused.join(QLatin1Char('\n')), MB_OK,
                MB_EXCLAMATION, QStringLiteral("注意:"));
     if (out.inserted)
-        currentDocument().recordWritten = true;
+        currentDocument().setRecordWritten(true);
     return true;
 }
 

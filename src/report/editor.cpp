@@ -475,7 +475,7 @@ void ReportEditor::c_dan_DblClick(int i)
     // Only the current report gets here, and its layout in use is its template (the opened
     // report, shown in between, may have moved g_layout_path to a saved report).
     const QString layout =
-        s.g_app_dir + QStringLiteral("rpt_template/") + currentDocument().templ + QStringLiteral(".ini");
+        s.g_app_dir + QStringLiteral("rpt_template/") + currentDocument().templ() + QStringLiteral(".ini");
     const QString folder = s.g_app_dir + QStringLiteral("set_info/bg_info/dan_list/");
     QString id = ctlTag(box);
     if (!id.isEmpty() && !QFileInfo::exists(phraseListPath(s.g_app_dir, id))) {

@@ -45,7 +45,7 @@ QString newTemplate(const ExamDocument &cur)
 {
     if (MainShell *mdi = MainShell::existing(); mdi && mdi->cb_rptlist)
         return mdi->cb_rptlist->currentText();
-    return cur.templ;
+    return cur.templ();
 }
 
 } // namespace
@@ -70,14 +70,10 @@ bool startNew(w_rpt &report)
     }
     if (!counter.notice.isEmpty())
         msgbox(counter.notice, MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"), &report);
-    cur.savedOnce = false;
-    cur.monthDir = month;
-    cur.id = counter.number;
-
+    cur.setSavedOnce(false);
     const QString folder = month + counter.number;
     prepareFolder(folder);
-    cur.dir = folder + QLatin1Char('/');
-    cur.imageDir = cur.dir + QStringLiteral("image/");
+    cur.place(counter.number, month, folder + QLatin1Char('/'));
     s.g_layout_path = s.g_app_dir + QStringLiteral("rpt_template/") + newTemplate(cur) + QStringLiteral(".ini");
 
     report.s_loadrpt();
@@ -94,9 +90,9 @@ PageSource shownLayout()
     PageSource src;
     src.layoutPath = s.g_layout_path;
     src.opened = reportInFront().opened();
-    src.examDir = openedDocument().dir;
-    src.imageDir = openedDocument().imageDir;
-    src.templ = openedDocument().templ;
+    src.examDir = openedDocument().dir();
+    src.imageDir = openedDocument().imageDir();
+    src.templ = openedDocument().templ();
     return src;
 }
 
@@ -105,8 +101,8 @@ bool savedFiles(const w_rpt &report, w_rpt::SavedFiles *files, QString *error)
     // The report's own examination, whichever report is in front: the quit saves the
     // current one while the opened one may be shown.
     const ExamDocument &exam = report.examination();
-    const QString folder = exam.dir;
-    const QString templ = exam.templ;
+    const QString folder = exam.dir();
+    const QString templ = exam.templ();
     files->clear();
     // The examination's bodies the page shows, numbered as the saved layout numbers its
     // elements, so a hidden box cannot shift a body into its neighbour's place when the

@@ -84,9 +84,9 @@ ReportPage w_rpt::page() const
     ReportPage pg = m_view->page();
     const ExamDocument &own = examination();
     pg.windowTag = m_tag;
-    pg.imageDir = own.imageDir;
-    pg.templ = own.templ;
-    pg.examId = own.id;
+    pg.imageDir = own.imageDir();
+    pg.templ = own.templ();
+    pg.examId = own.id();
     pg.layoutPath = appState().g_layout_path;
     return pg;
 }

@@ -76,18 +76,18 @@ w_rpt *currentReport()
 bool claimFreeNumber()
 {
     ExamDocument &cur = currentDocument();
-    const QString month = cur.monthDir;
+    const QString month = cur.monthDir();
     const QString unreadable = QStringLiteral("无法读取数据库中已保存的检查（kv.mdb 被占用或已损坏？），"
                                               "不能确定标识号 %1 是否已经使用，报告没有保存。请稍后再保存。")
-                                   .arg(cur.id);
-    const std::optional<bool> taken = examnumber::numberTaken(month, cur.id);
+                                   .arg(cur.id());
+    const std::optional<bool> taken = examnumber::numberTaken(month, cur.id());
     if (!taken) {
         msgbox(unreadable, MB_OK, MB_EXCLAMATION, kNotice);
         return false;
     }
     if (!*taken)
         return true;
-    const std::optional<QString> found = examnumber::nextFreeNumber(month, cur.id);
+    const std::optional<QString> found = examnumber::nextFreeNumber(month, cur.id());
     if (!found) {
         msgbox(unreadable, MB_OK, MB_EXCLAMATION, kNotice);
         return false;
@@ -97,7 +97,7 @@ bool claimFreeNumber()
         msgbox(QStringLiteral("没有可用的检查标识号，报告没有保存。"), MB_OK, MB_EXCLAMATION, kNotice);
         return false;
     }
-    const QString from = cur.dir;
+    const QString from = cur.dir();
     const QString to = month + next + QLatin1Char('/');
     // The stills and clips go with the examination. When the old folder holds the other
     // examination's saved report the files are copied, so that one keeps its stills.
@@ -114,14 +114,12 @@ bool claimFreeNumber()
         }
     }
     msgbox(QStringLiteral("标识号为 %1 的检查已经保存过，本检查改用标识号 %2 保存。%3")
-               .arg(cur.id, next,
+               .arg(cur.id(), next,
                     ok ? QString() : QStringLiteral("\n有图片没有能移到新的文件夹，请检查 %1。").arg(QDir::toNativeSeparators(from))),
            MB_OK, MB_EXCLAMATION, kNotice);
-    cur.id = next;
-    cur.dir = to;
-    cur.imageDir = to + QStringLiteral("image/");
+    cur.place(next, cur.monthDir(), to);
     if (activeReport() == currentReport() && docHooks().createThumbs)
-        docHooks().createThumbs(cur.imageDir);
+        docHooks().createThumbs(cur.imageDir());
     call(docHooks().videoRefresh);
     return true;
 }
@@ -151,14 +149,14 @@ examsave::Outcome saveExam(w_rpt *report, const records::RecordInput &record, bo
     examsave::Plan plan;
     plan.record = record;
     if (report) {
-        QDir().mkpath(record.opened ? openedDocument().dir : currentDocument().dir);
+        QDir().mkpath(record.opened ? openedDocument().dir() : currentDocument().dir());
         QString error;
         if (!report->saveFiles(&plan.files, &error)) {
             examsave::Outcome failed;
             failed.error = error.isEmpty() ? QStringLiteral("layout") : error;
             return failed;
         }
-        (record.opened ? openedDocument() : currentDocument()).lastSavedLayout = plan.files.last().first;
+        (record.opened ? openedDocument() : currentDocument()).noteLayoutSaved(plan.files.last().first);
     }
     if (firstSave) {
         bool isNumber = false;
@@ -191,13 +189,13 @@ records::RecordInput recordOf(ExamDocument &doc)
 bool saveCurrent(w_rpt *report)
 {
     ExamDocument &cur = currentDocument();
-    const bool first = !cur.savedOnce;
+    const bool first = !cur.savedOnce();
     if (first && !claimFreeNumber())
         return false;
     const examsave::Outcome out = saveExam(report, recordOf(cur), first);
     // The row exists now: the number is used up even when a file failed.
     if (out.rowWritten && first)
-        cur.savedOnce = true;
+        cur.setSavedOnce(true);
     if (!reportSave(out, report))
         return false;
     cur.setModified(false);
@@ -337,7 +335,7 @@ void reportMade(w_rpt *report)
         const ExamDocument &exam = report->examination();
         if (index < 0 || index >= exam.slotCount() || !docHooks().zoomPicture)
             return;
-        const QString dir = exam.imageDir;
+        const QString dir = exam.imageDir();
         const QString name = exam.slotFile(index);
         QString path;
         if (!name.isEmpty() && !dir.isEmpty())
@@ -406,7 +404,7 @@ void newBg()
     }
     w_rpt *report = currentReport();
 
-    if (cur.savedOnce) {
+    if (cur.savedOnce()) {
         if (cur.modified()) {
             const int a = msgbox(QStringLiteral("报告已做过修改,是否保存?"), MB_YESNOCANCEL, MB_QUESTION, kNotice);
             if (a == ID_CANCEL)
@@ -460,7 +458,7 @@ bool saveBg()
         return true;
     }
     if (!currentDocument().modified()) {
-        if (currentDocument().savedOnce)
+        if (currentDocument().savedOnce())
             return false;
         if (imageListEmpty()
             && msgbox(QStringLiteral("当前报告是一个新报告，尚未进行任何输入，仍然要保存吗?"), MB_YESNO, MB_QUESTION,
@@ -483,10 +481,10 @@ void printBg()
     // set by the printout must not move the question elsewhere.
     ExamDocument &exam = report->examination();
     const bool stored = exam.saved();
-    const QString examId = exam.id;
+    const QString examId = exam.id();
     if (!printReportWindow(report).ok)
         return;
-    exam.printed = QStringLiteral("是");
+    exam.markPrinted();
     // A saved examination's row records the printout at once: no later save may come.
     if (stored) {
         const records::SaveOutcome out =
@@ -518,10 +516,10 @@ void closeOpen()
     MainShell *mdi = MainShell::existing();
     if (mdi) {
         QComboBox *list = mdi->cb_rptlist;
-        if (list->currentIndex() != cur.templateIndex && cur.templateIndex >= 0
-            && cur.templateIndex < list->count()) {
+        if (list->currentIndex() != cur.templateIndex() && cur.templateIndex() >= 0
+            && cur.templateIndex() < list->count()) {
             s.g_template_combo_lock = true;
-            list->setCurrentIndex(cur.templateIndex);
+            list->setCurrentIndex(cur.templateIndex());
             s.g_template_combo_lock = false;
         }
     }
@@ -612,16 +610,16 @@ void templateSwitch()
     s.g_layout_path = appPath(QStringLiteral("rpt_template/")) + entry + QStringLiteral(".ini");
     if (QFileInfo::exists(s.g_layout_path)) {
         if (opened) {
-            openedDocument().templ = entry;
-            openedDocument().templateIndex = index;
+            openedDocument().setTemplate(entry);
+            openedDocument().setTemplateIndex(index);
         }
         if (report)
             report->s_loadrpt();
     }
 
     if (!opened) {
-        currentDocument().templ = entry;
-        currentDocument().templateIndex = index;
+        currentDocument().setTemplate(entry);
+        currentDocument().setTemplateIndex(index);
         ini_write(QStringLiteral("报告格式"), QStringLiteral("geshi"), entry, setIniPath());
 
         const DocHooks &h = docHooks();
@@ -698,16 +696,14 @@ bool openStoredExam(const StoredRow &row, const QString &templ)
     const qlonglong number = rowText(row, QStringLiteral("标识号")).trimmed().toLongLong(&ok);
     if (!date.isValid() || !ok)
         return false;
-    openedDocument().monthDir = monthFolder(date, s.g_app_dir);
-    openedDocument().id = QString::number(number);
-    openedDocument().dir = ExamFolder(date, openedDocument().id, s.g_app_dir);
-    openedDocument().imageDir = openedDocument().dir + QStringLiteral("image/");
+    const QString id = QString::number(number);
+    openedDocument().place(id, monthFolder(date, s.g_app_dir), ExamFolder(date, id, s.g_app_dir));
     QString name = templ;
     if (name.isEmpty()) {
-        const QStringList saved = savedReportNames(openedDocument().dir);
-        name = saved.isEmpty() ? currentDocument().templ : saved.first();
+        const QStringList saved = savedReportNames(openedDocument().dir());
+        name = saved.isEmpty() ? currentDocument().templ() : saved.first();
     }
-    openedDocument().templ = name;
+    openedDocument().setTemplate(name);
     reportInFront().setOpened(true);
     reportInFront().setOpenedExamOpen(true);
 
@@ -715,11 +711,11 @@ bool openStoredExam(const StoredRow &row, const QString &templ)
         bar->lbtab[2]->setText(TabShell::openedCaption(rowText(row, QStringLiteral("姓名"))));
         bar->showtab();
     }
-    selRpt(openedDocument().templ);
+    selRpt(openedDocument().templ());
     w_rpt *report = loadNewDoc(QStringLiteral("rpt_open"));
     w_fieldopen *panel = w_fieldopen::instance();
     panel->s_new();
-    const QString layout = savedLayoutPath(openedDocument().dir, openedDocument().templ);
+    const QString layout = savedLayoutPath(openedDocument().dir(), openedDocument().templ());
     if (QFileInfo::exists(layout)) {
         s.g_layout_path = layout;
         report->s_loadrpt();
@@ -734,14 +730,13 @@ bool openStoredExam(const StoredRow &row, const QString &templ)
         }
     }
     openedDocument().loadRecordRow(row);
-    openedDocument().printed = rowText(row, QStringLiteral("打印"));
-    openedDocument().captured = rowText(row, QStringLiteral("采集"));
+    openedDocument().setFlags(rowText(row, QStringLiteral("打印")), rowText(row, QStringLiteral("采集")));
     if (QMdiSubWindow *sub = subWindowOf(report))
         sub->showMaximized();
     if (mdi) {
         mdi->setCaptureVisible(false);
         if (docHooks().createThumbs)
-            docHooks().createThumbs(openedDocument().imageDir);
+            docHooks().createThumbs(openedDocument().imageDir());
         mdi->fbookshow();
     }
     // Last the tab bar takes the keyboard focus, away from the pane or browser that opened.

@@ -289,7 +289,7 @@ bool w_rpt::acceptsStill(const QMimeData *mime) const
     if (!stillFromMime(mime, &dir, &name) || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
         || name == QLatin1String("..") || name == QLatin1String("."))
         return false;
-    const QString own = examination().imageDir;
+    const QString own = examination().imageDir();
     return !own.isEmpty() && QDir::cleanPath(own) == QDir::cleanPath(dir);
 }
 
@@ -387,7 +387,7 @@ namespace {
 // The place the template of the report shown gives a single slot.
 TemplateSlot templateSingleSlot()
 {
-    const QString templ = shownDocument().templ;
+    const QString templ = shownDocument().templ();
     const QString file = appState().g_app_dir + QStringLiteral("rpt_template/") + templ + QStringLiteral(".ini");
     auto number = [&](const char *key) {
         return boundedNumber(layoutNumber(ini_read(QStringLiteral("image"), QLatin1String(key), file)),

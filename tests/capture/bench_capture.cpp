@@ -36,7 +36,7 @@ private Q_SLOTS:
         QVERIFY(station.isValid());
         const QString dir = station.path(QStringLiteral("bench/image/"));
         QVERIFY(QDir().mkpath(dir));
-        currentDocument().imageDir = dir;
+        placeStills(currentDocument(), dir);
         ini_write(QStringLiteral("视频设备"), QStringLiteral("value"), QStringLiteral("test"), setIniPath());
         ini_write(QStringLiteral("视频设置"), QStringLiteral("width"), QString::number(size.width()), setIniPath());
         ini_write(QStringLiteral("视频设置"), QStringLiteral("height"), QString::number(size.height()), setIniPath());

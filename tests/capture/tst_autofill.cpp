@@ -35,10 +35,10 @@ class TestAutoFill : public QObject {
 
     void loadTemplate(const QString &name)
     {
-        currentDocument().templ = name;
+        currentDocument().setTemplate(name);
         appState().g_layout_path = m_station->path(QStringLiteral("rpt_template/") + name + QStringLiteral(".ini"));
         m_rpt->s_loadrpt();
-        w_imglist::instance()->grid->CreateThumbs(currentDocument().imageDir);
+        w_imglist::instance()->grid->CreateThumbs(currentDocument().imageDir());
     }
 
 private Q_SLOTS:
@@ -49,8 +49,8 @@ private Q_SLOTS:
         QVERIFY(db_open());
         ini_write(QStringLiteral("视频设备"), QStringLiteral("value"), QStringLiteral("test"), setIniPath());
         m_rpt = w_rpt::create(QStringLiteral("rpt_cur"));
-        currentDocument().imageDir = m_station->path(QStringLiteral("2026-12/1/image/"));
-        QVERIFY(QDir().mkpath(currentDocument().imageDir));
+        placeStills(currentDocument(), m_station->path(QStringLiteral("2026-12/1/image/")));
+        QVERIFY(QDir().mkpath(currentDocument().imageDir()));
         reportInFront().setOpened(false);
         appState().g_auto_add_images = true;
         appState().g_video_interface = QStringLiteral("wdm");
@@ -123,8 +123,8 @@ private Q_SLOTS:
         ExamDocument &cur = currentDocument();
         loadTemplate(QStringLiteral("内镜报告"));
         reportInFront().setOpened(true);
-        openedDocument().imageDir = cur.imageDir;
-        openedDocument().templ = QStringLiteral("内镜报告");
+        placeStills(openedDocument(), cur.imageDir());
+        openedDocument().setTemplate(QStringLiteral("内镜报告"));
         std::unique_ptr<w_rpt> open(w_rpt::create(QStringLiteral("rpt_open")));
         open->s_loadrpt();
         QImage img(30, 20, QImage::Format_RGB32);
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(m_cw->cap_image());
         QCOMPARE(slotTags(open.get()).value(1), QStringLiteral("1.bmp"));
         QCOMPARE(slotTags(), (QStringList{QString(), QString(), QString(), QString()}));
-        QCOMPARE(openedDocument().captured, QStringLiteral("是"));
+        QCOMPARE(openedDocument().captured(), QStringLiteral("是"));
         QVERIFY(!cur.modified());
     }
 };

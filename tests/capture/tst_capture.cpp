@@ -82,7 +82,7 @@ private Q_SLOTS:
         QVERIFY(m_station->isValid());
         m_dir = m_station->path(QStringLiteral("2026-12/1/image/"));
         QVERIFY(QDir().mkpath(m_dir));
-        currentDocument().imageDir = m_dir;
+        placeStills(currentDocument(), m_dir);
         setIni("视频设备", "value", QStringLiteral("test"));
         grid()->CreateThumbs(m_dir);
     }
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(grid()->fileName(0), QStringLiteral("0.bmp"));
         QCOMPARE(w_imglist::instance()->lb_imgcount->text(), QStringLiteral("1"));
         QVERIFY(currentDocument().modified());
-        QCOMPARE(currentDocument().captured, QStringLiteral("是"));
+        QCOMPARE(currentDocument().captured(), QStringLiteral("是"));
 
         QVERIFY(m_cw->cap_image());
         QCOMPARE(grid()->fileName(1), QStringLiteral("1.bmp"));
@@ -162,7 +162,7 @@ private Q_SLOTS:
             QVERIFY(m_cw->cap_image());
         const int range = grid()->vsbSlide->maximum();
         cur.setModified(false);
-        cur.captured = QStringLiteral("否");
+        cur.setFlags(cur.printed(), QStringLiteral("否"));
         QVERIFY(QDir(precapture ? yc : m_dir).removeRecursively());
         DialogSeam::reset();
         QVERIFY(!m_cw->cap_image());
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(grid()->vsbSlide->maximum(), range);
         QCOMPARE(w_imglist::instance()->lb_imgcount->text(), QString::number(before));
         QVERIFY(!cur.modified());
-        QCOMPARE(cur.captured, QStringLiteral("否"));
+        QCOMPARE(cur.captured(), QStringLiteral("否"));
     }
 
     void specialCapture_data()
@@ -297,7 +297,7 @@ private Q_SLOTS:
         QVERIFY(grid()->isEmpty());
         QVERIFY(files(m_dir).isEmpty());
         QVERIFY(!currentDocument().modified());
-        QCOMPARE(currentDocument().captured, QStringLiteral("是"));
+        QCOMPARE(currentDocument().captured(), QStringLiteral("是"));
     }
 
     void importFiles_data()

@@ -75,7 +75,7 @@ private Q_SLOTS:
         QVERIFY(m_station->isValid());
         m_dir = m_station->path(QStringLiteral("2026-12/1/image/"));
         QVERIFY(QDir().mkpath(m_dir));
-        currentDocument().imageDir = m_dir;
+        placeStills(currentDocument(), m_dir);
         reportInFront().setOpened(false);
         currentDocument().setModified(false);
         ini_write(QStringLiteral("视频设备"), QStringLiteral("value"), QStringLiteral("test"), setIniPath());

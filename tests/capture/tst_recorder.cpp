@@ -71,9 +71,8 @@ private Q_SLOTS:
         QVERIFY(m_station->isValid());
         m_exam = m_station->path(QStringLiteral("2026-12/1/"));
         QVERIFY(QDir().mkpath(m_exam + QStringLiteral("image")));
-        cur.dir = m_exam;
-        cur.imageDir = m_exam + QStringLiteral("image/");
-        w_imglist::instance()->CreateThumbs(cur.imageDir);
+        cur.place(cur.id(), cur.monthDir(), m_exam);
+        w_imglist::instance()->CreateThumbs(cur.imageDir());
     }
     void cleanup()
     {
@@ -175,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(ended.wait(15000));
         QCOMPARE(film->player->frameSize(), m_cw->video()->nativeSize());
         QVERIFY(film->cap_image());
-        const QString still = cur.imageDir + QStringLiteral("0.bmp");
+        const QString still = cur.imageDir() + QStringLiteral("0.bmp");
         QCOMPARE(QImage(still).size(), QSize(100, 80));
         QCOMPARE(w_imglist::instance()->grid->fileName(0), QStringLiteral("0.bmp"));
 
@@ -203,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"0t.bmp", "1t.bmp"}));
         QCOMPARE(area->grid->fileName(1), QStringLiteral("1t.bmp"));
         // The examination's own stills are untouched.
-        QCOMPARE(QDir(currentDocument().imageDir).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(currentDocument().imageDir()).entryList(QDir::Files), QStringList());
         delete area;
     }
 
@@ -230,7 +229,7 @@ private Q_SLOTS:
         // Another examination shown: the choice made in the first one is gone.
         const QString other = m_station->path(QStringLiteral("2026-12/2/"));
         QDir().mkpath(other);
-        openedDocument().dir = other;
+        openedDocument().place(openedDocument().id(), openedDocument().monthDir(), other);
         reportInFront().setOpened(true);
         rec->video_refresh();
         QVERIFY(rec->selectedClip().isEmpty());

@@ -138,8 +138,8 @@ private Q_SLOTS:
         for (int id = 1; id <= 3; ++id)
             insert(id, QStringLiteral("2015-03-0%1 10:00:00").arg(id), QStringLiteral("病人%1").arg(id));
         AppState &s = appState();
-        currentDocument().id = QStringLiteral("900");
-        openedDocument().id.clear();
+        placeNumber(currentDocument(), QStringLiteral("900"));
+        openedDocument().id().clear();
         reportInFront().setOpened(false);
         s.g_right_delete = true;
         s.g_report_time_is_print_time = false;
@@ -178,8 +178,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         AppState &s = appState();
         s.g_right_delete = right;
-        currentDocument().id = curId;
-        openedDocument().id = openId;
+        placeNumber(currentDocument(), curId);
+        placeNumber(openedDocument(), openId);
         reportInFront().setOpened(openedShown);
         w_manage *m = browser();
         QVERIFY(select(m, 2));

@@ -55,7 +55,7 @@ class TestKuaisu : public QObject {
     {
         w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), name);
         current()->body(0)->setText(name + QStringLiteral("的所见"));
-        const QString id = currentDocument().id;
+        const QString id = currentDocument().id();
         mdi->save_bg();
         if (startNext)
             mdi->new_bg();
@@ -194,7 +194,7 @@ private Q_SLOTS:
         pressEnter(k->txt_value, QStringLiteral("王五"));
         QVERIFY(DialogSeam::messages().isEmpty());
         QVERIFY(reportInFront().opened());
-        QCOMPARE(openedDocument().id, b);
+        QCOMPARE(openedDocument().id(), b);
         // The tab bar, not the pane, has the keyboard focus after the opening.
         QVERIFY(TabShell::existing());
         QCOMPARE(TabShell::existing()->shellWidget()->window()->focusWidget(), TabShell::existing()->shellWidget());
@@ -202,12 +202,12 @@ private Q_SLOTS:
         // Stepping through a list of three opens each neighbour; at the ends nothing moves.
         k->ExBtn5->click();
         k->cmd_down->click();
-        QCOMPARE(openedDocument().id, b);
+        QCOMPARE(openedDocument().id(), b);
         k->cmd_down->click();
-        QCOMPARE(openedDocument().id, c);
+        QCOMPARE(openedDocument().id(), c);
         k->cmd_up->click();
         k->cmd_up->click();
-        QCOMPARE(openedDocument().id, a);
+        QCOMPARE(openedDocument().id(), a);
 
         // The field choice is kept at once.
         k->cb_name->setCurrentIndex(k->cb_name->findText(QStringLiteral("性别")));
@@ -259,7 +259,7 @@ private Q_SLOTS:
         pressEnter(k->txt_tm, scanned);
         QCOMPARE(k->lb_ren->text(), QStringLiteral("共有 1 例"));
         QVERIFY(reportInFront().opened());
-        QCOMPARE(openedDocument().id, id);
+        QCOMPARE(openedDocument().id(), id);
 
         // The switch off: no barcode on the next printout.
         k->setBarcodeShown(false);

@@ -66,8 +66,8 @@ class TestManage : public QObject {
     {
         w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), name);
         body(current(), kFindings)->setText(findings);
-        const QString id = currentDocument().id;
-        const QString dir = currentDocument().dir;
+        const QString id = currentDocument().id();
+        const QString dir = currentDocument().dir();
         mdi->save_bg();
         mdi->new_bg();
         DialogSeam::reset();
@@ -298,7 +298,7 @@ private Q_SLOTS:
         AppState &s = appState();
         const QString dir1 = saveExam(QStringLiteral("李四"), QStringLiteral("食管通畅"));
         const QString id1 = QFileInfo(QDir::cleanPath(dir1)).fileName();
-        const QString curId = currentDocument().id;
+        const QString curId = currentDocument().id();
 
         // Saved again a month later: the row names next month, the files stay where they are.
         const QDate later = QDate::currentDate().addMonths(1);
@@ -311,8 +311,8 @@ private Q_SLOTS:
         m->exbt_editbg->click();
         QVERIFY(DialogSeam::messages().isEmpty());
         QVERIFY(reportInFront().opened());
-        QCOMPARE(openedDocument().dir, dir1);
-        QCOMPARE(openedDocument().imageDir, dir1 + QStringLiteral("image/"));
+        QCOMPARE(openedDocument().dir(), dir1);
+        QCOMPARE(openedDocument().imageDir(), dir1 + QStringLiteral("image/"));
         QCOMPARE(thumbFolders.last(), dir1 + QStringLiteral("image/"));
         QVERIFY(opened());
         QCOMPARE(body(opened(), kFindings)->Text(), QStringLiteral("食管通畅"));
@@ -337,15 +337,15 @@ private Q_SLOTS:
         QVERIFY(selectExam(m, id1));
         QCOMPARE(m->ls_rpt->count(), 1);
         m->exbt_editbg->click();
-        QCOMPARE(openedDocument().dir, padded);
-        QCOMPARE(openedDocument().id, id1);
+        QCOMPARE(openedDocument().dir(), padded);
+        QCOMPARE(openedDocument().id(), id1);
         QCOMPARE(body(opened(), kFindings)->Text(), QStringLiteral("食管通畅"));
         QVERIFY(w_manage::loaded());   // "不关闭"
 
         // Saved edits land in the found folder and the row.
         body(opened(), kFindings)->setText(QStringLiteral("食管通畅，贲门闭合好"));
         mdi->save_bg();
-        QVERIFY(QFileInfo::exists(padded + openedDocument().templ + QStringLiteral("_report.ini")));
+        QVERIFY(QFileInfo::exists(padded + openedDocument().templ() + QStringLiteral("_report.ini")));
         QVERIFY(!QFileInfo::exists(dir1));
         Recordset rs;
         QVERIFY(rs.open(QStringLiteral("select * from zhu where 标识号=") + id1, g_db_connection()));
@@ -364,16 +364,16 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("请在列表中选择要打开的病人！\r\n若该病人有多个报告请点击要打开的报告！")});
         QVERIFY(selectExam(m, curId));
         QDir().mkpath(QFileInfo(QDir::cleanPath(padded)).path() + QLatin1Char('/') + curId);
-        QFile::copy(padded + openedDocument().templ + QStringLiteral("_report.ini"),
+        QFile::copy(padded + openedDocument().templ() + QStringLiteral("_report.ini"),
                     QFileInfo(QDir::cleanPath(padded)).path() + QLatin1Char('/') + curId + QLatin1Char('/')
-                        + openedDocument().templ + QStringLiteral("_report.ini"));
+                        + openedDocument().templ() + QStringLiteral("_report.ini"));
         QVERIFY(selectExam(m, QStringLiteral("777")));
         QVERIFY(selectExam(m, curId));
         QCOMPARE(m->ls_rpt->count(), 1);
         DialogSeam::reset();
         m->exbt_editbg->click();
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("该报告为当前报告，已经是编辑状态！")});
-        QCOMPARE(openedDocument().dir, padded);
+        QCOMPARE(openedDocument().dir(), padded);
     }
 
     void unsavedEditsAreAskedAbout()
@@ -382,13 +382,13 @@ private Q_SLOTS:
         w_manage *m = nullptr;
         openFirstOfTwo(&m, &id1, &id2);
         QVERIFY(m);
-        QCOMPARE(openedDocument().id, id1);
+        QCOMPARE(openedDocument().id(), id1);
 
         // Opened and looked at only: no question.
         QVERIFY(selectExam(m, id2));
         m->exbt_editbg->click();
         QVERIFY(DialogSeam::messages().isEmpty());
-        QCOMPARE(openedDocument().id, id2);
+        QCOMPARE(openedDocument().id(), id2);
 
         // Edited: Cancel keeps it, No drops the edit.
         body(opened(), kFindings)->setText(QStringLiteral("胃窦充血水肿"));
@@ -396,12 +396,12 @@ private Q_SLOTS:
         DialogSeam::queueAnswer(ID_CANCEL);
         m->exbt_editbg->click();
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告已做过修改,是否保存?")});
-        QCOMPARE(openedDocument().id, id2);
+        QCOMPARE(openedDocument().id(), id2);
         QCOMPARE(body(opened(), kFindings)->Text(), QStringLiteral("胃窦充血水肿"));
         DialogSeam::reset();
         DialogSeam::queueAnswer(ID_NO);
         m->exbt_editbg->click();
-        QCOMPARE(openedDocument().id, id1);
+        QCOMPARE(openedDocument().id(), id1);
 
         // Edited and answered Yes: saved before the other one opens.
         w_fieldopen::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("李四四"));
@@ -410,7 +410,7 @@ private Q_SLOTS:
         DialogSeam::queueAnswer(ID_YES);
         m->exbt_editbg->click();
         QCOMPARE(DialogSeam::messages().size(), 1);
-        QCOMPARE(openedDocument().id, id2);
+        QCOMPARE(openedDocument().id(), id2);
         Recordset rs;
         QVERIFY(rs.open(QStringLiteral("select 姓名 from zhu where 标识号=") + id1, g_db_connection()));
         QCOMPARE(rs.text(QStringLiteral("姓名")), QStringLiteral("李四四"));
@@ -429,7 +429,7 @@ private Q_SLOTS:
         QVERIFY(selectExam(m, id2));
         m->exbt_editbg->click();
         QVERIFY(DialogSeam::messages().isEmpty());
-        QCOMPARE(openedDocument().id, id2);
+        QCOMPARE(openedDocument().id(), id2);
     }
 
     // Every kind of edit of the opened examination marks it, whether its document holds the
@@ -473,12 +473,12 @@ private Q_SLOTS:
         w_manage *m = nullptr;
         openFirstOfTwo(&m, &id1, &id2);
         QVERIFY(m);
-        QCOMPARE(openedDocument().id, id1);
+        QCOMPARE(openedDocument().id(), id1);
 
         QImage still(64, 48, QImage::Format_RGB32);
         still.fill(Qt::red);
-        QVERIFY(QDir().mkpath(openedDocument().imageDir));
-        QVERIFY(still.save(openedDocument().imageDir + QStringLiteral("0.bmp"), "JPEG"));
+        QVERIFY(QDir().mkpath(openedDocument().imageDir()));
+        QVERIFY(still.save(openedDocument().imageDir() + QStringLiteral("0.bmp"), "JPEG"));
         QVERIFY(opened()->slotCount() > 0);
         opened()->setSlot(0, QStringLiteral("0.bmp"), still);
 
@@ -487,7 +487,7 @@ private Q_SLOTS:
         DialogSeam::queueAnswer(ID_CANCEL);
         m->exbt_editbg->click();
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告已做过修改,是否保存?")});
-        QCOMPARE(openedDocument().id, id1);
+        QCOMPARE(openedDocument().id(), id1);
     }
 
 private:

@@ -149,7 +149,7 @@ w_rpt *loadStandardReport(const StationFixture &station)
 {
     w_rpt *report = w_rpt::create(QStringLiteral("rpt_cur"));
     reportInFront().setOpened(false);
-    currentDocument().templ = QStringLiteral("标准图文报告");
+    currentDocument().setTemplate(QStringLiteral("标准图文报告"));
     appState().g_layout_path = station.path(QStringLiteral("rpt_template/标准图文报告.ini"));
     report->s_loadrpt();
     appState().g_focus_text_index = 0;
@@ -172,4 +172,17 @@ void unloadStation()
     W_MDI::unload();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void placeStills(ExamDocument &doc, const QString &imageDir)
+{
+    QString dir = imageDir.endsWith(QLatin1Char('/')) ? imageDir : imageDir + QLatin1Char('/');
+    Q_ASSERT(dir.endsWith(QLatin1String("image/")));
+    dir.chop(6);
+    doc.place(doc.id(), doc.monthDir(), dir);
+}
+
+void placeNumber(ExamDocument &doc, const QString &id)
+{
+    doc.place(id, doc.monthDir(), doc.dir());
 }

@@ -26,6 +26,13 @@ private:
     bool m_ok = false;
 };
 
+class ExamDocument;
+// Puts doc's stills in imageDir, an image/ folder: its examination folder becomes the folder
+// above; its number and month folder stay.
+void placeStills(ExamDocument &doc, const QString &imageDir);
+// Gives doc the number id, its folders as they are.
+void placeNumber(ExamDocument &doc, const QString &id);
+
 class w_rpt;
 // Makes the current report window on the installed standard template (two bodies), active,
 // with the focus on its first body.

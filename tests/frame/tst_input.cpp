@@ -93,7 +93,7 @@ class TestInput : public QObject {
         StationInput::instance()->setFootTicker(&ticker);
         StationInput::instance()->comset();
     }
-    int stills() const { return int(ImageStore(currentDocument().imageDir).stills().size()); }
+    int stills() const { return int(ImageStore(currentDocument().imageDir()).stills().size()); }
     void press(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QTest::keyClick(mdi->windowHandle(), Qt::Key(qtKey), mods);
@@ -284,7 +284,7 @@ private Q_SLOTS:
         press(Qt::Key_F6);
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告尚未保存,是否保存?")});
         QCOMPARE(stills(), 1);
-        QVERIFY(!currentDocument().savedOnce);
+        QVERIFY(!currentDocument().savedOnce());
     }
 
     // Esc sends the template selector's text into the body clicked last, only while the

@@ -77,7 +77,7 @@ class TestQuit : public QObject {
         Recordset rs;
         return rs.open(QStringLiteral("select 标识号 from zhu"), g_db_connection()) ? rs.recordCount() : -1;
     }
-    QStringList currentStills() const { return ImageStore(currentDocument().imageDir).stills(); }
+    QStringList currentStills() const { return ImageStore(currentDocument().imageDir()).stills(); }
     void capture(int n)
     {
         const int before = int(currentStills().size());
@@ -118,8 +118,8 @@ private Q_SLOTS:
     void declinedStillsNeverReachTheNextPatient()
     {
         ExamDocument &cur = currentDocument();
-        const QString id = cur.id;
-        const QString imageDir = cur.imageDir;
+        const QString id = cur.id();
+        const QString imageDir = cur.imageDir();
         capture(3);
         quit({ID_NO, ID_YES});
         QCOMPARE(DialogSeam::messages(), (QStringList{kSaveNew, kConfirm}));
@@ -130,7 +130,7 @@ private Q_SLOTS:
 
         unloadStation();
         start();
-        QCOMPARE(cur.id, id);
+        QCOMPARE(cur.id(), id);
         QVERIFY(currentStills().isEmpty());
         QVERIFY(w_imglist::instance()->grid->isEmpty());
     }
@@ -152,7 +152,7 @@ private Q_SLOTS:
         capture(1);
         body(current(), kFindings)->setText(QStringLiteral("胃窦充血"));
         mdi->save_bg();
-        const QString stored = currentDocument().id;
+        const QString stored = currentDocument().id();
         mdi->new_bg();
         const QString next = counter();
         QVERIFY(reportdocs::openStoredExam(storedRow(stored)));
@@ -178,7 +178,7 @@ private Q_SLOTS:
     // stays; saved and unchanged: only the confirmation.
     void savedAnswersKeepTheirEffect()
     {
-        const QString id = currentDocument().id;
+        const QString id = currentDocument().id();
         body(current(), kFindings)->setText(QStringLiteral("未存"));
         quit({ID_YES, ID_NO});
         QCOMPARE(DialogSeam::messages(), (QStringList{kSaveNew, kConfirm}));
@@ -209,14 +209,14 @@ private Q_SLOTS:
         QFETCH(int, layoutAhead);
         body(current(), kFindings)->setText(QStringLiteral("存"));
         mdi->save_bg();
-        const QString stored = currentDocument().id;
+        const QString stored = currentDocument().id();
         mdi->new_bg();
         QVERIFY(cases::openExamination(storedRow(stored), QString()));
         w_rpt *open = w_rpt::byTag(QStringLiteral("rpt_open"));
         QVERIFY(!cases::openedHasUnsavedEdits());
         body(open, kFindings)->setText(QStringLiteral("改了没存"));
         if (layoutAhead) {
-            const QDir folder(openedDocument().dir);
+            const QDir folder(openedDocument().dir());
             for (const QFileInfo &fi : folder.entryInfoList({QStringLiteral("*.ini")}, QDir::Files)) {
                 QFile f(fi.filePath());
                 QVERIFY(f.open(QIODevice::ReadWrite));
@@ -264,7 +264,7 @@ private Q_SLOTS:
         QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("检查号"), QStringLiteral("A1")));
         body(current(), kFindings)->setText(QStringLiteral("第一例"));
         QVERIFY(reportdocs::saveBg());
-        const QString stored = currentDocument().id;
+        const QString stored = currentDocument().id();
         QFile a1(folder + QStringLiteral("A1.jpg"));
         QVERIFY(a1.open(QIODevice::ReadOnly));
         const QByteArray a1Bytes = a1.readAll();

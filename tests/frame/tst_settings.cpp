@@ -179,7 +179,7 @@ private Q_SLOTS:
         w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
         typeOnReport(cur);
         mdi->save_bg();
-        const QString stored = currentDocument().id;
+        const QString stored = currentDocument().id();
         mdi->new_bg();
         QVERIFY(reportdocs::openStoredExam(storedExamRow(stored)));
         w_rpt *open = w_rpt::byTag(QStringLiteral("rpt_open"));

@@ -259,13 +259,13 @@ private Q_SLOTS:
         setKey(QStringLiteral("标识号"), QStringLiteral("当前"), stored);
         QVERIFY(start());
         ExamDocument &cur = currentDocument();
-        QCOMPARE(cur.id, expected);
+        QCOMPARE(cur.id(), expected);
         QCOMPARE(ini_read(QStringLiteral("标识号"), QStringLiteral("当前"), st->setIni()), expected);
         const bool unreadable = !stored.isNull() && stored.toInt() == 0 && stored != QLatin1String("0042");
         QCOMPARE(DialogSeam::messages().size(), unreadable ? 1 : 0);
         const QString examDir = st->path(monthFolder() + expected + QLatin1Char('/'));
-        QCOMPARE(cur.dir, examDir);
-        QCOMPARE(cur.imageDir, examDir + QStringLiteral("image/"));
+        QCOMPARE(cur.dir(), examDir);
+        QCOMPARE(cur.imageDir(), examDir + QStringLiteral("image/"));
         for (const char *sub : {"image", "avi"})
             QVERIFY2(QDir(examDir + QLatin1String(sub)).exists(), sub);
         for (const char *folder : {"save", "save365", "report", "line/qm", "set_info/bg_info"})

@@ -45,7 +45,7 @@ class TestViews : public QObject {
     // A stored examination opened the way the case browser does it.
     void openStored(const QString &name, int templateIndex)
     {
-        openedDocument().templateIndex = templateIndex;
+        openedDocument().setTemplateIndex(templateIndex);
         bar->lbtab[2]->setText(w_pkvkey::openedCaption(name));
         bar->showtab();
         mdi->showopenrpt();
@@ -65,7 +65,7 @@ private Q_SLOTS:
         mdi->cb_rptlist->clear();
         mdi->cb_rptlist->addItems({QStringLiteral("内镜报告"), QStringLiteral("标准图文报告"), QStringLiteral("其它")});
         mdi->cb_rptlist->setCurrentIndex(0);
-        currentDocument().templateIndex = 0;
+        currentDocument().setTemplateIndex(0);
         DialogSeam::reset();
     }
     void cleanup()

@@ -91,7 +91,7 @@ private Q_SLOTS:
         QVERIFY(m_station->isValid());
         m_dir = m_station->path(QStringLiteral("2026-12/1/image/"));
         QVERIFY(QDir().mkpath(m_dir));
-        currentDocument().imageDir = m_dir;
+        placeStills(currentDocument(), m_dir);
         m_picture = quadrants(200, 160);
         QVERIFY(m_picture.save(original(), "JPEG", 95));
         m_list = w_imglist::instance();
@@ -191,7 +191,7 @@ private Q_SLOTS:
             const QString other = m_station->path(QStringLiteral("2026-11/5/image/"));
             QVERIFY(QDir().mkpath(other));
             QVERIFY(QFile::copy(original(), other + QStringLiteral("0.bmp")));
-            openedDocument().imageDir = other;
+            placeStills(openedDocument(), other);
             reportInFront().setOpened(true);
         } else if (change == QLatin1String("file")) {
             QVERIFY(quadrants(200, 160).mirrored().save(original(), "JPEG"));
@@ -207,13 +207,13 @@ private Q_SLOTS:
         QCOMPARE(bytes(original()), before);
         QVERIFY(e->hasUnsavedChanges());
         if (change == QLatin1String("switch"))
-            QVERIFY(!QFileInfo::exists(openedDocument().imageDir + QStringLiteral("1.bmp")));
+            QVERIFY(!QFileInfo::exists(openedDocument().imageDir() + QStringLiteral("1.bmp")));
     }
 
     void overwriteOfAStoredStillNeedsTheRight()
     {
         reportInFront().setOpened(true);
-        openedDocument().imageDir = m_dir;
+        placeStills(openedDocument(), m_dir);
         appState().g_right_modify_report = false;
         w_imghint *e = openEditor();
         const QByteArray before = bytes(original());

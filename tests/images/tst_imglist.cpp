@@ -75,7 +75,7 @@ private Q_SLOTS:
         QVERIFY(m_station->isValid());
         m_dir = m_station->path(QStringLiteral("2026-12/1/image/"));
         QVERIFY(QDir().mkpath(m_dir));
-        currentDocument().imageDir = m_dir;
+        placeStills(currentDocument(), m_dir);
     }
     void cleanup() { m_station.reset(); }
 
@@ -170,7 +170,7 @@ private Q_SLOTS:
         std::unique_ptr<w_imglist> list(listedBefore ? listWithStills(1) : new w_imglist);
         const QString next = m_station->path(QStringLiteral("2026-12/2/image/"));
         QVERIFY(QDir().mkpath(next));
-        currentDocument().imageDir = next;
+        placeStills(currentDocument(), next);
         list->clear_image();   // as a new examination does
         QImage still(640, 480, QImage::Format_RGB32);
         still.fill(Qt::red);
@@ -208,7 +208,7 @@ private Q_SLOTS:
         QDir().mkpath(open);
         writeStill(open + QStringLiteral("0.bmp"));
         writeStill(open + QStringLiteral("1.bmp"));
-        openedDocument().imageDir = open;
+        placeStills(openedDocument(), open);
         reportInFront().setOpened(true);
         list->CreateThumbs(open);
         pressThumb(list.get(), 0, Qt::LeftButton);

@@ -66,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(db_open());
         m_image = m_station->path(QStringLiteral("2026-12/1/image/"));
         QVERIFY(QDir().mkpath(m_image));
-        currentDocument().imageDir = m_image;
+        placeStills(currentDocument(), m_image);
     }
     void cleanup()
     {
@@ -188,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(!precapture::exists(m_item));
         QVERIFY(!appState().g_yc_active);
         QCOMPARE(indicator.last(), QString());
-        QVERIFY(currentDocument().precaptureImported);
+        QVERIFY(currentDocument().precaptureImported());
         QVERIFY(currentDocument().modified());
         QCOMPARE(w_imglist::instance()->grid->fileName(0), QStringLiteral("0.bmp"));
     }
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QVERIFY(w_currday::enterImport(QStringLiteral("检查号"), QStringLiteral("15")));
         QCOMPARE(filesIn(m_image), (QStringList{"0.bmp", "1.bmp", "2.bmp", "3.bmp"}));
         QCOMPARE(bytes(m_image + "3.bmp"), QByteArray("still 10t.bmp"));
-        QVERIFY(currentDocument().precaptureImported);
+        QVERIFY(currentDocument().precaptureImported());
         QVERIFY(!currentDocument().modified());
 
         // A second item into the same report: the imported-once question, whose No stops the Enter.

@@ -202,7 +202,7 @@ private Q_SLOTS:
         QImage still(8, 8, QImage::Format_RGB32);
         still.fill(Qt::green);
         QVERIFY(still.save(dir + QStringLiteral("0.bmp"), "BMP"));
-        currentDocument().imageDir = dir;
+        placeStills(currentDocument(), dir);
         m_dlg->show();
         m_dlg->close();
         QTRY_VERIFY(!m_dlg);                                 // unloaded

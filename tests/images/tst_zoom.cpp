@@ -227,7 +227,7 @@ private Q_SLOTS:
     {
         const QString dir = m_station->path(QStringLiteral("2026-12/1/image/"));
         QVERIFY(QDir().mkpath(dir));
-        currentDocument().imageDir = dir;
+        placeStills(currentDocument(), dir);
         const QImage still = quadrants(320, 240);
         QVERIFY(still.save(dir + QStringLiteral("0.bmp"), "BMP"));
         w_imglist list;
@@ -252,7 +252,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(dir));
         const QImage still = quadrants(300, 200);
         QVERIFY(still.save(dir + QStringLiteral("3.bmp"), "BMP"));
-        openedDocument().imageDir = dir;
+        placeStills(openedDocument(), dir);
         std::unique_ptr<w_rpt> report(w_rpt::create(QStringLiteral("rpt_open")));
         reportdocs::reportMade(report.get());
         const QImage shown = still.scaled(60, 40);

@@ -31,15 +31,15 @@ private Q_SLOTS:
         resetAppState();
         ExamDocument &cur = currentDocument();
         ExamDocument &open = openedDocument();
-        cur.id = QStringLiteral("7");
-        open.id = QStringLiteral("3");
+        cur.place(QStringLiteral("7"), QString(), QString());
+        open.place(QStringLiteral("3"), QString(), QString());
         reportInFront().setOpened(opened);
 
         ExamDocument &e = shownDocument();
         QCOMPARE(&e, opened ? &open : &cur);
         QCOMPARE(e.isOpened(), opened);
         QCOMPARE(e.saved(), opened);   // the opened one is stored; the current one not yet
-        cur.savedOnce = true;
+        cur.setSavedOnce(true);
         QVERIFY(cur.saved());
     }
 
@@ -63,20 +63,21 @@ private Q_SLOTS:
     void resetEmptiesBothDocuments()
     {
         for (ExamDocument *doc : {&currentDocument(), &openedDocument()}) {
-            doc->id = QStringLiteral("5");
-            doc->dir = QStringLiteral("/st/2026-12/5/");
-            doc->printed = QStringLiteral("是");
-            doc->savedOnce = doc->recordWritten = doc->precaptureImported = true;
+            doc->place(QStringLiteral("5"), QStringLiteral("/st/2026-12/"), QStringLiteral("/st/2026-12/5/"));
+            doc->markPrinted();
+            doc->setSavedOnce(true);
+            doc->setRecordWritten(true);
+            doc->setPrecaptureImported(true);
             doc->setModified(true);
         }
         QSignalSpy spy(&currentDocument(), &ExamDocument::modifiedChanged);
         resetAppState();
         QCOMPARE(spy.size(), 1);   // a listener does not go on showing edits that are gone
         for (ExamDocument *doc : {&currentDocument(), &openedDocument()}) {
-            QVERIFY(doc->id.isEmpty());
-            QVERIFY(doc->dir.isEmpty());
-            QCOMPARE(doc->printed, QStringLiteral("否"));
-            QVERIFY(!doc->savedOnce && !doc->recordWritten && !doc->precaptureImported);
+            QVERIFY(doc->id().isEmpty());
+            QVERIFY(doc->dir().isEmpty());
+            QCOMPARE(doc->printed(), QStringLiteral("否"));
+            QVERIFY(!doc->savedOnce() && !doc->recordWritten() && !doc->precaptureImported());
             QVERIFY(!doc->modified());
         }
     }
@@ -288,9 +289,9 @@ private Q_SLOTS:
         ExamDocument &other = opened ? currentDocument() : openedDocument();
         doc.setRecordColumns({QStringLiteral("A"), QStringLiteral("B")});
         other.setRecordColumns({QStringLiteral("A")});
-        doc.id = QStringLiteral("7");
-        doc.savedOnce = savedOnce;
-        doc.printed = QStringLiteral("是");
+        doc.place(QStringLiteral("7"), QString(), QString());
+        doc.setSavedOnce(savedOnce);
+        doc.markPrinted();
         doc.setRecordValue(QStringLiteral("B"), QStringLiteral("乙"));
         other.setRecordValue(QStringLiteral("A"), QStringLiteral("not this one"));
         const QDateTime now(QDate(2026, 12, 13), QTime(8, 0));

@@ -62,8 +62,8 @@ private Q_SLOTS:
 
     void activeFolderFollowsTheReportShown()
     {
-        currentDocument().imageDir = QStringLiteral("/a/image/");
-        openedDocument().imageDir = QStringLiteral("/b/image");
+        currentDocument().place(QStringLiteral("1"), QStringLiteral("/"), QStringLiteral("/a/"));
+        openedDocument().place(QStringLiteral("2"), QStringLiteral("/"), QStringLiteral("/b/"));
         QCOMPARE(ImageStore::activeImageDir(), QStringLiteral("/a/image/"));
         reportInFront().setOpened(true);
         QCOMPARE(ImageStore::activeImageDir(), QStringLiteral("/b/image/"));

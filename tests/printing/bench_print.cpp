@@ -39,13 +39,13 @@ private Q_SLOTS:
         QVERIFY(db_query(QStringLiteral("select * from zhu")));
         w_fieldwrite::instance();
         AppState &s = appState();
-        currentDocument().id = QStringLiteral("57");
-        currentDocument().imageDir = st.path(QStringLiteral("img/"));
+        placeNumber(currentDocument(), QStringLiteral("57"));
+        placeStills(currentDocument(), st.path(QStringLiteral("57/image/")));
         const QString scaledDir = st.path(QStringLiteral("scaled/"));
-        QDir().mkpath(currentDocument().imageDir);
+        QDir().mkpath(currentDocument().imageDir());
         QDir().mkpath(scaledDir);
         const QString templ = QStringLiteral("标准图文报告");
-        currentDocument().templ = templ;
+        currentDocument().setTemplate(templ);
         s.g_layout_path = st.path(QStringLiteral("rpt_template/") + templ + QStringLiteral(".ini"));
         std::unique_ptr<w_rpt> cur(w_rpt::create(QStringLiteral("rpt_cur")));
         cur->s_loadrpt();
@@ -58,7 +58,7 @@ private Q_SLOTS:
         for (int i = 0; i < 6; ++i) {
             QLabel *slot = cur->stillSlots()[i];
             const QString name = QString::number(i) + QStringLiteral(".bmp");
-            QVERIFY(still.save(currentDocument().imageDir + name, "JPEG", 75));
+            QVERIFY(still.save(currentDocument().imageDir() + name, "JPEG", 75));
             slot->show();
             cur->setSlot(i, name, still.scaled(slot->size()));
         }

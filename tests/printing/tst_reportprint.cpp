@@ -111,10 +111,10 @@ private Q_SLOTS:
         QVERIFY(db_query(QStringLiteral("select * from zhu")));
         w_fieldwrite::instance();
         AppState &s = appState();
-        currentDocument().id = QStringLiteral("57");
-        currentDocument().imageDir = st->path(QStringLiteral("img/"));
-        QDir().mkpath(currentDocument().imageDir);
-        currentDocument().templ = kStd;
+        placeNumber(currentDocument(), QStringLiteral("57"));
+        placeStills(currentDocument(), st->path(QStringLiteral("57/image/")));
+        QDir().mkpath(currentDocument().imageDir());
+        currentDocument().setTemplate(kStd);
         s.g_layout_path = st->path(QStringLiteral("rpt_template/") + kStd + QStringLiteral(".ini"));
         cur = w_rpt::create(QStringLiteral("rpt_cur"));
         cur->s_loadrpt();
@@ -382,8 +382,8 @@ private Q_SLOTS:
         setIni("tm", QStringLiteral("f"));
         // The barcode names the examination of the report printed, whichever is in front.
         reportInFront().setOpened(true);
-        openedDocument().id = QStringLiteral("123");
-        openedDocument().templ = kStd;
+        placeNumber(openedDocument(), QStringLiteral("123"));
+        openedDocument().setTemplate(kStd);
         std::unique_ptr<w_rpt> open;
         if (opened) {
             open.reset(w_rpt::create(QStringLiteral("rpt_open")));
@@ -433,7 +433,7 @@ private Q_SLOTS:
         // The slot shows a small red copy; the page prints the blue still of its file.
         QImage still(1600, 1200, QImage::Format_RGB32);
         still.fill(QColor(0, 0, 255));
-        QVERIFY(still.save(currentDocument().imageDir + QStringLiteral("1.bmp"), "JPEG"));
+        QVERIFY(still.save(currentDocument().imageDir() + QStringLiteral("1.bmp"), "JPEG"));
         QImage thumb(32, 24, QImage::Format_RGB32);
         thumb.fill(Qt::red);
         cur->setSlot(0, QStringLiteral("1.bmp"), thumb);
@@ -460,7 +460,7 @@ private Q_SLOTS:
         const QImage still = fullHdStill();
         for (int i = 0; i < 6; ++i) {
             const QString name = QString::number(i) + QStringLiteral(".bmp");
-            QVERIFY(still.save(currentDocument().imageDir + name, "JPEG", 75));
+            QVERIFY(still.save(currentDocument().imageDir() + name, "JPEG", 75));
             cur->stillSlots()[i]->show();
             cur->setSlot(i, name, still.scaled(160, 90));
         }
@@ -534,7 +534,7 @@ private Q_SLOTS:
         if (number.isEmpty()) {
             // The next examination is told again.
             DialogSeam::reset();
-            currentDocument().id = QStringLiteral("58");
+            placeNumber(currentDocument(), QStringLiteral("58"));
             report_net(cur->page(), currentDocument());
             QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("检查号内容为空，生成了默认命名的网络报告！")});
         }
@@ -610,7 +610,7 @@ private Q_SLOTS:
         QVERIFY(current->setFieldText(QStringLiteral("检查号"), QStringLiteral("CUR1")));
         QVERIFY(current->setFieldText(QStringLiteral("姓名"), QStringLiteral("张三")));
         QVERIFY(opened->setFieldText(QStringLiteral("检查号"), QStringLiteral("OPEN1")));
-        openedDocument().id = QStringLiteral("321");
+        placeNumber(openedDocument(), QStringLiteral("321"));
         reportInFront().setOpened(true);
         report_net(cur->page(), currentDocument());
         report_net(cur->page(), openedDocument());
@@ -693,7 +693,7 @@ private Q_SLOTS:
         setBody(paragraphs(1, 8));
         QImage still(1024, 768, QImage::Format_RGB32);
         still.fill(QColor(40, 120, 60));
-        QVERIFY(still.save(currentDocument().imageDir + QStringLiteral("1.bmp"), "JPEG"));
+        QVERIFY(still.save(currentDocument().imageDir() + QStringLiteral("1.bmp"), "JPEG"));
         cur->setSlot(0, QStringLiteral("1.bmp"), still);
         QBENCHMARK {
             prints(cur->page());

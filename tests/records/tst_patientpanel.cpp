@@ -133,7 +133,7 @@ void TestPatientPanel::construction()
 
     cur->s_new();
     QVERIFY(cur->fieldText(QStringLiteral("报告日期")).startsWith(today + QLatin1Char(' ')));
-    QCOMPARE(currentDocument().printed, QStringLiteral("否"));
+    QCOMPARE(currentDocument().printed(), QStringLiteral("否"));
     QVERIFY(!appState().g_fields_loading);
 }
 
@@ -196,8 +196,8 @@ void TestPatientPanel::numberingAdvancesOnlyAtFirstGoodSave()
     cur->s_new();
     QCOMPARE(offered, (QStringList{"A=CT1000", "B=50"}));
 
-    currentDocument().id = QStringLiteral("7");
-    currentDocument().savedOnce = false;
+    placeNumber(currentDocument(), QStringLiteral("7"));
+    currentDocument().setSavedOnce(false);
     // A write the database refuses: the operator is told, nothing advances, texts stay.
     cur->setFieldText(QStringLiteral("A"), QStringLiteral("boom"));
     QVERIFY(!reportdocs::saveCurrentExam());
@@ -208,10 +208,10 @@ void TestPatientPanel::numberingAdvancesOnlyAtFirstGoodSave()
 
     cur->setFieldText(QStringLiteral("A"), QStringLiteral("CT1000"));
     QVERIFY(reportdocs::saveCurrentExam());
-    QVERIFY(currentDocument().recordWritten);
+    QVERIFY(currentDocument().recordWritten());
     QCOMPARE(ini_read(sec, QStringLiteral("A"), nf), QStringLiteral("1001"));
     QCOMPARE(ini_read(sec, QStringLiteral("B"), nf), QStringLiteral("51"));   // advances under its default too
-    currentDocument().savedOnce = true;
+    currentDocument().setSavedOnce(true);
     QVERIFY(reportdocs::saveCurrentExam());
     QCOMPARE(ini_read(sec, QStringLiteral("A"), nf), QStringLiteral("1001"));
     QSqlQuery q(g_db_connection());
@@ -220,7 +220,7 @@ void TestPatientPanel::numberingAdvancesOnlyAtFirstGoodSave()
     QCOMPARE(q.value(1).toString(), QStringLiteral("CT1000"));
 
     // The opened panel writes the stored row in place.
-    openedDocument().id = QStringLiteral("7");
+    placeNumber(openedDocument(), QStringLiteral("7"));
     w_fieldopen *open = w_fieldopen::instance();
     open->setFieldText(QStringLiteral("A"), QStringLiteral("改过"));
     reportInFront().setOpened(true);

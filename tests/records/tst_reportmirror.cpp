@@ -50,9 +50,9 @@ void TestReportMirror::init()
     m_panel = w_fieldwrite::instance();
     m_rpt = w_rpt::create(QStringLiteral("rpt_cur"));
     AppState &st = appState();
-    currentDocument().templ = QStringLiteral("内镜报告");
+    currentDocument().setTemplate(QStringLiteral("内镜报告"));
     // A save writes the report's files there, never into the working folder.
-    currentDocument().dir = m_station->path(QStringLiteral("2026-12/12/"));
+    currentDocument().place(currentDocument().id(), currentDocument().monthDir(), m_station->path(QStringLiteral("2026-12/12/")));
     st.g_layout_path = m_station->path(QStringLiteral("rpt_template/内镜报告.ini"));
     m_panel->setFieldText(QStringLiteral("年龄"), QStringLiteral("30岁"));
     m_rpt->s_loadrpt();
@@ -92,7 +92,7 @@ void TestReportMirror::bodyGivesItsColumn()
     QCOMPARE(m_panel->fieldText(QStringLiteral("检查所见")), QStringLiteral("在报告内多行区输入"));
 
     m_rpt->body(body)->setPlainText(QStringLiteral("胃窦黏膜光滑"));
-    currentDocument().id = QStringLiteral("12");
+    placeNumber(currentDocument(), QStringLiteral("12"));
     QVERIFY(reportdocs::saveCurrentExam());
     QSqlQuery q(g_db_connection());
     QVERIFY(q.exec(QStringLiteral("select 检查所见, 年龄 from zhu where 标识号=12")) && q.next());
@@ -104,11 +104,11 @@ void TestReportMirror::eachExaminationFillsItsOwnReport()
 {
     w_rpt *open = w_rpt::create(QStringLiteral("rpt_open"));
     w_fieldopen *openPanel = w_fieldopen::instance();
-    openedDocument().templ = QStringLiteral("内镜报告");
-    openedDocument().dir = m_station->path(QStringLiteral("2026-11/3/"));
+    openedDocument().setTemplate(QStringLiteral("内镜报告"));
+    openedDocument().place(openedDocument().id(), openedDocument().monthDir(), m_station->path(QStringLiteral("2026-11/3/")));
     // The opened examination's saved report, which no save of the current one may touch.
-    QVERIFY(QDir().mkpath(openedDocument().dir));
-    const QString storedLayout = openedDocument().dir + QStringLiteral("内镜报告_report.ini");
+    QVERIFY(QDir().mkpath(openedDocument().dir()));
+    const QString storedLayout = openedDocument().dir() + QStringLiteral("内镜报告_report.ini");
     {
         QFile f(storedLayout);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write("[stored]\r\n") > 0);
@@ -139,18 +139,18 @@ void TestReportMirror::eachExaminationFillsItsOwnReport()
     // The current examination's save (as the quit makes it) writes its own bodies.
     bodyOf(m_rpt, QStringLiteral("检查所见"))->setPlainText(QStringLiteral("当前所见"));
     bodyOf(open, QStringLiteral("检查所见"))->setPlainText(QStringLiteral("已存所见"));
-    currentDocument().id = QStringLiteral("13");
+    placeNumber(currentDocument(), QStringLiteral("13"));
     QVERIFY(reportdocs::saveCurrentExam());
     QSqlQuery q(g_db_connection());
     QVERIFY(q.exec(QStringLiteral("select 检查所见, 姓名 from zhu where 标识号=13")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("当前所见"));
     QCOMPARE(q.value(1).toString(), QStringLiteral("王五"));
     // Its files went into its own folder, the opened examination's stayed as they were.
-    QVERIFY(QFileInfo::exists(currentDocument().dir + QStringLiteral("内镜报告_report.ini")));
+    QVERIFY(QFileInfo::exists(currentDocument().dir() + QStringLiteral("内镜报告_report.ini")));
     QFile stored(storedLayout);
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(stored.readAll(), QByteArray("[stored]\r\n"));
-    QCOMPARE(QDir(openedDocument().dir).entryList(QDir::Files), QStringList{"内镜报告_report.ini"});
+    QCOMPARE(QDir(openedDocument().dir()).entryList(QDir::Files), QStringList{"内镜报告_report.ini"});
 
     reportInFront().setOpened(false);
     delete open;

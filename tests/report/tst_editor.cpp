@@ -43,7 +43,7 @@ private Q_SLOTS:
         QVERIFY(st->isValid());
         QVERIFY(db_open());
         AppState &s = appState();
-        currentDocument().templ = QStringLiteral("内镜报告");
+        currentDocument().setTemplate(QStringLiteral("内镜报告"));
         s.g_layout_path = templatePath();
         s.g_field_hints_on = true;
         opened.clear();

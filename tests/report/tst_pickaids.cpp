@@ -69,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(ini_write(QStringLiteral("field"), QStringLiteral("NAME8"), QStringLiteral("预产期"), layout));
         QVERIFY(ini_write(QStringLiteral("field"), QStringLiteral("NAME10"), QStringLiteral("送诊医师"), layout));
         AppState &s = appState();
-        currentDocument().templ = QStringLiteral("内镜报告");
+        currentDocument().setTemplate(QStringLiteral("内镜报告"));
         s.g_layout_path = layout;
         w_fieldwrite::instance();
         r = w_rpt::create(QStringLiteral("rpt_cur"));

@@ -124,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(current()->windowTitle(), QStringLiteral("当前的报告"));
         QCOMPARE(mdi->cb_rptlist->count(), 2);
         QCOMPARE(mdi->cb_rptlist->currentText(), kEndo);
-        QCOMPARE(currentDocument().templ, kEndo);
+        QCOMPARE(currentDocument().templ(), kEndo);
         QVERIFY(body(current(), kFindings));
         QVERIFY(body(current(), kFindings)->Text().isEmpty());   // the stale parked body is gone
         QVERIFY(QDir(st->path(QStringLiteral("txttemp"))).entryList({QStringLiteral("*.rtf")}).isEmpty());
@@ -134,7 +134,7 @@ private Q_SLOTS:
     void currentExamination()
     {
         w_rpt *cur = current();
-        QCOMPARE(currentDocument().id, QStringLiteral("1"));
+        QCOMPARE(currentDocument().id(), QStringLiteral("1"));
 
         // Fresh: saving asks, and No writes nothing; a new report is refused.
         DialogSeam::queueAnswer(ID_NO);
@@ -144,7 +144,7 @@ private Q_SLOTS:
         DialogSeam::reset();
         mdi->new_bg();
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("您好，当前报告就是一个新报告，不需要重复新建！")});
-        QCOMPARE(currentDocument().id, QStringLiteral("1"));
+        QCOMPARE(currentDocument().id(), QStringLiteral("1"));
 
         // Type and save: one row, the counter one on, the layout in the folder.
         DialogSeam::reset();
@@ -157,10 +157,10 @@ private Q_SLOTS:
         QCOMPARE(rowText(1, kFindings), QStringLiteral("胃窦黏膜光滑"));
         QCOMPARE(rowText(1, QStringLiteral("姓名")), QStringLiteral("张三"));
         QCOMPARE(counter(), QStringLiteral("2"));
-        QVERIFY(currentDocument().savedOnce);
+        QVERIFY(currentDocument().savedOnce());
         QVERIFY(!currentDocument().modified());
         QCOMPARE(quickRefreshes, 1);
-        const QString layout = savedLayoutPath(currentDocument().dir, kEndo);
+        const QString layout = savedLayoutPath(currentDocument().dir(), kEndo);
         QVERIFY(QFileInfo::exists(layout));
 
         // Unchanged: nothing written, nothing refreshed, the counter stays.
@@ -173,7 +173,7 @@ private Q_SLOTS:
         // Printing the saved examination records it in its row at once.
         mdi->print_bg();
         QCOMPARE(printed, 1);
-        QCOMPARE(currentDocument().printed, QStringLiteral("是"));
+        QCOMPARE(currentDocument().printed(), QStringLiteral("是"));
         QCOMPARE(rowText(1, QStringLiteral("打印")), QStringLiteral("是"));
 
         // Saved and changed: Cancel keeps all; No starts the next number without the change.
@@ -181,30 +181,30 @@ private Q_SLOTS:
         DialogSeam::queueAnswer(ID_CANCEL);
         mdi->new_bg();
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告已做过修改,是否保存?")});
-        QCOMPARE(currentDocument().id, QStringLiteral("1"));
+        QCOMPARE(currentDocument().id(), QStringLiteral("1"));
         QCOMPARE(body(cur, kFindings)->Text(), QStringLiteral("改过的"));
         DialogSeam::reset();
         DialogSeam::queueAnswer(ID_NO);
         mdi->new_bg();
-        QCOMPARE(currentDocument().id, QStringLiteral("2"));
+        QCOMPARE(currentDocument().id(), QStringLiteral("2"));
         QCOMPARE(rowText(1, kFindings), QStringLiteral("胃窦黏膜光滑"));
         QCOMPARE(rowText(1, QStringLiteral("打印")), QStringLiteral("是"));
         QVERIFY(body(cur, kFindings)->Text().isEmpty());
-        QVERIFY(!currentDocument().savedOnce);
+        QVERIFY(!currentDocument().savedOnce());
         QVERIFY(!currentDocument().modified());
 
         // Never saved, No: the same number again, its folder emptied, the counter unmoved.
         DialogSeam::reset();
         stills = {still(Qt::red)};
-        QFile leftover(currentDocument().imageDir + QStringLiteral("1.jpg"));
+        QFile leftover(currentDocument().imageDir() + QStringLiteral("1.jpg"));
         QVERIFY(leftover.open(QIODevice::WriteOnly));
         leftover.close();
         DialogSeam::queueAnswer(ID_NO);
         mdi->new_bg();      // stills only: asks all the same
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告尚未保存,是否保存?")});
-        QCOMPARE(currentDocument().id, QStringLiteral("2"));
+        QCOMPARE(currentDocument().id(), QStringLiteral("2"));
         QCOMPARE(counter(), QStringLiteral("2"));
-        QVERIFY(!QFileInfo::exists(currentDocument().imageDir + QStringLiteral("1.jpg")));
+        QVERIFY(!QFileInfo::exists(currentDocument().imageDir() + QStringLiteral("1.jpg")));
         QVERIFY(stills.isEmpty());
         QCOMPARE(rows(), 1);
 
@@ -215,8 +215,8 @@ private Q_SLOTS:
         mdi->new_bg();
         QCOMPARE(rowText(2, kOpinion), QStringLiteral("慢性浅表性胃炎"));
         QCOMPARE(counter(), QStringLiteral("3"));
-        QCOMPARE(currentDocument().id, QStringLiteral("3"));
-        QVERIFY(!currentDocument().savedOnce);
+        QCOMPARE(currentDocument().id(), QStringLiteral("3"));
+        QVERIFY(!currentDocument().savedOnce());
     }
 
     // Printing a saved examination, current or opened, writes 打印 (and, when the report time
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QVERIFY2(DialogSeam::messages().first().contains(QDir::toNativeSeparators(target)),
                  qPrintable(DialogSeam::messages().first()));
         const ExamDocument &doc = exam == QLatin1String("opened") ? openedDocument() : currentDocument();
-        QCOMPARE(doc.printed, QStringLiteral("否"));
+        QCOMPARE(doc.printed(), QStringLiteral("否"));
         if (exam == QLatin1String("unsaved"))
             mdi->save_bg();
         QCOMPARE(rowText(1, QStringLiteral("打印")), QStringLiteral("否"));
@@ -339,13 +339,13 @@ private Q_SLOTS:
         s.g_auto_add_images = true;
         for (int i = 0; i < stillCount; ++i) {
             stills << still(Qt::red);
-            QVERIFY(still(Qt::red).save(currentDocument().imageDir + QString::number(i + 1) + QStringLiteral(".jpg")));
+            QVERIFY(still(Qt::red).save(currentDocument().imageDir() + QString::number(i + 1) + QStringLiteral(".jpg")));
         }
         mdi->cb_rptlist->setCurrentText(templ == kEndo ? kStandard : kEndo);
         mdi->cb_rptlist->setCurrentText(templ);
         body(current(), kFindings)->setText(QStringLiteral("胃窦黏膜光滑\r\n第二行"));
         mdi->save_bg();
-        const QString layout = savedLayoutPath(currentDocument().dir, templ);
+        const QString layout = savedLayoutPath(currentDocument().dir(), templ);
         QFile f(layout);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray before = f.readAll();
@@ -376,7 +376,7 @@ private Q_SLOTS:
         // The operator captures in the video view and types into the report's record fields
         // without ever opening the patient panel.
         w_rpt *cur = current();
-        currentDocument().captured = QStringLiteral("是");
+        currentDocument().markCaptured();
         int name = -1;
         for (int i = 0; i < cur->fieldCaptions().size(); ++i)
             if (cur->fieldCaptions()[i]->text() == QStringLiteral("姓名："))
@@ -410,8 +410,8 @@ private Q_SLOTS:
         QVERIFY(!parked.exists());
         QVERIFY(reportInFront().opened());
         QCOMPARE(activeReport(), open);
-        QCOMPARE(openedDocument().id, QStringLiteral("1"));
-        QCOMPARE(openedDocument().templ, kEndo);
+        QCOMPARE(openedDocument().id(), QStringLiteral("1"));
+        QCOMPARE(openedDocument().templ(), kEndo);
         QVERIFY(mdi->op_open->isChecked());
         QVERIFY(w_pkvkey::existing()->lbtab[2]->text().startsWith(QStringLiteral("李四的报告")));
         QCOMPARE(body(open, kFindings)->Text(), QStringLiteral("食管通畅"));
@@ -439,16 +439,16 @@ private Q_SLOTS:
         QCOMPARE(rows(), 1);
 
         // Print-save-new on the opened report starts nothing new.
-        const QString curId = cur.id;
+        const QString curId = cur.id();
         mdi->cmd_psn->click();
-        QCOMPARE(openedDocument().printed, QStringLiteral("是"));
+        QCOMPARE(openedDocument().printed(), QStringLiteral("是"));
         QCOMPARE(rowText(1, QStringLiteral("打印")), QStringLiteral("是"));
-        QCOMPARE(cur.id, curId);
+        QCOMPARE(cur.id(), curId);
 
         // A template switch while it is shown parks into its own folder and keeps geshi.
         mdi->cb_rptlist->setCurrentText(kStandard);
         QVERIFY(QFileInfo::exists(st->path(QStringLiteral("txtopentemp/检查所见.rtf"))));
-        QCOMPARE(openedDocument().templ, kStandard);
+        QCOMPARE(openedDocument().templ(), kStandard);
         QCOMPARE(ini_read(QStringLiteral("报告格式"), QStringLiteral("geshi"), setIniPath()), kEndo);
         QCOMPARE(body(open, kFindings)->Text(), QStringLiteral("食管通畅，贲门闭合好"));
 
@@ -475,7 +475,7 @@ private Q_SLOTS:
         mdi->cb_rptlist->setCurrentText(kStandard);        // the next one on the standard one
 
         QVERIFY(reportdocs::openStoredExam(storedRow(1)));
-        const QString saved = savedLayoutPath(openedDocument().dir, kEndo);
+        const QString saved = savedLayoutPath(openedDocument().dir(), kEndo);
         QCOMPARE(s.g_layout_path, saved);
         mdi->closeopen();
         QCOMPARE(s.g_layout_path, standard);
@@ -501,8 +501,8 @@ private Q_SLOTS:
         body(cur, kOpinion)->setText(QStringLiteral("意见A"));
 
         mdi->cb_rptlist->setCurrentText(kStandard);
-        QCOMPARE(currentDocument().templ, kStandard);
-        QCOMPARE(currentDocument().templateIndex, 1);
+        QCOMPARE(currentDocument().templ(), kStandard);
+        QCOMPARE(currentDocument().templateIndex(), 1);
         QCOMPARE(ini_read(QStringLiteral("报告格式"), QStringLiteral("geshi"), setIniPath()), kStandard);
         QVERIFY(s.g_layout_path.endsWith(QStringLiteral("rpt_template/标准图文报告.ini")));
         QCOMPARE(body(cur, kFindings)->Text(), QStringLiteral("所见A"));
@@ -517,7 +517,7 @@ private Q_SLOTS:
         s.g_template_combo_lock = true;
         mdi->cb_rptlist->setCurrentText(kStandard);
         s.g_template_combo_lock = false;
-        QCOMPARE(currentDocument().templ, kEndo);
+        QCOMPARE(currentDocument().templ(), kEndo);
 
         // A new report forgets what was parked.
         mdi->cb_rptlist->setCurrentText(kEndo);
@@ -579,7 +579,7 @@ private Q_SLOTS:
         DialogSeam::queueAnswer(ID_NO);
         QVERIFY(!mdi->close());                         // saved, then stays
         QCOMPARE(rowText(1, kFindings), QStringLiteral("未存"));
-        QVERIFY(currentDocument().savedOnce);
+        QVERIFY(currentDocument().savedOnce());
         QVERIFY(mdi->isVisible());
     }
 

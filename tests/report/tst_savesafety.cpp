@@ -78,7 +78,7 @@ Seen seen(const QString &id, QString month = QString())
     if (month.isEmpty())
         month = monthDir();
     const QString folder = month + id + QLatin1Char('/');
-    const QString templ = currentDocument().templ;
+    const QString templ = currentDocument().templ();
     RichTextBox box;
     if (box.LoadFile(bodyFilePath(folder, templ, 0)))
         s.body = box.Text();
@@ -140,7 +140,7 @@ class TestSaveSafety : public QObject {
     // Examination 1 saved whole: 甲 with findings A.
     void saveFirstExamination()
     {
-        QCOMPARE(currentDocument().id, QStringLiteral("1"));
+        QCOMPARE(currentDocument().id(), QStringLiteral("1"));
         type(QStringLiteral("甲"), QStringLiteral("A"));
         QVERIFY(reportdocs::saveBg());
         const Seen one = seen(QStringLiteral("1"));
@@ -226,7 +226,7 @@ private Q_SLOTS:
             saveFirstExamination();
             if (firstSave) {
                 reportdocs::newBg();
-                QCOMPARE(cur.id, QStringLiteral("2"));
+                QCOMPARE(cur.id(), QStringLiteral("2"));
             }
             type(QStringLiteral("乙"), QStringLiteral("B"));
             examsave::setStopAfterForTesting(stop);
@@ -267,8 +267,8 @@ private Q_SLOTS:
                 QVERIFY2(QDir(monthDir() + folder).entryList({QStringLiteral("*.saving")}, QDir::Files).isEmpty(),
                          qPrintable(label + QStringLiteral(" folder ") + folder));
             // The new examination's number holds no saved examination.
-            QVERIFY2(examnumber::numberTaken(monthDir(), cur.id) == false, qPrintable(label));
-            QVERIFY2(rowText(cur.id, kName) == QStringLiteral("<no row>"), qPrintable(label));
+            QVERIFY2(examnumber::numberTaken(monthDir(), cur.id()) == false, qPrintable(label));
+            QVERIFY2(rowText(cur.id(), kName) == QStringLiteral("<no row>"), qPrintable(label));
         }
         QVERIFY2(completedAt > 3, "the save never ran to its end");
     }
@@ -334,7 +334,7 @@ private Q_SLOTS:
         QVERIFY(restart());
         QVERIFY2(DialogSeam::messages().join(QLatin1Char('|')).contains(said),
                  qPrintable(DialogSeam::messages().join(QLatin1Char('|'))));
-        const QString number = cur.id;
+        const QString number = cur.id();
         QCOMPARE(number, QStringLiteral("2"));
         type(QStringLiteral("乙"), QStringLiteral("B"));
         reportdocs::saveBg();
@@ -343,9 +343,9 @@ private Q_SLOTS:
 
         // The next new examination, and the one after a restart, take a free number too.
         reportdocs::newBg();
-        QVERIFY(examnumber::numberTaken(monthDir(), cur.id) == false);
+        QVERIFY(examnumber::numberTaken(monthDir(), cur.id()) == false);
         QVERIFY(restart());
-        QVERIFY(examnumber::numberTaken(monthDir(), cur.id) == false);
+        QVERIFY(examnumber::numberTaken(monthDir(), cur.id()) == false);
         verifyFirstKept();
     }
 
@@ -360,13 +360,13 @@ private Q_SLOTS:
         const QString last = QString::number(examnumber::kMaxNumber);
         QVERIFY(ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), last, st->setIni()));
         QVERIFY(restart());
-        QCOMPARE(cur.id, last);
+        QCOMPARE(cur.id(), last);
         type(QStringLiteral("乙"), QStringLiteral("B"));
         QVERIFY(reportdocs::saveBg());
         QCOMPARE(counterText(), QStringLiteral("2147483648"));
 
         QVERIFY2(restart(), qPrintable(said()));
-        QCOMPARE(cur.id, QStringLiteral("2"));
+        QCOMPARE(cur.id(), QStringLiteral("2"));
         QVERIFY2(said().contains(QStringLiteral("检查标识号已用到最大值")), qPrintable(said()));
         QCOMPARE(counterText(), QStringLiteral("2"));
 
@@ -379,7 +379,7 @@ private Q_SLOTS:
         report.close();
         QVERIFY(ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QStringLiteral("2147483648"), st->setIni()));
         reportdocs::newBg();
-        QCOMPARE(cur.id, QStringLiteral("4"));
+        QCOMPARE(cur.id(), QStringLiteral("4"));
         QCOMPARE(examnumber::nextFreeNumber(monthDir(), last), std::optional<QString>(QStringLiteral("4")));
         verifyFirstKept();
         QCOMPARE(seen(last).row, QStringLiteral("乙"));
@@ -408,12 +408,12 @@ private Q_SLOTS:
     void startFinishesInterruptedCaptures()
     {
         ExamDocument &cur = currentDocument();
-        const QString images = cur.imageDir;
+        const QString images = cur.imageDir();
         QImage picture(16, 12, QImage::Format_RGB32);
         picture.fill(Qt::red);
         QVERIFY(picture.save(images + QStringLiteral("0.bmp"), "BMP"));
         for (const QString &f : {images + QStringLiteral(".capture-Ab12Cd"), images + QStringLiteral("0.bmp.Xy34Zw"),
-                                 cur.dir + QStringLiteral("内镜报告diagnose0.rtf.saving")}) {
+                                 cur.dir() + QStringLiteral("内镜报告diagnose0.rtf.saving")}) {
             QFile leftover(f);
             QVERIFY(leftover.open(QIODevice::WriteOnly));
             leftover.write("half");
@@ -423,7 +423,7 @@ private Q_SLOTS:
         QFile still(images + QStringLiteral("0.bmp"));
         QVERIFY(still.open(QIODevice::ReadOnly));
         QVERIFY(still.read(3) == QByteArray("\xFF\xD8\xFF"));
-        QVERIFY(QDir(cur.dir).entryList({QStringLiteral("*.saving")}, QDir::Files).isEmpty());
+        QVERIFY(QDir(cur.dir()).entryList({QStringLiteral("*.saving")}, QDir::Files).isEmpty());
         QCOMPARE(ImageStore(images).nextCaptureName(false), QStringLiteral("1.bmp"));
     }
 
@@ -511,7 +511,7 @@ private Q_SLOTS:
         const QJsonArray settings{
             QJsonArray{setIniPath(), setting ? QStringLiteral("报告格式") : QStringLiteral("标识号"),
                        setting ? QStringLiteral("geshi") : QStringLiteral("当前"), QStringLiteral("9")}};
-        const QString files = setting ? savedLayoutPath(monthDir() + QStringLiteral("1/"), currentDocument().templ) : target;
+        const QString files = setting ? savedLayoutPath(monthDir() + QStringLiteral("1/"), currentDocument().templ()) : target;
         const QJsonObject journal = staging
             ? QJsonObject{{QStringLiteral("staging"), true}, {QStringLiteral("files"), QJsonArray{files}}}
             : QJsonObject{{QStringLiteral("record"), record},
@@ -564,7 +564,7 @@ private Q_SLOTS:
     {
         QFETCH(int, answer);
         QFETCH(QString, captured);
-        const QString exam = currentDocument().dir;
+        const QString exam = currentDocument().dir();
         QMap<QString, QByteArray> left;
         for (int n : {0, 1}) {
             QImage picture(16, 12, QImage::Format_RGB32);
@@ -582,7 +582,7 @@ private Q_SLOTS:
 
         QVERIFY(restart({answer}));
         QVERIFY2(said().contains(QStringLiteral("上次未保存的检查留下了 2 幅图像和 1 段录像，是否用于当前检查？")), qPrintable(said()));
-        QCOMPARE(currentDocument().id, QStringLiteral("1"));
+        QCOMPARE(currentDocument().id(), QStringLiteral("1"));
         type(QStringLiteral("乙"), QStringLiteral("B"));
         QVERIFY(reportdocs::saveBg());
         QCOMPARE(rowText(QStringLiteral("1"), QStringLiteral("采集")), captured);
@@ -639,13 +639,13 @@ private Q_SLOTS:
         QVERIFY2(DialogSeam::messages().join(QLatin1Char('|')).contains(QStringLiteral("无法读取数据库")),
                  qPrintable(DialogSeam::messages().join(QLatin1Char('|'))));
         QVERIFY(QFile::exists(other + QStringLiteral("0.bmp")));
-        QCOMPARE(cur.id, QStringLiteral("1"));
-        QVERIFY(cur.savedOnce);
+        QCOMPARE(cur.id(), QStringLiteral("1"));
+        QVERIFY(cur.savedOnce());
         QCOMPARE(current()->body(0)->Text(), QStringLiteral("A"));
         QVERIFY(makeReadable(locked));
         // Once the database answers again the new examination skips the other station's number.
         reportdocs::newBg();
-        QCOMPARE(cur.id, QStringLiteral("3"));
+        QCOMPARE(cur.id(), QStringLiteral("3"));
         QVERIFY(QFile::exists(other + QStringLiteral("0.bmp")));
         verifyFirstKept();
     }
@@ -655,8 +655,8 @@ private Q_SLOTS:
     void firstSaveFindsItsNumberTaken()
     {
         ExamDocument &cur = currentDocument();
-        QCOMPARE(cur.id, QStringLiteral("1"));
-        QFile still(cur.imageDir + QStringLiteral("0.bmp"));
+        QCOMPARE(cur.id(), QStringLiteral("1"));
+        QFile still(cur.imageDir() + QStringLiteral("0.bmp"));
         QVERIFY(still.open(QIODevice::WriteOnly));
         still.write("picture");
         still.close();
@@ -666,7 +666,7 @@ private Q_SLOTS:
         DialogSeam::reset();
         QVERIFY(reportdocs::saveBg());
         QCOMPARE(rowText(QStringLiteral("1"), kName), QStringLiteral("别人"));
-        QCOMPARE(cur.id, QStringLiteral("2"));
+        QCOMPARE(cur.id(), QStringLiteral("2"));
         QCOMPARE(seen(QStringLiteral("2")).row, QStringLiteral("甲"));
         QCOMPARE(seen(QStringLiteral("2")).body, QStringLiteral("A"));
         QVERIFY(QFile::exists(monthDir() + QStringLiteral("2/image/0.bmp")));
@@ -693,7 +693,7 @@ private Q_SLOTS:
         QFETCH(bool, locked);
         QFETCH(bool, opened);
         saveFirstExamination();
-        QFile still(cur.imageDir + QStringLiteral("0.bmp"));
+        QFile still(cur.imageDir() + QStringLiteral("0.bmp"));
         QVERIFY(still.open(QIODevice::WriteOnly));
         still.write("picture");
         still.close();
@@ -717,7 +717,7 @@ private Q_SLOTS:
             report = w_rpt::byTag(QStringLiteral("rpt_open"));
             QVERIFY(report);
             QCOMPARE(report->body(0)->Text(), QStringLiteral("A"));
-            QVERIFY(QFile::exists(openedDocument().imageDir + QStringLiteral("0.bmp")));
+            QVERIFY(QFile::exists(openedDocument().imageDir() + QStringLiteral("0.bmp")));
             report->body(0)->setText(QStringLiteral("B"));
             QVERIFY(openedDocument().modified());
         }
@@ -760,9 +760,9 @@ private Q_SLOTS:
         saveFirstExamination();
         if (firstSave)
             reportdocs::newBg();
-        const QString id = cur.id;
+        const QString id = cur.id();
         const QString folder = monthDir() + id + QLatin1Char('/');
-        const QString templ = cur.templ;
+        const QString templ = cur.templ();
         const QString target = file == QLatin1String("layout") ? savedLayoutPath(folder, templ)
             : file == QLatin1String("body")                    ? bodyFilePath(folder, templ, 0)
                                                                : examsave::journalPath();
@@ -795,7 +795,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(examsave::journalPath()));
         QCOMPARE(counterText(), firstSave ? QStringLiteral("3") : QStringLiteral("2"));
         reportdocs::newBg();
-        QVERIFY(examnumber::numberTaken(monthDir(), cur.id) == false);
+        QVERIFY(examnumber::numberTaken(monthDir(), cur.id()) == false);
         QVERIFY2(!said().contains(QStringLiteral("已经保存过")), qPrintable(said()));
     }
 
@@ -823,16 +823,16 @@ private Q_SLOTS:
         setClockForTesting([now] { return *now; });
         QVERIFY(restart());
         const QString firstMonth = monthFolder(first.date(), appState().g_app_dir);
-        QCOMPARE(cur.monthDir, firstMonth);
+        QCOMPARE(cur.monthDir(), firstMonth);
         saveFirstExamination();
-        QVERIFY(QFile::exists(savedLayoutPath(firstMonth + QStringLiteral("1/"), cur.templ)));
+        QVERIFY(QFile::exists(savedLayoutPath(firstMonth + QStringLiteral("1/"), cur.templ())));
 
         *now = next;
         reportdocs::newBg();
         const QString nextMonth = monthFolder(next.date(), appState().g_app_dir);
-        QCOMPARE(cur.monthDir, nextMonth);
-        QCOMPARE(cur.id, QStringLiteral("2"));
-        QCOMPARE(cur.dir, nextMonth + QStringLiteral("2/"));
+        QCOMPARE(cur.monthDir(), nextMonth);
+        QCOMPARE(cur.id(), QStringLiteral("2"));
+        QCOMPARE(cur.dir(), nextMonth + QStringLiteral("2/"));
         type(QStringLiteral("乙"), QStringLiteral("B"));
         QVERIFY(reportdocs::saveBg());
         QCOMPARE(seen(QStringLiteral("2"), nextMonth).body, QStringLiteral("B"));
@@ -840,8 +840,8 @@ private Q_SLOTS:
         verifyFirstKept(firstMonth);
         // A restart on the same day carries on with the counter.
         QVERIFY(restart());
-        QCOMPARE(cur.id, QStringLiteral("3"));
-        QCOMPARE(cur.monthDir, nextMonth);
+        QCOMPARE(cur.id(), QStringLiteral("3"));
+        QCOMPARE(cur.monthDir(), nextMonth);
         verifyFirstKept(firstMonth);
     }
 };

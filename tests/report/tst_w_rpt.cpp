@@ -71,7 +71,7 @@ private:
 
     void loadTemplate(w_rpt *w, const QString &name)
     {
-        currentDocument().templ = name;
+        currentDocument().setTemplate(name);
         appState().g_layout_path = st->path(QStringLiteral("rpt_template/") + name + QStringLiteral(".ini"));
         w->s_loadrpt();
     }
@@ -179,17 +179,15 @@ private slots:
     void dropOnlyTheImageListsStill()
     {
         QFETCH(bool, opened);
-        AppState &s = appState();
-        currentDocument().templ = kStd;
+        currentDocument().setTemplate(kStd);
         cur->s_new();
-        const QString dir = currentDocument().imageDir;
+        const QString dir = currentDocument().imageDir();
         w_rpt *w = cur;
         if (opened) {
             reportInFront().setOpened(true);
-            openedDocument().dir = currentDocument().dir;
-            openedDocument().imageDir = dir;
-            openedDocument().templ = kStd;
-            currentDocument().imageDir = st->path(QStringLiteral("elsewhere/image/"));
+            openedDocument().place(openedDocument().id(), currentDocument().monthDir(), currentDocument().dir());
+            openedDocument().setTemplate(kStd);
+            placeStills(currentDocument(), st->path(QStringLiteral("elsewhere/image/")));
             w = w_rpt::create(QStringLiteral("rpt_open"));
             w->s_loadrpt();
         }
@@ -320,9 +318,9 @@ private slots:
     void saveAndReopen()
     {
         QFETCH(QString, name);
-        currentDocument().templ = name;
+        currentDocument().setTemplate(name);
         cur->s_new();
-        const QString exam = currentDocument().dir;
+        const QString exam = currentDocument().dir();
         QVERIFY(QFileInfo(exam + "image").isDir());
 
         for (int i = 0; i < cur->boxes().size(); ++i)
@@ -340,7 +338,7 @@ private slots:
             QImage still(64, 48, QImage::Format_RGB32);
             still.fill(QColor::fromHsv(i * 60, 255, 255));
             const QString file = QStringLiteral("%1.bmp").arg(i);
-            QVERIFY(still.save(currentDocument().imageDir + file));
+            QVERIFY(still.save(currentDocument().imageDir() + file));
             cur->setSlot(i, file, still);
         }
         cur->boxes()[0]->move(120, 860);
@@ -348,7 +346,7 @@ private slots:
         QVERIFY(reportdocs::saveCurrentExam());
         QVERIFY(!currentDocument().modified());
         const QString saved = savedLayoutPath(exam, name);
-        QCOMPARE(shownDocument().lastSavedLayout, saved);
+        QCOMPARE(shownDocument().lastSavedLayout(), saved);
         for (int i = 0; i < cur->bodyCount(); ++i)
             QVERIFY(QFileInfo::exists(bodyFilePath(exam, name, i)));
 
@@ -358,9 +356,8 @@ private slots:
         delete w_fieldopen::loaded();
         AppState &s = appState();
         reportInFront().setOpened(true);
-        openedDocument().dir = exam;
-        openedDocument().imageDir = exam + "image/";
-        openedDocument().templ = name;
+        openedDocument().place(openedDocument().id(), openedDocument().monthDir(), exam);
+        openedDocument().setTemplate(name);
         s.g_layout_path = saved;
         w_rpt *open = w_rpt::create(QStringLiteral("rpt_open"));
         open->s_loadrpt();
@@ -418,7 +415,7 @@ private slots:
         // current report's flag alone.
         currentDocument().setModified(true);
         open->body(0)->setText(QStringLiteral("改过的正文"));
-        openedDocument().id = currentDocument().id;
+        placeNumber(openedDocument(), currentDocument().id());
         reportInFront().setOpened(true);
         QVERIFY(reportdocs::saveBg());
         QVERIFY(currentDocument().modified());
@@ -488,11 +485,11 @@ private slots:
     {
         QFETCH(QString, name);
         registerFontSubstitutions();
-        currentDocument().templ = name;
+        currentDocument().setTemplate(name);
         cur->s_new();
         cur->body(0)->setText(QStringLiteral("所见"));
         QVERIFY(reportdocs::saveCurrentExam());
-        const QString saved = savedLayoutPath(currentDocument().dir, name);
+        const QString saved = savedLayoutPath(currentDocument().dir(), name);
         const QString templ = st->path(QStringLiteral("rpt_template/") + name + QStringLiteral(".ini"));
         for (const char *section : {"text", "label", "dan", "field", "lb_temp"}) {
             const QString sec = QString::fromLatin1(section);
@@ -504,9 +501,9 @@ private slots:
     // stays unsaved.
     void failedSaveKeepsTheReportUnsaved()
     {
-        currentDocument().templ = kStd;
+        currentDocument().setTemplate(kStd);
         cur->s_new();
-        QVERIFY(QDir().mkpath(savedLayoutPath(currentDocument().dir, kStd)));
+        QVERIFY(QDir().mkpath(savedLayoutPath(currentDocument().dir(), kStd)));
         cur->body(0)->setText(QStringLiteral("所见"));
         QVERIFY(currentDocument().modified());
         DialogSeam::reset();
@@ -522,7 +519,7 @@ private slots:
     // A hidden middle box: the visible ones are renumbered, and each body keeps its box.
     void hiddenMemberRenumbered()
     {
-        currentDocument().templ = QStringLiteral("三框");
+        currentDocument().setTemplate(QStringLiteral("三框"));
         ReportLayout t;
         for (int i = 0; i < 3; ++i) {
             LayoutElement e;
@@ -541,7 +538,7 @@ private slots:
         cur->body(1)->hide();
         QVERIFY(reportdocs::saveCurrentExam());
 
-        const QString exam = currentDocument().dir;
+        const QString exam = currentDocument().dir();
         const QString saved = savedLayoutPath(exam, QStringLiteral("三框"));
         QCOMPARE(ini_read("text", "Count", saved), QStringLiteral("2"));
         QCOMPARE(ini_read("text", "tag2", saved), QStringLiteral("框2"));
@@ -549,9 +546,8 @@ private slots:
         AppState &s = appState();
         ExamDocument &opened = openedDocument();
         reportInFront().setOpened(true);
-        opened.dir = exam;
-        opened.imageDir = exam + "image/";
-        opened.templ = QStringLiteral("三框");
+        opened.place(opened.id(), opened.monthDir(), exam);
+        opened.setTemplate(QStringLiteral("三框"));
         s.g_layout_path = saved;
         w_rpt *open = w_rpt::create(QStringLiteral("rpt_open"));
         open->s_loadrpt();
@@ -575,16 +571,16 @@ private slots:
         note.left = "5"; note.top = "5";
         t.lbHint = {note};
         QVERIFY(writeReportLayout(st->path("rpt_template/注.ini"), t));
-        currentDocument().templ = QStringLiteral("注");
+        currentDocument().setTemplate(QStringLiteral("注"));
         cur->s_new();
-        touch(currentDocument().imageDir + "0.bmp");
+        touch(currentDocument().imageDir() + "0.bmp");
         cur->s_loadrpt();
         QVERIFY(cur->slotFile(0).isEmpty());
         QVERIFY(cur->annotationLabels()[0]->isHidden());
         QCOMPARE(ctlTag(cur->annotationPicture()), QStringLiteral("胃.png"));
         QVERIFY(!cur->annotationPicture()->pixmap().isNull());
         QVERIFY(reportdocs::saveCurrentExam());
-        const QString saved = savedLayoutPath(currentDocument().dir, QStringLiteral("注"));
+        const QString saved = savedLayoutPath(currentDocument().dir(), QStringLiteral("注"));
         QCOMPARE(ini_read("lb_hint", "Count", saved), QStringLiteral("0"));
         QCOMPARE(ini_read("hint", "picture", saved), QStringLiteral("胃.png"));
 
@@ -600,13 +596,13 @@ private slots:
     {
         // First start without a counter: "1" is stored and the folder made.
         QVERIFY(ini_delete(QStringLiteral("标识号"), QStringLiteral("当前"), st->setIni()));
-        currentDocument().templ = kStd;
+        currentDocument().setTemplate(kStd);
         cur->s_new();
-        QCOMPARE(currentDocument().id, QStringLiteral("1"));
+        QCOMPARE(currentDocument().id(), QStringLiteral("1"));
         QCOMPARE(ini_read("标识号", "当前", st->setIni()), QStringLiteral("1"));
         const QString f1 = monthDir(*st) + "1/";
-        QCOMPARE(currentDocument().dir, f1);
-        QCOMPARE(currentDocument().imageDir, f1 + "image/");
+        QCOMPARE(currentDocument().dir(), f1);
+        QCOMPARE(currentDocument().imageDir(), f1 + "image/");
         QVERIFY(QFileInfo(f1 + "avi").isDir());
 
         // Never saved: the same folder is emptied, subfolders and other clip files stay.
@@ -615,7 +611,7 @@ private slots:
         touch(f1 + "avi/1.avi");
         touch(f1 + "avi/keep.txt");
         cur->s_new();
-        QCOMPARE(currentDocument().id, QStringLiteral("1"));
+        QCOMPARE(currentDocument().id(), QStringLiteral("1"));
         QVERIFY(!QFileInfo::exists(f1 + "image/0.bmp"));
         QVERIFY(!QFileInfo::exists(f1 + "x.rtf"));
         QVERIFY(!QFileInfo::exists(f1 + "avi/1.avi"));
@@ -630,14 +626,14 @@ private slots:
         QSqlQuery q(g_db_connection());
         QVERIFY(q.exec(QStringLiteral("insert into zhu (标识号) values (2)")));
         cur->s_new();
-        QCOMPARE(currentDocument().id, QStringLiteral("3"));
+        QCOMPARE(currentDocument().id(), QStringLiteral("3"));
         QCOMPARE(ini_read("标识号", "当前", st->setIni()), QStringLiteral("3"));
         QVERIFY(QFileInfo::exists(f1 + "image/0.bmp"));
         QVERIFY(QFileInfo(monthDir(*st) + "3/image").isDir());
         QCOMPARE(DialogSeam::messages().size(), 1);
         QVERIFY(DialogSeam::messages().first().contains(QStringLiteral("3")));
         QVERIFY(!currentDocument().modified());
-        QVERIFY(!currentDocument().savedOnce);
+        QVERIFY(!currentDocument().savedOnce());
     }
 
     void slotRowOfStandardTemplate()

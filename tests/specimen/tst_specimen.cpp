@@ -89,7 +89,8 @@ private Q_SLOTS:
         remoteImages = remoteDir() + QStringLiteral("2015-3/7/image/");
         for (const char *name : {"0.bmp", "1.bmp", "10.bmp", "2.bmp", "3.del"})
             QVERIFY(writeFile(remoteImages + QLatin1String(name), QByteArray("still ") + name));
-        QDir().mkpath(currentDocument().imageDir = st->path(QStringLiteral("2026-1/1/image/")));
+        placeStills(currentDocument(), st->path(QStringLiteral("2026-1/1/image/")));
+        QDir().mkpath(currentDocument().imageDir());
         reportInFront().setOpened(false);
     }
     void cleanup()
@@ -110,7 +111,7 @@ private Q_SLOTS:
     // A target holding two stills and a deleted one numbers the imports from 3, in name order.
     void importCopiesUnderFreeNumbers()
     {
-        const QString target = currentDocument().imageDir;
+        const QString target = currentDocument().imageDir();
         for (const char *name : {"0.bmp", "1.bmp", "2.del"})
             QVERIFY(writeFile(target + QLatin1String(name), "mine"));
         const auto before = snapshot(remote.path());
@@ -146,7 +147,7 @@ private Q_SLOTS:
 
         w->exbt_cx->click();
         QCOMPARE(DialogSeam::messages(), QStringList());
-        QCOMPARE(QDir(currentDocument().imageDir).entryList(QDir::Files).size(), 4);
+        QCOMPARE(QDir(currentDocument().imageDir()).entryList(QDir::Files).size(), 4);
         QVERIFY(currentDocument().modified());
 
         Recordset rs;
@@ -178,16 +179,16 @@ private Q_SLOTS:
     void importIntoOpenedLeavesCurrentUnmarked()
     {
         ini_write(QStringLiteral("bb_netpath"), QStringLiteral("value"), remote.path(), st->setIni());
-        AppState &s = appState();
         ExamDocument &cur = currentDocument();
         reportInFront().setOpened(true);
         cur.setModified(false);
-        QDir().mkpath(openedDocument().imageDir = st->path(QStringLiteral("2015-1/3/image/")));
+        placeStills(openedDocument(), st->path(QStringLiteral("2015-1/3/image/")));
+        QDir().mkpath(openedDocument().imageDir());
         w_bb *w = w_bb::showWindow();
         w->cb_mrbl->setCurrentIndex(7);
         w->exbt_cx->click();
-        QCOMPARE(QDir(openedDocument().imageDir).entryList(QDir::Files).size(), 4);
-        QVERIFY(QDir(cur.imageDir).entryList(QDir::Files).isEmpty());
+        QCOMPARE(QDir(openedDocument().imageDir()).entryList(QDir::Files).size(), 4);
+        QVERIFY(QDir(cur.imageDir()).entryList(QDir::Files).isEmpty());
         QVERIFY(!cur.modified());
     }
 

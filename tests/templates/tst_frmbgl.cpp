@@ -108,7 +108,7 @@ private slots:
         report = w_rpt::create(QStringLiteral("rpt_cur"));
         reportInFront().setOpened(false);
         // A template with two bodies.
-        currentDocument().templ = QStringLiteral("标准图文报告");
+        currentDocument().setTemplate(QStringLiteral("标准图文报告"));
         appState().g_layout_path = st->path(QStringLiteral("rpt_template/标准图文报告.ini"));
         report->s_loadrpt();
         pane = std::make_unique<frmBook>();

@@ -66,18 +66,18 @@ bool settleBeforeLeaving(bool *discard)
 
     // The current examination's own folder tells whether it holds stills: the image list may
     // be showing the opened examination's.
-    const bool stills = !ImageStore(cur.imageDir).stills().isEmpty();
-    const bool unsaved = cur.savedOnce ? cur.modified() : (cur.modified() || stills);
+    const bool stills = !ImageStore(cur.imageDir()).stills().isEmpty();
+    const bool unsaved = cur.savedOnce() ? cur.modified() : (cur.modified() || stills);
     if (!unsaved)
         return true;
-    const QString question = cur.savedOnce ? QStringLiteral("报告已做过修改,是否保存?")
+    const QString question = cur.savedOnce() ? QStringLiteral("报告已做过修改,是否保存?")
                                              : QStringLiteral("报告尚未保存,是否保存?");
     const int answer = msgbox(question, MB_YESNOCANCEL, MB_QUESTION, kNotice);
     if (answer == ID_CANCEL)
         return false;
     if (answer == ID_YES)
         return reportdocs::saveCurrentExam();
-    *discard = !cur.savedOnce;
+    *discard = !cur.savedOnce();
     return true;
 }
 
@@ -108,7 +108,7 @@ void quit_kv()
 void extwin()
 {
     const AppState &s = appState();
-    if (currentDocument().recordWritten) {
+    if (currentDocument().recordWritten()) {
         copy_file_shell(appPath(QStringLiteral("kv.mdb")), dailyCopyPath(s.g_app_dir, today()), W_MDI::existing());
     }
     reportdocs::clearParkedBodies(reportdocs::parkingFolder(false));

@@ -466,14 +466,14 @@ static void useLayoutOfShownReport(bool opened)
 {
     AppState &s = appState();
     if (opened) {
-        if (openedDocument().templ.isEmpty())
+        if (openedDocument().templ().isEmpty())
             return;
-        const QString saved = savedLayoutPath(openedDocument().dir, openedDocument().templ);
+        const QString saved = savedLayoutPath(openedDocument().dir(), openedDocument().templ());
         s.g_layout_path = QFileInfo::exists(saved)
             ? saved
-            : appPath(QStringLiteral("rpt_template/") + openedDocument().templ + QStringLiteral(".ini"));
-    } else if (!currentDocument().templ.isEmpty()) {
-        s.g_layout_path = appPath(QStringLiteral("rpt_template/") + currentDocument().templ + QStringLiteral(".ini"));
+            : appPath(QStringLiteral("rpt_template/") + openedDocument().templ() + QStringLiteral(".ini"));
+    } else if (!currentDocument().templ().isEmpty()) {
+        s.g_layout_path = appPath(QStringLiteral("rpt_template/") + currentDocument().templ() + QStringLiteral(".ini"));
     }
 }
 
@@ -496,7 +496,7 @@ void W_MDI::op_now_Click()
         open->hide();
         w_fieldwrite::instance()->show();
     }
-    w_imglist::instance()->CreateThumbs(currentDocument().imageDir);
+    w_imglist::instance()->CreateThumbs(currentDocument().imageDir());
 }
 
 void W_MDI::op_open_Click()
@@ -509,7 +509,7 @@ void W_MDI::op_open_Click()
         cur->hide();
         w_fieldopen::instance()->show();
     }
-    w_imglist::instance()->CreateThumbs(openedDocument().imageDir);
+    w_imglist::instance()->CreateThumbs(openedDocument().imageDir());
 }
 
 void W_MDI::LoadNewDoc(const QString &tag)
@@ -536,10 +536,10 @@ void W_MDI::sel_rpt(const QString &name)
 {
     if (cb_rptlist->count() == 0)
         return;
-    openedDocument().templateIndex = 100;
+    openedDocument().setTemplateIndex(100);
     for (int i = 0; i < cb_rptlist->count(); ++i) {
         if (cb_rptlist->itemText(i) == name) {
-            openedDocument().templateIndex = i;
+            openedDocument().setTemplateIndex(i);
             break;
         }
     }

@@ -81,7 +81,7 @@ bool MainLoad::fail(const QString &what)
 void MainLoad::resetRun()
 {
     AppState &s = appState();
-    currentDocument().recordWritten = false;
+    currentDocument().setRecordWritten(false);
     s.g_fields_loading = true;
     s.g_network_report_on = false;
 }
@@ -126,7 +126,8 @@ bool MainLoad::makeMonthFolders()
         if (!makeFolder(appPath(rel)))
             return fail(QStringLiteral("文件夹 %1 无法创建").arg(QDir::toNativeSeparators(appPath(rel))));
     }
-    currentDocument().monthDir = appPath(month + QLatin1Char('/'));
+    ExamDocument &cur = currentDocument();
+    cur.place(cur.id(), appPath(month + QLatin1Char('/')), cur.dir());
     return true;
 }
 
@@ -149,10 +150,10 @@ void MainLoad::finishInterruptedSave()
 bool MainLoad::settleExamNumber()
 {
     ExamDocument &cur = currentDocument();
-    const examnumber::Choice counter = examnumber::settleCounter(cur.monthDir);
+    const examnumber::Choice counter = examnumber::settleCounter(cur.monthDir());
     if (counter.number.isEmpty())
         return fail(counter.notice);
-    cur.id = counter.number;
+    cur.place(counter.number, cur.monthDir(), cur.dir());
     const QString said = QStringList({counter.notice, counter.writeProblem}).join(QLatin1Char('\n')).trimmed();
     if (!said.isEmpty())
         msgbox(said, MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
@@ -163,11 +164,10 @@ bool MainLoad::settleExamNumber()
 bool MainLoad::makeExamFolder()
 {
     ExamDocument &cur = currentDocument();
-    const QString examDir = cur.monthDir + cur.id;
+    const QString examDir = cur.monthDir() + cur.id();
     if (!makeFolder(examDir))
         return fail(QStringLiteral("文件夹 %1 无法创建").arg(QDir::toNativeSeparators(examDir)));
-    cur.dir = examDir + QLatin1Char('/');
-    cur.imageDir = cur.dir + QStringLiteral("image/");
+    cur.place(cur.id(), cur.monthDir(), examDir + QLatin1Char('/'));
     return true;
 }
 
@@ -181,22 +181,22 @@ void MainLoad::prepareExamFolder()
     // A daily copy that a kill cut short at the last quit; no copy runs now (one program per
     // station folder).
     backup::removeDailyCopyLeftovers(appState().g_app_dir);
-    if (QDir(cur.imageDir).exists()) {                 // stills left by an earlier run
+    if (QDir(cur.imageDir()).exists()) {                 // stills left by an earlier run
         // A capture or re-encode that a kill cut short is finished or its leftovers removed
         // before the list counts the folder; files staged by a save that never reached its
         // journal are removed too (the journal finished every save that did).
-        ImageStore(cur.imageDir).finishInterrupted();
-        const QDir exam(cur.dir);
+        ImageStore(cur.imageDir()).finishInterrupted();
+        const QDir exam(cur.dir());
         for (const QString &f : exam.entryList({QStringLiteral("*.saving")}, QDir::Files | QDir::Hidden))
             QFile::remove(exam.filePath(f));
     }
     else
-        makeFolder(cur.imageDir);
+        makeFolder(cur.imageDir());
     takeUpLeftovers();
-    w_imglist::instance()->CreateThumbs(cur.imageDir);   // also empty: the stills' folder
-    makeFolder(cur.dir + QStringLiteral("avi"));
+    w_imglist::instance()->CreateThumbs(cur.imageDir());   // also empty: the stills' folder
+    makeFolder(cur.dir() + QStringLiteral("avi"));
 
-    cur.savedOnce = false;
+    cur.setSavedOnce(false);
     cur.setModified(false);
 }
 
@@ -207,10 +207,10 @@ void MainLoad::prepareExamFolder()
 void MainLoad::takeUpLeftovers()
 {
     ExamDocument &cur = currentDocument();
-    const precapture::Leftovers left = precapture::leftoversOf(cur.dir);
+    const precapture::Leftovers left = precapture::leftoversOf(cur.dir());
     if (left.empty())
         return;
-    const QString item = precapture::leftoverItemName(cur.id, stationNow());
+    const QString item = precapture::leftoverItemName(cur.id(), stationNow());
     if (!left.stills.isEmpty() || !left.clips.isEmpty()) {
         const QString what = left.clips.isEmpty()
             ? QStringLiteral("%1 幅图像").arg(left.stills.size())
@@ -225,7 +225,7 @@ void MainLoad::takeUpLeftovers()
     }
     QString why;
     if (!precapture::holdLeftovers(left, item, &why))
-        msgbox(why + QStringLiteral("\n这些文件仍在当前检查的文件夹 %1 中。").arg(QDir::toNativeSeparators(cur.dir)),
+        msgbox(why + QStringLiteral("\n这些文件仍在当前检查的文件夹 %1 中。").arg(QDir::toNativeSeparators(cur.dir())),
                MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
 }
 
@@ -238,7 +238,7 @@ void MainLoad::loadCurrentReport()
     m_mdi->LoadNewDoc(QStringLiteral("rpt_cur"));   // the current report window
     // Stills kept from the unsaved examination are captures of this one, as if taken now.
     if (m_keptStills)
-        currentDocument().captured = QStringLiteral("是");
+        currentDocument().markCaptured();
 }
 
 // Step "docked panels".

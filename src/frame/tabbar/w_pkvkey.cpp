@@ -287,7 +287,7 @@ void w_pkvkey::Form_Load()
         lb_user->setText(QStringLiteral("当前登陆：") + s.g_user_name);
     else
         lb_user->hide();
-    openedDocument().templateIndex = 999;
+    openedDocument().setTemplateIndex(999);
 }
 
 void w_pkvkey::paintEvent(QPaintEvent *)
@@ -355,7 +355,7 @@ void w_pkvkey::tab_sel(int index)
     const int other = index == 1 ? 2 : 1;
     markReportTab(other, false);
     markReportTab(index, true);
-    const int want = index == 1 ? currentDocument().templateIndex : openedDocument().templateIndex;
+    const int want = index == 1 ? currentDocument().templateIndex() : openedDocument().templateIndex();
     if (index == 2 && want == 100)
         return;
     QComboBox *list = mdi->cb_rptlist;
