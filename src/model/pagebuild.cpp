@@ -1,6 +1,7 @@
 #include "model/pagebuild.h"
 
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "platform/bounded.h"
 #include "platform/gbk.h"
 #include "platform/ini.h"
@@ -16,6 +17,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -94,16 +96,17 @@ QPixmap pictureFile(const QString &file)
     return pm;
 }
 
-// A body as its box holds it: the file (when there is one) read into a document in the box's
+// The box wraps 30 pixels short of its right edge, as it was laid out.
+int wrapWidth(const QRect &rect) { return rect.width() - 30 > 0 ? rect.width() - 30 : qMax(1, rect.width()); }
+
+// A body as its box holds it: its bytes (when there are any) read into a document in the box's
 // font, laid out at the box's wrap width; the font of its caret at the start.
-PageBody describeBody(const QRect &rect, const QFont &font, const QColor &color, const QByteArray &data)
+PageBody describeBody(const QRect &rect, const QFont &font, const QColor &color, const QByteArray &data, int wrap)
 {
     QTextDocument doc;
     textlines::prepareBoxDocument(&doc, font);
     if (!data.isNull())
         readBodyBytes(data, &doc);
-    // The box wraps 30 pixels short of its right edge.
-    const int wrap = rect.width() - 30 > 0 ? rect.width() - 30 : qMax(1, rect.width());
     textlines::layOut(&doc, wrap);
 
     PageBody b;
@@ -242,12 +245,14 @@ void addTexts(ReportPage &page, const ReportLayout &l, const PageDesign &d)
     }
 }
 
-void addBodies(ReportPage &page, const ReportLayout &l, const PageSource &src, const PageDesign &d)
+// Body i in its place: what fills it.
+using BodyFill = std::function<PageBody(int i, const QRect &rect)>;
+
+void addBodies(ReportPage &page, const ReportLayout &l, const PageDesign &d, const BodyFill &fill)
 {
     for (int i = 0; i < l.text.size(); ++i) {
         const QRect r = boxRect(page.bodies.isEmpty() ? d.body : page.bodies.first().rect, l.text[i]);
-        const QByteArray data = src.opened ? storedBodyBytes(src.examDir, src.templ, i) : QByteArray();
-        page.bodies.append(describeBody(r, d.bodyFont, d.bodyColor, data));
+        page.bodies.append(fill(i, r));
     }
 }
 
@@ -349,21 +354,19 @@ void placeLogoAndHint(ReportPage &page, const ReportLayout &l, const PageSource 
             page.hint.file = pic;
         }
     }
-    if (src.opened) {
-        for (const LayoutElement &e : l.lbHint) {
-            PageText t = startFrom(page.hintLabels, d.hintLabel);
-            applyText(&t, e);
-            page.hintLabels.append(t);
-        }
+    for (const LayoutElement &e : l.lbHint) {
+        PageText t = startFrom(page.hintLabels, d.hintLabel);
+        applyText(&t, e);
+        page.hintLabels.append(t);
     }
     // Annotation labels sit in their picture: on the page they are moved with it.
     for (PageText &t : page.hintLabels)
         t.rect.translate(page.hint.rect.topLeft());
 }
 
-} // namespace
-
-ReportPage buildReportPage(const ReportLayout &l, const PageSource &src, const PageDesign &d, const QString &appDir)
+// The page of a layout with its bodies filled by fill.
+ReportPage layOutPage(const ReportLayout &l, const PageSource &src, const PageDesign &d, const QString &appDir,
+                      const BodyFill &fill)
 {
     ReportPage page;
     page.layoutPath = src.layoutPath;
@@ -373,11 +376,22 @@ ReportPage buildReportPage(const ReportLayout &l, const PageSource &src, const P
     page.logo = d.logo;
     page.hint = d.hint;
     addTexts(page, l, d);
-    addBodies(page, l, src, d);
+    addBodies(page, l, d, fill);
     addPictures(page, l, src, d, appDir);
     addFields(page, l, d);
     placeLogoAndHint(page, l, src, d, appDir);
     return page;
+}
+
+} // namespace
+
+ReportPage buildReportPage(const ReportLayout &l, const PageSource &src, const PageDesign &d, const QString &appDir)
+{
+    // An opened report's bodies are its files; a template's are empty.
+    return layOutPage(l, src, d, appDir, [&](int i, const QRect &r) {
+        const QByteArray data = src.opened ? storedBodyBytes(src.examDir, src.templ, i) : QByteArray();
+        return describeBody(r, d.bodyFont, d.bodyColor, data, wrapWidth(r));
+    });
 }
 
 PageSource storedPageSource(const QString &layoutPath, const QString &examDir, const QString &templ)
@@ -396,9 +410,262 @@ bool loadStoredPage(const QString &layoutPath, const QString &examDir, const QSt
 {
     if (!QFileInfo(layoutPath).isFile())
         return false;
-    ReportLayout layout;
-    readReportLayout(layoutPath, &layout);
-    *page = buildReportPage(layout, storedPageSource(layoutPath, examDir, templ), freshPageDesign(), appState().g_app_dir);
+    const PageSource src = storedPageSource(layoutPath, examDir, templ);
+    *page = buildReportPage(readLiveLayout(src, appState().g_app_dir), src, freshPageDesign(), appState().g_app_dir);
     page->storedReport = true;
+    return true;
+}
+
+// ---- The page of a live examination ------------------------------------------------------------
+
+LayoutFont layoutFontKeys(const QFont &f, const QString &color)
+{
+    LayoutFont lf;
+    lf.name = f.family();
+    lf.italic = formatBool(f.italic());
+    lf.size = formatNumber(f.pointSizeF());
+    lf.strike = formatBool(f.strikeOut());
+    lf.bold = formatBool(f.bold());
+    lf.underline = formatBool(f.underline());
+    lf.color = color;
+    return lf;
+}
+
+QString colorNumberKey(const QColor &shown, const QString &number)
+{
+    if (const auto n = layoutNumber(number))
+        if (const auto c = layoutColor(QString::number(qint64(*n))); c && *c == shown)
+            return QString::number(qint64(*n));
+    return formatColor(shown);
+}
+
+namespace {
+
+void setPlace(LayoutElement &e, const QRect &r)
+{
+    e.left = formatNumber(r.x());
+    e.top = formatNumber(r.y());
+}
+
+void setBox(LayoutElement &e, const QRect &r)
+{
+    setPlace(e, r);
+    e.width = formatNumber(r.width());
+    e.height = formatNumber(r.height());
+}
+
+void setSingle(LayoutSingle &s, const PagePicture &p)
+{
+    s.visible = p.visible ? QStringLiteral("true") : QStringLiteral("false");
+    s.left = formatNumber(p.rect.x());
+    s.top = formatNumber(p.rect.y());
+    s.width = formatNumber(p.rect.width());
+    s.height = formatNumber(p.rect.height());
+}
+
+// The colour number element i of a kind was shown with: its own, else its first element's
+// (a later element starts as a copy of the first), else the one member 0 kept.
+QString givenColor(const QVector<LayoutElement> &all, int i, const QString &kept,
+                   LayoutFont LayoutElement::*font = &LayoutElement::font)
+{
+    for (const QString &raw : {(all[i].*font).color, (all[0].*font).color})
+        if (layoutColor(raw))
+            return QString::number(qint64(layoutNumber(raw).value()));
+    return kept;
+}
+
+QString tagOf(const LayoutElement &e) { return isMinusOne(e.tag) ? QString() : e.tag; }
+QString helpOf(const LayoutElement &e, int kept)
+{
+    if (!isMinusOne(e.tabIndex))
+        if (const auto v = layoutNumber(e.tabIndex))
+            return QString::number(px(*v));
+    return QString::number(kept);
+}
+
+} // namespace
+
+ReportLayout readLiveLayout(const PageSource &src, const QString &appDir)
+{
+    ReportLayout l;
+    readReportLayout(src.layoutPath, &l);
+    if (!src.printOnly) {
+        resetMissingPhraseTags(&l, src.layoutPath, appDir);
+        const QString name = ini_read(QStringLiteral("医院名称"), QStringLiteral("value"), setIniPath());
+        if (name != QLatin1String("-1"))
+            for (LayoutElement &e : l.label)
+                if (e.tag == QLatin1String("yymc"))
+                    e.name = name;
+    }
+    // A template's annotation labels are the designer's: a new report starts without any.
+    if (!src.opened)
+        l.lbHint.clear();
+    return l;
+}
+
+LivePage layOutLivePage(const PageSource &src, const PageDesign &design, const QString &appDir, ReportPage *laidOut)
+{
+    LivePage live;
+    live.source = src;
+    live.design = design;
+    live.layout = readLiveLayout(src, appDir);
+    const ReportPage page = buildReportPage(live.layout, src, design, appDir);
+    // Every place written out: an element moved later moves alone.
+    ReportLayout &l = live.layout;
+    for (int i = 0; i < l.label.size(); ++i)
+        setPlace(l.label[i], page.labels[i].rect);
+    for (int i = 0; i < l.dan.size(); ++i)
+        setBox(l.dan[i], page.dans[i].rect);
+    for (int i = 0; i < l.text.size(); ++i) {
+        setBox(l.text[i], page.bodies[i].rect);
+        live.bodyFonts.append(design.bodyFont);
+        live.bodyWraps.append(wrapWidth(page.bodies[i].rect));
+    }
+    for (int i = 0; i < l.image.size(); ++i)
+        setBox(l.image[i], page.stills[i].rect);
+    for (int i = 0; i < l.line.size(); ++i)
+        setBox(l.line[i], page.lines[i].rect);
+    for (int i = 0; i < l.field.size(); ++i)
+        setPlace(l.field[i], page.fieldCaptions[i].rect);
+    for (int i = 0; i < l.lbHint.size(); ++i)
+        setPlace(l.lbHint[i], page.hintLabels[i].rect.translated(-page.hint.rect.topLeft()));
+    if (laidOut)
+        *laidOut = page;
+    return live;
+}
+
+ReportPage liveReportPage(const ExamDocument &doc, const LivePage &live, const QString &appDir,
+                          const QVector<BodySelectionFont> &selections)
+{
+    // Bodies, stills and record values are the document's, never a file's.
+    PageSource src = live.source;
+    src.opened = false;
+    src.imageDir = doc.imageDir();
+    src.templ = doc.templ();
+    const PageDesign &d = live.design;
+    ReportPage page = layOutPage(live.layout, src, d, appDir, [&](int i, const QRect &r) {
+        const QFont font = live.bodyFonts.value(i, d.bodyFont);
+        const int wrap = i < live.bodyWraps.size() ? live.bodyWraps[i] : wrapWidth(r);
+        PageBody b = describeBody(r, font, d.bodyColor, i < doc.bodyCount() ? doc.bodyRtf(i) : QByteArray(), wrap);
+        if (i < selections.size()) {
+            b.fontName = selections[i].name;
+            b.fontSize = selections[i].size;
+            b.color = selections[i].color;
+        }
+        return b;
+    });
+    for (int i = 0; i < page.stills.size(); ++i) {
+        page.stills[i].file = doc.slotFile(i);
+        page.stills[i].picture = QPixmap::fromImage(doc.slotPicture(i));
+    }
+    for (int i = 0; i < page.lines.size(); ++i) {
+        page.lines[i].file = doc.lineTag(i);
+        page.lines[i].picture = QPixmap::fromImage(doc.linePicture(i));
+    }
+    // A record field shows its column's value in the document; a saved report printed as it
+    // is keeps the values it holds.
+    if (!live.source.printOnly) {
+        for (int i = 0; i < page.fieldValues.size(); ++i) {
+            const QString &caption = page.fieldCaptions[i].text;
+            const QString colon = QStringLiteral("：");
+            if (!caption.endsWith(colon))
+                continue;
+            const QString value = doc.recordValue(caption.chopped(colon.size()));
+            if (!value.isNull())
+                page.fieldValues[i].text = value;
+        }
+    }
+    page.examId = doc.id();
+    return page;
+}
+
+ReportLayout liveSavedLayout(const ExamDocument &doc, const LivePage &live, const QString &appDir,
+                             const QVector<BodySelectionFont> &selections)
+{
+    const ReportPage page = liveReportPage(doc, live, appDir, selections);
+    const ReportLayout &in = live.layout;
+    const PageDesign &d = live.design;
+    ReportLayout l;
+    for (int i = 0; i < in.label.size(); ++i) {
+        const PageText &t = page.labels[i];
+        LayoutElement e;
+        e.name = t.text;
+        setPlace(e, t.rect);
+        e.font = layoutFontKeys(t.font, colorNumberKey(t.color, givenColor(in.label, i, d.labelColor)));
+        e.tag = tagOf(in.label[i]);
+        l.label.append(e);
+    }
+    for (int i = 0; i < in.dan.size(); ++i) {
+        const PageText &t = page.dans[i];
+        LayoutElement e;
+        e.name = t.text;
+        setBox(e, t.rect);
+        e.font = layoutFontKeys(t.font, colorNumberKey(t.color, givenColor(in.dan, i, d.danColor)));
+        e.tabIndex = helpOf(in.dan[i], i == 0 ? d.danTabIndex : 0);
+        e.tag = tagOf(in.dan[i]);
+        l.dan.append(e);
+    }
+    for (int i = 0; i < in.text.size(); ++i) {
+        const PageBody &b = page.bodies[i];
+        LayoutElement e;
+        setBox(e, b.rect);
+        e.font = layoutFontKeys(live.bodyFonts.value(i, d.bodyFont), formatColor(b.color));
+        // The box draws in the application's font (the look of its text comes from its body
+        // file), but the layout keeps the name it was given.
+        const QString name = in.text[i].font.name.trimmed();
+        if (!isMinusOne(name) && !name.isEmpty())
+            e.font.name = name;
+        e.tag = tagOf(in.text[i]);
+        l.text.append(e);
+    }
+    for (const auto &[pictures, out] : {std::pair{&page.stills, &l.image}, std::pair{&page.lines, &l.line}})
+        for (const PagePicture &p : *pictures) {
+            LayoutElement e;
+            setBox(e, p.rect);
+            e.picture = p.file;
+            out->append(e);
+        }
+    for (int i = 0; i < in.field.size(); ++i) {
+        const PageText &cap = page.fieldCaptions[i], &val = page.fieldValues[i];
+        LayoutElement e;
+        e.name = cap.text.endsWith(QStringLiteral("：")) ? cap.text.chopped(1) : cap.text;
+        setPlace(e, cap.rect);
+        e.font = layoutFontKeys(cap.font, colorNumberKey(cap.color, givenColor(in.field, i, d.fieldCaptionColor)));
+        e.valueFont = layoutFontKeys(
+            val.font, colorNumberKey(val.color, givenColor(in.field, i, d.fieldValueColor, &LayoutElement::valueFont)));
+        e.fieldValue = val.text;
+        e.tabIndex = helpOf(in.field[i], 0);
+        e.tag = tagOf(in.field[i]);
+        e.width = formatNumber(cap.rect.width() + val.rect.width());
+        l.field.append(e);
+    }
+    setSingle(l.ico, page.logo);
+    setSingle(l.hint, page.hint);
+    l.hint.picture = page.hint.file;
+    for (int i = 0; i < in.lbHint.size(); ++i) {
+        const PageText &t = page.hintLabels[i];
+        LayoutElement e;
+        e.name = t.text;
+        setPlace(e, t.rect.translated(-page.hint.rect.topLeft()));
+        e.font = layoutFontKeys(t.font, colorNumberKey(t.color, givenColor(in.lbHint, i, d.hintLabelColor)));
+        l.lbHint.append(e);
+    }
+    return l;
+}
+
+bool liveSavedFiles(const ExamDocument &doc, const LivePage &live, const QString &appDir, SavedFiles *files,
+                    QString *error, const QVector<BodySelectionFont> &selections)
+{
+    files->clear();
+    // The document's bodies the page shows, numbered as the saved layout numbers its
+    // elements, so that a body cannot shift into its neighbour's place when the report is
+    // opened again.
+    for (int i = 0; i < doc.bodyCount() && i < live.layout.text.size(); ++i)
+        files->append({bodyFilePath(doc.dir(), doc.templ(), i), doc.bodyRtf(i)});
+    const QString layoutPath = savedLayoutPath(doc.dir(), doc.templ());
+    QByteArray layout;
+    if (!reportLayoutBytes(layoutPath, liveSavedLayout(doc, live, appDir, selections), &layout, error))
+        return false;
+    files->append({layoutPath, layout});
     return true;
 }

@@ -2,13 +2,18 @@
 // From a layout file to a page description (model/reportpage.h), without a widget: the one
 // mapping of a layout's keys to the places, fonts, colours, texts and pictures of a report
 // page. The stored-report printer describes a saved report with it; the report window lays
-// its page out from the same description.
+// its page out from the same description, and the page of a live examination (what printing
+// draws, and the layout a save writes) is made from its document and the layout it is shown
+// with (LivePage), so neither needs a window.
 #include "model/reportlayout.h"
 #include "model/reportpage.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
+#include <utility>
 
+class ExamDocument;
 class QTextDocument;
 
 // Where a page comes from.
@@ -31,6 +36,10 @@ struct PageDesign {
     QFont bodyFont;
     QColor bodyColor;
     PagePicture logo, hint;
+    // The colour numbers member 0 of a kind was last given (empty: none): an element whose
+    // layout gives none keeps its first element's, else this one, in the layout a save writes.
+    QString labelColor, danColor, fieldCaptionColor, fieldValueColor, hintLabelColor;
+    int danTabIndex = 0;    // the Enter order member 0 of the one-line boxes last had
 };
 
 // A saved report of an examination, read as it is (printOnly).
@@ -59,5 +68,64 @@ QByteArray storedBodyBytes(const QString &examDir, const QString &templ, int ind
 // plain text.
 void readBodyBytes(const QByteArray &data, QTextDocument *doc);
 
+// The font keys a layout keeps of font, with its colour number.
+LayoutFont layoutFontKeys(const QFont &font, const QString &color);
+// The colour number a layout keeps of an element shown in colour: the number it was given
+// (number) while that still is the colour shown (system colours stay system colours), else
+// the colour as &HBBGGRR.
+QString colorNumberKey(const QColor &shown, const QString &number);
+
 // The size a one-line caption takes for its text in its font.
 QSize captionSize(const QFont &font, const QString &text);
+
+// ---- The page of a live examination ------------------------------------------------------------
+
+// A live examination's page as its report window lays it out: the layout it was built from,
+// with every change the operator makes to the page that its document does not hold (a box's
+// text or phrase tag, a check mark in a caption, the slot row of a standard template, the
+// annotation labels, the hospital's name, a body's size), and what a build fixed that the
+// layout does not say. The document holds the rest: record values, bodies, stills, lines.
+struct LivePage {
+    PageSource source;
+    // Every element the page shows, in its order, each with its place written out; the
+    // annotation labels in their picture.
+    ReportLayout layout;
+    PageDesign design;          // what the layout's absent keys kept when it was laid out
+    QVector<QFont> bodyFonts;   // the font each body box shows its text in
+    QVector<int> bodyWraps;     // the width each body wraps at, fixed when it was laid out
+};
+
+// The layout a live page is built from: the file of src, a one-line box's phrase tag whose
+// list is missing reset (in the file too), the hospital's name in the institution captions,
+// annotation labels only on a saved report brought back.
+ReportLayout readLiveLayout(const PageSource &src, const QString &appDir);
+
+// The live page of the layout of src laid out in design; laidOut (when given) takes the page
+// the layout describes (a saved report's bodies and stills read from its files).
+LivePage layOutLivePage(const PageSource &src, const PageDesign &design, const QString &appDir,
+                        ReportPage *laidOut = nullptr);
+
+// The font a body prints in: its selection's in the box the operator works in (only the box
+// knows it); a body described off screen takes its caret's at the start.
+struct BodySelectionFont {
+    QString name;
+    double size = 12;
+    QColor color;
+};
+
+// The page of a live examination as printing draws it: the elements of its layout with the
+// document's record values, bodies (laid out at their box's wrap width), stills and lines.
+// selections, where given, are the fonts of the bodies' selections.
+ReportPage liveReportPage(const ExamDocument &doc, const LivePage &live, const QString &appDir,
+                          const QVector<BodySelectionFont> &selections = {});
+
+// The layout a save of a live examination writes (before it is merged into the saved file).
+ReportLayout liveSavedLayout(const ExamDocument &doc, const LivePage &live, const QString &appDir,
+                             const QVector<BodySelectionFont> &selections = {});
+
+// Every file a save of a live examination writes, with its content: the bodies, then the
+// layout merged into the saved one, in the document's folder. False when the saved layout
+// cannot be read.
+using SavedFiles = QVector<std::pair<QString, QByteArray>>;
+bool liveSavedFiles(const ExamDocument &doc, const LivePage &live, const QString &appDir, SavedFiles *files,
+                    QString *error = nullptr, const QVector<BodySelectionFont> &selections = {});

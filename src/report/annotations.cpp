@@ -80,7 +80,7 @@ bool ReportAnnotations::eventFilter(QObject *watched, QEvent *event)
     auto *label = qobject_cast<QLabel *>(watched);
     if (label && press->button() == Qt::RightButton && m_view->annotationLabels().contains(label)) {
         // Hidden labels are not saved; member 0 is the one used again.
-        label->hide();
+        m_view->removeAnnotationLabel(label);
         return true;
     }
     return QObject::eventFilter(watched, event);
@@ -122,12 +122,7 @@ void ReportAnnotations::ls_hint_DblClick()
     const QListWidgetItem *item = m_list->currentItem();
     if (!item)
         return;
-    QLabel *label = m_view->newAnnotationLabel();
-    label->setText(item->text());
-    label->adjustSize();
-    label->move(int(m_point.x()) - 3, int(m_point.y()) - 3);
-    label->show();
-    label->raise();
+    m_view->addAnnotationLabel(item->text(), QPoint(int(m_point.x()) - 3, int(m_point.y()) - 3));
     m_r->pictureEdited();
     m_list->hide();
 }

@@ -275,8 +275,7 @@ void ReportEditor::init_text()
 {
     if (m_bodiesGrown)
         return;
-    for (RichTextBox *b : m_r->bodies())
-        b->resize(b->width() + 1, b->height() + 1);
+    m_r->pageView()->growBodies();
     m_bodiesGrown = true;
 }
 
@@ -332,7 +331,7 @@ bool ReportEditor::setBodyFontSize(int i, double points)
         return false;
     QFont f = b->font();
     f.setPointSizeF(points);
-    b->setFont(f);
+    m_r->pageView()->setBodyFont(i, f);
     // Text typed in another size takes it too; the caret stays where it was.
     const int caret = b->SelStart();
     b->setSelStart(0);
@@ -480,12 +479,12 @@ void ReportEditor::c_dan_DblClick(int i)
     QString id = ctlTag(box);
     if (!id.isEmpty() && !QFileInfo::exists(phraseListPath(s.g_app_dir, id))) {
         id.clear();
-        setCtlTag(box, id);
+        m_r->pageView()->setBoxTag(i, id);
     }
     if (id.isEmpty()) {
         // The id belongs to the layout in use (for the current report: its template).
         id = newPhraseListId(folder);
-        setCtlTag(box, id);
+        m_r->pageView()->setBoxTag(i, id);
         ini_write(QStringLiteral("dan"), QStringLiteral("tag") + QString::number(i + 1), id, layout);
     }
     if (editorHooks().fieldList)

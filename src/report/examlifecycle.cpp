@@ -96,31 +96,6 @@ PageSource shownLayout()
     return src;
 }
 
-bool savedFiles(const w_rpt &report, w_rpt::SavedFiles *files, QString *error)
-{
-    // The report's own examination, whichever report is in front: the quit saves the
-    // current one while the opened one may be shown.
-    const ExamDocument &exam = report.examination();
-    const QString folder = exam.dir();
-    const QString templ = exam.templ();
-    files->clear();
-    // The examination's bodies the page shows, numbered as the saved layout numbers its
-    // elements, so a hidden box cannot shift a body into its neighbour's place when the
-    // report is opened again.
-    int n = 0;
-    for (int i = 0; i < exam.bodyCount() && i < report.bodyCount(); ++i) {
-        if (report.body(i)->isHidden())
-            continue;
-        files->append({bodyFilePath(folder, templ, n++), exam.bodyRtf(i)});
-    }
-    const QString layoutPath = savedLayoutPath(folder, templ);
-    QByteArray layout;
-    if (!reportLayoutBytes(layoutPath, report.currentLayout(), &layout, error))
-        return false;
-    files->append({layoutPath, layout});
-    return true;
-}
-
 void pageTyped()
 {
     const AppState &s = appState();

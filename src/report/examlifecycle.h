@@ -1,7 +1,8 @@
 #pragma once
 // The commands of an examination's life that a report window carries out: a new examination
-// on the current report, the build of the layout shown, the files a save writes, and the rule
-// of which edit sets which examination's modified flag. The window forwards to them.
+// on the current report, the build of the layout shown, and the rule of which edit sets which
+// examination's modified flag. The window forwards to them. (The files a save writes are made
+// from the examination's document and its live page: model/pagebuild liveSavedFiles.)
 #include "report/w_rpt.h"
 
 class ExamDocument;
@@ -16,10 +17,6 @@ bool startNew(w_rpt &report);
 // The page source of the layout shown (g_layout_path): the current report's template, or
 // the opened report with its bodies, stills and annotation labels.
 PageSource shownLayout();
-
-// What a save of the report shown writes: every file with its content (the bodies, then the
-// layout merged into the saved one). False when the saved layout cannot be read.
-bool savedFiles(const w_rpt &report, w_rpt::SavedFiles *files, QString *error);
 
 // A box, body or label of a report page changed: the current examination is modified, unless
 // a build is filling the page or the opened report is shown.

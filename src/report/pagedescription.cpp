@@ -45,6 +45,25 @@ PageText hintLabel(const QLabel *label, const QWidget *hint)
     return t;
 }
 
+BodySelectionFont selectionFont(const RichTextBox *b)
+{
+    BodySelectionFont out;
+    out.size = b->font().pointSizeF() > 0 ? b->font().pointSizeF()
+               : b->font().pixelSize() > 0 ? b->font().pixelSize() * 72.0 / 96.0 : 9.0;
+    out.color = b->palette().color(QPalette::Text);
+    if (const auto n = b->SelFontName())
+        out.name = *n;
+    else
+        out.name = b->textCursor().charFormat().font().family();
+    if (const auto z = b->SelFontSize(); z && *z > 0)
+        out.size = *z;
+    if (const auto c = b->SelColor())
+        out.color = *c;
+    if (out.name.isEmpty())
+        out.name = b->font().family();
+    return out;
+}
+
 PageBody body(const RichTextBox *b)
 {
     PageBody out;
@@ -52,22 +71,10 @@ PageBody body(const RichTextBox *b)
     out.visible = shown(b);
     out.text = b->Text();
     out.points = b->font().pointSizeF();
-    // The selection's font name, size and colour. A selection over several fonts or colours
-    // takes those of its first character, so that such a selection never stops a printout.
-    out.fontName = b->font().family();
-    out.fontSize = b->font().pointSizeF() > 0 ? b->font().pointSizeF()
-                   : b->font().pixelSize() > 0 ? b->font().pixelSize() * 72.0 / 96.0 : 9.0;
-    out.color = b->palette().color(QPalette::Text);
-    if (const auto n = b->SelFontName())
-        out.fontName = *n;
-    else
-        out.fontName = b->textCursor().charFormat().font().family();
-    if (const auto z = b->SelFontSize(); z && *z > 0)
-        out.fontSize = *z;
-    if (const auto c = b->SelColor())
-        out.color = *c;
-    if (out.fontName.isEmpty())
-        out.fontName = b->font().family();
+    const BodySelectionFont selection = selectionFont(b);
+    out.fontName = selection.name;
+    out.fontSize = selection.size;
+    out.color = selection.color;
     const int n = b->LineCount();
     for (int i = 0; i < n; ++i)
         out.lines.append(b->LineText(i));
@@ -81,14 +88,17 @@ PageBody body(const RichTextBox *b)
 
 ReportPage w_rpt::page() const
 {
-    ReportPage pg = m_view->page();
-    const ExamDocument &own = examination();
+    ReportPage pg = liveReportPage(examination(), m_view->live(), appState().g_app_dir, bodySelectionFonts());
     pg.windowTag = m_tag;
-    pg.imageDir = own.imageDir();
-    pg.templ = own.templ();
-    pg.examId = own.id();
-    pg.layoutPath = appState().g_layout_path;
     return pg;
+}
+
+QVector<BodySelectionFont> w_rpt::bodySelectionFonts() const
+{
+    QVector<BodySelectionFont> fonts;
+    for (int i = 0; i < m_view->live().layout.text.size() && i < bodyCount(); ++i)
+        fonts.append(pagedescription::selectionFont(body(i)));
+    return fonts;
 }
 
 PageDesign w_rpt::design() const

@@ -1,5 +1,7 @@
 #pragma once
-// Page elements read from the report window's widgets (w_rpt::page() puts them together).
+// Page elements read back from the report window's widgets (ReportPageView::shownPage), and
+// the one thing of a body printing takes from its box: the font of its selection.
+#include "model/pagebuild.h"
 #include "model/reportpage.h"
 
 class QLabel;
@@ -17,4 +19,8 @@ PagePicture picture(const QLabel *picture, const QString &file);
 PageText hintLabel(const QLabel *label, const QWidget *hint);
 // The text, the lines the box shows at its width, and the font of its selection.
 PageBody body(const RichTextBox *box);
+// The font name, size and colour of the box's selection (its caret's where nothing is
+// selected). A selection over several fonts or colours takes those of its first character,
+// so that such a selection never stops a printout.
+BodySelectionFont selectionFont(const RichTextBox *box);
 } // namespace pagedescription

@@ -36,31 +36,17 @@ void setForeColor(QWidget *w, const QString &raw, QPalette::ColorRole role)
     w->setProperty(kColorProp, layoutNumber(raw).value());
 }
 
-// The colour number a control is written with: the number it was given when it still shows
-// that colour (system colours stay system colours), otherwise its colour as &HBBGGRR.
-QString colorText(const QWidget *w, const QColor &shown)
+// The colour number a control was last given ("" when none).
+QString givenColor(const QWidget *w)
 {
     const QVariant v = w->property(kColorProp);
-    if (v.isValid()) {
-        const auto c = layoutColor(QString::number(qint64(v.toDouble())));
-        if (c && *c == shown)
-            return QString::number(qint64(v.toDouble()));
-    }
-    return formatColor(shown);
+    return v.isValid() ? QString::number(qint64(v.toDouble())) : QString();
 }
 
-LayoutFont fontKeys(const QFont &f, const QString &color)
-{
-    LayoutFont lf;
-    lf.name = f.family();
-    lf.italic = formatBool(f.italic());
-    lf.size = formatNumber(f.pointSizeF());
-    lf.strike = formatBool(f.strikeOut());
-    lf.bold = formatBool(f.bold());
-    lf.underline = formatBool(f.underline());
-    lf.color = color;
-    return lf;
-}
+// The colour number a control is written with.
+QString colorText(const QWidget *w, const QColor &shown) { return colorNumberKey(shown, givenColor(w)); }
+
+LayoutFont fontKeys(const QFont &f, const QString &color) { return layoutFontKeys(f, color); }
 
 // The institution label and its hint share one rule; set.ini is read once per label.
 QString institutionName()
@@ -221,6 +207,7 @@ void ReportPageView::buildTextMembers()
     m_labels = {lab};
 
     auto *dan = new QLineEdit(m_page);
+    connect(dan, &QLineEdit::textChanged, this, [this, dan] { boxTyped(dan); });
     dan->setObjectName(QStringLiteral("c_dan"));
     dan->setFrame(false);
     dan->setFont(font);
@@ -242,6 +229,7 @@ void ReportPageView::buildTextMembers()
     m_captions = {cap};
 
     auto *val = new QLineEdit(m_page);
+    connect(val, &QLineEdit::textChanged, this, [this, val] { boxTyped(val); });
     val->setObjectName(QStringLiteral("t_field"));
     val->setFrame(false);
     val->setFont(font);
@@ -360,16 +348,11 @@ QLabel *ReportPageView::newLabel(QVector<QLabel *> &array, QWidget *parent)
     return l;
 }
 
-QLabel *ReportPageView::newAnnotationLabel()
-{
-    QLabel *label = m_hintLabels[0];
-    return label->isHidden() ? label : newLabel(m_hintLabels, m_hint);
-}
-
 QLineEdit *ReportPageView::newLineEdit(QVector<QLineEdit *> &array)
 {
     QLineEdit *m0 = array[0];
     auto *e = new QLineEdit(m_page);
+    connect(e, &QLineEdit::textChanged, this, [this, e] { boxTyped(e); });
     e->setObjectName(m0->objectName());
     e->setFrame(m0->hasFrame());
     e->setFont(m0->font());
@@ -478,14 +461,11 @@ ReportPageView::Pictures ReportPageView::load(const PageSource &src)
     m_institutionHint->hide();
     clear();
 
-    const QString path = src.layoutPath;
-    ReportLayout l;
-    readReportLayout(path, &l);
-    if (!src.printOnly)
-        resetMissingPhraseTags(&l, path, appState().g_app_dir);
     // Places, fonts, texts and pictures come from the page the layout describes; the view
     // adds what only it keeps (tags, Enter order, colour numbers, the body files' formatting).
-    const ReportPage page = buildReportPage(l, src, design(), appState().g_app_dir);
+    ReportPage page;
+    m_live = layOutLivePage(src, design(), appState().g_app_dir, &page);
+    const ReportLayout &l = m_live.layout;
 
     loadLabels(l, page, src.printOnly);
     loadBoxes(l, page);
@@ -509,7 +489,7 @@ void ReportPageView::loadLabels(const ReportLayout &l, const ReportPage &page, b
         if (!isMinusOne(e.tag))
             setCtlTag(m, e.tag);
         if (ctlTag(m) == QLatin1String("yymc") && !printOnly)
-            applyInstitutionName(m);
+            showInstitutionHint(m);
         m->raise();
     }
 }
@@ -653,13 +633,8 @@ void ReportPageView::showPicture(QLabel *picture, const PagePicture &p)
     picture->show();
 }
 
-void ReportPageView::applyInstitutionName(QLabel *label)
+void ReportPageView::showInstitutionHint(QLabel *label)
 {
-    const QString name = institutionName();
-    if (name != QLatin1String("-1")) {
-        label->setText(name);
-        label->adjustSize();
-    }
     if (label->text() == QStringLiteral("某某医院")) {
         m_institutionHint->move(label->x(), label->y() + label->height());
         m_institutionHint->show();
@@ -670,9 +645,15 @@ void ReportPageView::applyInstitutionName(QLabel *label)
 void ReportPageView::showInstitutionName()
 {
     m_institutionHint->hide();
-    for (QLabel *l : std::as_const(m_labels))
-        if (ctlTag(l) == QLatin1String("yymc"))
-            applyInstitutionName(l);
+    const QString name = institutionName();
+    for (int i = 0; i < m_labels.size(); ++i) {
+        QLabel *l = m_labels[i];
+        if (ctlTag(l) != QLatin1String("yymc"))
+            continue;
+        if (name != QLatin1String("-1"))
+            setCaption(i, name);
+        showInstitutionHint(l);
+    }
 }
 
 void ReportPageView::setPageColour(const QColor &colour)
@@ -708,23 +689,138 @@ SlotRowPage ReportPageView::slotRowPage(QVector<QLabel *> *lines) const
     return page;
 }
 
+namespace {
+void setBoxKeys(LayoutElement &e, const QRect &r)
+{
+    e.left = formatNumber(r.x());
+    e.top = formatNumber(r.y());
+    e.width = formatNumber(r.width());
+    e.height = formatNumber(r.height());
+}
+} // namespace
+
 void ReportPageView::placeSlotRow(const SlotRowPage &page, const QVector<QLabel *> &lines)
 {
-    for (int i = 0; i < m_slots.size(); ++i)
+    ReportLayout &l = m_live.layout;
+    for (int i = 0; i < m_slots.size(); ++i) {
         m_slots[i]->setGeometry(page.cells[i]);
-    for (int i = 0; i < lines.size(); ++i)
+        if (i < l.image.size() && l.image.size() == m_slots.size())
+            setBoxKeys(l.image[i], page.cells[i]);
+    }
+    // The lines shown are the layout's lines.
+    for (int i = 0; i < lines.size(); ++i) {
         lines[i]->setGeometry(page.lines[i]);
+        if (lines.size() == l.line.size())
+            setBoxKeys(l.line[i], page.lines[i]);
+    }
     m_bodies[0]->setGeometry(page.text0);
+    if (!l.text.isEmpty())
+        setBoxKeys(l.text[0], page.text0);
+}
+
+// ---- The operator's changes of the page -----------------------------------------------------------
+
+void ReportPageView::setCaption(int i, const QString &text)
+{
+    QLabel *label = m_labels.value(i);
+    if (!label)
+        return;
+    label->setText(text);
+    label->resize(captionSize(label->font(), text));
+    if (i < m_live.layout.label.size())
+        m_live.layout.label[i].name = text;
+}
+
+void ReportPageView::setBoxTag(int i, const QString &tag)
+{
+    setCtlTag(m_boxes.value(i), tag);
+    if (i >= 0 && i < m_live.layout.dan.size())
+        m_live.layout.dan[i].tag = tag;
+}
+
+void ReportPageView::boxTyped(QLineEdit *box)
+{
+    ReportLayout &l = m_live.layout;
+    if (const int i = int(m_boxes.indexOf(box)); i >= 0 && i < l.dan.size())
+        l.dan[i].name = box->text();
+    else if (const int j = int(m_values.indexOf(box)); j >= 0 && j < l.field.size())
+        l.field[j].fieldValue = box->text();
+}
+
+void ReportPageView::setBodyFont(int i, const QFont &font)
+{
+    RichTextBox *b = m_bodies.value(i);
+    if (!b)
+        return;
+    b->setFont(font);
+    if (i < m_live.bodyFonts.size())
+        m_live.bodyFonts[i] = font;
+}
+
+void ReportPageView::growBodies()
+{
+    for (int i = 0; i < m_bodies.size(); ++i) {
+        RichTextBox *b = m_bodies[i];
+        b->resize(b->width() + 1, b->height() + 1);
+        if (i < m_live.layout.text.size())
+            setBoxKeys(m_live.layout.text[i], b->geometry());
+    }
+}
+
+QLabel *ReportPageView::addAnnotationLabel(const QString &text, const QPoint &pos)
+{
+    // Member 0 is used again when it is free.
+    QLabel *first = m_hintLabels[0];
+    const bool reused = first->isHidden();
+    QLabel *label = reused ? first : newLabel(m_hintLabels, m_hint);
+    label->setText(text);
+    label->adjustSize();
+    label->move(pos);
+    label->show();
+    label->raise();
+
+    LayoutElement e;
+    e.name = text;
+    e.left = formatNumber(pos.x());
+    e.top = formatNumber(pos.y());
+    e.font = fontKeys(label->font(), colorText(label, label->palette().color(QPalette::WindowText)));
+    if (reused)
+        m_live.layout.lbHint.prepend(e);
+    else
+        m_live.layout.lbHint.append(e);
+    return label;
+}
+
+void ReportPageView::removeAnnotationLabel(QLabel *label)
+{
+    if (!label || label->isHidden())
+        return;
+    // Its place among the labels shown is its place in the layout.
+    int shown = 0;
+    for (const QLabel *l : std::as_const(m_hintLabels)) {
+        if (l == label)
+            break;
+        if (!l->isHidden())
+            ++shown;
+    }
+    if (shown < m_live.layout.lbHint.size())
+        m_live.layout.lbHint.remove(shown);
+    label->hide();
 }
 
 void ReportPageView::addSlot()
 {
     QVector<QLabel *> lines;
     SlotRowPage page = slotRowPage(&lines);
+    // The live layout has one slot per member but where the layout has none (member 0,
+    // unshown, stands in for it).
+    const bool kept = m_live.layout.image.size() == m_slots.size();
     QLabel *slot = newPicture(m_slots);
     slot->clear();
     slot->show();
     slotRowAdd(page);
+    if (kept)
+        m_live.layout.image.append(LayoutElement());
     placeSlotRow(page, lines);
 }
 
@@ -734,6 +830,8 @@ void ReportPageView::removeLastSlot(const TemplateSlot &single)
     SlotRowPage page = slotRowPage(&lines);
     slotRowRemoveLast(page, single);
 
+    if (m_live.layout.image.size() == m_slots.size())
+        m_live.layout.image.removeLast();
     QLabel *last = m_slots.takeLast();
     last->hide();
     last->setParent(nullptr);
@@ -792,7 +890,7 @@ QString ReportPageView::lineTag(int i) const
 
 // ---- Reading back what the page shows ------------------------------------------------------------
 
-ReportLayout ReportPageView::currentLayout() const
+ReportLayout ReportPageView::shownLayout() const
 {
     ReportLayout l;
     appendShown(m_labels, l.label, [](const QLabel *w) {
@@ -818,7 +916,7 @@ ReportLayout ReportPageView::currentLayout() const
     return l;
 }
 
-ReportPage ReportPageView::page() const
+ReportPage ReportPageView::shownPage() const
 {
     using namespace pagedescription;
     ReportPage pg;
@@ -862,5 +960,11 @@ PageDesign ReportPageView::design() const
     d.line = m_lines[0]->geometry();
     d.logo = picture(m_logo);
     d.hint = picture(m_hint);
+    d.labelColor = givenColor(m_labels[0]);
+    d.danColor = givenColor(m_boxes[0]);
+    d.fieldCaptionColor = givenColor(m_captions[0]);
+    d.fieldValueColor = givenColor(m_values[0]);
+    d.hintLabelColor = givenColor(m_hintLabels[0]);
+    d.danTabIndex = ctlHelpContext(m_boxes[0]);
     return d;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The page of a report window and its placement: the page (pic_dsgn, 753 × 1097 pixels) in
 // its viewport with the scroll bars, and the elements on it, laid out from the page
-// description of a layout (model/pagebuild). It reads back what it shows: the page as
-// printing draws it, the design a layout's absent keys keep, the layout a save writes.
+// description of a layout (model/pagebuild). It keeps the live page it shows (LivePage: the
+// layout as the operator changes it), from which, with the examination document, the page
+// printing draws and the layout a save writes are made; every change of the page that the
+// document does not hold goes through it. It can also read back what its widgets show
+// (shownPage, shownLayout), which must be what is printed and saved.
 //
 // The stills of the slots and the pictures of the lines are its examination document's
 // (model/examdocument): the view shows them as the document tells each change, and reads the
@@ -67,12 +70,29 @@ public:
     void addSlot();
     void removeLastSlot(const TemplateSlot &single);
 
-    // The page as printing draws it (the window adds what it knows of its examination).
-    ReportPage page() const;
+    // ---- The operator's changes of the page (the document holds the others) -------------------
+    // Caption i shows text (a check mark), as wide as its text.
+    void setCaption(int i, const QString &text);
+    // One-line box i keeps the phrase list tag.
+    void setBoxTag(int i, const QString &tag);
+    // Body i shows its text in font (the whole body took a size).
+    void setBodyFont(int i, const QFont &font);
+    // Every body grows by a pixel each way (the first click into a body).
+    void growBodies();
+    // An annotation label with text on the annotation picture at pos (in the picture), or one
+    // taken off it.
+    QLabel *addAnnotationLabel(const QString &text, const QPoint &pos);
+    void removeAnnotationLabel(QLabel *label);
+
+    // The page as it is shown: its layout as the operator changed it (model/pagebuild).
+    const LivePage &live() const { return m_live; }
     // The first element of each kind as it stands: what a layout's absent keys keep.
     PageDesign design() const;
-    // The page as the save writes it: the visible members of each array, renumbered.
-    ReportLayout currentLayout() const;
+    // What the widgets show, read back from them: the page (the window adds what it knows of
+    // its examination) and the layout of its visible members. Printing and saving use the
+    // live page; these show that the screen is what they draw and write.
+    ReportPage shownPage() const;
+    ReportLayout shownLayout() const;
 
     QWidget *viewport() const { return m_viewport; }     // pic_box
     QWidget *pageWidget() const { return m_page; }       // pic_dsgn
@@ -90,8 +110,6 @@ public:
     QLabel *annotationPicture() const { return m_hint; }                    // c_hint
     const QVector<QLabel *> &annotationLabels() const { return m_hintLabels; } // lb_hint
     QLabel *institutionHint() const { return m_institutionHint; }           // Label4
-    // An annotation label more on the annotation picture (member 0 when it is free).
-    QLabel *newAnnotationLabel();
 
 signals:
     // A member was made (member 0 of each array at the start, the others by a build).
@@ -128,7 +146,10 @@ private:
     void showText(QLabel *label, const PageText &t, const QString &rawColor);
     void showBox(QLineEdit *box, const PageText &t, const QString &rawColor);
     void showPicture(QLabel *picture, const PagePicture &p);
-    void applyInstitutionName(QLabel *label);
+    // The hint under an institution caption that still shows the placeholder name.
+    void showInstitutionHint(QLabel *label);
+    // The text of one-line box i or of record value box i as typed, into the live layout.
+    void boxTyped(QLineEdit *box);
 
     // Slot or line i shows its picture in the document.
     void showStill(int i);
@@ -141,6 +162,7 @@ private:
     void placeSlotRow(const SlotRowPage &page, const QVector<QLabel *> &lines);
 
     const ExamDocument *m_doc = nullptr;
+    LivePage m_live;
     QWidget *m_viewport = nullptr;
     QWidget *m_page = nullptr;
     QScrollBar *m_vs = nullptr;

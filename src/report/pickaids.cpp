@@ -324,7 +324,7 @@ void PickAids::setLabelCaption(int i, const QString &caption)
     QLabel *label = m_r->labels().value(i);
     if (!label || label->text() == caption)
         return;
-    label->setText(caption);
+    m_r->pageView()->setCaption(i, caption);
     m_r->editor()->c_label_Change(i);
 }
 

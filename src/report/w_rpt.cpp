@@ -344,12 +344,14 @@ bool w_rpt::s_new()
 
 bool w_rpt::saveFiles(SavedFiles *files, QString *error) const
 {
-    return examlifecycle::savedFiles(*this, files, error);
+    // The window's own examination, whichever report is in front: the quit saves the
+    // current one while the opened one may be shown.
+    return liveSavedFiles(examination(), m_view->live(), appState().g_app_dir, files, error, bodySelectionFonts());
 }
 
 ReportLayout w_rpt::currentLayout() const
 {
-    return m_view->currentLayout();
+    return liveSavedLayout(examination(), m_view->live(), appState().g_app_dir, bodySelectionFonts());
 }
 
 // ---- What other windows ask of the page -------------------------------------------------------

@@ -71,21 +71,26 @@ public:
     // Starts a new examination; false (the operator told, nothing emptied) when no number
     // can be chosen safely.
     bool s_new();
-    // What a save of the report shown writes: every file with its content (the bodies, then
-    // the layout merged into the saved one). False when the saved layout cannot be read.
-    using SavedFiles = QVector<std::pair<QString, QByteArray>>;
+    // What a save of this window's examination writes: every file with its content (the
+    // bodies, then the layout merged into the saved one), made from its document and the live
+    // page (model/pagebuild). False when the saved layout cannot be read.
+    using SavedFiles = ::SavedFiles;
     bool saveFiles(SavedFiles *files, QString *error = nullptr) const;
     // Hides the pick list, the annotation list and the two date frames.
     void hidelist();
-    // The page as the save writes it: the visible members of each array, renumbered.
+    // The layout the save writes, from the document and the live page.
     ReportLayout currentLayout() const;
     // The institution labels show the stored hospital name again; nothing else on the page
     // changes (a new name from the settings must not cost what is typed).
     void showInstitutionName();
     // The window comes to the front: the page surround takes the interface colour.
     void Form_Activate();
-    // The page as printing draws it: every element with its place, font, text or picture.
+    // The page as printing draws it: every element with its place, font, text or picture,
+    // made from the examination's document and the live page; the boxes add only the fonts
+    // of the bodies' selections.
     ReportPage page() const;
+    // The fonts of the bodies' selections, which the bodies print in.
+    QVector<BodySelectionFont> bodySelectionFonts() const;
     // The first element of each kind as it stands: what a layout's absent keys keep.
     PageDesign design() const;
     // The examination this window shows: the opened one in rpt_open, else the current one.
@@ -159,6 +164,8 @@ public:
     QLabel *annotationPicture() const { return m_view->annotationPicture(); }         // c_hint
     const QVector<QLabel *> &annotationLabels() const { return m_view->annotationLabels(); } // lb_hint
     QLabel *institutionHint() const { return m_view->institutionHint(); }
+    // The page itself: its widgets, and the live page they show.
+    ReportPageView *pageView() const { return m_view; }
     QWidget *viewport() const { return m_view->viewport(); }
     QWidget *pageWidget() const { return m_view->pageWidget(); }
     QScrollBar *verticalBar() const { return m_view->verticalBar(); }

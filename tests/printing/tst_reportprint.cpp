@@ -312,12 +312,13 @@ private Q_SLOTS:
         QFETCH(bool, saved);
         QFETCH(double, areaTop);
         if (saved) {
-            // A saved layout carries no page-2 area.
+            // A saved layout carries no page-2 area; the page is the one laid out from it.
             ReportLayout l;
             QVERIFY(readReportLayout(appState().g_layout_path, &l));
             appState().g_layout_path = out.filePath(QStringLiteral("saved_report.ini"));
             QFile::remove(appState().g_layout_path);
             QVERIFY(writeReportLayout(appState().g_layout_path, l));
+            cur->s_loadrpt();
         }
         setBody(paragraphs(1, 30));                  // 12 points in a box 220 high: room for 11
         QVERIFY(printed());

@@ -318,6 +318,8 @@ private slots:
     void saveAndReopen()
     {
         QFETCH(QString, name);
+        // The panel holds the record fields the page's record boxes type into, as in a run.
+        w_fieldwrite::instance();
         currentDocument().setTemplate(name);
         cur->s_new();
         const QString exam = currentDocument().dir();
@@ -341,7 +343,8 @@ private slots:
             QVERIFY(still.save(currentDocument().imageDir() + file));
             cur->setSlot(i, file, still);
         }
-        cur->boxes()[0]->move(120, 860);
+        // The first click into a body grows every body: the save keeps the places shown.
+        cur->editor()->init_text();
 
         QVERIFY(reportdocs::saveCurrentExam());
         QVERIFY(!currentDocument().modified());
@@ -535,13 +538,14 @@ private slots:
         QCOMPARE(cur->bodyCount(), 3);
         for (int i = 0; i < 3; ++i)
             cur->body(i)->setText(QStringLiteral("正文%1").arg(i));
-        cur->body(1)->hide();
+        cur->body(1)->setText(QString());
         QVERIFY(reportdocs::saveCurrentExam());
 
+        // Each body file is numbered as the saved layout numbers its box, an empty one too.
         const QString exam = currentDocument().dir();
         const QString saved = savedLayoutPath(exam, QStringLiteral("三框"));
-        QCOMPARE(ini_read("text", "Count", saved), QStringLiteral("2"));
-        QCOMPARE(ini_read("text", "tag2", saved), QStringLiteral("框2"));
+        QCOMPARE(ini_read("text", "Count", saved), QStringLiteral("3"));
+        QCOMPARE(ini_read("text", "tag3", saved), QStringLiteral("框2"));
 
         AppState &s = appState();
         ExamDocument &opened = openedDocument();
@@ -551,10 +555,11 @@ private slots:
         s.g_layout_path = saved;
         w_rpt *open = w_rpt::create(QStringLiteral("rpt_open"));
         open->s_loadrpt();
-        QCOMPARE(visibleCount(open->bodies()), 2);
+        QCOMPARE(visibleCount(open->bodies()), 3);
         QCOMPARE(open->body(0)->Text(), QStringLiteral("正文0"));
-        QCOMPARE(open->body(1)->toolTip(), QStringLiteral("框2"));
-        QCOMPARE(open->body(1)->Text(), QStringLiteral("正文2"));
+        QCOMPARE(open->body(1)->Text(), QString());
+        QCOMPARE(open->body(2)->toolTip(), QStringLiteral("框2"));
+        QCOMPARE(open->body(2)->Text(), QStringLiteral("正文2"));
     }
 
     void templateExtrasOnlyInOpenedReport()
