@@ -475,6 +475,18 @@ QString givenColor(const QVector<LayoutElement> &all, int i, const QString &kept
 }
 
 QString tagOf(const LayoutElement &e) { return isMinusOne(e.tag) ? QString() : e.tag; }
+
+// A caption, box, record caption or annotation label as a layout keeps it: its text, its place
+// (from origin) and its font; element i of in gave its colour number.
+LayoutElement textElement(const PageText &t, const QVector<LayoutElement> &in, int i, const QString &kept,
+                          const QPoint &origin = QPoint())
+{
+    LayoutElement e;
+    e.name = t.text;
+    setPlace(e, t.rect.translated(-origin));
+    e.font = layoutFontKeys(t.font, colorNumberKey(t.color, givenColor(in, i, kept)));
+    return e;
+}
 QString helpOf(const LayoutElement &e, int kept)
 {
     if (!isMinusOne(e.tabIndex))
@@ -587,20 +599,13 @@ ReportLayout liveSavedLayout(const ExamDocument &doc, const LivePage &live, cons
     const PageDesign &d = live.design;
     ReportLayout l;
     for (int i = 0; i < in.label.size(); ++i) {
-        const PageText &t = page.labels[i];
-        LayoutElement e;
-        e.name = t.text;
-        setPlace(e, t.rect);
-        e.font = layoutFontKeys(t.font, colorNumberKey(t.color, givenColor(in.label, i, d.labelColor)));
+        LayoutElement e = textElement(page.labels[i], in.label, i, d.labelColor);
         e.tag = tagOf(in.label[i]);
         l.label.append(e);
     }
     for (int i = 0; i < in.dan.size(); ++i) {
-        const PageText &t = page.dans[i];
-        LayoutElement e;
-        e.name = t.text;
-        setBox(e, t.rect);
-        e.font = layoutFontKeys(t.font, colorNumberKey(t.color, givenColor(in.dan, i, d.danColor)));
+        LayoutElement e = textElement(page.dans[i], in.dan, i, d.danColor);
+        setBox(e, page.dans[i].rect);
         e.tabIndex = helpOf(in.dan[i], i == 0 ? d.danTabIndex : 0);
         e.tag = tagOf(in.dan[i]);
         l.dan.append(e);
@@ -627,10 +632,9 @@ ReportLayout liveSavedLayout(const ExamDocument &doc, const LivePage &live, cons
         }
     for (int i = 0; i < in.field.size(); ++i) {
         const PageText &cap = page.fieldCaptions[i], &val = page.fieldValues[i];
-        LayoutElement e;
-        e.name = cap.text.endsWith(QStringLiteral("：")) ? cap.text.chopped(1) : cap.text;
-        setPlace(e, cap.rect);
-        e.font = layoutFontKeys(cap.font, colorNumberKey(cap.color, givenColor(in.field, i, d.fieldCaptionColor)));
+        LayoutElement e = textElement(cap, in.field, i, d.fieldCaptionColor);
+        if (e.name.endsWith(QStringLiteral("：")))
+            e.name.chop(1);
         e.valueFont = layoutFontKeys(
             val.font, colorNumberKey(val.color, givenColor(in.field, i, d.fieldValueColor, &LayoutElement::valueFont)));
         e.fieldValue = val.text;
@@ -642,14 +646,8 @@ ReportLayout liveSavedLayout(const ExamDocument &doc, const LivePage &live, cons
     setSingle(l.ico, page.logo);
     setSingle(l.hint, page.hint);
     l.hint.picture = page.hint.file;
-    for (int i = 0; i < in.lbHint.size(); ++i) {
-        const PageText &t = page.hintLabels[i];
-        LayoutElement e;
-        e.name = t.text;
-        setPlace(e, t.rect.translated(-page.hint.rect.topLeft()));
-        e.font = layoutFontKeys(t.font, colorNumberKey(t.color, givenColor(in.lbHint, i, d.hintLabelColor)));
-        l.lbHint.append(e);
-    }
+    for (int i = 0; i < in.lbHint.size(); ++i)
+        l.lbHint.append(textElement(page.hintLabels[i], in.lbHint, i, d.hintLabelColor, page.hint.rect.topLeft()));
     return l;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // Reading printed PDFs back in tests: page sizes (pdfinfo), words with their boxes (pdftotext),
-// pages as pictures (pdftoppm), and a Code 39 decoder (zxing-cpp) when it is installed.
+// pages as pictures (pdftoppm), and a Code 39 decoder (zxing-cpp) when it is installed; a
+// report page printed into a PDF of its own.
+#include "printing/reportprint.h"
+
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -100,6 +103,24 @@ inline QString pageText(const QVector<Word> &all, int page)
         if (w.page == page)
             t += w.text + QLatin1Char(' ');
     return t;
+}
+
+// A page printed into the PDF pdf (the printer prints to PDF); the file, empty when the
+// printout was not made.
+inline QString printedPage(const ReportPage &page, const QString &pdf)
+{
+    qputenv("ES_PRINT_PDF", QFile::encodeName(pdf));
+    const PrintOutcome done = printReportPage(page);
+    return done.ok ? done.pdfFile : QString();
+}
+
+// Every word as "<page> <text> <left> <top>": two printouts that place the same words alike.
+inline QStringList placedWords(const QString &pdf)
+{
+    QStringList out;
+    for (const auto &w : words(pdf))
+        out << QStringLiteral("%1 %2 %3 %4").arg(w.page).arg(w.text).arg(w.box.left(), 0, 'f', 1).arg(w.box.top(), 0, 'f', 1);
+    return out;
 }
 
 // One page rendered at dpi, in grey unless colour is asked for; bottomMm > 0 keeps only that

@@ -19,16 +19,9 @@
 #include <QtTest>
 
 using namespace storedpage;
+using pdftools::placedWords;
 
 namespace {
-
-QStringList placedWords(const QString &pdf)
-{
-    QStringList out;
-    for (const auto &w : pdftools::words(pdf))
-        out << QStringLiteral("%1 %2 %3 %4").arg(w.page).arg(w.text).arg(w.box.left(), 0, 'f', 1).arg(w.box.top(), 0, 'f', 1);
-    return out;
-}
 
 void compareText(const PageText &a, const PageText &b, const char *what)
 {
@@ -47,13 +40,7 @@ private:
     std::unique_ptr<StationFixture> st;
 
     // Prints a page into its own PDF; the file.
-    QString printed(const ReportPage &page, const QString &name)
-    {
-        const QString pdf = out.filePath(name);
-        qputenv("ES_PRINT_PDF", QFile::encodeName(pdf));
-        const PrintOutcome done = printReportPage(page);
-        return done.ok ? done.pdfFile : QString();
-    }
+    QString printed(const ReportPage &page, const QString &name) { return pdftools::printedPage(page, out.filePath(name)); }
 
 private Q_SLOTS:
     void initTestCase()

@@ -124,13 +124,7 @@ void comparePages(const ReportPage &fromDoc, const ReportPage &fromWidgets)
     QCOMPARE(fromDoc.layoutPath, fromWidgets.layoutPath);
 }
 
-QStringList placedWords(const QString &pdf)
-{
-    QStringList out;
-    for (const auto &w : pdftools::words(pdf))
-        out << QStringLiteral("%1 %2 %3 %4").arg(w.page).arg(w.text).arg(w.box.left(), 0, 'f', 1).arg(w.box.top(), 0, 'f', 1);
-    return out;
-}
+using pdftools::placedWords;
 
 } // namespace
 
@@ -140,13 +134,7 @@ private:
     QTemporaryDir out;
     std::unique_ptr<StationFixture> st;
 
-    QString printed(const ReportPage &page, const QString &name)
-    {
-        const QString pdf = out.filePath(name);
-        qputenv("ES_PRINT_PDF", QFile::encodeName(pdf));
-        const PrintOutcome done = printReportPage(page);
-        return done.ok ? done.pdfFile : QString();
-    }
+    QString printed(const ReportPage &page, const QString &name) { return pdftools::printedPage(page, out.filePath(name)); }
 
 private Q_SLOTS:
     void initTestCase()
