@@ -303,22 +303,28 @@ private Q_SLOTS:
     void secondPage_data()
     {
         QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("laidOutFromSaved");
         QTest::addColumn<double>("areaTop");
-        QTest::newRow("template's area") << false << 120.0;
-        QTest::newRow("saved report: default area") << true << 315.0;
+        QTest::newRow("template's area") << false << false << 120.0;
+        QTest::newRow("saved report: default area") << true << true << 315.0;
+        // Another report's layout in use (the opened report in front): the page keeps the
+        // area of the layout it was laid out from.
+        QTest::newRow("other layout in use: template's area") << true << false << 120.0;
     }
     void secondPage()
     {
         QFETCH(bool, saved);
+        QFETCH(bool, laidOutFromSaved);
         QFETCH(double, areaTop);
         if (saved) {
-            // A saved layout carries no page-2 area; the page is the one laid out from it.
+            // A saved layout carries no page-2 area.
             ReportLayout l;
             QVERIFY(readReportLayout(appState().g_layout_path, &l));
             appState().g_layout_path = out.filePath(QStringLiteral("saved_report.ini"));
             QFile::remove(appState().g_layout_path);
             QVERIFY(writeReportLayout(appState().g_layout_path, l));
-            cur->s_loadrpt();
+            if (laidOutFromSaved)
+                cur->s_loadrpt();
         }
         setBody(paragraphs(1, 30));                  // 12 points in a box 220 high: room for 11
         QVERIFY(printed());
