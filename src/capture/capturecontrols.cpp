@@ -1,6 +1,5 @@
 #include "capture/capturecontrols.h"
 
-#include "platform/video/v4l2controls.h"
 #include "platform/video/videosource.h"
 
 #include <QPainter>
@@ -56,11 +55,3 @@ bool CamControl::ChooseVideoCompressor(int index)
     return true;
 }
 
-bool CamControl::SignalPresent() const
-{
-    if (!source() || !source()->isOpen())
-        return false;
-    if (VideoSource::isTestDevice(source()->device()))
-        return true;
-    return v4l2::signalPresent(source()->device());
-}

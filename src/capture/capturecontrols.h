@@ -39,9 +39,6 @@ public:
     QString GetVCompName(int index) const;
     bool ChooseVideoCompressor(int index);
 
-    // True when the device reports a signal at its input (the test source always has one).
-    bool SignalPresent() const;
-
     // The right-click menu switches of the WDM control; the live picture has no menu of its own.
     bool EnableDefaultMenu = false;
     int DefaultMenuItems = 0;

@@ -12,11 +12,6 @@ namespace {
 QPointer<dlgconfigwdm> s_dialog;
 }
 
-dlgconfigwdm *dlgconfigwdm::existing()
-{
-    return s_dialog;
-}
-
 dlgconfigwdm *dlgconfigwdm::showFor(w_videowdm *capture)
 {
     if (!s_dialog)

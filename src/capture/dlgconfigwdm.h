@@ -11,7 +11,6 @@ class dlgconfigwdm : public QDialog {
 public:
     // Shows the dialog modeless, owned by the main window (the capture window's top level).
     static dlgconfigwdm *showFor(w_videowdm *capture);
-    static dlgconfigwdm *existing();
 
     QPushButton *vs = nullptr;    // 视频源
     QPushButton *vf = nullptr;    // 视频格式

@@ -421,7 +421,7 @@ void w_currday::file_yc_Click()
     if (folder.isEmpty())
         clear_image();
     else
-        grid->CreateThumbs(folder);
+        CreateThumbs(folder);
 }
 
 void w_currday::file_yc_DblClick()

@@ -220,7 +220,7 @@ void w_imglist::fitFrame()
     pic_bottom->setGeometry(0, height() - kBottomBarHeight, width(), kBottomBarHeight);
     grid->setGeometry(0, kTopBarTop + kTopBarHeight, width(),
                       height() - kTopBarHeight - kBottomBarHeight - kGap - kTopBarTop);
-    grid->change_size();
+    change_size();
 }
 
 void w_imglist::resizeEvent(QResizeEvent *event)

@@ -75,7 +75,6 @@ int dialogsOpen()
 
 namespace DialogSeam {
 void setScripted(bool on) { seam().scripted = on; }
-bool scripted() { return seam().scripted; }
 void queueAnswer(int answer) { seam().answers.enqueue(answer); }
 void queueText(const QString &text) { seam().texts.enqueue(text); }
 void queueAccept(bool accepted) { seam().accepts.enqueue(accepted); }
@@ -271,16 +270,6 @@ QString dlgOpenFile(const QString &caption, const QString &dir, const QString &f
     const OpenGuard open;
     if (seam().scripted) return scriptedPath(QStringLiteral("open"), caption);
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
-}
-
-QStringList dlgOpenFiles(const QString &caption, const QString &dir, const QString &filter, QWidget *parent)
-{
-    const OpenGuard open;
-    if (seam().scripted) {
-        const QString s = scriptedPath(QStringLiteral("opens"), caption);
-        return s.isEmpty() ? QStringList() : s.split(QLatin1Char('\n'));
-    }
-    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
 }
 
 QString dlgSaveFile(const QString &caption, const QString &dir, const QString &filter, QWidget *parent)

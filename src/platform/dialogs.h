@@ -54,8 +54,6 @@ QString inputitem(const QString &prompt, const QString &title, const QStringList
 // Common dialogs. An empty path means the operator cancelled.
 QString dlgOpenFile(const QString &caption, const QString &dir, const QString &filter,
                     QWidget *parent = nullptr);
-QStringList dlgOpenFiles(const QString &caption, const QString &dir, const QString &filter,
-                         QWidget *parent = nullptr);
 QString dlgSaveFile(const QString &caption, const QString &dir, const QString &filter,
                     QWidget *parent = nullptr);
 bool dlgFont(QFont &font, QWidget *parent = nullptr);
@@ -74,14 +72,13 @@ int dialogsOpen();
 // Test control of the seam.
 namespace DialogSeam {
 struct Asked {
-    QString kind;   // "msgbox", "notice", "input", "item", "open", "opens", "save", "font", "color", "print"
+    QString kind;   // "msgbox", "notice", "input", "item", "open", "save", "font", "color", "print"
     QString text;   // message or prompt or caption
     QString title;
     int buttons = 0;
     int icon = 0;
 };
 void setScripted(bool on);
-bool scripted();
 // Answers are taken in order; when the queue is empty a message box answers its first
 // button (OK or Yes), an input or file dialog answers "cancelled".
 void queueAnswer(int answer);

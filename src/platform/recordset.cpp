@@ -287,7 +287,6 @@ void RsData::cellChanged(int row, int col)
 } // namespace
 
 struct Recordset::Impl {
-    QString source;
     QVariantList binds;         // values of the statement's ? marks, in order
     QString connectionName;
     QString error;
@@ -473,7 +472,6 @@ bool Recordset::open(const QString &jetSql, const QSqlDatabase &db)
 
 bool Recordset::open(const QString &jetSql, const QSqlDatabase &db, const QVariantList &binds)
 {
-    d->source = jetSql;
     d->binds = binds;
     d->connectionName = db.connectionName();
     if (d->load(jetSql, db))
@@ -484,7 +482,6 @@ bool Recordset::open(const QString &jetSql, const QSqlDatabase &db, const QVaria
 
 bool Recordset::openColumns(const QString &table, const QSqlDatabase &db)
 {
-    d->source = QStringLiteral("select * from ") + table;
     d->binds.clear();
     d->connectionName = db.connectionName();
     d->open = false;
@@ -511,7 +508,6 @@ bool Recordset::openColumns(const QString &table, const QSqlDatabase &db)
 
 bool Recordset::isOpen() const { return d->open; }
 QString Recordset::lastError() const { return d->error; }
-QString Recordset::source() const { return d->source; }
 
 int Recordset::fieldCount() const { return int(d->data->fields.size()); }
 

@@ -39,7 +39,6 @@ public:
     bool openColumns(const QString &table, const QSqlDatabase &db);
     bool isOpen() const;
     QString lastError() const;
-    QString source() const;                  // the Jet SQL text it was opened on
 
     int fieldCount() const;
     FieldInfo field(int index) const;

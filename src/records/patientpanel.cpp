@@ -10,8 +10,6 @@
 #include "platform/screenfit.h"
 #include "records/phraselist.h"
 #include "records/reportside.h"
-#include "records/w_fieldopen.h"
-#include "records/w_fieldwrite.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -467,9 +465,3 @@ void PatientPanel::closeEvent(QCloseEvent *event)
     hide();
 }
 
-PatientPanel *shownPanel()
-{
-    if (reportInFront().opened())
-        return w_fieldopen::loaded();
-    return w_fieldwrite::loaded();
-}

@@ -113,7 +113,4 @@ private:
     int m_lastBox = -1;
 };
 
-// The panel of the examination shown: the opened panel while the opened report is shown, else
-// the current one; nullptr when that panel is not loaded.
-PatientPanel *shownPanel();
 

@@ -28,13 +28,6 @@ void LineControl::setLine(double x1, double y1, double x2, double y2)
     update();
 }
 
-void LineControl::setPen(const QPen &pen)
-{
-    m_pen = pen;
-    place();
-    update();
-}
-
 void LineControl::place()
 {
     const int margin = int(qCeil(qMax<qreal>(m_pen.widthF(), 1.0) / 2.0)) + 1;

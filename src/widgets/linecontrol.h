@@ -20,7 +20,6 @@ public:
     QLineF line() const { return QLineF(m_x1, m_y1, m_x2, m_y2); }
 
     QPen pen() const { return m_pen; }
-    void setPen(const QPen &pen);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

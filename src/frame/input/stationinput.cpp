@@ -53,11 +53,6 @@ StationInput *StationInput::instance()
     return g_input;
 }
 
-void StationInput::unload()
-{
-    delete g_input.data();
-}
-
 StationInput::StationInput()
 {
     setObjectName(QStringLiteral("station_input"));

@@ -41,8 +41,6 @@ class StationInput : public QObject {
     Q_OBJECT
 public:
     static StationInput *instance();
-    // Stops the keys and the foot switch (end of a run, tests).
-    static void unload();
 
     // The keyboard hook of the start: the X11 display the station shows on when it runs on
     // X11, else the station's own windows.

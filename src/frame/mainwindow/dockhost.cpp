@@ -51,11 +51,6 @@ QString DockHost::keyOf(const QDockWidget *dock) const
     return QString();
 }
 
-QStringList DockHost::keys() const
-{
-    return m_docks.keys();
-}
-
 void DockHost::showPanel(const QString &key)
 {
     if (QDockWidget *d = dockOf(key)) {

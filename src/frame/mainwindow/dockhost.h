@@ -22,7 +22,6 @@ public:
     QDockWidget *dockOf(const QString &key) const;
     QWidget *panel(const QString &key) const;
     QString keyOf(const QDockWidget *dock) const;
-    QStringList keys() const;
 
     bool contains(const QString &key) const { return dockOf(key) != nullptr; }
     void showPanel(const QString &key);

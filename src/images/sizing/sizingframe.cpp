@@ -92,14 +92,6 @@ void SizingFrame::init_size_handles(int size, const QColor &color)
     selected_control = nullptr;
 }
 
-void SizingFrame::addPressToMove(QWidget *control)
-{
-    if (!control)
-        return;
-    m_pressToMove << control;
-    control->installEventFilter(this);
-}
-
 void SizingFrame::setSelectedControl(QWidget *control)
 {
     selected_control = control;
@@ -290,17 +282,10 @@ bool SizingFrame::eventFilter(QObject *watched, QEvent *event)
                 m_canvas->grabMouse();
             return true;
         }
-        if (w && m_pressToMove.contains(w) && me->button() == Qt::LeftButton && w->isVisible()) {
-            begin_frame_move(w);
-            grab_offset = global - QPoint(frame_rect.Left, frame_rect.Top);
-            if (m_canvas->isVisible())
-                m_canvas->grabMouse();
-            return true;
-        }
         return QObject::eventFilter(watched, event);
     }
     // Moves and releases count wherever they land while the canvas holds the mouse.
-    if (handle < 0 && watched != m_canvas && !(w && m_pressToMove.contains(w)))
+    if (handle < 0 && watched != m_canvas)
         return QObject::eventFilter(watched, event);
     if (type == QEvent::MouseMove)
         mouseMove(global);

@@ -38,8 +38,6 @@ public:
     // The control a canvas press looks for (only while it is visible).
     void setEditable(QWidget *control) { m_editable = control; }
     QWidget *editable() const { return m_editable; }
-    // A left press on control itself starts moving it (only while it is visible).
-    void addPressToMove(QWidget *control);
     // When false, moving changes nothing: the press still selects and the release still reports.
     void setMoveEnabled(bool on) { m_moveEnabled = on; }
     // Selects control without a press (the handles follow at the next ShowHandles(true)).
@@ -73,7 +71,6 @@ private:
     QWidget *m_canvas;
     Band *m_band = nullptr;
     QPointer<QWidget> m_editable;
-    QVector<QPointer<QWidget>> m_pressToMove;
     bool m_moveEnabled = true;
     bool m_bandShown = false;
     QRect m_confineRect;                 // screen pixels; empty: not confined

@@ -264,15 +264,6 @@ void ThumbnailGrid::readThumbSize()
     setThumbSize(s.width(), s.height());
 }
 
-void ThumbnailGrid::setBackColor(const QColor &color)
-{
-    for (QWidget *w : {static_cast<QWidget *>(this), picSlide}) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, color);
-        w->setPalette(p);
-    }
-}
-
 void ThumbnailGrid::clearSelection()
 {
     m_selected = -1;

@@ -71,7 +71,6 @@ public:
     // Applies set.ini [图片框大小] height and width where they are set.
     void readThumbSize();
 
-    void setBackColor(const QColor &color);
     // When on, a left drag of a thumbnail that shows a picture carries the still's MIME data.
     void setDragEnabled(bool on) { m_dragEnabled = on; }
     // When off, a pressed thumbnail gets no selection frame (a grid that only shows stills).

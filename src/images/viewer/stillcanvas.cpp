@@ -15,11 +15,6 @@ void StillCanvas::setImage(const QImage &image)
     update();
 }
 
-void StillCanvas::clearImage()
-{
-    setImage(QImage());
-}
-
 void StillCanvas::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -15,7 +15,6 @@ public:
     bool hasPicture() const { return !m_image.isNull(); }
     // Takes the picture (sized to it when auto-sized) and repaints.
     void setImage(const QImage &image);
-    void clearImage();
     // The picture drawn over the whole box instead of at its natural size.
     void setStretch(bool on) { m_stretch = on; update(); }
     // Drawn over the picture (lines that are controls, never part of the picture).
