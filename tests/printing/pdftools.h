@@ -2,10 +2,12 @@
 // Reading printed PDFs back in tests: page sizes (pdfinfo), words with their boxes (pdftotext),
 // pages as pictures (pdftoppm), and a Code 39 decoder (zxing-cpp) when it is installed; a
 // report page printed into a PDF of its own.
+#include "platform/util.h"
 #include "printing/reportprint.h"
 
 #include <QFile>
 #include <QImage>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -113,6 +115,28 @@ inline QString printedPage(const ReportPage &page, const QString &pdf)
     const PrintOutcome done = printReportPage(page);
     return done.ok ? done.pdfFile : QString();
 }
+
+// The report printer printing to PDF files in a temporary folder, at dpi dots per inch: a
+// printout that names no file goes to the folder's first.pdf, a page printed through
+// printed() into a file of its own.
+class PdfFolder {
+public:
+    bool start(int dpi)
+    {
+        if (!m_dir.isValid())
+            return false;
+        qputenv("ES_PRINT_PDF", QFile::encodeName(m_dir.filePath(QStringLiteral("first.pdf"))));
+        if (reportPrinter()->outputFormat() != QPrinter::PdfFormat)
+            return false;
+        registerFontSubstitutions();
+        reportPrinter()->setResolution(dpi);
+        return true;
+    }
+    QString printed(const ReportPage &page, const QString &name) { return printedPage(page, m_dir.filePath(name)); }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 // Every word as "<page> <text> <left> <top>": two printouts that place the same words alike.
 inline QStringList placedWords(const QString &pdf)

@@ -36,20 +36,15 @@ void compareText(const PageText &a, const PageText &b, const char *what)
 class TestStoredPage : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir out;
+    pdftools::PdfFolder pdfOut;
     std::unique_ptr<StationFixture> st;
 
-    // Prints a page into its own PDF; the file.
-    QString printed(const ReportPage &page, const QString &name) { return pdftools::printedPage(page, out.filePath(name)); }
+    QString printed(const ReportPage &page, const QString &name) { return pdfOut.printed(page, name); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(out.isValid());
-        qputenv("ES_PRINT_PDF", QFile::encodeName(out.filePath(QStringLiteral("first.pdf"))));
-        QCOMPARE(reportPrinter()->outputFormat(), QPrinter::PdfFormat);
-        registerFontSubstitutions();
-        reportPrinter()->setResolution(300);
+        QVERIFY(pdfOut.start(300));
     }
     void init()
     {

@@ -131,19 +131,15 @@ using pdftools::placedWords;
 class TestLivePage : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir out;
+    pdftools::PdfFolder pdfOut;
     std::unique_ptr<StationFixture> st;
 
-    QString printed(const ReportPage &page, const QString &name) { return pdftools::printedPage(page, out.filePath(name)); }
+    QString printed(const ReportPage &page, const QString &name) { return pdfOut.printed(page, name); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(out.isValid());
-        qputenv("ES_PRINT_PDF", QFile::encodeName(out.filePath(QStringLiteral("first.pdf"))));
-        QCOMPARE(reportPrinter()->outputFormat(), QPrinter::PdfFormat);
-        registerFontSubstitutions();
-        reportPrinter()->setResolution(150);
+        QVERIFY(pdfOut.start(150));
     }
     void init()
     {
