@@ -250,7 +250,7 @@ void w_manage_prt::Form_Load()
     // (not black, which hid the dark captions).
     const QString back = appState().g_interface_color;
     if (!back.trimmed().isEmpty()) {
-        const QColor ground = vbColor(qint64(vbVal(back)));
+        const QColor ground = vbColor(vbColorNumber(back));
         for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(Frame1)}) {
             w->setAutoFillBackground(true);
             setColour(w, QPalette::Window, ground);

@@ -189,6 +189,15 @@ QColor vbColor(qint64 n)
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
+qint64 vbColorNumber(const QString &text)
+{
+    const double n = vbVal(text);
+    // Signed (&H8000000F& as VB writes it) or unsigned, a colour fits 32 bits.
+    if (!std::isfinite(n) || n < -2147483648.0 || n > 4294967295.0)
+        return -1;
+    return qint64(n);
+}
+
 qint64 toVbColor(const QColor &color)
 {
     const QColor c = color.toRgb();

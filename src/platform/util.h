@@ -25,6 +25,9 @@ QString shortDateZh(const QDate &date);
 // system colour n, taken from the application palette.
 QColor vbColor(qint64 n);
 qint64 toVbColor(const QColor &color);
+// The colour number a settings text holds. A number no colour can be (a damaged entry, say
+// 1e300) reads as the window's colour, as an unknown system colour does.
+qint64 vbColorNumber(const QString &text);
 
 // 15 twips to a pixel.
 int twipsToPx(double twips);

@@ -197,7 +197,7 @@ void w_rpt::Form_Activate()
     const QString colour = appState().g_interface_color;
     if (colour.trimmed().isEmpty())
         return;
-    const QColor c = vbColor(qint64(vbVal(colour)));
+    const QColor c = vbColor(vbColorNumber(colour));
     for (QWidget *w : {static_cast<QWidget *>(this), viewport()}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Window, c);

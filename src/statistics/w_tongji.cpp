@@ -199,7 +199,7 @@ void w_tongji::s_setcolor()
     const QString colour = appState().g_interface_color;
     if (colour.trimmed().isEmpty())
         return;
-    const QColor c = vbColor(qint64(vbVal(colour)));
+    const QColor c = vbColor(vbColorNumber(colour));
     QList<QWidget *> targets{this, fm1, fm2, fm3};
     for (QRadioButton *op : std::as_const(Op1))
         targets << op;

@@ -173,7 +173,7 @@ void w_tongji_prt::Form_Load()
     const QString colour = appState().g_interface_color;
     if (!colour.trimmed().isEmpty()) {
         QPalette p = palette();
-        p.setColor(QPalette::Window, vbColor(qint64(vbVal(colour))));
+        p.setColor(QPalette::Window, vbColor(vbColorNumber(colour)));
         setPalette(p);
         setAutoFillBackground(true);
     }

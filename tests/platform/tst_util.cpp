@@ -108,6 +108,12 @@ private Q_SLOTS:
         QCOMPARE(vbColor(0x8000000F), pal.color(QPalette::Button));      // button face
         QCOMPARE(vbColor(qint64(-2147483643)), pal.color(QPalette::Base)); // &H80000005 as a signed number
         QCOMPARE(vbColor(0x80000012), pal.color(QPalette::ButtonText));
+        // As settings files hold them; a damaged number is the window's colour.
+        QCOMPARE(vbColor(vbColorNumber(QStringLiteral("255"))), QColor(255, 0, 0));
+        QCOMPARE(vbColor(vbColorNumber(QStringLiteral("-2147483633"))), pal.color(QPalette::Button));
+        QCOMPARE(vbColor(vbColorNumber(QStringLiteral("2147483663"))), pal.color(QPalette::Button));
+        for (const char *damaged : {"1e300", "-1e300", "4294967296", "-2147483649"})
+            QCOMPARE(vbColor(vbColorNumber(QString::fromLatin1(damaged))), pal.color(QPalette::Window));
     }
 
     void twips()

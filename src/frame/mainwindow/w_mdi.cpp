@@ -781,13 +781,13 @@ void W_MDI::load_interface_color()
     const QString fore = looks("lk_FORECOLOR");
     if (fore != QLatin1String("-1") && !fore.trimmed().isEmpty()) {
         QPalette pal = lb_kvname->palette();
-        pal.setColor(QPalette::WindowText, vbColor(qint64(vbVal(fore))));
+        pal.setColor(QPalette::WindowText, vbColor(vbColorNumber(fore)));
         lb_kvname->setPalette(pal);
     }
 
     const QString colour = looks("lk_color");
     if (colour != QLatin1String("-1")) {
-        apply_main_color(qint64(vbVal(colour)));
+        apply_main_color(vbColorNumber(colour));
         appState().g_interface_color = colour;
     }
 }

@@ -292,7 +292,7 @@ void MainLoad::applySettings()
     AppState &s = appState();
     if (setIni("syskey", "value").startsWith(QLatin1Char('t')))
         lock_system_keys(true);
-    w_pkvkey::instance()->setBackColor(qint64(vbVal(s.g_interface_color)));
+    w_pkvkey::instance()->setBackColor(vbColorNumber(s.g_interface_color));
     s.g_field_hints_on = setIni("tishi", "value") == QLatin1String("-1");
 
     const bool twain = setIni("tw", "value") != QLatin1String("-1");
