@@ -27,7 +27,6 @@ void ExamDocument::place(const QString &id, const QString &monthDir, const QStri
     m_id = id;
     m_monthDir = monthDir;
     m_dir = dir;
-    m_imageDir = dir.isEmpty() ? QString() : dir + QStringLiteral("image/");
 }
 
 void ExamDocument::setFlags(const QString &printed, const QString &captured)

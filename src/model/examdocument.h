@@ -129,7 +129,7 @@ public:
     QString id() const { return m_id; }                 // 标识号
     QString monthDir() const { return m_monthDir; }     // <station>/<year>-<month>/
     QString dir() const { return m_dir; }               // the examination folder, ending with "/"
-    QString imageDir() const { return m_imageDir; }     // its image/ folder
+    QString imageDir() const { return m_dir.isEmpty() ? QString() : m_dir + QStringLiteral("image/"); } // its image/ folder
     // Places the examination: its number, month folder and folder (ending with "/"), and with
     // it its image folder, the folder's image/ (none while it has no folder).
     void place(const QString &id, const QString &monthDir, const QString &dir);
@@ -182,7 +182,6 @@ private:
     QString m_id;
     QString m_monthDir;
     QString m_dir;
-    QString m_imageDir;
     QString m_templ;
     int m_templateIndex = 0;
     QString m_printed = QStringLiteral("否");
