@@ -1,8 +1,9 @@
 // The road of one examination on a started station: new, type, save, save again, the
 // questions of a new report answered each way, a stored examination opened beside the current
 // one, saved with and without the right, closed; the template switch that keeps the bodies;
-// the header typed with Tab.
+// the header typed with Tab; F6 while the stored examination is in front.
 #include "common/stationfixture.h"
+#include "frame/input/stationinput.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
 #include "frame/tabbar/w_pkvkey.h"
@@ -633,6 +634,32 @@ private Q_SLOTS:
             QCOMPARE(ini_read(QStringLiteral("dan"), QStringLiteral("NAME2"),
                               savedLayoutPath(openedDocument().dir(), kEndo)), advice);
         }
+    }
+
+    // F6 while a stored examination is in front: the current report comes to the front and
+    // says it is new; the tab bar's mark and the template list go with it.
+    void newWhileAStoredExaminationIsInFront()
+    {
+        const QChar mark(0x300A);
+        body(current(), kFindings)->setText(QStringLiteral("存"));
+        mdi->save_bg();
+        mdi->new_bg();
+        mdi->cb_rptlist->setCurrentText(kStandard);          // the next one on the other template
+        QVERIFY(reportdocs::openStoredExam(storedRow(1)));
+        w_pkvkey *bar = w_pkvkey::existing();
+        QVERIFY(bar->lbtab[2]->text().endsWith(mark));
+        QVERIFY(!bar->lbtab[1]->text().endsWith(mark));
+        QCOMPARE(mdi->cb_rptlist->currentText(), kEndo);
+
+        DialogSeam::reset();
+        StationInput::instance()->keyPressed(QStringLiteral("F6"), false);
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("您好，当前报告就是一个新报告，不需要重复新建！")});
+        QVERIFY(!reportInFront().opened());
+        QCOMPARE(activeReport(), current());
+        QVERIFY(bar->lbtab[1]->text().endsWith(mark));
+        QVERIFY(!bar->lbtab[2]->text().endsWith(mark));
+        QCOMPARE(mdi->cb_rptlist->currentText(), kStandard);
+        QCOMPARE(openedDocument().id(), QStringLiteral("1"));
     }
 
     void closeBoxAsksAboutTheCurrentExamination()
