@@ -14,7 +14,7 @@ PKGS=(
   libxlsxwriter-dev libxtst-dev libx11-dev libsodium-dev libjpeg62-turbo-dev libturbojpeg0-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei qt6-translations-l10n
   sqlite3 xvfb xauth xdotool openbox x11-apps x11-utils socat unrtf poppler-utils unzip libzxing-dev python3
-  xdg-utils
+  xdg-utils imagemagick
 )
 
 missing=()

@@ -30,6 +30,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QRandomGenerator>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -60,6 +64,25 @@ QVector<int> enterChain(const QVector<int> &tabNumbers, int from, int minimum)
         if (tabNumbers[j] == n + 1)
             out.append(j);
     return out;
+}
+
+QVector<int> tabOrder(const QVector<TabStop> &stops)
+{
+    // Numbered boxes first, then the boxes without a number, then the bodies.
+    auto group = [](const TabStop &s) { return s.body ? 2 : s.tabNumber >= 1 ? 0 : 1; };
+    QVector<int> order(stops.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const TabStop &x = stops[a], &y = stops[b];
+        if (group(x) != group(y))
+            return group(x) < group(y);
+        if (group(x) == 0 && x.tabNumber != y.tabNumber)
+            return x.tabNumber < y.tabNumber;
+        if (x.place.top() != y.place.top())
+            return x.place.top() < y.place.top();
+        return x.place.left() < y.place.left();
+    });
+    return order;
 }
 
 QString newPhraseListId(const QString &folder)
@@ -124,6 +147,7 @@ bool ReportEditor::boxEvent(int i, bool field, QEvent *event)
     switch (event->type()) {
     case QEvent::FocusIn:
         field ? t_field_GotFocus(i) : c_dan_GotFocus(i);
+        showFocused(field ? m_r->fieldBoxes().value(i) : m_r->boxes().value(i));
         return false;
     case QEvent::FocusOut:
         field ? t_field_LostFocus(i) : c_dan_LostFocus(i);
@@ -177,6 +201,15 @@ bool ReportEditor::bodyEvent(QObject *watched, QEvent *event)
         RichTextBox *body = m_r->body(k);
         if (watched == body && type == QEvent::ContextMenu)
             return true;
+        if (watched == body && type == QEvent::FocusIn)
+            showFocused(body);
+        // Tab stays a character of the body; Shift+Tab goes back to the element before it.
+        if (watched == body && type == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool back = key->key() == Qt::Key_Backtab
+                || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+            return back && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && tabFrom(body, false);
+        }
         if (watched != body->viewport())
             continue;
         auto *mouse = static_cast<QMouseEvent *>(event);
@@ -207,6 +240,11 @@ void ReportEditor::watchChanges(QWidget *element)
     } else if (kind == QLatin1String("c_text")) {
         auto *box = static_cast<RichTextBox *>(element);
         connect(box, &QTextEdit::textChanged, this, [this, box] { c_text_Change(int(m_r->bodies().indexOf(box))); });
+        // What is typed in a body stays in view.
+        connect(box, &QTextEdit::cursorPositionChanged, this, [this, box] {
+            if (box->hasFocus())
+                showCaret(box);
+        });
     }
 }
 
@@ -394,6 +432,67 @@ void ReportEditor::c_text_MouseDown(int i, const QPoint &globalPos)
     const QMimeData *clip = QApplication::clipboard()->mimeData();
     const bool canPaste = clip && clip->hasText();
     editorHooks().textMenu(m_r, i, globalPos, canCopy, canPaste);
+}
+
+// ---- Tab order and the part of the page in view ------------------------------------------------
+
+QVector<QWidget *> ReportEditor::tabStops() const
+{
+    QVector<QWidget *> widgets;
+    QVector<TabStop> stops;
+    const QRect page = m_r->pageWidget()->rect();
+    auto add = [&](QWidget *w, int number, bool body) {
+        // Only an element the page shows can take typing.
+        if (w->isHidden() || !w->isEnabled() || !page.intersects(w->geometry()))
+            return;
+        widgets.append(w);
+        stops.append({number, w->geometry(), body});
+    };
+    for (QLineEdit *b : m_r->boxes())
+        add(b, ctlHelpContext(b), false);
+    for (QLineEdit *b : m_r->fieldBoxes())
+        add(b, ctlHelpContext(b), false);
+    for (RichTextBox *b : m_r->bodies())
+        add(b, 0, true);
+    QVector<QWidget *> out;
+    for (int i : tabOrder(stops))
+        out.append(widgets[i]);
+    return out;
+}
+
+bool ReportEditor::tabFrom(QWidget *from, bool next)
+{
+    const QVector<QWidget *> order = tabStops();
+    const int at = int(order.indexOf(from));
+    if (at < 0) {
+        // From the window, its page or scroll bars the walk starts at an end; an aid's own
+        // widgets keep Qt's order.
+        const QVector<QWidget *> page{m_r, m_r->viewport(), m_r->pageWidget(), m_r->verticalBar(),
+                                      m_r->horizontalBar()};
+        if (!page.contains(from))
+            return false;
+    }
+    if (order.isEmpty())
+        return true;      // nothing on the page takes typing: the focus stays
+    const int n = int(order.size());
+    const int to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    order[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void ReportEditor::showFocused(QWidget *element)
+{
+    if (!element)
+        return;
+    m_r->pageView()->showArea(element->geometry());
+    if (auto *body = qobject_cast<RichTextBox *>(element))
+        showCaret(body);
+}
+
+void ReportEditor::showCaret(RichTextBox *body)
+{
+    const QRect caret = body->cursorRect().translated(body->viewport()->pos() + body->pos());
+    m_r->pageView()->showArea(caret.intersected(body->geometry()));
 }
 
 // ---- One-line boxes ----------------------------------------------------------------------------

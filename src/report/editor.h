@@ -1,10 +1,12 @@
 #pragma once
 // How the elements of a report page take the operator's input: which box counts as focused
 // (the state every writing aid writes through), the hint above a focused box, Enter walking
-// from box to box by tab number, the settings double-clicks, the text menu of a body and the
+// from box to box by tab number, Tab walking the page's boxes and bodies and the page showing
+// the element that takes the focus, the settings double-clicks, the text menu of a body and the
 // copy of a field value into the quick search, and what an edit of a box, body, label or
 // record field changes (the modified rule, the patient panel). One editor per report window.
 #include <QPoint>
+#include <QRect>
 #include <QLineEdit>
 #include <QPointer>
 #include <QString>
@@ -19,6 +21,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QWidget;
+class RichTextBox;
 class w_rpt;
 
 // Windows of other parts of the station that the editor opens. Each is optional.
@@ -44,6 +47,18 @@ EditorHooks &editorHooks();
 // whose tab numbers are given (the last one keeps it). minimum is the lowest tab number that
 // moves on: 0 for one-line boxes, 1 for record fields.
 QVector<int> enterChain(const QVector<int> &tabNumbers, int from, int minimum);
+
+// One element of the page the Tab key walks to: a one-line box or record value box with its
+// tab number, or a body (which has none); its place on the page.
+struct TabStop {
+    int tabNumber = 0;
+    QRect place;
+    bool body = false;
+};
+// The order Tab walks the stops (indexes into stops): the boxes numbered 1 and up by number,
+// then the boxes without a number, then the bodies; within each, top to bottom, then left to
+// right.
+QVector<int> tabOrder(const QVector<TabStop> &stops);
 
 // A random phrase-list id that names no file in folder (up to 9999998).
 QString newPhraseListId(const QString &folder);
@@ -103,6 +118,15 @@ public:
     // The font dialog for the selection of body i, opened on what the selection shows; the
     // selection takes the font picked. False when there is no body or the dialog was left.
     bool pickSelectionFont(int i);
+    // The page's boxes and bodies in the order Tab walks them: those shown on the page.
+    QVector<QWidget *> tabStops() const;
+    // Tab (next) or Shift+Tab from the focused widget: the next element of the order takes
+    // the focus, and the page shows it. False when from is no box of the page or the page
+    // itself (an aid's own widgets keep their order).
+    bool tabFrom(QWidget *from, bool next);
+    // The page scrolls so that the element with the focus is in view (a body's caret too).
+    void showFocused(QWidget *element);
+
     // The first record field of the page that shows a department column, or -1.
     int departmentField() const;
 
@@ -131,6 +155,8 @@ private:
     bool boxEvent(int i, bool field, QEvent *event);
     bool labelEvent(QLabel *label, QEvent *event);
     bool bodyEvent(QObject *watched, QEvent *event);
+    // The page scrolls so that the caret of a body is in view.
+    void showCaret(RichTextBox *body);
     // Body index of the examination takes what its box holds.
     void bodyEdited(int index);
     void showHint(const QString &text);

@@ -329,6 +329,29 @@ void ReportPageView::fit(const QRect &contents)
     m_hs->raise();
 }
 
+namespace {
+// The scroll value that shows [start, end) in a view of length visible now at value.
+int scrolledTo(int value, int visible, int start, int end)
+{
+    if (start < value)
+        return start;
+    if (end > value + visible)
+        return std::min(start, end - visible);
+    return value;
+}
+} // namespace
+
+void ReportPageView::showArea(const QRect &area)
+{
+    if (area.isEmpty())
+        return;
+    // In view is what lies left of the vertical bar and above the horizontal one.
+    const int height = m_hs->isHidden() ? m_viewport->height() : m_hs->y();
+    m_vs->setValue(scrolledTo(m_vs->value(), height, area.top(), area.bottom() + 1));
+    if (!m_hs->isHidden())
+        m_hs->setValue(scrolledTo(m_hs->value(), m_vs->x(), area.left(), area.right() + 1));
+}
+
 // ---- Members of a build ----------------------------------------------------------------------
 
 QLabel *ReportPageView::newLabel(QVector<QLabel *> &array, QWidget *parent)
@@ -423,6 +446,7 @@ void ReportPageView::clearTextMembers()
     dropMembers(m_boxes);
     m_boxes[0]->hide();
     setCtlTag(m_boxes[0], QString());
+    setCtlHelpContext(m_boxes[0], 0);
 
     dropMembers(m_labels);
     m_labels[0]->hide();

@@ -65,6 +65,10 @@ public:
     // The viewport and its scroll bars fill the window's contents rectangle.
     void fit(const QRect &contents);
 
+    // The page scrolls the least that brings area (page pixels) into view; its top when it
+    // is taller than the view.
+    void showArea(const QRect &area);
+
     // Placement of the slot row of a standard template: one slot more, or one fewer (the
     // document moves the later stills up; single: where the template puts a single slot).
     void addSlot();

@@ -397,6 +397,10 @@ void newBg()
     // A new examination is always the current one: while a stored examination is shown, the
     // current report comes to the front first, so the stored one is never cleared.
     if (reportInFront().opened()) {
+        // As a click on the current report's tab: the tab bar moves its mark (and the
+        // template list) to the current report while the stored one is still in front.
+        if (TabShell *bar = TabShell::existing())
+            bar->tab_sel(1);
         if (MainShell *mdi = MainShell::existing())
             mdi->showReport(false);
         reportInFront().setOpened(false);

@@ -192,6 +192,13 @@ bool w_rpt::event(QEvent *event)
     return QWidget::event(event);
 }
 
+bool w_rpt::focusNextPrevChild(bool next)
+{
+    if (m_editor && m_editor->tabFrom(QApplication::focusWidget(), next))
+        return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
 void w_rpt::Form_Activate()
 {
     const QString colour = appState().g_interface_color;

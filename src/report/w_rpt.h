@@ -189,6 +189,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
+    // Tab walks the page's boxes and bodies in the page's own order (report/editor).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildBadge();

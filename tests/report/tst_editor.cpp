@@ -1,6 +1,7 @@
 // The report page taking input: focus bookkeeping for the writing aids, the hint above a
-// focused box, Enter chains by tab number, bodies growing once, and the settings
-// double-clicks of one-line boxes and record fields.
+// focused box, Enter chains by tab number, Tab walking the page with the focused element in
+// view, bodies growing once, and the settings double-clicks of one-line boxes and record
+// fields.
 #include "common/stationfixture.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
@@ -18,8 +19,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
+
+namespace {
+constexpr int kBody = -1000;    // a tab stop that is a body
+}
 
 class TestEditor : public QObject {
     Q_OBJECT
@@ -86,6 +92,115 @@ private Q_SLOTS:
         QFETCH(int, minimum);
         QFETCH(QVector<int>, focused);
         QCOMPARE(::enterChain(tabs, from, minimum), focused);
+    }
+
+    void tabOrder_data()
+    {
+        QTest::addColumn<QVector<int>>("numbers");   // kBody: a body
+        QTest::addColumn<QVector<int>>("tops");
+        QTest::addColumn<QVector<int>>("lefts");
+        QTest::addColumn<QVector<int>>("order");
+        QTest::newRow("by number, not by place") << QVector<int>{3, 1, 2} << QVector<int>{0, 100, 50}
+                                                 << QVector<int>{0, 0, 0} << QVector<int>{1, 2, 0};
+        QTest::newRow("record fields and one-line boxes in one order")
+            << QVector<int>{11, 12, 2, 1} << QVector<int>{800, 850, 100, 100} << QVector<int>{0, 0, 200, 50}
+            << QVector<int>{3, 2, 0, 1};
+        QTest::newRow("equal numbers by place") << QVector<int>{2, 2, 2} << QVector<int>{10, 10, 5}
+                                                << QVector<int>{90, 5, 300} << QVector<int>{2, 1, 0};
+        QTest::newRow("unnumbered boxes after the numbered, by place")
+            << QVector<int>{0, 5, -1, 0} << QVector<int>{200, 300, 100, 100} << QVector<int>{0, 0, 50, 10}
+            << QVector<int>{1, 3, 2, 0};
+        QTest::newRow("bodies last, top to bottom") << QVector<int>{kBody, 7, kBody, 0}
+                                                    << QVector<int>{500, 900, 300, 950} << QVector<int>{0, 0, 0, 0}
+                                                    << QVector<int>{1, 3, 2, 0};
+    }
+    void tabOrder()
+    {
+        QFETCH(QVector<int>, numbers);
+        QFETCH(QVector<int>, tops);
+        QFETCH(QVector<int>, lefts);
+        QFETCH(QVector<int>, order);
+        QVector<TabStop> stops;
+        for (int i = 0; i < numbers.size(); ++i)
+            stops.append({numbers[i] == kBody ? 0 : numbers[i], QRect(lefts[i], tops[i], 50, 20), numbers[i] == kBody});
+        QCOMPARE(::tabOrder(stops), order);
+    }
+
+    // Tab and Shift+Tab from box to box of the page, each shown as it takes the focus; Tab
+    // in a body is a character of it; hidden boxes are passed over.
+    void tabWalksThePageInView()
+    {
+        r->resize(900, 300);            // the page scrolls
+        QVERIFY(QTest::qWaitForWindowActive(r));
+        auto inView = [this](QWidget *w) {
+            const int height = r->horizontalBar()->isHidden() ? r->viewport()->height() : r->horizontalBar()->y();
+            const QRect shown(0, 0, r->verticalBar()->x(), height);
+            return shown.contains(QRect(w->mapTo(r->viewport(), QPoint(0, 0)), w->size()));
+        };
+        // The template numbers its record fields 1 to 10, its one-line boxes 11 and 12, then the
+        // fields 检查医师, 报告医师 and 报告时间 at the foot 13 to 15.
+        QVector<QLineEdit *> fields;
+        for (QLineEdit *f : r->fieldBoxes())
+            if (!f->isHidden())
+                fields.append(f);
+        QCOMPARE(fields.size(), 13);
+        QVector<QWidget *> expected(fields.begin(), fields.begin() + 10);
+        expected << r->boxes()[0] << r->boxes()[1] << fields[10] << fields[11] << fields[12];
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(ctlHelpContext(expected[i]), i + 1);
+        expected << r->body(0) << r->body(1);
+        QCOMPARE(r->editor()->tabStops(), expected);
+
+        QTest::mouseClick(fields.first(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), fields.first());
+        // The operator scrolled the page away: the next box comes into view as it takes the focus.
+        r->verticalBar()->setValue(r->verticalBar()->maximum());
+        for (int i = 1; i < expected.size() - 1; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected[i]);
+            QVERIFY2(inView(expected[i]), qPrintable(QString::number(i)));
+        }
+        QCOMPARE(QApplication::focusWidget(), r->body(0));
+        QTest::keyClick(r->body(0), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), r->body(0));
+        QCOMPARE(r->body(0)->Text(), QStringLiteral("\t"));
+        QTest::keyClick(r->body(0), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), fields[12]);
+        QVERIFY(inView(fields[12]));
+        QCOMPARE(r->body(0)->Text(), QStringLiteral("\t"));
+
+        // A hidden box is passed over; Shift+Tab from the first box goes round to the last.
+        fields[1]->hide();
+        fields.first()->setFocus();
+        QTest::keyClick(fields.first(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), fields[2]);
+        QTest::keyClick(fields[2], Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), fields.first());
+        QTest::keyClick(fields.first(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), r->body(1));
+        QVERIFY(inView(r->body(1)));
+    }
+
+    // The order follows the layout laid out: a box whose layout gives no number has none.
+    void tabOrderFollowsTheLayout()
+    {
+        QFile f(templatePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        QVERIFY(bytes.contains("TabIndex1=11"));
+        bytes.replace("TabIndex1=11", "");
+        const QString other = st->path(QStringLiteral("other.ini"));
+        QFile o(other);
+        QVERIFY(o.open(QIODevice::WriteOnly));
+        o.write(bytes);
+        o.close();
+        appState().g_layout_path = other;
+        r->s_loadrpt();
+        QCOMPARE(ctlHelpContext(r->boxes()[0]), 0);
+        const QVector<QWidget *> order = r->editor()->tabStops();
+        QCOMPARE(order.indexOf(r->boxes()[1]), 10);
+        QCOMPARE(order.mid(order.size() - 3), (QVector<QWidget *>{r->boxes()[0], r->body(0), r->body(1)}));
     }
 
     void focusBookkeeping()

@@ -1,7 +1,9 @@
 // The road of one examination on a started station: new, type, save, save again, the
 // questions of a new report answered each way, a stored examination opened beside the current
-// one, saved with and without the right, closed; the template switch that keeps the bodies.
+// one, saved with and without the right, closed; the template switch that keeps the bodies;
+// the header typed with Tab; F6 while the stored examination is in front.
 #include "common/stationfixture.h"
+#include "frame/input/stationinput.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
 #include "frame/tabbar/w_pkvkey.h"
@@ -45,6 +47,21 @@ RichTextBox *body(w_rpt *r, const QString &name)
             return b;
     return nullptr;
 }
+
+QLineEdit *fieldBox(w_rpt *r, const QString &column)
+{
+    for (int i = 0; i < r->fieldCaptions().size(); ++i)
+        if (r->fieldCaptions()[i]->text() == column + QStringLiteral("："))
+            return r->fieldBoxes().value(i);
+    return nullptr;
+}
+
+// Typed as the keyboard types it: into the widget with the focus.
+void type(const QString &text)
+{
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, text, Qt::NoModifier);
+}
+void tab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
 
 QPixmap still(Qt::GlobalColor c)
 {
@@ -560,6 +577,89 @@ private Q_SLOTS:
             QCOMPARE(cur->slotFile(i), QString::number(i + 1) + QStringLiteral(".jpg"));
         }
         QCOMPARE(withPicture, filled);
+    }
+
+    // The header typed as the operator types it, Tab between the boxes: each value in its own
+    // column, nothing in a body; on a new report, after a template switch, and on a stored
+    // examination, whose one-line box 建议 keeps what it holds.
+    void headerTypedWithTab_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("new report") << "new";
+        QTest::newRow("after a template switch") << "switched";
+        QTest::newRow("stored examination") << "opened";
+    }
+    void headerTypedWithTab()
+    {
+        QFETCH(QString, route);
+        const QString advice = QStringLiteral("abc建议");
+        if (route == QLatin1String("switched"))
+            mdi->cb_rptlist->setCurrentText(kStandard);
+        if (route == QLatin1String("opened")) {
+            // A stored value is replaced: Tab selects what a box holds.
+            w_fieldwrite::instance()->setFieldText(QStringLiteral("性别"), QStringLiteral("男"));
+            current()->boxes()[1]->setText(advice);      // the template's 建议 box
+            body(current(), kFindings)->setText(QStringLiteral("所见"));
+            mdi->save_bg();
+            mdi->new_bg();
+            QVERIFY(reportdocs::openStoredExam(storedRow(1)));
+            QCOMPARE(activeReport()->boxes()[1]->text(), advice);
+        }
+        w_rpt *r = activeReport();
+        QVERIFY(QTest::qWaitForWindowActive(mdi));
+        QLineEdit *name = fieldBox(r, QStringLiteral("姓名"));
+        QVERIFY(name);
+        QTest::mouseClick(name, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), name);
+        type(QStringLiteral("李四娘"));
+        tab();
+        type(QStringLiteral("女"));
+        tab();
+        type(QStringLiteral("30岁"));
+        tab();
+        type(QStringLiteral("A123"));
+        QWidget *last = QApplication::focusWidget();
+        mdi->save_bg();
+
+        const int id = 1;     // the new report's first save, or the stored examination
+        QCOMPARE(rowText(id, QStringLiteral("姓名")), QStringLiteral("李四娘"));
+        QCOMPARE(rowText(id, QStringLiteral("性别")), QStringLiteral("女"));
+        QCOMPARE(rowText(id, QStringLiteral("年龄")), QStringLiteral("30岁"));
+        QCOMPARE(rowText(id, QStringLiteral("检查号")), QStringLiteral("A123"));
+        QCOMPARE(rowText(id, kOpinion), QString());
+        QCOMPARE(rowText(id, kFindings), route == QLatin1String("opened") ? QStringLiteral("所见") : QString());
+        QCOMPARE(last, fieldBox(r, QStringLiteral("检查号")));
+        if (route == QLatin1String("opened")) {
+            QCOMPARE(r->boxes()[1]->text(), advice);
+            QCOMPARE(ini_read(QStringLiteral("dan"), QStringLiteral("NAME2"),
+                              savedLayoutPath(openedDocument().dir(), kEndo)), advice);
+        }
+    }
+
+    // F6 while a stored examination is in front: the current report comes to the front and
+    // says it is new; the tab bar's mark and the template list go with it.
+    void newWhileAStoredExaminationIsInFront()
+    {
+        const QChar mark(0x300A);
+        body(current(), kFindings)->setText(QStringLiteral("存"));
+        mdi->save_bg();
+        mdi->new_bg();
+        mdi->cb_rptlist->setCurrentText(kStandard);          // the next one on the other template
+        QVERIFY(reportdocs::openStoredExam(storedRow(1)));
+        w_pkvkey *bar = w_pkvkey::existing();
+        QVERIFY(bar->lbtab[2]->text().endsWith(mark));
+        QVERIFY(!bar->lbtab[1]->text().endsWith(mark));
+        QCOMPARE(mdi->cb_rptlist->currentText(), kEndo);
+
+        DialogSeam::reset();
+        StationInput::instance()->keyPressed(QStringLiteral("F6"), false);
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("您好，当前报告就是一个新报告，不需要重复新建！")});
+        QVERIFY(!reportInFront().opened());
+        QCOMPARE(activeReport(), current());
+        QVERIFY(bar->lbtab[1]->text().endsWith(mark));
+        QVERIFY(!bar->lbtab[2]->text().endsWith(mark));
+        QCOMPARE(mdi->cb_rptlist->currentText(), kStandard);
+        QCOMPARE(openedDocument().id(), QStringLiteral("1"));
     }
 
     void closeBoxAsksAboutTheCurrentExamination()

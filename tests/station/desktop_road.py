@@ -5,9 +5,12 @@ A station folder is made from the build (scripts/make-station.sh), the program i
 it on a virtual X screen under openbox, and xdotool drives it the way an operator does: login
 with the initial password and a new one, a still by F4 and one by the tab bar's button, the
 image list's device window, a second start of the program on the same station folder (it says so
-and ends; the station runs on), the template selector's text sent by Esc, the patient's name, save,
-print (to PDF: the machine has no printer), the case browser, the settings opened and closed without
-a change, quit. Then the files and the database are read.
+and ends; the station runs on), the template selector's text sent by Esc, a name in the patient
+panel (seen on the screen), the report's header typed with Tab between its boxes, save, print (to
+PDF: the machine has no printer), the case browser, the settings opened and closed without a
+change, quit. Then the files and the database are read.
+
+The screen is read with ImageMagick's import, which sees every window.
 
 Every wait polls for a condition with a deadline: the machine may be loaded.
 
@@ -18,7 +21,6 @@ import os
 import shutil
 import signal
 import sqlite3
-import struct
 import subprocess
 import sys
 import tempfile
@@ -143,25 +145,32 @@ class Desktop:
     def type(self, text):
         self.xdo('type', '--delay', 60, text)
 
-    def screen(self):
-        """The screen as rows of (r, g, b) tuples, read from xwd's ZPixmap output."""
-        data = subprocess.run(['xwd', '-root', '-silent'], env=self.env, capture_output=True,
-                              check=True, timeout=60).stdout
-        header = struct.unpack('>25I', data[:100])
-        size, width, height, order = header[0], header[4], header[5], header[7]
-        line, ncolors = header[12], header[19]
-        step = header[11] // 8       # bits per pixel; a row may be padded past its pixels
-        if step not in (3, 4):
-            raise Failure('screen of %d bytes per pixel' % step)
-        pixels = data[size + ncolors * 12:]
-        rows = []
-        for y in range(height):
-            row = pixels[y * line:y * line + width * step]
-            if order == 0:      # least significant byte first: blue, green, red
-                rows.append([(row[i + 2], row[i + 1], row[i]) for i in range(0, len(row), step)])
-            else:
-                rows.append([tuple(row[i + step - 3:i + step]) for i in range(0, len(row), step)])
-        return rows
+    def screen(self, keep=None):
+        """The screen as rows of (r, g, b) tuples. ImageMagick's import reads every window;
+        xwd shows the inside of each Qt window opened after the first one black on Xvfb.
+        keep: a file name in the work folder that also gets the picture."""
+        data = subprocess.run(['import', '-window', 'root', '-depth', '8', 'ppm:-'], env=self.env,
+                              capture_output=True, check=True, timeout=60).stdout
+        # P6, width, height, maximum value, each followed by one white-space byte.
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        pixels = data[pos + 1:]
+        if fields[0] != b'P6' or fields[3] != b'255':
+            raise Failure('screen read as %r' % fields)
+        width, height = int(fields[1]), int(fields[2])
+        if keep and os.environ.get('ES_KEEP'):
+            with open(os.path.join(self.work, keep), 'wb') as f:
+                f.write(data)
+        line = width * 3
+        return [[tuple(pixels[y * line + x:y * line + x + 3]) for x in range(0, line, 3)]
+                for y in range(height)]
 
 
 def colours(rows, x0, y0, x1, y1):
@@ -170,6 +179,31 @@ def colours(rows, x0, y0, x1, y1):
 
 def band(rows, x0, y0, x1, y1):
     return [row[x0:x1] for row in rows[y0:y1]]
+
+
+CYAN = (0, 255, 255)     # a record value box with the focus, in the patient panel and the report
+
+
+def runs(row, colour, x0, x1, length):
+    """The places where a run of at least length pixels of colour starts in row[x0:x1]."""
+    found, start = [], None
+    for x in range(x0, x1 + 1):
+        if x < x1 and row[x] == colour:
+            start = x if start is None else start
+        else:
+            if start is not None and x - start >= length:
+                found.append((start, x - start))
+            start = None
+    return found
+
+
+def cyan_box(rows, x0, y0, x1, y1):
+    """A focused value box (a run of cyan 20 pixels long) within the rectangle, or None."""
+    for y in range(max(0, y0), min(len(rows), y1)):
+        hit = runs(rows[y], CYAN, max(0, x0), min(len(rows[y]), x1), 20)
+        if hit:
+            return hit[0][0], y
+    return None
 
 
 class Road:
@@ -423,7 +457,10 @@ class Road:
         return rows
 
     def client_on_screen(self):
-        out = self.desk.x(['xwininfo', '-id', str(self.main)])
+        return self.window_on_screen(self.main)
+
+    def window_on_screen(self, wid):
+        out = self.desk.x(['xwininfo', '-id', str(wid)])
         info = {}
         for line in out.splitlines():
             if ':' in line:
@@ -447,6 +484,44 @@ class Road:
             same, last[0] = now == last[0], now
             return now if same else None
         return self.desk.until(settled, 'the screen to settle')
+
+    def page_on_screen(self, rows):
+        """The top left corner of the report page on the screen: the page is white, 753 pixels
+        wide, its first rows blank; the most common left end of long white runs is its left."""
+        x0, y0, w, h = self.client_on_screen()
+        starts = {}
+        for y in range(y0 + twips(1155), y0 + h - twips(600)):
+            for start, length in runs(rows[y], (255, 255, 255), x0, x0 + w, 400):
+                starts.setdefault(start, []).append((y, length))
+        if not starts:
+            return None
+        left = max(starts, key=lambda x: len(starts[x]))
+        tops = [y for y, length in starts[left] if length >= 700]
+        return (left, min(tops)) if tops else None
+
+    def type_header(self, fields):
+        """The report in front, a click into its 姓名 box, then each value typed with Tab
+        between them: (field, value) pairs of the installed template's header. The box of each
+        field is seen on the page with the focus (cyan) before its value is typed."""
+        desk = self.desk
+        self.click(self.tab(1))
+        left, top = desk.until(lambda: self.page_on_screen(desk.screen()), 'the report page on the screen')
+        for i, (name, value) in enumerate(fields):
+            fx, fy, fw = template_field(self.station, '内镜报告', name)
+            x, y = left + fx + fw - 12, top + fy + 9      # inside the value box, right of its caption
+            if i == 0:
+                shot = desk.screen('header-0.ppm')
+                if shot[y][x] != (224, 224, 224):
+                    raise Failure('no record value box at %d,%d of the screen: %r' % (x, y, shot[y][x]))
+                desk.xdo('mousemove', x, y)
+                desk.xdo('click', 1)
+            else:
+                desk.keys('Tab')
+            desk.until(lambda: desk.screen('header-%d.ppm' % i)[y][x] == CYAN,
+                       'the %s box focused on the screen' % name)
+            if i == 0:
+                desk.keys('ctrl+a')
+            desk.type(value)
 
 
 def selected_row(rows, client):
@@ -491,6 +566,30 @@ def row_text(db, number):
                         for v in r if v is not None)
     finally:
         con.close()
+
+
+def read_columns(db, number, columns):
+    con = sqlite3.connect('file:%s?mode=ro' % db, uri=True, timeout=5)
+    try:
+        return con.execute('select %s from zhu where 标识号=?' % ', '.join(columns), (number,)).fetchone()
+    finally:
+        con.close()
+
+
+def template_field(station, template, name):
+    """LEFT, TOP and WIDTH (caption and value box) of a record field of an installed template."""
+    with open(os.path.join(station, 'rpt_template', template + '.ini'), 'rb') as f:
+        lines = f.read().decode('gbk').splitlines()
+    keys, section = {}, None
+    for line in lines:
+        line = line.strip()
+        if line.startswith('['):
+            section = line.strip('[]').lower()
+        elif section == 'field' and '=' in line:
+            k, v = line.split('=', 1)
+            keys[k.strip().upper()] = v.strip()
+    n = next(k[4:] for k, v in keys.items() if k.startswith('NAME') and v == name)
+    return int(keys['LEFT' + n]), int(keys['TOP' + n]), int(keys['WIDTH' + n])
 
 
 def read_row(db, number):
@@ -553,16 +652,26 @@ def run(road):
     print('the template selector: one Esc sends its text once')
     road.selector_escape(SELECTED)
 
-    print('the patient: 信息录入, the name')
+    print('the patient: 信息录入, a name; the panel is seen on the screen')
     road.click(road.bar_button(1455))
     panel = desk.window('^病人信息---当前$')
     road.known.add(panel)
     desk.activate(panel)
     # The panel's rows lie 29 px apart; 姓名 is the third.
     desk.click(panel, 200, 20 + 29 * 2)
-    desk.type(NAME)
+    desk.type('PANEL')
+    # A window opened after the main window, as drawn: its name box is cyan with the focus.
+    px, py, pw, ph = road.window_on_screen(panel)
+    desk.until(lambda: cyan_box(desk.screen('panel.ppm'), px + 150, py + 20 + 29 * 2 - 12,
+                                px + pw, py + 20 + 29 * 2 + 12),
+               "the patient panel's focused name box on the screen")
     desk.keys('Tab')
     road.main_clicked_stays_behind(panel, 'the patient panel')
+    road.click(road.bar_button(1455))     # the panel put away: the report is in sight
+    desk.gone('^病人信息---当前$')
+
+    print('the report header typed with Tab: 姓名, 性别, 年龄, 检查号')
+    road.type_header([('姓名', NAME), ('性别', 'F'), ('年龄', '30'), ('检查号', 'R123')])
 
     print('save: F7')
     road.hot_key('F7')
@@ -571,6 +680,11 @@ def run(road):
     road.answer_boxes(lambda n: read_row(db, number), 'the saved row')
     if read_row(db, number) != [(NAME,)]:
         raise Failure('row of examination %s: %r' % (number, read_row(db, number)))
+    header = read_columns(db, number, ['性别', '年龄', '检查号', '诊断意见'])
+    if header != ('F', '30', 'R123', None) and header != ('F', '30', 'R123', ''):
+        raise Failure('the header typed with Tab was saved as 性别, 年龄, 检查号, 诊断意见 = %r' % (header,))
+    if '\t' in row_text(db, number):
+        raise Failure('a Tab was saved in the row: %r' % row_text(db, number))
     sent = row_text(db, number).count(SELECTED)
     if sent != 1:
         raise Failure("the selector's text is in the saved row %d times" % sent)
@@ -715,7 +829,9 @@ def second_run(road):
 
 def main():
     repo, build = sys.argv[1], sys.argv[2]
-    width, height = 1366, 768
+    # ES_ROAD_SCREEN=1920x1080 runs the road on a larger screen; ES_KEEP=1 keeps the work folder
+    # with the screens the road read (panel.ppm, header-<n>.ppm).
+    width, height = (int(v) for v in os.environ.get('ES_ROAD_SCREEN', '1366x768').split('x'))
     work = tempfile.mkdtemp(prefix='es-desktop-')
     road = Road(repo, build, work, width, height)
     signal.signal(signal.SIGTERM, lambda *a: sys.exit(2))
@@ -728,9 +844,8 @@ def main():
     except Failure as e:
         print('FAIL:', e)
         try:
-            shot = os.path.join(work, 'failure.xwd')
-            with open(shot, 'wb') as f:
-                subprocess.run(['xwd', '-root', '-silent'], env=road.desk.env, stdout=f, timeout=30)
+            shot = os.path.join(work, 'failure.png')
+            subprocess.run(['import', '-window', 'root', shot], env=road.desk.env, timeout=30)
             print('screen kept in', shot)
         except Exception:
             pass
