@@ -24,6 +24,28 @@ double paperWidthTwips(const QPageLayout &layout)
     return layout.fullRect(QPageLayout::Millimeter).width() * 1440.0 / 25.4;
 }
 
+void drawText(QPainter &painter, const QFont &font, const QPointF &topLeft, const QString &text)
+{
+    const QPaintDevice *d = painter.device();
+    const bool paper = d && d->devType() == QInternal::Printer;
+    const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * (d ? d->logicalDpiY() : 96) / 72.0;
+    const int whole = qMax(1, qRound(pixels));
+    if (!paper || pixels == whole) {
+        painter.setFont(font);
+        painter.drawText(QPointF(topLeft.x(), topLeft.y() + QFontMetricsF(font, d).ascent()), text);
+        return;
+    }
+    QFont f = font;
+    f.setPixelSize(whole);
+    const double k = pixels / whole;
+    painter.save();
+    painter.setFont(f);
+    painter.translate(topLeft);
+    painter.scale(k, k);
+    painter.drawText(QPointF(0, QFontMetricsF(f, d).ascent()), text);
+    painter.restore();
+}
+
 QStringList pictureLines(const QStringList &displayLines, double boxHeight)
 {
     QStringList lines;
@@ -82,10 +104,9 @@ void PageSurface::textOut(const QString &text)
     const QStringList parts = text.split(breaks);
     m_painter->setFont(font);
     m_painter->setPen(foreColor);
-    const QFontMetricsF fm(font, m_painter->device());
     for (const QString &part : parts) {
         if (!part.isEmpty())
-            m_painter->drawText(QPointF(pos.x(), pos.y() + fm.ascent()), part);
+            pagerender::drawText(*m_painter, font, pos, part);
         pos = QPointF(0, pos.y() + lineHeight());
     }
 }
