@@ -50,6 +50,8 @@ double paperWidthTwips(const QPageLayout &layout);
 // painter scaled for the text alone by what is left. On a screen or a picture it is drawn as
 // the font sets it, in whole pixels, as sharp as they show it.
 void drawText(QPainter &painter, const QFont &font, const QPointF &topLeft, const QString &text);
+// The same for a text laid out in a rectangle as QPainter::drawText lays it out with flags.
+void drawText(QPainter &painter, const QFont &font, const QRectF &rect, int flags, const QString &text);
 
 // Which lines of a body the off-screen picture prints: the display lines (the line after the
 // last one included, empty) with trailing blanks removed, then one more empty line; an empty

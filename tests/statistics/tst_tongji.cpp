@@ -5,6 +5,7 @@
 #include "common/stationfixture.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "printing/pagerender.h"
 #include "printing/pdftools.h"
 #include "printing/reportprint.h"
 #include "statistics/tongjisql.h"
@@ -331,6 +332,20 @@ private Q_SLOTS:
         for (int page : {1, 2}) {
             QVERIFY2(pdftools::findWord(words, QStringLiteral("病人数"), page), qPrintable(QString::number(page)));
             QVERIFY(pdftools::findWord(words, QStringLiteral("片数合计"), page));
+        }
+        // Headings grow with the paper (12 points × its width in twips / 10290), rows stay at 10
+        // points: each at its exact size.
+        const auto runs = pdftools::textRuns(pdf);
+        const double heading = 12 * pagerender::paperWidthTwips(reportPrinter()->pageLayout()) / 10290;
+        for (int page : {1, 2}) {
+            const double printed =
+                pdftools::printedSize(runs, *pdftools::findWord(words, QStringLiteral("病人数"), page));
+            QVERIFY2(qAbs(printed - heading) < 0.005, qPrintable(QString::number(printed, 'f', 4)));
+        }
+        for (const QString &row : {QStringLiteral("科01"), QStringLiteral("科41")}) {
+            const double printed = pdftools::printedSize(runs, *pdftools::findWord(words, row));
+            QVERIFY2(qAbs(printed - 10) < 0.005,
+                     qPrintable(row + QLatin1Char(' ') + QString::number(printed, 'f', 4)));
         }
         QVERIFY(pdftools::findWord(words, QStringLiteral("科40"), 1));
         QVERIFY(!pdftools::findWord(words, QStringLiteral("科41"), 1));
