@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/pagedquery.h"
 #include "platform/util.h"
+#include "printing/pagerender.h"
 #include "printing/reportprint.h"
 #include "widgets/controls.h"
 #include "widgets/ownedwindow.h"
@@ -377,20 +378,16 @@ void w_manage_prt::redrawPreview()
 void w_manage_prt::s_printtext(QPainter &p, const QLabel *label, const QString &text, double x, double y)
 {
     // Values keep the cell font's own size on paper too.
-    p.setFont(label->font());
     p.setPen(label->palette().color(QPalette::WindowText));
-    p.drawText(QPointF(x, y + p.fontMetrics().ascent()), text);
+    pagerender::drawText(p, label->font(), QPointF(x, y), text);
 }
 
 void w_manage_prt::s_printlabel(QPainter &p, const Target &t, const QLabel *label)
 {
     QFont f = label->font();
     f.setPointSizeF(f.pointSizeF() * t.labelScale);
-    p.setFont(f);
     p.setPen(label->palette().color(QPalette::WindowText));
-    const double x = label->x() * t.sx;
-    const double y = label->y() * t.sy;
-    p.drawText(QPointF(x, y + p.fontMetrics().ascent()), label->text());
+    pagerender::drawText(p, f, QPointF(label->x() * t.sx, label->y() * t.sy), label->text());
 }
 
 void w_manage_prt::s_printline(QPainter &p, const Target &t, const QFrame *rule)
@@ -479,7 +476,7 @@ bool w_manage_prt::prints()
     t.printer = true;
     t.sx = printer.width() / double(cases::kListSheetWidth);
     t.sy = printer.height() / double(cases::kListSheetHeight);
-    t.labelScale = printer.pageLayout().fullRectPoints().width() * 20.0 / 10290.0;
+    t.labelScale = pagerender::paperWidthTwips(printer.pageLayout()) / pagerender::CaptionDivisor;
     t.rows = m_model && m_model->isOpen() ? m_model->rowCount() : 0;
     pageHead(p, t, 1, cases::caseListPages(t.rows), true);
     s_drawlist(p, t);

@@ -24,6 +24,51 @@ double paperWidthTwips(const QPageLayout &layout)
     return layout.fullRect(QPageLayout::Millimeter).width() * 1440.0 / 25.4;
 }
 
+namespace {
+
+// Calls draw with the painter set to draw text in font at its exact size: the font it is
+// drawn in, the scale the painter was given for it and where the text's top left corner is
+// in the painter's coordinates then.
+template<typename Draw>
+void atExactSize(QPainter &painter, const QFont &font, const QPointF &topLeft, Draw draw)
+{
+    const QPaintDevice *d = painter.device();
+    const bool paper = d && d->devType() == QInternal::Printer;
+    const double pixels =
+        font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * (d ? d->logicalDpiY() : 96) / 72.0;
+    const int whole = qMax(1, qRound(pixels));
+    if (!paper || pixels == whole) {
+        painter.setFont(font);
+        draw(font, 1.0, topLeft);
+        return;
+    }
+    QFont f = font;
+    f.setPixelSize(whole);
+    const double k = pixels / whole;
+    painter.save();
+    painter.translate(topLeft);
+    painter.scale(k, k);
+    painter.setFont(f);
+    draw(f, k, QPointF(0, 0));
+    painter.restore();
+}
+
+} // namespace
+
+void drawText(QPainter &painter, const QFont &font, const QPointF &topLeft, const QString &text)
+{
+    atExactSize(painter, font, topLeft, [&](const QFont &f, double, const QPointF &at) {
+        painter.drawText(QPointF(at.x(), at.y() + QFontMetricsF(f, painter.device()).ascent()), text);
+    });
+}
+
+void drawText(QPainter &painter, const QFont &font, const QRectF &rect, int flags, const QString &text)
+{
+    atExactSize(painter, font, rect.topLeft(), [&](const QFont &, double k, const QPointF &at) {
+        painter.drawText(QRectF(at, rect.size() / k), flags, text);
+    });
+}
+
 QStringList pictureLines(const QStringList &displayLines, double boxHeight)
 {
     QStringList lines;
@@ -82,10 +127,9 @@ void PageSurface::textOut(const QString &text)
     const QStringList parts = text.split(breaks);
     m_painter->setFont(font);
     m_painter->setPen(foreColor);
-    const QFontMetricsF fm(font, m_painter->device());
     for (const QString &part : parts) {
         if (!part.isEmpty())
-            m_painter->drawText(QPointF(pos.x(), pos.y() + fm.ascent()), part);
+            pagerender::drawText(*m_painter, font, pos, part);
         pos = QPointF(0, pos.y() + lineHeight());
     }
 }

@@ -44,6 +44,15 @@ double printerFontSize(double elementPoints, double paperTwips, double divisor);
 // The width of the paper laid out, in twips, as exact as its size is defined (A4: 11905.5).
 double paperWidthTwips(const QPageLayout &layout);
 
+// Writes text in font with its top left corner at topLeft (the baseline one ascent below).
+// On paper the text has the font's exact size: a font is set in whole device pixels (steps of
+// 0.06 point at 1200 dpi), so there the text is set in the whole size nearest its own and the
+// painter scaled for the text alone by what is left. On a screen or a picture it is drawn as
+// the font sets it, in whole pixels, as sharp as they show it.
+void drawText(QPainter &painter, const QFont &font, const QPointF &topLeft, const QString &text);
+// The same for a text laid out in a rectangle as QPainter::drawText lays it out with flags.
+void drawText(QPainter &painter, const QFont &font, const QRectF &rect, int flags, const QString &text);
+
 // Which lines of a body the off-screen picture prints: the display lines (the line after the
 // last one included, empty) with trailing blanks removed, then one more empty line; an empty
 // line right after a printed line is passed over; printing stops before the line that would

@@ -3,6 +3,8 @@
 #include "model/zhucolumns.h"
 #include "platform/util.h"
 
+#include <QSet>
+
 std::shared_ptr<Recordset> g_stat_recordset = std::make_shared<Recordset>();
 
 namespace tongji {
@@ -89,6 +91,20 @@ QVector<ChartRow> chartRows(Recordset &result, const QVector<ChartRow> &previous
         out[i] = r;
     }
     rs.moveFirst();
+    return out;
+}
+
+QStringList chartCategories(const QVector<ChartRow> &rows)
+{
+    QStringList out;
+    QSet<QString> taken;
+    for (const ChartRow &r : rows) {
+        QString text = r.label;
+        while (text.isEmpty() || taken.contains(text))
+            text += QChar(0x200B);
+        taken.insert(text);
+        out << text;
+    }
     return out;
 }
 

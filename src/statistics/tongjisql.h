@@ -50,6 +50,11 @@ struct ChartRow {
 // leaves previous as it was; a Null group or sum keeps that row's previous label or value.
 // The result is left on its first row.
 QVector<ChartRow> chartRows(Recordset &result, const QVector<ChartRow> &previous);
+// The texts of the chart's categories, one for each row in its order: the row's label, with
+// zero-width spaces behind it where another row has the same label or it is empty (a category
+// axis keeps a text once and drops an empty one, which left a blank group's count under the
+// next group's label).
+QStringList chartCategories(const QVector<ChartRow> &rows);
 // The total of 病人数 over every row (0 when the result has no such column).
 int totalPatients(Recordset &result);
 // The chart type of a style button (0 三维柱形 … 6 二维平面饼形): 0 to 5, and 14 for the pie.

@@ -242,9 +242,7 @@ void w_tongji::drawChart()
 {
     auto *chart = new QChart;
     chart->setTitle(m_chartTitle);
-    QStringList labels;
-    for (const tongji::ChartRow &r : std::as_const(m_chartRows))
-        labels << r.label;
+    const QStringList labels = tongji::chartCategories(m_chartRows);
     const QString sumLabel = m_content;
     // The three-dimensional styles are drawn as their two-dimensional counterparts.
     switch (m_chartType) {

@@ -227,13 +227,13 @@ void w_tongji_prt::s_printrows(QPainter &p, const QVector<QStringList> &rows, in
     f.setBold(false);
     f.setPointSizeF(10);
     p.save();
-    p.setFont(f);
     p.setPen(Qt::black);
     const int b = baseLine();
     const int lefts[3] = {c_label[kHeading1]->x(), c_label[kHeading2]->x(), c_label[kHeading3]->x()};
     const QString separator(dashes, QLatin1Char('-'));
     const auto text = [&](double x, double y, const QString &s) {
-        p.drawText(QRectF(x * sx, y * sx, 4000 * sx, 40 * sx), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, s);
+        pagerender::drawText(p, f, QRectF(x * sx, y * sx, 4000 * sx, 40 * sx),
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, s);
     };
     const int last = qMin(int(rows.size()), first + tongji::kRowsPerPage);
     for (int i = first, k = 1; i < last; ++i, ++k) {
@@ -251,10 +251,9 @@ void w_tongji_prt::s_printlabel(QPainter &p, const QLabel *label, int shift, dou
     QFont f = label->font();
     f.setPointSizeF(f.pointSizeF() * fontScale);
     p.save();
-    p.setFont(f);
     p.setPen(label->palette().color(QPalette::WindowText));
-    p.drawText(QRectF(label->x() * sx, (label->y() - shift) * sy, 4000 * sx, 100 * sy),
-               Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label->text());
+    pagerender::drawText(p, f, QRectF(label->x() * sx, (label->y() - shift) * sy, 4000 * sx, 100 * sy),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label->text());
     p.restore();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ini.h"
 #include "platform/pagedquery.h"
 #include "platform/util.h"
+#include "printing/pagerender.h"
 #include "printing/pdftools.h"
 
 #include <QComboBox>
@@ -114,6 +115,23 @@ private Q_SLOTS:
             QVERIFY(last.contains(QStringLiteral("病人36")));
             QVERIFY(!last.contains(QStringLiteral("病人35")));
             QVERIFY(pdftools::pageText(words, 1).contains(QStringLiteral("病人35")));
+            // The labels grow with the paper (× its width in twips / 10290), the values keep
+            // the cell font's 9 points: each printed at its exact size.
+            const QPageSize paper(QPageSize::id(sizes[0].transposed(), QPageSize::Point, QPageSize::FuzzyMatch));
+            const double scale =
+                pagerender::paperWidthTwips(QPageLayout(paper, QPageLayout::Landscape, QMarginsF())) / 10290;
+            const auto runs = pdftools::textRuns(pdf);
+            const QList<std::pair<QString, double>> expected{{QStringLiteral("病历报表"), 14.25 * scale},
+                                                             {QStringLiteral("姓名"), 7.5 * scale},
+                                                             {QStringLiteral("打印日期"), 9 * scale},
+                                                             {QStringLiteral("病人36"), 9}};
+            for (const auto &[text, size] : expected) {
+                const pdftools::Word *word = pdftools::findWord(words, text);
+                QVERIFY2(word, qPrintable(text));
+                const double printed = pdftools::printedSize(runs, *word);
+                QVERIFY2(qAbs(printed - size) < 0.005,
+                         qPrintable(text + QLatin1Char(' ') + QString::number(printed, 'f', 4)));
+            }
         }
     }
 

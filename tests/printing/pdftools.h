@@ -1,12 +1,15 @@
 #pragma once
 // Reading printed PDFs back in tests: page sizes (pdfinfo), words with their boxes (pdftotext),
-// pages as pictures (pdftoppm), and a Code 39 decoder (zxing-cpp) when it is installed; a
-// report page printed into a PDF of its own.
+// the size every text is printed at (read from the pages' drawing), pages as pictures
+// (pdftoppm), and a Code 39 decoder (zxing-cpp) when it is installed; a report page printed
+// into a PDF of its own.
 #include "platform/util.h"
 #include "printing/reportprint.h"
 
 #include <QFile>
+#include <QHash>
 #include <QImage>
+#include <QLineF>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,6 +17,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <QVector>
 
 #ifdef ES_HAVE_ZXING
@@ -96,6 +100,114 @@ inline const Word *findWord(const QVector<Word> &all, const QString &text, int p
         if ((page == 0 || w.page == page) && w.text.contains(text))
             return &w;
     return nullptr;
+}
+
+// One text as the page draws it: where its first glyph stands (its baseline, points from the
+// top left of the page) and the size in points it is drawn at, whatever font size and
+// scaling make it up.
+struct TextRun {
+    int page = 0;       // from 1
+    QPointF origin;
+    double size = 0;
+};
+
+// The texts of every page of a PDF as Qt writes it: each page's one compressed drawing,
+// its text objects set with Tf, Tm and Td under the matrices of q, Q and cm.
+inline QVector<TextRun> textRuns(const QString &pdf)
+{
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = f.readAll();
+    QHash<int, QByteArray> objects;
+    QVector<int> pages;
+    static const QRegularExpression objStart(QStringLiteral("(?:^|\\n)(\\d+) 0 obj\\n"));
+    const QString latin = QString::fromLatin1(data);
+    for (auto it = objStart.globalMatch(latin); it.hasNext();) {
+        const auto m = it.next();
+        const qsizetype from = m.capturedEnd();
+        const qsizetype to = data.indexOf("endobj", from);
+        const QByteArray body = data.mid(from, to < 0 ? -1 : to - from);
+        const int n = m.captured(1).toInt();
+        objects.insert(n, body);
+        if (body.contains("/Type /Page\n"))
+            pages.append(n);
+    }
+    const auto inflated = [&](int n) {
+        const QByteArray body = objects.value(n);
+        qsizetype at = body.indexOf("stream");
+        if (at < 0 || !body.contains("/FlateDecode"))
+            return QByteArray();
+        at += 6;
+        if (body.mid(at, 2) == "\r\n")
+            at += 2;
+        else if (body.at(at) == '\n')
+            at += 1;
+        const QByteArray raw = body.mid(at, body.lastIndexOf("endstream") - at);
+        QByteArray sized(4, '\0');
+        const quint32 guess = quint32(qMin<qsizetype>(raw.size() * 16, 1 << 26));
+        for (int i = 0; i < 4; ++i)
+            sized[i] = char((guess >> (24 - 8 * i)) & 0xff);
+        return qUncompress(sized + raw);
+    };
+    static const QRegularExpression contents(QStringLiteral("/Contents (\\d+) 0 R"));
+    static const QRegularExpression mediaBox(QStringLiteral("/MediaBox \\[([-\\d.]+) ([-\\d.]+) ([-\\d.]+) ([-\\d.]+)\\]"));
+    QVector<TextRun> out;
+    for (int p = 0; p < pages.size(); ++p) {
+        const QString page = QString::fromLatin1(objects.value(pages[p]));
+        const double height = mediaBox.match(page).captured(4).toDouble();
+        const QByteArray drawing = inflated(contents.match(page).captured(1).toInt());
+        QVector<QTransform> saved;
+        QTransform ctm, tm;
+        QVector<double> operands;
+        double fontSize = 0;
+        bool runOpen = false;
+        for (const QByteArray &token : drawing.simplified().split(' ')) {
+            bool number = false;
+            const double v = token.toDouble(&number);
+            if (number) {
+                operands.append(v);
+                continue;
+            }
+            const auto arg = [&](int i) { return operands.value(operands.size() - 6 + i); };
+            if (token == "q") {
+                saved.append(ctm);
+            } else if (token == "Q") {
+                ctm = saved.isEmpty() ? QTransform() : saved.takeLast();
+            } else if (token == "cm" && operands.size() >= 6) {
+                ctm = QTransform(arg(0), arg(1), arg(2), arg(3), arg(4), arg(5)) * ctm;
+            } else if (token == "BT") {
+                tm = QTransform();
+                runOpen = true;
+            } else if (token == "Tf" && !operands.isEmpty()) {
+                fontSize = operands.last();
+            } else if (token == "Tm" && operands.size() >= 6) {
+                tm = QTransform(arg(0), arg(1), arg(2), arg(3), arg(4), arg(5));
+            } else if (token == "Td" && operands.size() >= 2) {
+                tm = QTransform::fromTranslate(operands[operands.size() - 2], operands.last()) * tm;
+            } else if ((token == "Tj" || token == "TJ") && runOpen) {
+                const QTransform r = tm * ctm;
+                const QPointF o = r.map(QPointF(0, 0));
+                const QLineF up(o, r.map(QPointF(0, 1)));
+                out.append({p + 1, QPointF(o.x(), height - o.y()), fontSize * up.length()});
+                runOpen = false;
+            }
+            if (!token.startsWith('<') && !token.startsWith('/'))
+                operands.clear();
+        }
+    }
+    return out;
+}
+
+// The size a word is printed at: that of the text whose first glyph stands at the word's
+// left edge within its height; 0 when none does.
+inline double printedSize(const QVector<TextRun> &runs, const Word &word)
+{
+    for (const TextRun &r : runs)
+        if (r.page == word.page && qAbs(r.origin.x() - word.box.left()) < 0.5 && r.origin.y() > word.box.top()
+            && r.origin.y() < word.box.bottom())
+            return r.size;
+    return 0;
 }
 
 inline QString pageText(const QVector<Word> &all, int page)

@@ -248,6 +248,7 @@ private Q_SLOTS:
     void placementAndFontSizes()
     {
         cur->boxes()[0]->setText(QStringLiteral("建议复查"));
+        setBody(QStringLiteral("正文"));
         QVector<double> captionHeights;
         for (const QString &zhi : {QStringLiteral("0"), QStringLiteral("1")}) {
             setIni("zhi", zhi);
@@ -266,6 +267,19 @@ private Q_SLOTS:
             const double ratio = caption->box.height() / box->box.height();
             QVERIFY2(qAbs(ratio - 11904.0 / 10290.0) < 0.02, qPrintable(QString::number(ratio)));
             captionHeights << caption->box.height();
+            // Each at its exact size (the caption and the box of 10.5 points, the body of 12),
+            // not at a whole number of the printer's pixels near it (steps of 0.06 point).
+            const auto *body = pdftools::findWord(words, QStringLiteral("正文"));
+            QVERIFY(body);
+            const auto runs = pdftools::textRuns(pdf);
+            const double sizes[2][3] = {{12.148, 10.502, 12.002}, {10.529, 9.101, 10.401}};
+            const int paper = zhi.toInt();
+            int k = 0;
+            for (const auto *word : {caption, box, body}) {
+                const double printed = pdftools::printedSize(runs, *word);
+                QVERIFY2(qAbs(printed - sizes[paper][k++]) < 0.005,
+                         qPrintable(word->text + QLatin1Char(' ') + QString::number(printed, 'f', 4)));
+            }
         }
         // Sizes follow the paper width: A4 11906 twips, JIS B5 10318.
         QVERIFY(qAbs(captionHeights[0] / captionHeights[1] - 11906.0 / 10318.0) < 0.02);

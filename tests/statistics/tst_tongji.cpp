@@ -5,18 +5,25 @@
 #include "common/stationfixture.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "printing/pagerender.h"
 #include "printing/pdftools.h"
 #include "printing/reportprint.h"
 #include "statistics/tongjisql.h"
 #include "statistics/w_tongji.h"
 #include "statistics/w_tongji_prt.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -180,6 +187,99 @@ private Q_SLOTS:
         QCOMPARE(tongji::chartRows(none, rows).size(), 2);
     }
 
+    // Every group is a category of its own with its own count, as the grid lists them: a blank
+    // group (Null) as much as a group whose label another group has too (a Null group keeps
+    // the label its chart row had before, here 男 from the day before).
+    void chartShowsEveryGroup_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QStringList>("before");   // the day before, counted first when any
+        QTest::addColumn<QStringList>("today");    // an empty value is stored as Null
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QList<double>>("counts");
+        const QString blank;
+        QTest::newRow("blank and 男") << QStringLiteral("性别") << QStringList()
+                                     << QStringList{blank, blank, blank, QStringLiteral("男")}
+                                     << QStringList{blank, QStringLiteral("男")} << QList<double>{3, 1};
+        QTest::newRow("blank and 45岁") << QStringLiteral("年龄") << QStringList()
+                                       << QStringList{blank, QStringLiteral("45岁"), blank, blank}
+                                       << QStringList{blank, QStringLiteral("45岁")} << QList<double>{3, 1};
+        QTest::newRow("blank in every row") << QStringLiteral("科别") << QStringList()
+                                            << QStringList{blank, blank, blank, blank} << QStringList{blank}
+                                            << QList<double>{4};
+        QTest::newRow("blank keeping 男") << QStringLiteral("性别") << QStringList{QStringLiteral("男")}
+                                         << QStringList{blank, blank, blank, QStringLiteral("男")}
+                                         << QStringList{QStringLiteral("男"), QStringLiteral("男")}
+                                         << QList<double>{3, 1};
+    }
+    void chartShowsEveryGroup()
+    {
+        QFETCH(QString, column);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, today);
+        QFETCH(QStringList, labels);
+        QFETCH(QList<double>, counts);
+        const QDate day = QDate::currentDate();
+        int id = 1;
+        for (const auto &[values, date] : {std::pair{before, day.addDays(-1)}, std::pair{today, day}}) {
+            for (const QString &value : values) {
+                QSqlQuery q(g_db_connection());
+                q.prepare(QStringLiteral("insert into zhu (标识号, 报告日期, %1) values (?, ?, ?)").arg(column));
+                q.addBindValue(id++);
+                q.addBindValue(date.toString(QStringLiteral("yyyy-MM-dd 09:00:00")));
+                q.addBindValue(value.isEmpty() ? QVariant() : QVariant(value));
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+        }
+        w_tongji *w = w_tongji::showWindow();
+        w->cb_name->setCurrentText(column);
+        if (!before.isEmpty()) {
+            w->dt_little->setDate(day.addDays(-1));
+            w->dt_big->setDate(day.addDays(-1));
+            w->Command1->click();
+        }
+        w->dt_little->setDate(day);
+        w->dt_big->setDate(day);
+        w->Command1->click();
+        QCOMPARE(w->dgd_currday->model()->rowCount(), counts.size());
+
+        // What the category axis shows under each bar, in its order.
+        const auto shown = [w] {
+            QStringList out;
+            for (QAbstractAxis *axis : w->MSChart1->chart()->axes(Qt::Horizontal))
+                if (auto *categories = qobject_cast<QBarCategoryAxis *>(axis))
+                    for (QString c : categories->categories())
+                        out << c.remove(QChar(0x200B));
+            return out;
+        };
+        // Bars: one category for each group, and its count.
+        QCOMPARE(shown(), labels);
+        const auto *bars = qobject_cast<QBarSeries *>(w->MSChart1->chart()->series().value(0));
+        QVERIFY(bars);
+        QList<double> barCounts;
+        for (int i = 0; i < bars->barSets().value(0)->count(); ++i)
+            barCounts << bars->barSets().value(0)->at(i);
+        QCOMPARE(barCounts, counts);
+        // Lines: the same categories, a point on each.
+        w->Op1[3]->click();
+        QCOMPARE(shown(), labels);
+        const auto *line = qobject_cast<QLineSeries *>(w->MSChart1->chart()->series().value(0));
+        QVERIFY(line);
+        QCOMPARE(line->count(), counts.size());
+        // The pie: a slice for each group.
+        w->Op1[6]->click();
+        const auto *pie = qobject_cast<QPieSeries *>(w->MSChart1->chart()->series().value(0));
+        QVERIFY(pie);
+        QList<double> sliceCounts;
+        QStringList sliceLabels;
+        for (const QPieSlice *slice : pie->slices()) {
+            sliceCounts << slice->value();
+            sliceLabels << slice->label();
+        }
+        QCOMPARE(sliceCounts, counts);
+        QCOMPARE(sliceLabels, labels);
+    }
+
     void windowCountsAndCharts()
     {
         const QDate today = QDate::currentDate();
@@ -331,6 +431,20 @@ private Q_SLOTS:
         for (int page : {1, 2}) {
             QVERIFY2(pdftools::findWord(words, QStringLiteral("病人数"), page), qPrintable(QString::number(page)));
             QVERIFY(pdftools::findWord(words, QStringLiteral("片数合计"), page));
+        }
+        // Headings grow with the paper (12 points × its width in twips / 10290), rows stay at 10
+        // points: each at its exact size.
+        const auto runs = pdftools::textRuns(pdf);
+        const double heading = 12 * pagerender::paperWidthTwips(reportPrinter()->pageLayout()) / 10290;
+        for (int page : {1, 2}) {
+            const double printed =
+                pdftools::printedSize(runs, *pdftools::findWord(words, QStringLiteral("病人数"), page));
+            QVERIFY2(qAbs(printed - heading) < 0.005, qPrintable(QString::number(printed, 'f', 4)));
+        }
+        for (const QString &row : {QStringLiteral("科01"), QStringLiteral("科41")}) {
+            const double printed = pdftools::printedSize(runs, *pdftools::findWord(words, row));
+            QVERIFY2(qAbs(printed - 10) < 0.005,
+                     qPrintable(row + QLatin1Char(' ') + QString::number(printed, 'f', 4)));
         }
         QVERIFY(pdftools::findWord(words, QStringLiteral("科40"), 1));
         QVERIFY(!pdftools::findWord(words, QStringLiteral("科41"), 1));
