@@ -313,7 +313,7 @@ void w_rpt::hidelist()
 
 void w_rpt::s_loadrpt()
 {
-    loadPage(examlifecycle::shownLayout());
+    loadPage(examlifecycle::pageSourceInFront());
 }
 
 void w_rpt::loadPage(const PageSource &src)
