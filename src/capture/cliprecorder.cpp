@@ -25,19 +25,20 @@ QStringList clips(const QString &folder)
 QString nextClipName(const QString &folder)
 {
     const QStringList present = clips(folder);
-    int k = int(present.size()) + 1;
+    qint64 k = qint64(present.size()) + 1;
     for (const QString &name : present) {
         bool ok = false;
-        const int n = QFileInfo(name).completeBaseName().toInt(&ok);
-        if (ok && n >= k)
+        const qint64 n = QFileInfo(name).completeBaseName().toLongLong(&ok);
+        if (ok && n >= k && n < kClipNumberLimit)
             k = n + 1;
     }
     const QDir dir(folder);
     // The recording is written under a hidden name first: that one must be free too.
-    auto taken = [&](int n) {
+    auto taken = [&](qint64 n) {
         const QString name = QString::number(n) + QStringLiteral(".avi");
         return dir.exists(name) || dir.exists(QLatin1Char('.') + name + QStringLiteral(".part"));
     };
+    // At most one step for each file of the folder: far below the limit of the type.
     while (taken(k))
         ++k;
     return QString::number(k) + QStringLiteral(".avi");

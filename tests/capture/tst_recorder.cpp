@@ -93,6 +93,17 @@ private Q_SLOTS:
         QTest::newRow("gap below the highest") << QStringList{"1.avi", "3.avi"} << "4.avi";
         QTest::newRow("recording under way") << QStringList{"1.avi", ".2.avi.part"} << "3.avi";
         QTest::newRow("other names") << QStringList{"a.avi"} << "2.avi";
+        // Numbers past an int count on in 64 bits; names too large for the numbering are
+        // counted as other names. No present name is ever handed out.
+        QTest::newRow("int's largest") << QStringList{"2147483647.avi"} << "2147483648.avi";
+        QTest::newRow("int's largest recording") << QStringList{"2147483646.avi", ".2147483647.avi.part"}
+                                                 << "2147483648.avi";
+        QTest::newRow("past an int") << QStringList{"5.avi", "4294967296.avi"} << "4294967297.avi";
+        QTest::newRow("below the limit, the next taken")
+            << QStringList{"999999999999999999.avi", "1000000000000000000.avi"} << "1000000000000000001.avi";
+        QTest::newRow("at the limit") << QStringList{"5.avi", "1000000000000000000.avi"} << "6.avi";
+        QTest::newRow("64 bits' largest") << QStringList{"9223372036854775807.avi"} << "2.avi";
+        QTest::newRow("past 64 bits") << QStringList{"99999999999999999999.avi", "1.avi"} << "3.avi";
     }
     void nextClipName()
     {
