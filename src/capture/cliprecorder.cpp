@@ -10,10 +10,15 @@ namespace cliprecorder {
 
 QString clipFolder()
 {
-    const QString exam = shownDocument().dir();
-    if (exam.isEmpty())
+    return clipFolder(shownDocument());
+}
+
+QString clipFolder(const ExamDocument &exam)
+{
+    const QString dir = exam.dir();
+    if (dir.isEmpty())
         return QString();
-    return (exam.endsWith(QLatin1Char('/')) ? exam : exam + QLatin1Char('/')) + QStringLiteral("avi/");
+    return (dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/')) + QStringLiteral("avi/");
 }
 
 QStringList clips(const QString &folder)

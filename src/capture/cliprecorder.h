@@ -4,10 +4,14 @@
 #include <QString>
 #include <QStringList>
 
+class ExamDocument;
+
 namespace cliprecorder {
 
 // <examination folder>avi/ of the examination shown (the opened one while its report is shown).
 QString clipFolder();
+// <examination folder>avi/ of exam ("" while it has no folder).
+QString clipFolder(const ExamDocument &exam);
 // The clips "*.avi" of a folder, sorted by name.
 QStringList clips(const QString &folder);
 // Clip numbers from this on are not counted as numbered clips (names of that size are no

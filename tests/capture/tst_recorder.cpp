@@ -197,6 +197,44 @@ private Q_SLOTS:
         QVERIFY(film->player->state() == VideoPlayer::Playing);
     }
 
+    // The clip marks the examination it went into modified, whichever report is in front at
+    // the stop; one opened since in its place is not marked.
+    void clipMarksTheExaminationThatReceivedIt()
+    {
+        if (VideoSource::recordingEncoders().isEmpty())
+            QSKIP("no encoder for AVI recordings is installed");
+        loadCaptureWindow();
+        ExamDocument &cur = currentDocument();
+        ExamDocument &opened = openedDocument();
+        const QString stored = m_station->path(QStringLiteral("2026-12/2/"));
+        QVERIFY(QDir().mkpath(stored));
+        opened.place(QStringLiteral("2"), cur.monthDir(), stored);
+        reportInFront().setOpened(true);
+        cur.setModified(false);
+        opened.setModified(false);
+        w_capvideo *rec = w_capvideo::instance();
+        QVERIFY(rec->cmd_luzhi());
+        QCOMPARE(rec->recordingClip(), stored + QStringLiteral("avi/1.avi"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(stored + QStringLiteral("avi/.1.avi.part")).size() > 0, 10000);
+        reportInFront().setOpened(false);
+        rec->stoplu();
+        QVERIFY(QFileInfo::exists(stored + QStringLiteral("avi/1.avi")));
+        QVERIFY(opened.modified());
+        QVERIFY(!cur.modified());
+
+        opened.setModified(false);
+        reportInFront().setOpened(true);
+        QVERIFY(rec->cmd_luzhi());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(stored + QStringLiteral("avi/.2.avi.part")).size() > 0, 10000);
+        const QString next = m_station->path(QStringLiteral("2026-12/3/"));
+        QVERIFY(QDir().mkpath(next));
+        opened.place(QStringLiteral("3"), cur.monthDir(), next);
+        rec->stoplu();
+        QVERIFY(QFileInfo::exists(stored + QStringLiteral("avi/2.avi")));
+        QVERIFY(!opened.modified());
+        QVERIFY(!cur.modified());
+    }
+
     void captureIntoPrecaptureItem()
     {
         loadCaptureWindow();
