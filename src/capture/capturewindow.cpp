@@ -667,9 +667,8 @@ bool CaptureWindow::storePrecapture(const QImage &still)
     return true;
 }
 
-void CaptureWindow::autoFillSlot(int index, const QImage &picture, const QString &fileName, bool standardRule)
+void CaptureWindow::autoFillSlot(w_rpt *rpt, int index, const QImage &picture, const QString &fileName, bool standardRule)
 {
-    w_rpt *rpt = activeReport();
     if (!appState().g_auto_add_images || !rpt)
         return;
     const int slotCount = rpt->slotCount();
@@ -692,6 +691,9 @@ void CaptureWindow::autoFillSlot(int index, const QImage &picture, const QString
 
 bool CaptureWindow::cap_image()
 {
+    // The examination in front at the press receives the still, its slot and its flags, even
+    // should another report come to the front before the still lands.
+    ExamDocument &exam = shownDocument();
     AppState &s = appState();
     pic_temp2->resize(s.g_cap_width, s.g_cap_height);
     pic_cap->resize(s.g_cap_width, s.g_cap_height);
@@ -722,7 +724,7 @@ bool CaptureWindow::cap_image()
             return notStored();
     } else {
         ThumbnailGrid *grid = w_imglist::instance()->grid;
-        const ImageStore store = ImageStore::active();
+        const ImageStore store(exam.imageDir());
         // The still is encoded and written here, on the thread that shows the video and has
         // just read the frame, while the encoder thread shrinks its thumbnail: the encoding is
         // the longer part and does not wait on the other thread's core or on its waking up.
@@ -737,17 +739,18 @@ bool CaptureWindow::cap_image()
             return notStored();
         QLabel *room = grid->makeRoom(s.g_edition_code != QLatin1String("hx"));
         grid->fillRoom(room, QPixmap::fromImage(shrunk.get()), name);
-        autoFillSlot(grid->count() - 1, still, name, true);
+        w_rpt *report = reportOf(exam);
+        autoFillSlot(report, grid->count() - 1, still, name, true);
         Q_EMIT stillStored(store.dir(), name);
 
         // From here on nothing stops the capture.
-        if (!isVisible() && activeReport()) {
-            activeReport()->focusBody(s.g_focus_text_index);
-        }
-        if (!reportInFront().opened())
-            currentDocument().setModified(true);
+        if (!isVisible() && report)
+            report->focusBody(s.g_focus_text_index);
+        // An opened examination is never marked modified by a capture.
+        if (!exam.isOpened())
+            exam.setModified(true);
     }
-    shownDocument().markCaptured();
+    exam.markCaptured();
     return true;
 }
 
@@ -760,8 +763,9 @@ bool CaptureWindow::storeClipFrame(const QImage &frame, const QRect &crop)
         still = resampleToSize(still, target);
     if (still.isNull())
         return false;
+    ExamDocument &exam = shownDocument();
     ThumbnailGrid *grid = w_imglist::instance()->grid;
-    const ImageStore store = ImageStore::active();
+    const ImageStore store(exam.imageDir());
     const QString name = store.storeCapture(still, grid->isEmpty());
     if (name.isEmpty()) {
         msgbox(QStringLiteral("得不到图片，请检查原因！"), MB_OK, MB_INFORMATION);
@@ -769,9 +773,9 @@ bool CaptureWindow::storeClipFrame(const QImage &frame, const QRect &crop)
     }
     grid->appendThumb(still, name, true);
     // The report follows only while the current one is shown; a grab sets no captured flag.
-    if (!reportInFront().opened()) {
-        autoFillSlot(grid->count() - 1, still, name, false);
-        currentDocument().setModified(true);
+    if (!exam.isOpened()) {
+        autoFillSlot(reportOf(exam), grid->count() - 1, still, name, false);
+        exam.setModified(true);
     }
     return true;
 }
@@ -779,9 +783,10 @@ bool CaptureWindow::storeClipFrame(const QImage &frame, const QRect &crop)
 bool CaptureWindow::scan_image()
 {
     const QImage picture = pic_cap->picture();
+    ExamDocument &exam = shownDocument();
     ThumbnailGrid *grid = w_imglist::instance()->grid;
-    const ImageStore store = ImageStore::active();
-    const bool opened = reportInFront().opened();
+    const ImageStore store(exam.imageDir());
+    const bool opened = exam.isOpened();
     const QString name = picture.isNull() ? QString() : store.storeCapture(picture, grid->isEmpty(), opened);
     if (name.isEmpty()) {
         msgbox(QStringLiteral("得不到图片，请检查原因！"), MB_OK, MB_INFORMATION, QString(), this);
@@ -790,8 +795,8 @@ bool CaptureWindow::scan_image()
     grid->appendThumb(picture, name, false);
     Q_EMIT stillStored(store.dir(), name);
     if (!opened) {
-        autoFillSlot(grid->count() - 1, picture, name, false);
-        currentDocument().setModified(true);
+        autoFillSlot(reportOf(exam), grid->count() - 1, picture, name, false);
+        exam.setModified(true);
     }
     return true;
 }

@@ -21,6 +21,7 @@ class QPushButton;
 class QRubberBand;
 class ThumbnailGrid;
 class VideoSource;
+class w_rpt;
 
 class CaptureWindow : public QWidget {
     Q_OBJECT
@@ -130,7 +131,8 @@ private:
     void closeSchemeEditor();
     // Stores into the pre-capture item; false when nothing was written.
     bool storePrecapture(const QImage &still);
-    static void autoFillSlot(int index, const QImage &picture, const QString &fileName, bool standardRule);
+    // Puts a new still into a picture slot of report (the report of the examination it went into).
+    static void autoFillSlot(w_rpt *report, int index, const QImage &picture, const QString &fileName, bool standardRule);
 
     QString m_word;
     // One long-lived thread shrinks each still to its thumbnail while the window thread encodes

@@ -10,10 +10,15 @@ namespace cliprecorder {
 
 QString clipFolder()
 {
-    const QString exam = shownDocument().dir();
-    if (exam.isEmpty())
+    return clipFolder(shownDocument());
+}
+
+QString clipFolder(const ExamDocument &exam)
+{
+    const QString dir = exam.dir();
+    if (dir.isEmpty())
         return QString();
-    return (exam.endsWith(QLatin1Char('/')) ? exam : exam + QLatin1Char('/')) + QStringLiteral("avi/");
+    return (dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/')) + QStringLiteral("avi/");
 }
 
 QStringList clips(const QString &folder)
@@ -25,19 +30,20 @@ QStringList clips(const QString &folder)
 QString nextClipName(const QString &folder)
 {
     const QStringList present = clips(folder);
-    int k = int(present.size()) + 1;
+    qint64 k = qint64(present.size()) + 1;
     for (const QString &name : present) {
         bool ok = false;
-        const int n = QFileInfo(name).completeBaseName().toInt(&ok);
-        if (ok && n >= k)
+        const qint64 n = QFileInfo(name).completeBaseName().toLongLong(&ok);
+        if (ok && n >= k && n < kClipNumberLimit)
             k = n + 1;
     }
     const QDir dir(folder);
     // The recording is written under a hidden name first: that one must be free too.
-    auto taken = [&](int n) {
+    auto taken = [&](qint64 n) {
         const QString name = QString::number(n) + QStringLiteral(".avi");
         return dir.exists(name) || dir.exists(QLatin1Char('.') + name + QStringLiteral(".part"));
     };
+    // At most one step for each file of the folder: far below the limit of the type.
     while (taken(k))
         ++k;
     return QString::number(k) + QStringLiteral(".avi");

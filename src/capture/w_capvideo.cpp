@@ -234,14 +234,20 @@ bool w_capvideo::cmd_luzhi()
     // One recording at a time: a second start would leave the first one unfinished.
     if (s.g_recording_flag)
         return false;
+    // The examination shown now receives the clip: its folder, and at the stop its modified
+    // flag, whatever report is in front by then.
+    ExamDocument &exam = shownDocument();
+    const QString folder = cliprecorder::clipFolder(exam);
+    if (!folder.isEmpty())
+        QDir().mkdir(folder);
     video_refresh();
     CaptureWindow *cw = stationWindows().g_capture_window;
     QString why;
-    if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
-        why = QStringLiteral("录像文件夹 %1 无法建立。").arg(QDir::toNativeSeparators(m_folder));
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        why = QStringLiteral("录像文件夹 %1 无法建立。").arg(QDir::toNativeSeparators(folder));
     else if (!cw || !cw->video())
         why = QStringLiteral("没有可用的视频设备。");
-    const QString path = m_folder + cliprecorder::nextClipName(m_folder);
+    const QString path = folder + cliprecorder::nextClipName(folder);
     if (why.isEmpty()) {
         cw->luzhi(path);
         if (!cw->video()->isRecording())
@@ -253,6 +259,7 @@ bool w_capvideo::cmd_luzhi()
     }
     s.g_recording_flag = true;
     m_recording = path;
+    m_recordingExam = &exam;
     lb_tishi->setText(QStringLiteral("正在录制...."));
     m_seconds = 1;
     Timer1->start();
@@ -267,6 +274,7 @@ bool w_capvideo::endRecording()
     s.g_recording_flag = false;
     const QString clip = m_recording;
     m_recording.clear();
+    m_recordingExam.clear();
     // The timer stops first: events go on while the clip is being finished.
     Timer1->stop();
     if (CaptureWindow *cw = stationWindows().g_capture_window)
@@ -282,9 +290,12 @@ bool w_capvideo::endRecording()
 
 void w_capvideo::stoplu()
 {
-    // Nothing recorded: nothing changes.
-    if (endRecording())
-        currentDocument().setModified(true);
+    const QPointer<ExamDocument> exam = m_recordingExam;
+    const QString clip = m_recording;
+    // Nothing recorded: nothing changes. The examination that received the clip is modified,
+    // while it still is the one of that folder (not one opened since in its place).
+    if (endRecording() && exam && cliprecorder::clipFolder(*exam) + QFileInfo(clip).fileName() == clip)
+        exam->setModified(true);
 }
 
 void w_capvideo::Timer1_Timer()

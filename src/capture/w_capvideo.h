@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ExamDocument;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -81,5 +82,7 @@ private:
     bool endRecording();
 
     QString m_folder, m_selected, m_recording;
+    // The examination whose folder the running recording writes into.
+    QPointer<ExamDocument> m_recordingExam;
     qint64 m_seconds = 0;
 };

@@ -177,14 +177,18 @@ struct DateFormats {
     lxw_format *dateOnly = nullptr;   // a date at midnight
 };
 
+// The first day a workbook shows as a date (serial 1): an earlier one, the database's zero
+// date 1899-12-30 among them, would be a serial Excel cannot show.
+const QDate kFirstExcelDay(1900, 1, 1);
+
 // One value into its cell: a date column's date as a date, a number as a number, anything
-// else as text (cut to what a cell holds).
+// else (a date before kFirstExcelDay too) as text (cut to what a cell holds).
 lxw_error writeCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QVariant &v, FieldKind kind,
                     const DateFormats &dates)
 {
     if (kind == FieldKind::Date) {
         const QDateTime dt = jetParseDate(v.toString());
-        if (dt.isValid()) {
+        if (dt.isValid() && dt.date() >= kFirstExcelDay) {
             lxw_datetime d = {dt.date().year(), dt.date().month(), dt.date().day(),
                               dt.time().hour(), dt.time().minute(), double(dt.time().second())};
             return worksheet_write_datetime(sheet, row, col, &d,

@@ -48,7 +48,8 @@ bool makeExportTable(const QSqlDatabase &db, const QString &jetSelect, QString *
 enum class ExcelResult { Written, Empty, Failed };
 // The rows of a query as an .xlsx workbook at path (written aside, renamed into place): row 1
 // the column names, then one row per record in the query's order; numbers as numbers, dates
-// as date cells, Null as an empty cell. Empty (nothing written) when the query has no row.
+// as date cells (one before 1900-01-01, which Excel cannot show, as its text), Null as an
+// empty cell. Empty (nothing written) when the query has no row.
 ExcelResult writeExcel(const QString &path, const QSqlDatabase &db, const QString &jetSelect,
                        QString *error = nullptr);
 

@@ -268,24 +268,6 @@ void w_manage::s_showfields()
     queryPanel->s_showfields();
 }
 
-// ---- Queries ---------------------------------------------------------------------------------------
-
-void w_manage::tm_search(qint64 bshid)
-{
-    manage_sql = cases::examSearchSql(QString::number(bshid));
-    m_query->show(manage_sql);
-    if (m_query->isEmpty()) {
-        msgbox(QStringLiteral("病历库中找不到匹配的记录！"), MB_OK, MB_NOICON, QString(), this);
-        return;
-    }
-    if (msgbox(QStringLiteral("已找到相应病历，是否打开该病人报告"), MB_YESNO, MB_NOICON, QString(), this) == ID_YES) {
-        s_openrpt();
-        return;
-    }
-    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    rowHandling();
-}
-
 // ---- The current row ----------------------------------------------------------------------------
 
 reportdocs::StoredRow w_manage::currentRow() const

@@ -46,8 +46,6 @@ public:
     ~w_manage() override;
 
     // ---- Public operations ----------------------------------------------------------------------
-    // Finds the examination numbered bshid and offers to open it.
-    void tm_search(qint64 bshid);
     // Builds the query panel's rows and fills the sort list with the columns of zhu (all but
     // 报告日期).
     void s_showfields();

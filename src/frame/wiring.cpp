@@ -99,7 +99,7 @@ void connectReportOperations()
 void connectPatientPanels()
 {
     records::setReportWindowSide([](const ExamDocument &doc) {
-        return records::reportWindowSide(w_rpt::byTag(doc.isOpened() ? QStringLiteral("rpt_open") : QStringLiteral("rpt_cur")));
+        return records::reportWindowSide(reportOf(doc));
     });
     PanelHooks &h = panelHooks();
     h.saveShown = [] { reportdocs::saveBg(); };

@@ -84,7 +84,7 @@ bool startNew(w_rpt &report)
     return true;
 }
 
-PageSource shownLayout()
+PageSource pageSourceInFront()
 {
     const AppState &s = appState();
     PageSource src;

@@ -1,7 +1,7 @@
 #pragma once
 // The commands of an examination's life that a report window carries out: a new examination
-// on the current report, the build of the layout shown, and the rule of which edit sets which
-// examination's modified flag. The window forwards to them. (The files a save writes are made
+// on the current report, what the report in front is laid out from, and the rule of which edit
+// sets which examination's modified flag. The window forwards to them. (The files a save writes are made
 // from the examination's document and its live page: model/pagebuild liveSavedFiles.)
 #include "report/w_rpt.h"
 
@@ -14,9 +14,10 @@ namespace examlifecycle {
 // not modified. False (the operator told, nothing emptied) when no number can be chosen.
 bool startNew(w_rpt &report);
 
-// The page source of the layout shown (g_layout_path): the current report's template, or
-// the opened report with its bodies, stills and annotation labels.
-PageSource shownLayout();
+// What a report is laid out from while it is in front: the layout of g_layout_path, as the
+// current report's template or as the opened examination's saved report (its bodies, stills
+// and annotation labels).
+PageSource pageSourceInFront();
 
 // A box, body or label of a report page changed: the current examination is modified, unless
 // a build is filling the page or the opened report is shown.

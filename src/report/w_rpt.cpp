@@ -81,7 +81,12 @@ w_rpt *w_rpt::byTag(const QString &tag)
 
 w_rpt *activeReport()
 {
-    return w_rpt::byTag(reportInFront().opened() ? QStringLiteral("rpt_open") : QStringLiteral("rpt_cur"));
+    return reportOf(shownDocument());
+}
+
+w_rpt *reportOf(const ExamDocument &exam)
+{
+    return w_rpt::byTag(exam.isOpened() ? QStringLiteral("rpt_open") : QStringLiteral("rpt_cur"));
 }
 
 w_rpt *w_rpt::create(const QString &tag, QWidget *parent)
@@ -320,7 +325,7 @@ void w_rpt::hidelist()
 
 void w_rpt::s_loadrpt()
 {
-    loadPage(examlifecycle::shownLayout());
+    loadPage(examlifecycle::pageSourceInFront());
 }
 
 void w_rpt::loadPage(const PageSource &src)

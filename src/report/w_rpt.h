@@ -39,6 +39,9 @@ class w_rpt;
 // The report window in front: the window of the examination in front (model/reportinfront.h),
 // null while it is not made. Nothing else records which report is in front.
 w_rpt *activeReport();
+// The report window of an examination (rpt_open for the opened one, else rpt_cur), null
+// while it is not made.
+w_rpt *reportOf(const ExamDocument &exam);
 
 // Tag text and help-context number (Enter order) of a control, as the layout stores them.
 QString ctlTag(const QObject *control);

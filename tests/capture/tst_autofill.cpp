@@ -2,6 +2,7 @@
 // index when it is shown and empty, and the growing row of a standard template.
 #include "capture/capturecontrols.h"
 #include "capture/capturewindow.h"
+#include "capture/w_videowdm.h"
 #include "common/stationfixture.h"
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/w_imglist.h"
@@ -17,6 +18,22 @@
 #include <QLabel>
 #include <QtTest>
 #include <memory>
+
+namespace {
+
+// The WDM window whose frame grab runs a step of the test while the capture is under way.
+class GrabbingWindow : public w_videowdm {
+public:
+    std::function<void()> duringGrab;
+    void cap_get() override
+    {
+        w_videowdm::cap_get();
+        if (duringGrab)
+            duringGrab();
+    }
+};
+
+} // namespace
 
 class TestAutoFill : public QObject {
     Q_OBJECT
@@ -139,6 +156,55 @@ private Q_SLOTS:
         QCOMPARE(slotTags(), (QStringList{QString(), QString(), QString(), QString()}));
         QCOMPARE(openedDocument().captured(), QStringLiteral("是"));
         QVERIFY(!cur.modified());
+    }
+
+    // The other report comes to the front while the frame is grabbed: the still, its slot and
+    // the flags all go to the examination that was in front when the capture began.
+    void captureKeepsTheExaminationOfThePress_data()
+    {
+        QTest::addColumn<bool>("openedAtPress");
+        QTest::newRow("current at the press") << false;
+        QTest::newRow("opened at the press") << true;
+    }
+    void captureKeepsTheExaminationOfThePress()
+    {
+        QFETCH(bool, openedAtPress);
+        ExamDocument &cur = currentDocument();
+        ExamDocument &opened = openedDocument();
+        loadTemplate(QStringLiteral("内镜报告"));
+        opened.place(QStringLiteral("2"), cur.monthDir(), m_station->path(QStringLiteral("2026-12/2/")));
+        QVERIFY(QDir().mkpath(opened.imageDir()));
+        opened.setTemplate(QStringLiteral("内镜报告"));
+        reportInFront().setOpened(true);
+        std::unique_ptr<w_rpt> open(w_rpt::create(QStringLiteral("rpt_open")));
+        open->s_loadrpt();
+        for (ExamDocument *doc : {&cur, &opened}) {
+            doc->setFlags(QStringLiteral("否"), QStringLiteral("否"));
+            doc->setModified(false);
+        }
+        ExamDocument &atPress = openedAtPress ? opened : cur;
+        ExamDocument &other = openedAtPress ? cur : opened;
+        reportInFront().setOpened(openedAtPress);
+        w_imglist::instance()->grid->CreateThumbs(atPress.imageDir());
+
+        delete m_cw;
+        auto *cw = new GrabbingWindow;
+        m_cw = cw;
+        stationWindows().g_capture_window = cw;
+        cw->form_load();
+        cw->duringGrab = [openedAtPress] { reportInFront().setOpened(!openedAtPress); };
+        QVERIFY(cw->cap_image());
+        QCOMPARE(reportInFront().opened(), !openedAtPress);
+
+        QCOMPARE(QDir(atPress.imageDir()).entryList(QDir::Files), QStringList{QStringLiteral("0.bmp")});
+        QCOMPARE(QDir(other.imageDir()).entryList(QDir::Files), QStringList());
+        QCOMPARE(slotTags(openedAtPress ? open.get() : m_rpt).value(0), QStringLiteral("0.bmp"));
+        QCOMPARE(slotTags(openedAtPress ? m_rpt : open.get()), (QStringList{QString(), QString(), QString(), QString()}));
+        QCOMPARE(atPress.captured(), QStringLiteral("是"));
+        QCOMPARE(other.captured(), QStringLiteral("否"));
+        // A capture marks the current examination modified, never the opened one.
+        QCOMPARE(cur.modified(), !openedAtPress);
+        QVERIFY(!opened.modified());
     }
 };
 

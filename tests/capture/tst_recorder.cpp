@@ -93,6 +93,17 @@ private Q_SLOTS:
         QTest::newRow("gap below the highest") << QStringList{"1.avi", "3.avi"} << "4.avi";
         QTest::newRow("recording under way") << QStringList{"1.avi", ".2.avi.part"} << "3.avi";
         QTest::newRow("other names") << QStringList{"a.avi"} << "2.avi";
+        // Numbers past an int count on in 64 bits; names too large for the numbering are
+        // counted as other names. No present name is ever handed out.
+        QTest::newRow("int's largest") << QStringList{"2147483647.avi"} << "2147483648.avi";
+        QTest::newRow("int's largest recording") << QStringList{"2147483646.avi", ".2147483647.avi.part"}
+                                                 << "2147483648.avi";
+        QTest::newRow("past an int") << QStringList{"5.avi", "4294967296.avi"} << "4294967297.avi";
+        QTest::newRow("below the limit, the next taken")
+            << QStringList{"999999999999999999.avi", "1000000000000000000.avi"} << "1000000000000000001.avi";
+        QTest::newRow("at the limit") << QStringList{"5.avi", "1000000000000000000.avi"} << "6.avi";
+        QTest::newRow("64 bits' largest") << QStringList{"9223372036854775807.avi"} << "2.avi";
+        QTest::newRow("past 64 bits") << QStringList{"99999999999999999999.avi", "1.avi"} << "3.avi";
     }
     void nextClipName()
     {
@@ -184,6 +195,44 @@ private Q_SLOTS:
         QVERIFY(!film->C_pause->isVisible());
         QCOMPARE(film->player->fileName(), avi + QStringLiteral("3.avi"));
         QVERIFY(film->player->state() == VideoPlayer::Playing);
+    }
+
+    // The clip marks the examination it went into modified, whichever report is in front at
+    // the stop; one opened since in its place is not marked.
+    void clipMarksTheExaminationThatReceivedIt()
+    {
+        if (VideoSource::recordingEncoders().isEmpty())
+            QSKIP("no encoder for AVI recordings is installed");
+        loadCaptureWindow();
+        ExamDocument &cur = currentDocument();
+        ExamDocument &opened = openedDocument();
+        const QString stored = m_station->path(QStringLiteral("2026-12/2/"));
+        QVERIFY(QDir().mkpath(stored));
+        opened.place(QStringLiteral("2"), cur.monthDir(), stored);
+        reportInFront().setOpened(true);
+        cur.setModified(false);
+        opened.setModified(false);
+        w_capvideo *rec = w_capvideo::instance();
+        QVERIFY(rec->cmd_luzhi());
+        QCOMPARE(rec->recordingClip(), stored + QStringLiteral("avi/1.avi"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(stored + QStringLiteral("avi/.1.avi.part")).size() > 0, 10000);
+        reportInFront().setOpened(false);
+        rec->stoplu();
+        QVERIFY(QFileInfo::exists(stored + QStringLiteral("avi/1.avi")));
+        QVERIFY(opened.modified());
+        QVERIFY(!cur.modified());
+
+        opened.setModified(false);
+        reportInFront().setOpened(true);
+        QVERIFY(rec->cmd_luzhi());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(stored + QStringLiteral("avi/.2.avi.part")).size() > 0, 10000);
+        const QString next = m_station->path(QStringLiteral("2026-12/3/"));
+        QVERIFY(QDir().mkpath(next));
+        opened.place(QStringLiteral("3"), cur.monthDir(), next);
+        rec->stoplu();
+        QVERIFY(QFileInfo::exists(stored + QStringLiteral("avi/2.avi")));
+        QVERIFY(!opened.modified());
+        QVERIFY(!cur.modified());
     }
 
     void captureIntoPrecaptureItem()

@@ -328,6 +328,43 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(none));
     }
 
+    // A date goes out as a date cell from the first day Excel shows on; an earlier one (the
+    // database's zero date among them) as the text the database holds.
+    void excelDates_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("cell");   // what follows <c r="B2"
+        const QString dateCell = QStringLiteral(" s=\"\\d+\"><v>");
+        auto text = [](const QString &t) {
+            return QStringLiteral(" t=\"inlineStr\"><is><t>") + t + QStringLiteral("</t></is></c>");
+        };
+        QTest::newRow("date and time") << "2015-03-01 10:00:00" << dateCell + "42064\\.41666";
+        QTest::newRow("first day") << "1900-01-01 00:00:00" << dateCell + "1</v>";
+        QTest::newRow("after the false leap day") << "1900-03-01 00:00:00" << dateCell + "61</v>";
+        QTest::newRow("zero date") << "1899-12-30 00:00:00" << text("1899-12-30 00:00:00");
+        QTest::newRow("zero date's time") << "1899-12-30 10:15:00" << text("1899-12-30 10:15:00");
+        QTest::newRow("the day before") << "1899-12-31 00:00:00" << text("1899-12-31 00:00:00");
+        QTest::newRow("year 1") << "0001-01-01 00:00:00" << text("0001-01-01 00:00:00");
+    }
+    void excelDates()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, cell);
+        if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+            QSKIP("unzip is not installed");
+        QSqlQuery q(g_db_connection());
+        q.prepare(QStringLiteral("update zhu set 报告日期 = ? where 标识号 = 1"));
+        q.addBindValue(stored);
+        QVERIFY(q.exec());
+        const QString file = out.filePath(QStringLiteral("dates.xlsx"));
+        QString error;
+        QCOMPARE(caseactions::writeExcel(file, g_db_connection(), QStringLiteral("select 标识号, 报告日期 from zhu where 标识号 = 1"),
+                                         &error),
+                 caseactions::ExcelResult::Written);
+        const QString sheet = QString::fromUtf8(unzip(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+        QVERIFY2(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"B2\"") + cell)), qPrintable(sheet.right(400)));
+    }
+
     void savedReportPrintsWithNoWindow()
     {
         if (!pdftools::available())

@@ -174,18 +174,10 @@ private Q_SLOTS:
         // A save while it is open refreshes it; a view without rows keeps the selection.
         saveExam(QStringLiteral("赵六"), QStringLiteral("正常"));
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 3 人"));
-        // Search by number: none found; found and not opened.
-        DialogSeam::reset();
-        m->tm_search(999);
-        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("病历库中找不到匹配的记录！")});
-        DialogSeam::queueAnswer(ID_NO);
-        m->tm_search(QFileInfo(QDir::cleanPath(dir1)).fileName().toLongLong());
-        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 1 人"));
-        QCOMPARE(m->selectedExam.dir, dir1);
-        QVERIFY(!reportInFront().opened());
 
         QVERIFY(exec(QStringLiteral("update zhu set 报告日期='2001-01-01 10:00:00'")));
         const QString selected = m->selectedExam.id;
+        QVERIFY(!selected.isEmpty());
         m->cb_mrbl->setCurrentIndex(0);
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 0 人"));
         QCOMPARE(m->ls_rpt->count(), 0);
