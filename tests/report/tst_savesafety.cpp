@@ -911,7 +911,7 @@ private Q_SLOTS:
             QVERIFY(QDir().rename(moved, there));
             QVERIFY(QFile::link(there, moved));
         }
-        const QMap<QString, QByteArray> before = contentsOf(outside.path());
+        QMap<QString, QByteArray> before = contentsOf(outside.path());
         if (link == QLatin1String("staged at start")) {
             QVERIFY(restart());
             QVERIFY(!QFileInfo(staged).isSymLink());
@@ -941,7 +941,11 @@ private Q_SLOTS:
         QVERIFY(cur.modified());
         QVERIFY(!QFile::exists(examsave::journalPath()));
         verifyFirstKept(link == QLatin1String("month") ? outside.filePath(QFileInfo(moved).fileName()) + QLatin1Char('/') : QString());
-        // The next start names the folder and does not run on it.
+        // The next start names the folder and does not run on it, nor make it there.
+        if (link == QLatin1String("month")) {
+            QVERIFY(QDir(outside.filePath(QFileInfo(moved).fileName() + QLatin1Char('/') + id)).removeRecursively());
+            before = contentsOf(outside.path());
+        }
         QVERIFY(!restart());
         QVERIFY2(said().contains(folder) && said().contains(QStringLiteral("工作站文件夹之外")), qPrintable(said()));
         QCOMPARE(contentsOf(outside.path()), before);
