@@ -102,6 +102,18 @@ class TestOneProgram : public QObject {
         QVERIFY(p.waitForStarted());
     }
 
+    // second, started while first runs, says so and writes nothing: it waits for the
+    // operator's answer, then ends.
+    void refusedWritingNothing(Station &first, Station &second)
+    {
+        const QMap<QString, QString> before = filesOf(st->dir());
+        start(second);
+        QVERIFY2(second.says(kAlreadyRunning, kShown), second.seen.constData());
+        const QStringList written = changed(before, filesOf(st->dir()));
+        QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char('\n'))));
+        QCOMPARE(first.state(), QProcess::Running);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -123,15 +135,8 @@ private Q_SLOTS:
         // the second calls it forward: not a write of the second.
         start(first, QStringLiteral("default.warning=false"));
         QVERIFY2(first.says(kShown), first.seen.constData());
-        const QMap<QString, QString> before = filesOf(st->dir());
-
         Station second;
-        start(second);
-        QVERIFY2(second.says(kAlreadyRunning, kShown), second.seen.constData());
-        // It waits for the operator's answer, then ends; nothing is written meanwhile.
-        const QStringList written = changed(before, filesOf(st->dir()));
-        QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char('\n'))));
-        QCOMPARE(first.state(), QProcess::Running);
+        refusedWritingNothing(first, second);
         second.kill();
         QVERIFY(second.waitForFinished());
 
@@ -169,14 +174,8 @@ private Q_SLOTS:
             if (made != lockFile)
                 QVERIFY(QFile::rename(made, lockFile));
         }
-        const QMap<QString, QString> before = filesOf(st->dir());
-
         Station second;
-        start(second);
-        QVERIFY2(second.says(kAlreadyRunning, kShown), second.seen.constData());
-        const QStringList written = changed(before, filesOf(st->dir()));
-        QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char('\n'))));
-        QCOMPARE(first.state(), QProcess::Running);
+        refusedWritingNothing(first, second);
     }
 
     // A program the station starts detached (the report designer) outlives it: it must not

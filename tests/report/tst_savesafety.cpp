@@ -858,23 +858,18 @@ private Q_SLOTS:
             QVERIFY(QFile::exists(examsave::journalPath()));
             QVERIFY2(restart(), qPrintable(said()));
             QVERIFY2(said().contains(QStringLiteral("标识号为 %1 的检查上次保存时被中断，现已保存完整").arg(id)), qPrintable(said()));
-            const Seen now = seen(id);
-            QCOMPARE(now.row, QStringLiteral("乙"));
-            QCOMPARE(now.body, QStringLiteral("B"));
-            QCOMPARE(now.layoutName, QStringLiteral("乙"));
-            QVERIFY(!QFile::exists(examsave::journalPath()));
-            QCOMPARE(counterText(), firstSave ? QStringLiteral("3") : QStringLiteral("2"));
-            return;
+        } else {
+            DialogSeam::reset();
+            QVERIFY2(reportdocs::saveBg(), qPrintable(said()));
         }
-
-        DialogSeam::reset();
-        QVERIFY2(reportdocs::saveBg(), qPrintable(said()));
         const Seen now = seen(id);
         QCOMPARE(now.row, QStringLiteral("乙"));
         QCOMPARE(now.body, QStringLiteral("B"));
         QCOMPARE(now.layoutName, QStringLiteral("乙"));
         QVERIFY(!QFile::exists(examsave::journalPath()));
         QCOMPARE(counterText(), firstSave ? QStringLiteral("3") : QStringLiteral("2"));
+        if (!staged)
+            return;
         reportdocs::newBg();
         QVERIFY(examnumber::numberTaken(monthDir(), cur.id()) == false);
         QVERIFY2(!said().contains(QStringLiteral("已经保存过")), qPrintable(said()));
