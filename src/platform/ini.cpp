@@ -5,6 +5,7 @@
 #include "platform/notice.h"
 #include "platform/gbk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -216,6 +217,34 @@ QString ini_read(const QString &section, const QString &key, const QString &file
     return valueText(data, lines[k]);
 }
 
+namespace {
+
+int &failureScopes()
+{
+    static int n = 0;
+    return n;
+}
+
+QStringList &failedFiles()
+{
+    static QStringList files;
+    return files;
+}
+
+// Said now, or kept for the end of the IniWriteFailures that is open.
+void writeFailed(const QString &file)
+{
+    if (failureScopes() == 0) {
+        platformNotice(QStringLiteral("写出错！"), MB_NOICON);
+        return;
+    }
+    const QString name = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
+    if (!failedFiles().contains(name))
+        failedFiles().append(name);
+}
+
+} // namespace
+
 bool ini_write(const QString &section, const QString &key, const QString &value, const QString &file)
 {
     const QString sec = trimBlanks(section);
@@ -266,8 +295,22 @@ bool ini_write(const QString &section, const QString &key, const QString &value,
             ok = writeBytes(file, out);
     }
     if (!ok)
-        platformNotice(QStringLiteral("写出错！"), MB_NOICON);
+        writeFailed(file);
     return ok;
+}
+
+IniWriteFailures::IniWriteFailures()
+{
+    ++failureScopes();
+}
+
+IniWriteFailures::~IniWriteFailures()
+{
+    if (--failureScopes() > 0 || failedFiles().isEmpty())
+        return;
+    const QStringList files = failedFiles();
+    failedFiles().clear();
+    platformNotice(QStringLiteral("写出错！\n以下文件无法写入：\n") + files.join(QLatin1Char('\n')), MB_NOICON);
 }
 
 bool ini_writable(const QString &file)

@@ -13,6 +13,17 @@ QString ini_read(const QString &section, const QString &key, const QString &file
 // Writes in place / appends the key / appends the section / creates the file (not a missing
 // folder). On failure shows "写出错！" through the message seam and returns false.
 bool ini_write(const QString &section, const QString &key, const QString &value, const QString &file);
+// While one lives, the writes of ini_write that fail are not said one by one: the outermost
+// says them once as it ends, "写出错！" and the files that could not be written. An operation
+// that writes many keys and files in one go (the quit) makes one, so that a full disk is one
+// message, not one per key.
+class IniWriteFailures {
+public:
+    IniWriteFailures();
+    ~IniWriteFailures();
+    IniWriteFailures(const IniWriteFailures &) = delete;
+    IniWriteFailures &operator=(const IniWriteFailures &) = delete;
+};
 // True when a write of the file can succeed as far as can be told without writing: the file
 // (or, for a new file, its folder) and its folder accept writes.
 bool ini_writable(const QString &file);

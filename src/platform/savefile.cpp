@@ -2,12 +2,15 @@
 
 #include "platform/log.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -113,6 +116,53 @@ bool writeFileAside(const QString &path, const QByteArray &data, QString *error)
     if (error)
         *error = why;
     return false;
+}
+
+bool removeEntry(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return errno == ENOENT;
+    return !S_ISDIR(st.st_mode) && ::unlink(name.constData()) == 0;
+}
+
+bool writeOwnFileAside(const QString &path, const QByteArray &data, QString *error)
+{
+    // The rename into place replaces what stands at the name; only opening a link would
+    // follow it, and the write aside opens nothing at the name once it is free.
+    if (!removeEntry(path)) {
+        const QString why = QFileInfo(path).isDir() ? QStringLiteral("Is a directory")
+                                                     : QString::fromLocal8Bit(std::strerror(errno));
+        qCWarning(lcFiles).noquote() << "write failed:" << path << why;
+        if (error)
+            *error = why;
+        return false;
+    }
+    return writeFileAside(path, data, error);
+}
+
+QString resolvedPath(const QString &path)
+{
+    if (path.isEmpty() || QDir::fromNativeSeparators(path).split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return {};
+    QStringList parts = QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath()).split(QLatin1Char('/'));
+    parts.removeAll(QString());
+    parts.removeAll(QStringLiteral("."));
+    QStringList rest;
+    while (!parts.isEmpty()) {
+        const QFileInfo part(QLatin1Char('/') + parts.join(QLatin1Char('/')));
+        if (part.exists()) {
+            const QString real = part.canonicalFilePath();
+            if (real.isEmpty())
+                return {};
+            return rest.isEmpty() ? real : QDir::cleanPath(real + QLatin1Char('/') + rest.join(QLatin1Char('/')));
+        }
+        if (part.isSymLink())
+            return {};   // a link that leads nowhere
+        rest.prepend(parts.takeLast());
+    }
+    return QDir::cleanPath(QLatin1Char('/') + rest.join(QLatin1Char('/')));
 }
 
 bool writeImageAside(const QImage &image, const QString &path, const char *format, int quality)

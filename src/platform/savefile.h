@@ -8,6 +8,16 @@
 class QImage;
 
 bool writeFileAside(const QString &path, const QByteArray &data, QString *error = nullptr);
+// The same for a file that is the program's own at that name (a staged copy, a journal):
+// whatever stands there is removed first, a link above all, so the write lands at that name
+// and never where a link planted there points.
+bool writeOwnFileAside(const QString &path, const QByteArray &data, QString *error = nullptr);
+// Removes the file or link at path, never what a link points to; a folder stays (false).
+bool removeEntry(const QString &path);
+// Where path really leads: the canonical path of its longest existing part, links resolved,
+// and the parts that do not exist yet after it. Empty when a link on the way leads nowhere or
+// path climbs with "..", whose meaning depends on the links it passes.
+QString resolvedPath(const QString &path);
 // True when a file of this name (no folder part) can be written aside and renamed into place:
 // the name and the name of its aside copy fit the file system's 255 bytes. Names an operator
 // types are checked with it before anything is written.

@@ -33,6 +33,16 @@ QString errnoText(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
+// flock without waiting: 0, or the errno of the failure (EWOULDBLOCK: held elsewhere).
+int lockNow(int fd)
+{
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+}
+
 } // namespace
 
 StationLock::StationLock(QObject *parent)
@@ -44,6 +54,8 @@ StationLock::~StationLock()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
 }
 
 StationLock::Claim StationLock::claim(const QString &folder, QString *error)
@@ -55,26 +67,47 @@ StationLock::Claim StationLock::claim(const QString &folder, QString *error)
     };
     if (m_fd >= 0)
         return Claim::Ours;
+    // The folder first: a rename or a delete cannot take its lock away, and a start that finds
+    // it held writes nothing (not even a lock file deleted under the holder). Close-on-exec on
+    // both: a program the station starts (the designer, a player) must not keep the lock after
+    // the station ends.
+    const QByteArray folderPath = QFile::encodeName(folder);
+    int folderFd = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        const int code = lockNow(folderFd);
+        if (code == EWOULDBLOCK) {
+            ::close(folderFd);
+            return Claim::HeldElsewhere;
+        }
+        if (code != 0) {
+            qCWarning(lcPlatform).noquote() << "the station folder cannot be locked, its lock file alone holds it:"
+                                            << folder << errnoText(code);
+            ::close(folderFd);
+            folderFd = -1;
+        }
+    }
+    auto letFolderGo = [&folderFd] {
+        if (folderFd >= 0)
+            ::close(folderFd);
+    };
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(fileName()));
-    // Close-on-exec: a program the station starts (the designer, a player) must not keep the
-    // lock after the station ends. A lock file another user made may be read-only to us;
-    // flock takes a read-only file as well.
+    // A lock file another user made may be read-only to us; flock takes a read-only file as well.
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EACCES)
         fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return failed(QFile::decodeName(path) + QStringLiteral(": ") + errnoText(errno));
-    int rc;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
+    if (fd < 0) {
         const int code = errno;
+        letFolderGo();
+        return failed(QFile::decodeName(path) + QStringLiteral(": ") + errnoText(code));
+    }
+    if (const int code = lockNow(fd)) {
         ::close(fd);
+        letFolderGo();
         if (code == EWOULDBLOCK)
             return Claim::HeldElsewhere;
         return failed(QFile::decodeName(path) + QStringLiteral(": ") + errnoText(code));
     }
+    m_folderFd = folderFd;
     m_fd = fd;
     m_folder = folder;
     return Claim::Ours;

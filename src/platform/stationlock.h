@@ -1,10 +1,13 @@
 #pragma once
 // One program per station folder. The program that runs on a folder holds an advisory lock
-// (flock) on <folder>/examstation.lock; the system lets go of it with the process however that
-// ends (a kill -9, a power cut), so no lock outlives its program and none has to be judged
-// stale. The file itself stays. A later start on the folder finds the lock held and can ask
-// the holder to come forward through a local socket named after the folder's canonical path
-// (in the abstract namespace: no file, gone with the process).
+// (flock) on the folder itself, and one on <folder>/examstation.lock for a program that knows
+// only the file; the system lets go of both with the process however that ends (a kill -9, a
+// power cut), so no lock outlives its program and none has to be judged stale. The lock on the
+// folder holds whatever becomes of the file's name (deleted, or a file renamed over it by a
+// clean-up or a copy tool): a later start locks the folder first. The file itself stays. A later
+// start on the folder finds the lock held and can ask the holder to come forward through a
+// local socket named after the folder's canonical path (in the abstract namespace: no file,
+// gone with the process).
 #include <QObject>
 #include <QString>
 
@@ -21,8 +24,9 @@ public:
     static QString fileName() { return QStringLiteral("examstation.lock"); }
 
     // Takes the lock of folder without waiting. The lock file is made when missing; nothing
-    // else is written, and nothing at all when another program holds it. Failed: the file
-    // cannot be opened or locked (*error says why).
+    // else is written, and nothing at all when another program holds the folder. Failed: the
+    // file cannot be opened or locked (*error says why). A file system that cannot lock a
+    // folder leaves the file's lock alone to hold it.
     Claim claim(const QString &folder, QString *error = nullptr);
     // While the lock is ours: a later start's call tells calledForward. False (*error) when
     // the socket cannot be set up; the lock holds all the same.
@@ -36,6 +40,7 @@ Q_SIGNALS:
     void calledForward();
 
 private:
+    int m_folderFd = -1;
     int m_fd = -1;
     QString m_folder;
     QLocalServer *m_server = nullptr;

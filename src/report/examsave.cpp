@@ -31,8 +31,14 @@ bool proceed()
 }
 
 // Replaces target by the staged file in one step (the target is never missing in between).
+// Only a file a save staged goes into place: a link at the staged name is no save's (a save
+// never writes through one), it is removed and the target keeps what it holds.
 bool replaceWith(const QString &staged, const QString &target)
 {
+    if (QFileInfo(staged).isSymLink()) {
+        removeEntry(staged);
+        return false;
+    }
     if (writeFaultInjected(target))
         return false;
     return std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0;
@@ -98,32 +104,27 @@ struct Journal {
     QVector<records::IniWrite> settings;
 };
 
-// Whether target is a file a save writes: a layout or a body directly in an examination folder
-// <station>/<year>-<month>/<folder>/, the folder of the examination number (as the number or
-// written with leading zeros); any examination's folder when number is null (the first
-// journal names none). Only such files are ever named by a save, so a journal naming another
-// file (damaged, or not written by a save) is no save: finishing it would replace that file,
-// or another examination's.
+bool numberNames(const QString &folderName, const QString &number)
+{
+    if (number.isNull() || folderName == number.trimmed())
+        return true;
+    const QString canonical = cases::canonicalExamId(folderName);
+    return !canonical.isEmpty() && canonical == cases::canonicalExamId(number);
+}
+
+// Whether target is a file a save writes: a layout or a body directly in the folder of its
+// examination (isExamFolder). Only such files are ever named by a save, so a journal naming
+// another file (damaged, or not written by a save) is no save: finishing it would replace that
+// file, or another examination's.
 bool isExamFile(const QString &target, const QString &number)
 {
-    static const QRegularExpression month(QStringLiteral("^[0-9]{4}-[0-9]{1,2}$"));
-    const AppState &s = appState();
-    for (const QString &station : {s.g_app_dir, s.g_data_root}) {
-        const QString root = QDir::cleanPath(station) + QLatin1Char('/');
-        if (station.isEmpty() || !target.startsWith(root) || QDir::cleanPath(target) != target)
-            continue;
-        const QStringList parts = target.mid(root.size()).split(QLatin1Char('/'));
-        if (parts.size() != 3 || !month.match(parts[0]).hasMatch())
-            continue;
-        if (!parts[2].endsWith(QLatin1String(".ini"), Qt::CaseInsensitive)
-            && !parts[2].endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive))
-            continue;
-        const QString canonical = cases::canonicalExamId(parts[1]);
-        if (number.isNull() || parts[1] == number.trimmed()
-            || (!canonical.isEmpty() && canonical == cases::canonicalExamId(number)))
-            return true;
-    }
-    return false;
+    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+    const QString name = target.mid(slash + 1);
+    if (slash < 0 || QDir::cleanPath(target) != target
+        || (!name.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive)
+            && !name.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive)))
+        return false;
+    return isExamFolder(target.left(slash), number);
 }
 
 // Whether a journal's setting is one a first save writes: the counter or a numbering.
@@ -179,11 +180,8 @@ void removeStagedLeftovers(const QStringList &targets)
         if (!t.isEmpty() && !folders.contains(folder))
             folders << folder;
     }
-    for (const QString &folder : std::as_const(folders)) {
-        const QDir dir(folder);
-        for (const QString &f : dir.entryList({QStringLiteral("*.saving")}, QDir::Files | QDir::Hidden))
-            QFile::remove(dir.filePath(f));
-    }
+    for (const QString &folder : std::as_const(folders))
+        removeStagedFiles(folder);
 }
 
 records::SaveOutcome writeRow(const records::RecordInput &record)
@@ -198,7 +196,7 @@ bool finish(const QStringList &targets, const QVector<records::IniWrite> &settin
     bool ok = true;
     for (const QString &target : targets) {
         const QString staged = stagedPath(target);
-        if (!QFileInfo::exists(staged))
+        if (!QFileInfo::exists(staged) && !QFileInfo(staged).isSymLink())
             continue;   // put in place by the run that was interrupted
         if (!replaceWith(staged, target)) {
             ok = false;
@@ -224,6 +222,48 @@ bool finish(const QStringList &targets, const QVector<records::IniWrite> &settin
 
 } // namespace
 
+bool isExamFolder(const QString &folder, const QString &number)
+{
+    static const QRegularExpression month(QStringLiteral("^[0-9]{4}-[0-9]{1,2}$"));
+    QString f = folder;
+    if (f.endsWith(QLatin1Char('/')))
+        f.chop(1);
+    if (f.isEmpty() || QDir::cleanPath(f) != f)
+        return false;
+    const AppState &s = appState();
+    for (const QString &station : {s.g_app_dir, s.g_data_root}) {
+        const QString root = QDir::cleanPath(station) + QLatin1Char('/');
+        if (station.isEmpty() || !f.startsWith(root))
+            continue;
+        const QStringList parts = f.mid(root.size()).split(QLatin1Char('/'));
+        if (parts.size() != 2 || !month.match(parts[0]).hasMatch() || !numberNames(parts[1], number))
+            continue;
+        // The names say nothing of where they lead: a month or examination folder that is a
+        // link out of the station folder would take the save, or a journal's renames, there.
+        const QString real = resolvedPath(f), realRoot = resolvedPath(root);
+        if (!real.isEmpty() && !realRoot.isEmpty()
+            && real == QDir::cleanPath(realRoot + QLatin1Char('/') + parts[0] + QLatin1Char('/') + parts[1]))
+            return true;
+    }
+    return false;
+}
+
+QString leadsOutTo(const QString &folder)
+{
+    const QString f = QDir::cleanPath(folder);
+    const QString real = resolvedPath(f);
+    return real.isEmpty() || real == f ? QString() : QDir::toNativeSeparators(real);
+}
+
+void removeStagedFiles(const QString &folder)
+{
+    // Links too, broken ones above all (no file filter lists them): never what they point to.
+    const QDir dir(folder);
+    for (const QString &f : dir.entryList({QStringLiteral("*.saving")},
+                                          QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+        removeEntry(dir.filePath(f));
+}
+
 QString journalPath()
 {
     return appPath(QStringLiteral("saving.jnl"));
@@ -243,14 +283,25 @@ void setStopAfterForTesting(int step)
 Outcome run(const Plan &plan)
 {
     Outcome out;
+    out.number = plan.record.examId;
     g_writes = 0;
     auto dropStaged = [&plan] {
         for (const auto &f : plan.files)
-            QFile::remove(stagedPath(f.first));
+            removeEntry(stagedPath(f.first));
     };
+    // Nothing is written through a link out of the station folder: such a folder is said, and
+    // nothing of the save is written.
+    for (const auto &f : plan.files) {
+        if (!isExamFile(f.first, plan.record.examId)) {
+            const QString folder = QFileInfo(f.first).path();
+            out.error = QDir::toNativeSeparators(folder);
+            out.leadsTo = leadsOutTo(folder);
+            return out;
+        }
+    }
 
     // 0: what is about to be staged.
-    if (!writeFileAside(journalPath(), stagingJournalOf(plan))) {
+    if (!writeOwnFileAside(journalPath(), stagingJournalOf(plan))) {
         out.error = QDir::toNativeSeparators(journalPath());
         return out;
     }
@@ -258,7 +309,7 @@ Outcome run(const Plan &plan)
         return out;
     // 1: the new files beside the old ones.
     for (const auto &[target, data] : plan.files) {
-        if (!writeFileAside(stagedPath(target), data)) {
+        if (!writeOwnFileAside(stagedPath(target), data)) {
             out.error = QDir::toNativeSeparators(target);
             dropStaged();
             QFile::remove(journalPath());
@@ -268,7 +319,7 @@ Outcome run(const Plan &plan)
             return out;
     }
     // 2: from here on the save is finished, now or at the next start.
-    if (!writeFileAside(journalPath(), journalOf(plan))) {
+    if (!writeOwnFileAside(journalPath(), journalOf(plan))) {
         out.error = QDir::toNativeSeparators(journalPath());
         dropStaged();
         QFile::remove(journalPath());
@@ -298,8 +349,15 @@ Outcome run(const Plan &plan)
 Recovery finishInterrupted()
 {
     Recovery r;
+    const QFileInfo info(journalPath());
+    if (info.isDir() && !info.isSymLink()) {
+        // Nothing can be saved while it stands there: the operator hears it now, not at the
+        // first save.
+        r.blocked = QDir::toNativeSeparators(journalPath());
+        return r;
+    }
     QFile f(journalPath());
-    if (!f.exists())
+    if (!f.exists() && !info.isSymLink())
         return r;
     Journal j;
     const bool read = f.open(QIODevice::ReadOnly) && readJournal(f.readAll(), &j);

@@ -17,7 +17,9 @@
 // Killed before 2, the previous save stands whole and the next start removes the ".saving"
 // files of the folders the first journal names; killed after 2, the next start finds the
 // journal and makes steps 3 to 6 again (each can be made twice with the same result) and
-// says so, with the examination's number. No widgets here.
+// says so, with the examination's number. Every file is written where its name says, in the
+// examination's own folder: a folder that a link takes out of the station folder takes no save,
+// and a link at a staged name is removed, never written through. No widgets here.
 #include "model/examrecord.h"
 #include "model/numbering.h"
 
@@ -39,7 +41,9 @@ struct Outcome {
     bool ok = false;
     bool rowWritten = false;        // the row (and with it the number) is in the database
     records::SaveOutcome row;       // the database's answer
-    QString error;                  // a file that could not be written; empty otherwise
+    QString number;                 // the examination saved
+    QString error;                  // a file that could not be written (or its folder); empty otherwise
+    QString leadsTo;                // error is a folder that leads out of the station folder, to here
 };
 
 // Makes the save; the caller tells the operator what went wrong.
@@ -49,6 +53,15 @@ Outcome run(const Plan &plan);
 QString journalPath();
 // The staged name of a target.
 QString stagedPath(const QString &target);
+// True when folder is <station>/<year>-<month>/<name>/ and really there, no link taking it or
+// its month folder out of the station folder; its name the examination number (as the number
+// or written with leading zeros), any number when number is null.
+bool isExamFolder(const QString &folder, const QString &number);
+// Where folder really is when links take it elsewhere (native separators); empty otherwise.
+QString leadsOutTo(const QString &folder);
+// Removes the staged files left in folder, links among them (broken ones too), never what a
+// link points to.
+void removeStagedFiles(const QString &folder);
 
 // A save the journal shows unfinished is finished now. number is empty when there was none
 // (or only a save killed before its whole journal, whose staged files are removed now);
@@ -62,6 +75,7 @@ struct Recovery {
     bool opened = false;
     bool ok = true;
     QString error;
+    QString blocked;   // the journal's name is taken by a folder: no save can be made
 };
 Recovery finishInterrupted();
 

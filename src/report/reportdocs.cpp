@@ -124,19 +124,30 @@ bool claimFreeNumber()
     return true;
 }
 
+// A save's files that did not reach the disk: which one, and what became of the examination
+// (the row in, the files not: it is finished by a later save or the next start).
+QString writeFailure(const examsave::Outcome &out)
+{
+    const QString what = out.leadsTo.isEmpty()
+        ? QStringLiteral("文件 %1 无法写入").arg(out.error)
+        : QStringLiteral("检查文件夹 %1 经链接指向工作站文件夹之外的 %2，不在那里写入").arg(out.error, out.leadsTo);
+    return QStringLiteral("写出错！\n%1，标识号为 %2 的检查%3。")
+        .arg(what, out.number, out.rowWritten ? QStringLiteral("没有保存完整") : QStringLiteral("没有保存"));
+}
+
 // Tells the operator about a save that did not reach the disk whole and returns whether it did.
 bool reportSave(const examsave::Outcome &out, QWidget *parent)
 {
     if (!out.rowWritten) {
         if (out.row.error.isEmpty() && !out.error.isEmpty())
-            msgbox(QStringLiteral("写出错！"), MB_OK, MB_NOICON, QString(), parent);
+            msgbox(writeFailure(out), MB_OK, MB_NOICON, QString(), parent);
         else
             w_fieldwrite::takeOutcome(out.row);
         return false;
     }
     w_fieldwrite::takeOutcome(out.row);
     if (!out.ok) {
-        msgbox(QStringLiteral("写出错！"), MB_OK, MB_NOICON, QString(), parent);
+        msgbox(writeFailure(out), MB_OK, MB_NOICON, QString(), parent);
         return false;
     }
     return true;
@@ -149,14 +160,21 @@ examsave::Outcome saveExam(w_rpt *report, const records::RecordInput &record, bo
     examsave::Plan plan;
     plan.record = record;
     if (report) {
-        QDir().mkpath(record.opened ? openedDocument().dir() : currentDocument().dir());
-        QString error;
-        if (!report->saveFiles(&plan.files, &error)) {
-            examsave::Outcome failed;
-            failed.error = error.isEmpty() ? QStringLiteral("layout") : error;
+        ExamDocument &doc = record.opened ? openedDocument() : currentDocument();
+        examsave::Outcome failed;
+        failed.number = record.examId;
+        // Made only where it belongs: a month folder linked out of the station would take it.
+        if (!examsave::isExamFolder(doc.dir(), record.examId)) {
+            failed.error = QDir::toNativeSeparators(QDir::cleanPath(doc.dir()));
+            failed.leadsTo = examsave::leadsOutTo(doc.dir());
             return failed;
         }
-        (record.opened ? openedDocument() : currentDocument()).noteLayoutSaved(plan.files.last().first);
+        QDir().mkpath(doc.dir());
+        if (!report->saveFiles(&plan.files, nullptr)) {
+            failed.error = QDir::toNativeSeparators(savedLayoutPath(doc.dir(), doc.templ()));
+            return failed;
+        }
+        doc.noteLayoutSaved(plan.files.last().first);
     }
     if (firstSave) {
         bool isNumber = false;

@@ -1,9 +1,11 @@
 // One program per station folder: the installed program started as processes on a test
 // station. A second start while the first runs says so and writes nothing; after the first is
-// killed with SIGKILL the next start runs. The lock itself: a later claim finds it, calls the
-// holder forward, and takes it once the holder is gone.
+// killed with SIGKILL the next start runs, and a lock file deleted or replaced under the first
+// does not let a second one in. The lock itself: a later claim finds it, calls the holder
+// forward, and takes it once the holder is gone; a program the holder started does not keep it.
 #include "common/stationfixture.h"
 #include "platform/ini.h"
+#include "platform/processes.h"
 #include "platform/stationlock.h"
 
 #include <QDateTime>
@@ -12,11 +14,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <future>
 #include <memory>
 
@@ -98,6 +102,18 @@ class TestOneProgram : public QObject {
         QVERIFY(p.waitForStarted());
     }
 
+    // second, started while first runs, says so and writes nothing: it waits for the
+    // operator's answer, then ends.
+    void refusedWritingNothing(Station &first, Station &second)
+    {
+        const QMap<QString, QString> before = filesOf(st->dir());
+        start(second);
+        QVERIFY2(second.says(kAlreadyRunning, kShown), second.seen.constData());
+        const QStringList written = changed(before, filesOf(st->dir()));
+        QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char('\n'))));
+        QCOMPARE(first.state(), QProcess::Running);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -119,15 +135,8 @@ private Q_SLOTS:
         // the second calls it forward: not a write of the second.
         start(first, QStringLiteral("default.warning=false"));
         QVERIFY2(first.says(kShown), first.seen.constData());
-        const QMap<QString, QString> before = filesOf(st->dir());
-
         Station second;
-        start(second);
-        QVERIFY2(second.says(kAlreadyRunning, kShown), second.seen.constData());
-        // It waits for the operator's answer, then ends; nothing is written meanwhile.
-        const QStringList written = changed(before, filesOf(st->dir()));
-        QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char('\n'))));
-        QCOMPARE(first.state(), QProcess::Running);
+        refusedWritingNothing(first, second);
         second.kill();
         QVERIFY(second.waitForFinished());
 
@@ -137,6 +146,52 @@ private Q_SLOTS:
         Station next;
         start(next);
         QVERIFY2(next.says(kShown, kAlreadyRunning), next.seen.constData());
+    }
+
+    // An operator's clean-up deletes the lock file while the station runs, or a copy tool
+    // writes one aside and renames it over the lock file: a second start is still refused.
+    void lockFileReplacedUnderTheStation_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("deleted") << "deleted";
+        QTest::newRow("deleted and made again") << "made again";
+        QTest::newRow("a file renamed over it") << "renamed over";
+    }
+    void lockFileReplacedUnderTheStation()
+    {
+        QFETCH(QString, how);
+        Station first;
+        start(first, QStringLiteral("default.warning=false"));
+        QVERIFY2(first.says(kShown), first.seen.constData());
+
+        const QString lockFile = st->path(StationLock::fileName());
+        QVERIFY(QFile::remove(lockFile));
+        if (how != QLatin1String("deleted")) {
+            const QString made = how == QLatin1String("made again") ? lockFile : st->path(QStringLiteral("copy.tmp"));
+            QFile f(made);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            if (made != lockFile)
+                QVERIFY(QFile::rename(made, lockFile));
+        }
+        Station second;
+        refusedWritingNothing(first, second);
+    }
+
+    // A program the station starts detached (the report designer) outlives it: it must not
+    // keep the lock, or no station could start on the folder until it ends.
+    void startedProgramDoesNotKeepTheLock()
+    {
+        auto holder = std::make_unique<StationLock>();
+        QCOMPARE(holder->claim(st->dir()), StationLock::Claim::Ours);
+        qint64 pid = 0;
+        QVERIFY(startWatchedProgram(QStringLiteral("sleep"), {QStringLiteral("60")}, st->dir(), &pid));
+        const auto stop = qScopeGuard([pid] { ::kill(pid_t(pid), SIGKILL); });
+        QVERIFY(programRunning(pid));
+        holder.reset();
+        StationLock next;
+        QCOMPARE(next.claim(st->dir()), StationLock::Claim::Ours);
+        QVERIFY(programRunning(pid));
     }
 
     // In one process: a claim on a held folder (through a link too) fails without waiting and

@@ -18,6 +18,8 @@
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
+#include "platform/savefile.h"
+#include "cases/w_kuaisu.h"
 #include "records/w_fieldwrite.h"
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
@@ -133,6 +135,30 @@ private Q_SLOTS:
         QCOMPARE(cur.id(), id);
         QVERIFY(currentStills().isEmpty());
         QVERIFY(w_imglist::instance()->grid->isEmpty());
+    }
+
+    // A full disk at the quit: the settings the quit keeps (set.ini, the quick-search pane's
+    // view in manage_bgys.ini) cannot be written; that is said once, naming the files, before
+    // the quit's question.
+    void settingsThatCannotBeWrittenAreSaidOnce()
+    {
+        w_kuaisu::instance();
+        setWriteFaultForTesting([](const QString &path) { return path.endsWith(QStringLiteral(".ini")); });
+        quit({ID_OK, ID_NO});
+        setWriteFaultForTesting({});
+        const QStringList said = DialogSeam::messages();
+        QCOMPARE(said.size(), 2);
+        QVERIFY2(said[0].startsWith(QStringLiteral("写出错！")), qPrintable(said[0]));
+        for (const QString &file : {setIniPath(), appState().g_app_dir + QStringLiteral("set_info/manage_bgys.ini")})
+            QVERIFY2(said[0].count(QDir::toNativeSeparators(QDir::cleanPath(file))) == 1, qPrintable(said[0]));
+        QCOMPARE(said[1], kConfirm);
+        QCOMPARE(ended, 0);
+        // A write that fails alone, outside the quit, is said as before.
+        DialogSeam::reset();
+        setWriteFaultForTesting([](const QString &) { return true; });
+        QVERIFY(!ini_write(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v"), setIniPath()));
+        setWriteFaultForTesting({});
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("写出错！")});
     }
 
     // No to the confirmation: the station stays as it was, stills and all.

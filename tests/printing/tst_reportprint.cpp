@@ -449,27 +449,44 @@ private Q_SLOTS:
         QVERIFY(pdftools::pageText(pdftools::words(pdf), 1).contains(shown));
     }
 
+    void stillsFromTheirFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fromFile");
+        QTest::newRow("its file") << "1.bmp" << true;
+        // A name that climbs out of the image folder names no still of the examination: the
+        // slot's own copy is printed, the file out there is not read.
+        QTest::newRow("named with ..") << "../1.bmp" << false;
+    }
     void stillsFromTheirFiles()
     {
+        QFETCH(QString, name);
+        QFETCH(bool, fromFile);
         // The slot shows a small red copy; the page prints the blue still of its file.
         QImage still(1600, 1200, QImage::Format_RGB32);
         still.fill(QColor(0, 0, 255));
-        QVERIFY(still.save(currentDocument().imageDir() + QStringLiteral("1.bmp"), "JPEG"));
+        QVERIFY(still.save(currentDocument().imageDir() + name, "JPEG"));
         QImage thumb(32, 24, QImage::Format_RGB32);
         thumb.fill(Qt::red);
-        cur->setSlot(0, QStringLiteral("1.bmp"), thumb);
+        cur->setSlot(0, name, thumb);
         reportPrinter()->setResolution(300);
         QVERIFY(printed());
         const QImage page = pdftools::raster(pdf, 1, 150, 0, true);
         const QPointF mid = onPaper(214 + 160, 208 + 120) * 150 / 72;
         const QColor c = page.pixelColor(mid.toPoint());
-        QVERIFY2(c.blue() > 200 && c.red() < 60, qPrintable(c.name()));
+        if (fromFile)
+            QVERIFY2(c.blue() > 200 && c.red() < 60, qPrintable(c.name()));
+        else
+            QVERIFY2(c.red() > 200 && c.blue() < 60, qPrintable(c.name()));
         QVERIFY(QFileInfo(pdf).size() < 2 * 1024 * 1024);
 
         // The page picture draws the same file at its size.
         const QImage pic = renderPagePicture(cur->page());
         const QColor p = pic.pixelColor(qRound((214 + 160) * 750.0 / 753), qRound((208 + 120) * 1061.0 / 1097));
-        QVERIFY(p.blue() > 240 && p.red() < 16 && p.green() < 16);
+        if (fromFile)
+            QVERIFY2(p.blue() > 240 && p.red() < 16 && p.green() < 16, qPrintable(p.name()));
+        else
+            QVERIFY2(p.red() > 240 && p.blue() < 16 && p.green() < 16, qPrintable(p.name()));
     }
 
     // Stills are embedded at 300 dpi of their printed size, not at the printer's 1200 dpi: a

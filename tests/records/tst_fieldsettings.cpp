@@ -186,17 +186,25 @@ private Q_SLOTS:
         }
     }
 
-    // A name that would leave the list folder is refused; a list that cannot be written is
-    // said and the dialog stays open with what was typed.
+    // A name that would leave the list folder (up, or down into a folder that is there) is
+    // refused; a list that cannot be written is said and the dialog stays open with what was
+    // typed.
     void refusalsAndFailedWrites()
     {
         w_fieldlist *d = w_fieldlist::open(nullptr);
-        d->init(QStringLiteral("../evil"), records::fieldListPath(QStringLiteral("../evil")), 1);
-        d->txt_moren->setText(QStringLiteral("x"));
-        QVERIFY(!d->exbt_ok_Click());
-        QVERIFY(DialogSeam::messages().last().contains(QStringLiteral("不能用作")));
+        for (const QString &name : {QStringLiteral("../evil"), QStringLiteral("sub/evil"), QStringLiteral("sub\\evil")}) {
+            const QString path = records::fieldListPath(name);
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            DialogSeam::reset();
+            d->init(name, path, 1);
+            d->txt_moren->setText(QStringLiteral("x"));
+            d->txtlist->setPlainText(QStringLiteral("胃炎"));
+            QVERIFY2(!d->exbt_ok_Click(), qPrintable(name));
+            QVERIFY2(DialogSeam::messages().join(QLatin1Char('|')).contains(QStringLiteral("不能用作")), qPrintable(name));
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+            QCOMPARE(defaultOf(name), QStringLiteral("-1"));
+        }
         QVERIFY(!QFile::exists(st->path(QStringLiteral("set_info/bg_info/evil.flt"))));
-        QCOMPARE(defaultOf(QStringLiteral("../evil")), QStringLiteral("-1"));
         QVERIFY(!records::listNameUsable(QStringLiteral("a\tb")));
         QVERIFY(!records::listNameUsable(QString(100, QChar(0x80C3))));   // 300 bytes
 

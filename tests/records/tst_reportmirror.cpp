@@ -139,7 +139,8 @@ void TestReportMirror::eachExaminationFillsItsOwnReport()
     // The current examination's save (as the quit makes it) writes its own bodies.
     bodyOf(m_rpt, QStringLiteral("检查所见"))->setPlainText(QStringLiteral("当前所见"));
     bodyOf(open, QStringLiteral("检查所见"))->setPlainText(QStringLiteral("已存所见"));
-    placeNumber(currentDocument(), QStringLiteral("13"));
+    // A save writes only into the folder of its own number.
+    currentDocument().place(QStringLiteral("13"), currentDocument().monthDir(), m_station->path(QStringLiteral("2026-12/13/")));
     QVERIFY(reportdocs::saveCurrentExam());
     QSqlQuery q(g_db_connection());
     QVERIFY(q.exec(QStringLiteral("select 检查所见, 姓名 from zhu where 标识号=13")) && q.next());

@@ -29,6 +29,7 @@
 #include <QBuffer>
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -62,6 +63,28 @@ QString rowText(const QString &id, const QString &column)
 }
 
 QString monthDir() { return monthFolder(stationToday(), appState().g_app_dir); }
+
+// Every entry under dir with its content (a link: where it points), to see that nothing there
+// changed.
+QMap<QString, QByteArray> contentsOf(const QString &dir)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo f = it.fileInfo();
+        QByteArray what = "folder";
+        if (f.isSymLink()) {
+            what = "link to " + f.symLinkTarget().toUtf8();
+        } else if (f.isFile()) {
+            QFile file(f.filePath());
+            what = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+        }
+        out.insert(QDir(dir).relativeFilePath(f.filePath()), what);
+    }
+    return out;
+}
 
 // What reopening the examination shows: its row, its first body and the name on its layout.
 struct Seen {
@@ -397,6 +420,9 @@ private Q_SLOTS:
         QVERIFY(report.open(QIODevice::WriteOnly));
         report.close();
         QCOMPARE(examnumber::nextFreeNumber(monthDir(), QStringLiteral("101")), std::optional<QString>(QStringLiteral("101")));
+        // A saved report with no row (its row deleted, the database restored from an older
+        // copy) holds its number all the same.
+        QCOMPARE(examnumber::nextFreeNumber(monthDir(), QStringLiteral("108")), std::optional<QString>(QStringLiteral("109")));
         QCOMPARE(examnumber::nextFreeNumber(monthDir(), QStringLiteral("100")), std::optional<QString>(QStringLiteral("109")));
         QCOMPARE(examnumber::numberTaken(monthDir(), QStringLiteral("102")), std::optional<bool>(true));
         QCOMPARE(examnumber::numberTaken(monthDir(), QStringLiteral("108")), std::optional<bool>(true));
@@ -476,37 +502,55 @@ private Q_SLOTS:
     }
 
     // A journal that names a file no save of its examination writes (outside the station,
-    // another examination's folder, a way out through "..") or a setting a save never writes
-    // is no save: the start renames and writes nothing it names and drops it.
+    // another examination's folder, a way out through "..", through an examination or month
+    // folder that is a link to a folder outside) or a setting a save never writes is no save:
+    // the start renames, writes and removes nothing it names (no staged file beside it either)
+    // and drops it.
     void foreignJournalIsDropped_data()
     {
         QTest::addColumn<QString>("target");     // "@O": a folder outside the station
+        QTest::addColumn<QString>("link");       // made a link to a folder outside first
+        QTest::addColumn<QString>("number");
         QTest::addColumn<bool>("staging");
         QTest::addColumn<bool>("setting");
-        QTest::newRow("outside the station") << QStringLiteral("@O/2026-12/1/a_report.ini") << false << false;
-        QTest::newRow("another examination") << QStringLiteral("@M2/a_report.ini") << false << false;
-        QTest::newRow("out through ..") << QStringLiteral("@M1/../2/a_report.ini") << false << false;
-        QTest::newRow("a template") << QStringLiteral("@A/rpt_template/a.ini") << false << false;
-        QTest::newRow("first journal, outside") << QStringLiteral("@O/2026-12/1/a_report.ini") << true << false;
-        QTest::newRow("another setting") << QStringLiteral("@M1/a_report.ini") << false << true;
+        QTest::newRow("outside the station") << QStringLiteral("@O/2026-12/1/a_report.ini") << QString() << "1" << false << false;
+        QTest::newRow("another examination") << QStringLiteral("@M2/a_report.ini") << QString() << "1" << false << false;
+        QTest::newRow("out through ..") << QStringLiteral("@M1/../2/a_report.ini") << QString() << "1" << false << false;
+        QTest::newRow("a template") << QStringLiteral("@A/rpt_template/a.ini") << QString() << "1" << false << false;
+        QTest::newRow("first journal, outside") << QStringLiteral("@O/2026-12/1/a_report.ini") << QString() << "1" << true << false;
+        // Three parts as an examination's file has, the middle one "..": the station folder.
+        QTest::newRow("first journal, out through ..") << QStringLiteral("@M../a_report.ini") << QString() << "1" << true << false;
+        QTest::newRow("another setting") << QStringLiteral("@M1/a_report.ini") << QString() << "1" << false << true;
+        QTest::newRow("linked examination folder") << QStringLiteral("@M7/victim.ini") << QStringLiteral("@M7") << "7" << false << false;
+        QTest::newRow("linked examination folder, first journal")
+            << QStringLiteral("@M7/victim.rtf") << QStringLiteral("@M7") << "7" << true << false;
+        QTest::newRow("linked month folder") << QStringLiteral("@A/2020-1/7/victim.ini") << QStringLiteral("@A/2020-1") << "7" << false << false;
+        QTest::newRow("linked month folder, first journal")
+            << QStringLiteral("@A/2020-1/7/victim.rtf") << QStringLiteral("@A/2020-1") << "7" << true << false;
     }
     void foreignJournalIsDropped()
     {
         QFETCH(QString, target);
+        QFETCH(QString, link);
+        QFETCH(QString, number);
         QFETCH(bool, staging);
         QFETCH(bool, setting);
         saveFirstExamination();
-        QTemporaryDir outside;
-        target.replace(QStringLiteral("@O"), outside.path())
-            .replace(QStringLiteral("@M"), monthDir())
-            .replace(QStringLiteral("@A/"), appState().g_app_dir);
+        QTemporaryDir outside, linkedTo;
+        for (QString *path : {&target, &link})
+            path->replace(QStringLiteral("@O"), outside.path())
+                .replace(QStringLiteral("@M"), monthDir())
+                .replace(QStringLiteral("@A/"), appState().g_app_dir);
+        if (!link.isEmpty())
+            QVERIFY(QFile::link(linkedTo.path(), link));
         const QString real = QDir::cleanPath(target);
         QVERIFY(QDir().mkpath(QFileInfo(real).absolutePath()));
         for (const auto &[file, text] : {std::pair{real, "kept"}, std::pair{examsave::stagedPath(real), "planted"}}) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) > 0);
         }
-        const QJsonObject record{{QStringLiteral("examId"), QStringLiteral("1")},
+        const QMap<QString, QByteArray> linkedBefore = contentsOf(linkedTo.path());
+        const QJsonObject record{{QStringLiteral("examId"), number},
                                  {QStringLiteral("fields"), QJsonArray{QJsonArray{kName, QStringLiteral("丁")}}}};
         const QJsonArray settings{
             QJsonArray{setIniPath(), setting ? QStringLiteral("报告格式") : QStringLiteral("标识号"),
@@ -526,6 +570,9 @@ private Q_SLOTS:
             QFile f(file);
             QVERIFY2(f.open(QIODevice::ReadOnly) && f.readAll() == text, qPrintable(file));
         }
+        QCOMPARE(contentsOf(linkedTo.path()), linkedBefore);
+        if (number != QLatin1String("1"))
+            QCOMPARE(rowText(number, kName), QStringLiteral("<no row>"));
         QCOMPARE(counterText(), QStringLiteral("2"));
         QCOMPARE(ini_read(QStringLiteral("报告格式"), QStringLiteral("geshi"), setIniPath()) == QLatin1String("9"), false);
         verifyFirstKept();
@@ -549,24 +596,34 @@ private Q_SLOTS:
         QCOMPARE(rowText(QStringLiteral("2"), kName), QStringLiteral("<no row>"));
     }
 
-    // A station killed while an examination that was never saved held two stills and a clip:
+    // A station killed while an examination that was never saved held stills, a clip or both:
     // the next start asks about them. Yes keeps them for the examination on screen, saved as
-    // captured (采集); No moves them whole into the holding area, and the next patient's saved
-    // examination holds none.
+    // captured (采集) when stills were kept; No moves them whole into the holding area, and the
+    // next patient's saved examination holds none.
     void unsavedStillsAtStart_data()
     {
         QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("stills");
+        QTest::addColumn<bool>("clip");
         QTest::addColumn<QString>("captured");
-        QTest::newRow("yes: kept") << int(ID_YES) << QStringLiteral("是");
-        QTest::newRow("no: held") << int(ID_NO) << QStringLiteral("否");
+        QTest::addColumn<QString>("asked");
+        const QString both = QStringLiteral("2 幅图像和 1 段录像");
+        QTest::newRow("yes: kept") << int(ID_YES) << 2 << true << QStringLiteral("是") << both;
+        QTest::newRow("no: held") << int(ID_NO) << 2 << true << QStringLiteral("否") << both;
+        // Captured (采集) follows the stills, whatever the clips.
+        QTest::newRow("stills only, kept") << int(ID_YES) << 2 << false << QStringLiteral("是") << QStringLiteral("2 幅图像");
+        QTest::newRow("a clip only, kept") << int(ID_YES) << 0 << true << QStringLiteral("否") << QStringLiteral("1 段录像");
     }
     void unsavedStillsAtStart()
     {
         QFETCH(int, answer);
+        QFETCH(int, stills);
+        QFETCH(bool, clip);
         QFETCH(QString, captured);
+        QFETCH(QString, asked);
         const QString exam = currentDocument().dir();
         QMap<QString, QByteArray> left;
-        for (int n : {0, 1}) {
+        for (int n = 0; n < stills; ++n) {
             QImage picture(16, 12, QImage::Format_RGB32);
             picture.fill(n ? Qt::green : Qt::red);
             QByteArray jpeg;
@@ -574,14 +631,15 @@ private Q_SLOTS:
             QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPEG"));
             left.insert(QStringLiteral("image/%1.bmp").arg(n), jpeg);
         }
-        left.insert(QStringLiteral("avi/0.avi"), QByteArray("RIFF clip"));
+        if (clip)
+            left.insert(QStringLiteral("avi/0.avi"), QByteArray("RIFF clip"));
         for (auto it = left.cbegin(); it != left.cend(); ++it) {
             QFile f(exam + it.key());
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(it.value()) == it.value().size());
         }
 
         QVERIFY(restart({answer}));
-        QVERIFY2(said().contains(QStringLiteral("上次未保存的检查留下了 2 幅图像和 1 段录像，是否用于当前检查？")), qPrintable(said()));
+        QVERIFY2(said().contains(QStringLiteral("上次未保存的检查留下了 %1，是否用于当前检查？").arg(asked)), qPrintable(said()));
         QCOMPARE(currentDocument().id(), QStringLiteral("1"));
         type(QStringLiteral("乙"), QStringLiteral("B"));
         QVERIFY(reportdocs::saveBg());
@@ -747,16 +805,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("firstSave");
-        QTest::newRow("layout") << "layout" << false;
-        QTest::newRow("body") << "body" << false;
-        QTest::newRow("journal") << "journal" << false;
-        QTest::newRow("layout of a first save") << "layout" << true;
+        QTest::addColumn<bool>("staged");   // the staged copy fails too, not only the rename into place
+        QTest::newRow("layout") << "layout" << false << true;
+        QTest::newRow("body") << "body" << false << true;
+        QTest::newRow("journal") << "journal" << false << true;
+        QTest::newRow("layout of a first save") << "layout" << true << true;
+        QTest::newRow("layout put in place") << "layout" << false << false;
+        QTest::newRow("body of a first save put in place") << "body" << true << false;
     }
     void failedWriteOfOneFile()
     {
         ExamDocument &cur = currentDocument();
         QFETCH(QString, file);
         QFETCH(bool, firstSave);
+        QFETCH(bool, staged);
         saveFirstExamination();
         if (firstSave)
             reportdocs::newBg();
@@ -773,30 +835,135 @@ private Q_SLOTS:
         const QByteArray before = bytes(target);
         type(QStringLiteral("乙"), QStringLiteral("B"));
         DialogSeam::reset();
-        // The staged copy beside the target and the rename onto it both fail.
-        setWriteFaultForTesting([target](const QString &path) {
-            return path == target || path == examsave::stagedPath(target);
+        // The staged copy beside the target and the rename onto it both fail, or only the rename.
+        setWriteFaultForTesting([target, staged](const QString &path) {
+            return path == target || (staged && path == examsave::stagedPath(target));
         });
         QVERIFY(!reportdocs::saveBg());
         setWriteFaultForTesting({});
-        QVERIFY2(said().contains(QStringLiteral("写出错！")), qPrintable(said()));
+        // One message, naming the file and what became of the examination.
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY2(said().startsWith(QStringLiteral("写出错！")), qPrintable(said()));
+        QVERIFY2(said().contains(QDir::toNativeSeparators(target)), qPrintable(said()));
+        QVERIFY2(said().contains(QStringLiteral("标识号为 %1 的检查%2").arg(id, staged ? QStringLiteral("没有保存。") : QStringLiteral("没有保存完整"))),
+                 qPrintable(said()));
         QCOMPARE(bytes(target), before);
         QVERIFY(cur.modified());
         QCOMPARE(current()->body(0)->Text(), QStringLiteral("B"));
         if (firstSave)
             verifyFirstKept();
-
-        DialogSeam::reset();
-        QVERIFY2(reportdocs::saveBg(), qPrintable(said()));
+        if (!staged) {
+            // The row is in and the file staged: the journal stays, and the next start puts
+            // the file in place.
+            QVERIFY(QFile::exists(examsave::journalPath()));
+            QVERIFY2(restart(), qPrintable(said()));
+            QVERIFY2(said().contains(QStringLiteral("标识号为 %1 的检查上次保存时被中断，现已保存完整").arg(id)), qPrintable(said()));
+        } else {
+            DialogSeam::reset();
+            QVERIFY2(reportdocs::saveBg(), qPrintable(said()));
+        }
         const Seen now = seen(id);
         QCOMPARE(now.row, QStringLiteral("乙"));
         QCOMPARE(now.body, QStringLiteral("B"));
         QCOMPARE(now.layoutName, QStringLiteral("乙"));
         QVERIFY(!QFile::exists(examsave::journalPath()));
         QCOMPARE(counterText(), firstSave ? QStringLiteral("3") : QStringLiteral("2"));
+        if (!staged)
+            return;
         reportdocs::newBg();
         QVERIFY(examnumber::numberTaken(monthDir(), cur.id()) == false);
         QVERIFY2(!said().contains(QStringLiteral("已经保存过")), qPrintable(said()));
+    }
+
+    // The examination's folder, or its month folder, a link to a folder outside the station:
+    // the save says so, naming the folder, and writes nothing there; the next start does not
+    // run on it. A link planted at a staged name, pointing outside, is removed and never
+    // written through, at a save and at the start.
+    void saveNeverWritesThroughALink_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("examination folder") << "folder";
+        QTest::newRow("month folder") << "month";
+        QTest::newRow("staged layout, at the save") << "staged";
+        QTest::newRow("staged layout, at the start") << "staged at start";
+    }
+    void saveNeverWritesThroughALink()
+    {
+        QFETCH(QString, link);
+        ExamDocument &cur = currentDocument();
+        saveFirstExamination();
+        reportdocs::newBg();
+        const QString id = cur.id();
+        QTemporaryDir outside;
+        QString moved = QDir::cleanPath(link == QLatin1String("month") ? monthDir() : cur.dir());
+        const QString staged = examsave::stagedPath(savedLayoutPath(cur.dir(), cur.templ()));
+        const QString victim = outside.filePath(QStringLiteral("victim.ini"));
+        if (link.startsWith(QLatin1String("staged"))) {
+            QVERIFY(QFile::link(victim, staged));
+        } else {
+            // The folder as it was, moved outside, and a link in its place.
+            const QString there = outside.filePath(QFileInfo(moved).fileName());
+            QVERIFY(QDir().rename(moved, there));
+            QVERIFY(QFile::link(there, moved));
+        }
+        QMap<QString, QByteArray> before = contentsOf(outside.path());
+        if (link == QLatin1String("staged at start")) {
+            QVERIFY(restart());
+            QVERIFY(!QFileInfo(staged).isSymLink());
+            QCOMPARE(contentsOf(outside.path()), before);
+            return;
+        }
+
+        type(QStringLiteral("乙"), QStringLiteral("B"));
+        DialogSeam::reset();
+        const bool saved = reportdocs::saveBg();
+        QCOMPARE(contentsOf(outside.path()), before);
+        if (link == QLatin1String("staged")) {
+            QVERIFY2(saved, qPrintable(said()));
+            QCOMPARE(seen(id).body, QStringLiteral("B"));
+            QVERIFY(QFileInfo(savedLayoutPath(cur.dir(), cur.templ())).isFile());
+            QVERIFY(!QFileInfo(savedLayoutPath(cur.dir(), cur.templ())).isSymLink());
+            QVERIFY(!QFileInfo(staged).exists() && !QFileInfo(staged).isSymLink());
+            return;
+        }
+        QVERIFY(!saved);
+        const QString folder = QDir::toNativeSeparators(QDir::cleanPath(cur.dir()));
+        QVERIFY2(said().startsWith(QStringLiteral("写出错！")) && said().contains(folder)
+                     && said().contains(QStringLiteral("工作站文件夹之外"))
+                     && said().contains(QStringLiteral("标识号为 %1 的检查没有保存").arg(id)),
+                 qPrintable(said()));
+        QCOMPARE(rowText(id, kName), QStringLiteral("<no row>"));
+        QVERIFY(cur.modified());
+        QVERIFY(!QFile::exists(examsave::journalPath()));
+        verifyFirstKept(link == QLatin1String("month") ? outside.filePath(QFileInfo(moved).fileName()) + QLatin1Char('/') : QString());
+        // The next start names the folder and does not run on it, nor make it there.
+        if (link == QLatin1String("month")) {
+            QVERIFY(QDir(outside.filePath(QFileInfo(moved).fileName() + QLatin1Char('/') + id)).removeRecursively());
+            before = contentsOf(outside.path());
+        }
+        QVERIFY(!restart());
+        QVERIFY2(said().contains(folder) && said().contains(QStringLiteral("工作站文件夹之外")), qPrintable(said()));
+        QCOMPARE(contentsOf(outside.path()), before);
+    }
+
+    // saving.jnl taken by a folder: the start says so, naming it, and a save says which file
+    // failed and that the examination was not saved.
+    void journalThatCannotBeWritten()
+    {
+        QVERIFY(QDir().mkdir(examsave::journalPath()));
+        QVERIFY(restart());
+        QVERIFY2(said().contains(QDir::toNativeSeparators(examsave::journalPath())) && said().contains(QStringLiteral("文件夹")),
+                 qPrintable(said()));
+        type(QStringLiteral("甲"), QStringLiteral("A"));
+        DialogSeam::reset();
+        QVERIFY(!reportdocs::saveBg());
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY2(said().startsWith(QStringLiteral("写出错！")) && said().contains(QDir::toNativeSeparators(examsave::journalPath()))
+                     && said().contains(QStringLiteral("标识号为 1 的检查没有保存。")),
+                 qPrintable(said()));
+        QCOMPARE(rowText(QStringLiteral("1"), kName), QStringLiteral("<no row>"));
+        QVERIFY(currentDocument().modified());
+        QVERIFY(QFileInfo(examsave::journalPath()).isDir());
     }
 
     // New examinations follow the station clock: one started after midnight at the turn of a

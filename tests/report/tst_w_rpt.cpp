@@ -500,8 +500,7 @@ private slots:
         }
     }
 
-    // A layout that cannot be written is told once, as every failed write is, and the report
-    // stays unsaved.
+    // A layout that cannot be written is told once, naming it, and the report stays unsaved.
     void failedSaveKeepsTheReportUnsaved()
     {
         currentDocument().setTemplate(kStd);
@@ -512,7 +511,10 @@ private slots:
         DialogSeam::reset();
         QVERIFY(!reportdocs::saveCurrentExam());
         QCOMPARE(DialogSeam::asked().size(), 1);
-        QCOMPARE(DialogSeam::asked()[0].text, QStringLiteral("写出错！"));
+        const QString said = DialogSeam::asked()[0].text;
+        QVERIFY2(said.startsWith(QStringLiteral("写出错！\n")), qPrintable(said));
+        QVERIFY2(said.contains(QDir::toNativeSeparators(savedLayoutPath(currentDocument().dir(), kStd))), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("标识号为 %1 的检查没有保存。").arg(currentDocument().id())), qPrintable(said));
         QCOMPARE(DialogSeam::asked()[0].buttons, int(MB_OK));
         QCOMPARE(DialogSeam::asked()[0].icon, int(MB_NOICON));
         QVERIFY(currentDocument().modified());

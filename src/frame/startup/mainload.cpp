@@ -136,6 +136,9 @@ bool MainLoad::makeMonthFolders()
 void MainLoad::finishInterruptedSave()
 {
     const examsave::Recovery recovered = examsave::finishInterrupted();
+    if (!recovered.blocked.isEmpty())
+        msgbox(QStringLiteral("保存记录文件 %1 是一个文件夹，无法写入：它移走或改名之前，检查都无法保存。").arg(recovered.blocked),
+               MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
     if (recovered.number.isEmpty())
         return;
     msgbox(recovered.ok ? QStringLiteral("标识号为 %1 的检查上次保存时被中断，现已保存完整。").arg(recovered.number)
@@ -165,6 +168,13 @@ bool MainLoad::makeExamFolder()
 {
     ExamDocument &cur = currentDocument();
     const QString examDir = cur.monthDir() + cur.id();
+    // Its stills, clips and report would be written (the folder itself made), and leftovers
+    // cleared, wherever a link takes it; outside the station folder none of that is ours to do.
+    if (!examsave::isExamFolder(examDir, cur.id())) {
+        const QString to = examsave::leadsOutTo(examDir);
+        return fail(QStringLiteral("检查文件夹 %1 经链接指向工作站文件夹之外的 %2，检查不能保存在那里")
+                        .arg(QDir::toNativeSeparators(examDir), to.isEmpty() ? QStringLiteral("（不存在的位置）") : to));
+    }
     if (!makeFolder(examDir))
         return fail(QStringLiteral("文件夹 %1 无法创建").arg(QDir::toNativeSeparators(examDir)));
     cur.place(cur.id(), cur.monthDir(), examDir + QLatin1Char('/'));
@@ -186,9 +196,7 @@ void MainLoad::prepareExamFolder()
         // before the list counts the folder; files staged by a save that never reached its
         // journal are removed too (the journal finished every save that did).
         ImageStore(cur.imageDir()).finishInterrupted();
-        const QDir exam(cur.dir());
-        for (const QString &f : exam.entryList({QStringLiteral("*.saving")}, QDir::Files | QDir::Hidden))
-            QFile::remove(exam.filePath(f));
+        examsave::removeStagedFiles(cur.dir());
     }
     else
         makeFolder(cur.imageDir());
@@ -212,9 +220,9 @@ void MainLoad::takeUpLeftovers()
         return;
     const QString item = precapture::leftoverItemName(cur.id(), stationNow());
     if (!left.stills.isEmpty() || !left.clips.isEmpty()) {
-        const QString what = left.clips.isEmpty()
-            ? QStringLiteral("%1 幅图像").arg(left.stills.size())
-            : QStringLiteral("%1 幅图像和 %2 段录像").arg(left.stills.size()).arg(left.clips.size());
+        const QString what = left.clips.isEmpty() ? QStringLiteral("%1 幅图像").arg(left.stills.size())
+            : left.stills.isEmpty()               ? QStringLiteral("%1 段录像").arg(left.clips.size())
+                                                  : QStringLiteral("%1 幅图像和 %2 段录像").arg(left.stills.size()).arg(left.clips.size());
         const QString question = QStringLiteral("上次未保存的检查留下了 %1，是否用于当前检查？\n\n"
                                                 "选“否”：它们移到暂存图像区的条目“%2”中，不会删除。")
                                      .arg(what, item);

@@ -430,13 +430,18 @@ void w_pkvkey::exbt_tools_Click()
 
 void w_pkvkey::exbt_exit_Click()
 {
-    frmBook::instance()->saveset();
     W_MDI *mdi = W_MDI::instance();
-    const bool paneShown = mdi->dock->isShown(QStringLiteral("w_kuaisu"));
-    ini_write(QStringLiteral("kuaisubl"), QStringLiteral("value"),
-              paneShown ? QStringLiteral("yes") : QStringLiteral("no"), setIniPath());
-    if (w_kuaisu *pane = w_kuaisu::loaded())
-        pane->write_seepx();
+    {
+        // What the quit keeps of the windows: on a full disk one message names the files,
+        // before the quit's questions, not one per key.
+        const IniWriteFailures failures;
+        frmBook::instance()->saveset();
+        const bool paneShown = mdi->dock->isShown(QStringLiteral("w_kuaisu"));
+        ini_write(QStringLiteral("kuaisubl"), QStringLiteral("value"),
+                  paneShown ? QStringLiteral("yes") : QStringLiteral("no"), setIniPath());
+        if (w_kuaisu *pane = w_kuaisu::loaded())
+            pane->write_seepx();
+    }
     mdi->quit_kv();
 }
 
