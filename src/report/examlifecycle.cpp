@@ -8,6 +8,7 @@
 #include "platform/rtf/richtextbox.h"
 #include "platform/rtf/rtfwriter.h"
 #include "report/examnumber.h"
+#include "report/examsave.h"
 #include "widgets/shell.h"
 
 #include <QComboBox>
@@ -70,8 +71,14 @@ bool startNew(w_rpt &report)
     }
     if (!counter.notice.isEmpty())
         msgbox(counter.notice, MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"), &report);
-    cur.setSavedOnce(false);
     const QString folder = month + counter.number;
+    // Emptied of what the number left there only where it belongs: through a link out of the
+    // station folder the files removed would be someone else's.
+    if (!examsave::isExamFolder(folder, counter.number)) {
+        msgbox(examsave::outsideStationNotice(folder), MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"), &report);
+        return false;
+    }
+    cur.setSavedOnce(false);
     prepareFolder(folder);
     cur.place(counter.number, month, folder + QLatin1Char('/'));
     s.g_layout_path = s.g_app_dir + QStringLiteral("rpt_template/") + newTemplate(cur) + QStringLiteral(".ini");

@@ -255,6 +255,13 @@ QString leadsOutTo(const QString &folder)
     return real.isEmpty() || real == f ? QString() : QDir::toNativeSeparators(real);
 }
 
+QString outsideStationNotice(const QString &folder)
+{
+    const QString to = leadsOutTo(folder);
+    return QStringLiteral("检查文件夹 %1 经链接指向工作站文件夹之外的 %2，检查不能保存在那里")
+        .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), to.isEmpty() ? QStringLiteral("（不存在的位置）") : to);
+}
+
 void removeStagedFiles(const QString &folder)
 {
     // Links too, broken ones above all (no file filter lists them): never what they point to.

@@ -59,6 +59,9 @@ QString stagedPath(const QString &target);
 bool isExamFolder(const QString &folder, const QString &number);
 // Where folder really is when links take it elsewhere (native separators); empty otherwise.
 QString leadsOutTo(const QString &folder);
+// What the operator is told of an examination folder that is no examination folder of the
+// station (isExamFolder false): where it leads, and that nothing is kept there.
+QString outsideStationNotice(const QString &folder);
 // Removes the staged files left in folder, links among them (broken ones too), never what a
 // link points to.
 void removeStagedFiles(const QString &folder);

@@ -946,6 +946,30 @@ private Q_SLOTS:
         QCOMPARE(contentsOf(outside.path()), before);
     }
 
+    // A new examination empties the folder its number left only when the folder is the
+    // station's: the next number's folder a link out of it, nothing there is removed, the
+    // operator is told, and the examination shown stays.
+    void newNeverEmptiesThroughALink()
+    {
+        ExamDocument &cur = currentDocument();
+        saveFirstExamination();
+        const QString next = monthDir() + counterText();
+        QTemporaryDir outside;
+        QVERIFY(QDir(outside.path()).mkpath(QStringLiteral("image")));
+        for (const QString &name : {QStringLiteral("keep.ini"), QStringLiteral("image/0.bmp")}) {
+            QFile f(outside.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("theirs") == 6);
+        }
+        QVERIFY(QFile::link(outside.path(), next));
+        const QMap<QString, QByteArray> before = contentsOf(outside.path());
+        DialogSeam::reset();
+        reportdocs::newBg();
+        QCOMPARE(contentsOf(outside.path()), before);
+        QVERIFY2(said().contains(QDir::toNativeSeparators(next)) && said().contains(QStringLiteral("工作站文件夹之外")),
+                 qPrintable(said()));
+        QCOMPARE(cur.id(), QStringLiteral("1"));
+    }
+
     // saving.jnl taken by a folder: the start says so, naming it, and a save says which file
     // failed and that the examination was not saved.
     void journalThatCannotBeWritten()

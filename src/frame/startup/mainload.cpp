@@ -170,11 +170,8 @@ bool MainLoad::makeExamFolder()
     const QString examDir = cur.monthDir() + cur.id();
     // Its stills, clips and report would be written (the folder itself made), and leftovers
     // cleared, wherever a link takes it; outside the station folder none of that is ours to do.
-    if (!examsave::isExamFolder(examDir, cur.id())) {
-        const QString to = examsave::leadsOutTo(examDir);
-        return fail(QStringLiteral("检查文件夹 %1 经链接指向工作站文件夹之外的 %2，检查不能保存在那里")
-                        .arg(QDir::toNativeSeparators(examDir), to.isEmpty() ? QStringLiteral("（不存在的位置）") : to));
-    }
+    if (!examsave::isExamFolder(examDir, cur.id()))
+        return fail(examsave::outsideStationNotice(examDir));
     if (!makeFolder(examDir))
         return fail(QStringLiteral("文件夹 %1 无法创建").arg(QDir::toNativeSeparators(examDir)));
     cur.place(cur.id(), cur.monthDir(), examDir + QLatin1Char('/'));
