@@ -31,6 +31,7 @@ private Q_SLOTS:
     void modelOverManyRows();
     void backupWhileOpen();
     void numberIndexMadeOnOpen();
+    void listSupportMadeOnOpen();
 
 private:
     QString plain(const QString &sql);
@@ -328,7 +329,8 @@ void TestDb::backupWhileOpen()
 // has an index there (the seed's UNIQUE) is left as it is.
 void TestDb::numberIndexMadeOnOpen()
 {
-    const QString indexes = QStringLiteral("select count(*) from pragma_index_list('zhu')");
+    const QString indexes = QStringLiteral("select count(*) from pragma_index_list('zhu') AS l "
+                                           "JOIN pragma_index_info(l.name) AS i WHERE i.name='标识号'");
     QCOMPARE(plain(indexes).trimmed(), QStringLiteral("1"));
     db_close();
     QVERIFY(QFile::remove(dbPath()));
@@ -344,6 +346,41 @@ void TestDb::numberIndexMadeOnOpen()
     QVERIFY2(db_open(&error), qPrintable(error));
     QCOMPARE(plain(QStringLiteral("select count(*) from pragma_index_info('zhu_exam_id') where name='标识号'")).trimmed(),
              QStringLiteral("1"));
+}
+
+// An older database gets the indexes the lists read through (报告日期, 姓名) and the kept row
+// count of zhu, which every insert and delete keeps true, also when made again at the next
+// opening; indexes it has are not doubled.
+void TestDb::listSupportMadeOnOpen()
+{
+    db_close();
+    QVERIFY(QFile::remove(dbPath()));
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        old.setDatabaseName(dbPath());
+        QVERIFY(old.open());
+        QVERIFY(QSqlQuery(old).exec(QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 报告日期 DATETIME, 姓名 TEXT)")));
+        QVERIFY(QSqlQuery(old).exec(QStringLiteral("CREATE INDEX old_name ON zhu (姓名, 标识号)")));
+        QVERIFY(QSqlQuery(old).exec(QStringLiteral("INSERT INTO zhu VALUES (1, '2020-01-01', 'a'), (2, NULL, 'b')")));
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+    const QString leading = QStringLiteral("select group_concat(i.name) from pragma_index_list('zhu') AS l "
+                                           "JOIN pragma_index_info(l.name) AS i ON i.seqno=0 ORDER BY i.name");
+    const QString kept = QStringLiteral("select n from es_rowcount where tbl='zhu'");
+    for (int opening = 0; opening < 2; ++opening) {
+        QString error;
+        QVERIFY2(db_open(&error), qPrintable(error));
+        QStringList first = plain(leading).split(QLatin1Char(','));
+        first.sort();
+        QCOMPARE(first, QStringList({QStringLiteral("姓名"), QStringLiteral("报告日期"), QStringLiteral("标识号")}));
+        QCOMPARE(plain(kept), QString::number(2 + opening));
+        QVERIFY(QSqlQuery(g_db_connection()).exec(QStringLiteral("INSERT INTO zhu VALUES (3, NULL, 'c'), (4, NULL, 'd')")));
+        QVERIFY(QSqlQuery(g_db_connection()).exec(QStringLiteral("DELETE FROM zhu WHERE 标识号 IN (1, 3)")));
+        QCOMPARE(plain(kept), plain(QStringLiteral("select count(*) from zhu")));
+        QVERIFY(QSqlQuery(g_db_connection()).exec(QStringLiteral("INSERT INTO zhu VALUES (5, NULL, 'e')")));
+        db_close();
+    }
 }
 
 QTEST_MAIN(TestDb)
