@@ -243,29 +243,46 @@ void ensureNumberIndex(sqlite3 *h)
     execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS zhu_exam_id ON zhu (标识号)"), nullptr);
 }
 
-bool hasIndexLeadingWith(sqlite3 *h, const QString &column)
+// Whether an index of zhu (not partial) begins with column, followed by then when given.
+bool hasIndexLeadingWith(sqlite3 *h, const QString &column, const QString &then = QString())
 {
     Stmt st;
     if (!st.prepare(h, QStringLiteral("SELECT 1 FROM pragma_index_list('zhu') AS l JOIN pragma_index_info(l.name) AS i "
-                                      "ON i.seqno=0 WHERE i.name=? AND l.partial=0")))
+                                      "ON i.seqno=0 WHERE i.name=?1 AND l.partial=0 AND (?2 IS NULL OR EXISTS "
+                                      "(SELECT 1 FROM pragma_index_info(l.name) AS j WHERE j.seqno=1 AND j.name=?2))")))
         return false;
-    const QByteArray name = column.toUtf8();
+    const QByteArray name = column.toUtf8(), second = then.toUtf8();
     sqlite3_bind_text(st.s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    if (!then.isEmpty())
+        sqlite3_bind_text(st.s, 2, second.constData(), int(second.size()), SQLITE_TRANSIENT);
     return sqlite3_step(st.s) == SQLITE_ROW;
 }
 
-// The lists read a view range through the index on 报告日期, and sort by 姓名 (and search it)
-// through its own index; a database made before either gets it here, once. The kept row count
-// (dbinternal::keptRowCount) is set up beside them. Each step that the database refuses
-// (read-only media) leaves it working, only slower.
+// The lists read a view range through the index on 报告日期 and 标识号 (a range in the order of
+// the number is sorted from the index alone), and sort by 姓名 (and search it) through its own
+// index; a database made before either gets it here, once, and the index on 报告日期 alone that
+// the new one replaces goes. The kept row count (dbinternal::keptRowCount) is set up beside
+// them. Each step that the database refuses (read-only media) leaves it working, only slower.
 void ensureListSupport(sqlite3 *h)
 {
-    Stmt list;
-    if (!h || !list.prepare(h, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='zhu' COLLATE NOCASE"))
-        || sqlite3_step(list.s) != SQLITE_ROW)
-        return;
-    if (!hasIndexLeadingWith(h, QStringLiteral("报告日期")))
-        execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS zhu_report_date ON zhu (报告日期)"), nullptr);
+    {
+        Stmt list;
+        if (!h || !list.prepare(h, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='zhu' COLLATE NOCASE"))
+            || sqlite3_step(list.s) != SQLITE_ROW)
+            return;
+    }
+    if (!hasIndexLeadingWith(h, QStringLiteral("报告日期"), QStringLiteral("标识号"))
+        && execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS zhu_report_date_id ON zhu (报告日期, 标识号)"), nullptr)) {
+        QString plainColumns;
+        {
+            Stmt plain;
+            if (plain.prepare(h, QStringLiteral("SELECT group_concat(name) FROM pragma_index_info('zhu_report_date')"))
+                && sqlite3_step(plain.s) == SQLITE_ROW)
+                plainColumns = columnValue(plain.s, 0).toString();
+        }
+        if (plainColumns == QStringLiteral("报告日期"))
+            execSql(h, QStringLiteral("DROP INDEX zhu_report_date"), nullptr);
+    }
     if (!hasIndexLeadingWith(h, QStringLiteral("姓名")))
         execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS zhu_name ON zhu (姓名)"), nullptr);
     keepRowCount(h, QStringLiteral("zhu"));

@@ -10,6 +10,43 @@
 
 using namespace dbinternal;
 
+namespace {
+// A read transaction over the statements of its scope, where the connection has none open.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sqlite3 *h)
+        : m_h(h && sqlite3_get_autocommit(h) && execSql(h, QStringLiteral("BEGIN"), nullptr) ? h : nullptr)
+    {
+    }
+    ~ReadTransaction()
+    {
+        if (m_h && !sqlite3_get_autocommit(m_h))
+            execSql(m_h, QStringLiteral("COMMIT"), nullptr);
+    }
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    sqlite3 *m_h;
+};
+
+// An identifier as the translation writes it (`a`, "a" or a), without its quotes.
+QString unquoted(const QString &ident)
+{
+    if (ident.size() >= 2 && (ident.front() == QLatin1Char('`') || ident.front() == QLatin1Char('"'))) {
+        const QChar q = ident.front();
+        return ident.mid(1, ident.size() - 2).replace(QString(2, q), QString(q));
+    }
+    return ident;
+}
+
+const QString kIdent = QStringLiteral("(`(?:[^`]|``)+`|\"(?:[^\"]|\"\")+\"|[\\w]+)");
+
+// Counts below this are read through the index; beyond it a count of the rows below a bound is
+// given up for the plain count.
+constexpr qint64 kCountFromBelowCap = 512;
+} // namespace
+
 PagedQueryModel::PagedQueryModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -37,6 +74,9 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
         endResetModel();
         return false;
     }
+    // The schema, the columns, the plan's facts and the count read in one read transaction: one
+    // lock of the file instead of one per statement, and a count of one state of the table.
+    const ReadTransaction transaction(h);
     jetsql::registerFunctions(h);
     jetsql::Options opt;
     opt.dateColumns = dateColumns(h, jetSql);
@@ -64,7 +104,9 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
         m_fields.push_back(f);
     }
     readPlanFacts();
+    m_keptFresh = true;
     m_rows = count();
+    m_keptFresh = false;
     m_open = m_rows >= 0;
     if (!m_open) {
         m_rows = 0;
@@ -75,23 +117,6 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
     return m_open;
 }
 
-namespace {
-// An identifier as the translation writes it (`a`, "a" or a), without its quotes.
-QString unquoted(const QString &ident)
-{
-    if (ident.size() >= 2 && (ident.front() == QLatin1Char('`') || ident.front() == QLatin1Char('"'))) {
-        const QChar q = ident.front();
-        return ident.mid(1, ident.size() - 2).replace(QString(2, q), QString(q));
-    }
-    return ident;
-}
-
-const QString kIdent = QStringLiteral("(`(?:[^`]|``)+`|\"(?:[^\"]|\"\")+\"|[\\w]+)");
-
-// Counts below this are read through the index; beyond it a count of the rows below a bound is
-// given up for the plain count.
-constexpr qint64 kCountFromBelowCap = 512;
-} // namespace
 
 void PagedQueryModel::parseSimpleQuery()
 {
@@ -154,6 +179,7 @@ void PagedQueryModel::readPlanFacts()
     m_orderIndex.clear();
     m_orderScan = false;
     m_tableRows = 0;
+    m_keptRows = -1;
     sqlite3 *h = handleOf(QSqlDatabase::database(m_connection, false));
     if (!h || m_where.isEmpty())
         return;
@@ -173,7 +199,8 @@ void PagedQueryModel::readPlanFacts()
             m_orderScan = true;
         }
     }
-    m_tableRows = keptRowCount(h, table);
+    m_keptRows = keptRowCount(h, table);
+    m_tableRows = m_keptRows;
     if (m_tableRows < 0) {
         Stmt st;
         m_tableRows = st.prepare(h, QStringLiteral("SELECT max(rowid) FROM %1").arg(m_table)) && sqlite3_step(st.s) == SQLITE_ROW
@@ -185,7 +212,8 @@ void PagedQueryModel::readPlanFacts()
 qint64 PagedQueryModel::countFromBelow() const
 {
     sqlite3 *h = handleOf(QSqlDatabase::database(m_connection, false));
-    const qint64 kept = keptRowCount(h, unquoted(m_table));
+    // Read afresh for a refresh; at the query's start readPlanFacts has just read it.
+    const qint64 kept = m_keptFresh ? m_keptRows : keptRowCount(h, unquoted(m_table));
     if (kept < 0)
         return -1;
     const auto capped = [h](const QString &sql) -> qint64 {
@@ -214,19 +242,36 @@ QString PagedQueryModel::orderClause(bool reversed, bool plus) const
     return QStringLiteral(" ORDER BY %1%2%3, %1rowid%3").arg(p, m_column, dir);
 }
 
-qint64 PagedQueryModel::orderScanBudget(qint64 skip, qint64 limit) const
+bool PagedQueryModel::firstInOrderMatch(bool reversed, qint64 rows) const
+{
+    sqlite3 *h = handleOf(QSqlDatabase::database(m_connection, false));
+    Stmt st;
+    return h && st.prepare(h, pageSql(reversed, 0, 1, rows)) && sqlite3_step(st.s) == SQLITE_ROW;
+}
+
+qint64 PagedQueryModel::orderScanBudget(bool reversed, qint64 skip, qint64 limit) const
 {
     if (m_where.isEmpty())
         return 0;
     if (m_budgetForTest >= 0)
         return m_budgetForTest;
     // Along the order, rows are filtered until the page is full: with the matching rows spread
-    // evenly that reads (rows wanted) × (table / matching) rows. Through the where clause every
-    // matching row is read and sorted. The first is tried, within a few times its expected
-    // reading, only where that reads fewer rows than the second.
+    // evenly that reads (rows wanted) × (table / matching) rows, far fewer when they lie where
+    // the order starts (the newest examinations, read from the end), far more when they lie at
+    // its other end. Through the where clause every matching row is read and sorted. The first
+    // is tried within a few times its even reading where that is less than the second's, and
+    // the rows where the order starts hold a match as evenly spread ones would; else, when the
+    // first row in the order matches (the matching rows lie there), within an eighth of the
+    // second's, so that a page it does not find costs little more.
+    if (!m_orderScan)
+        return 0;
     const double matching = double(qMax(1, m_rows));
-    const double expected = 4.0 * double(skip + limit) * double(qMax<qint64>(m_tableRows, m_rows)) / matching + 256;
-    return m_orderScan && expected < matching ? qint64(expected) : 0;
+    const double spread = double(qMax<qint64>(m_tableRows, m_rows)) / matching;
+    const double expected = 4.0 * double(skip + limit) * spread + 256;
+    if (expected < matching)
+        return firstInOrderMatch(reversed, qint64(8 * spread) + 1) ? qint64(expected) : 0;
+    const qint64 eighth = qMax(1, m_rows) / 8;
+    return eighth >= 2 * (skip + limit) && firstInOrderMatch(reversed, 1) ? eighth : 0;
 }
 
 QString PagedQueryModel::pageSql(bool reversed, qint64 skip, qint64 limit, qint64 budget) const
@@ -316,7 +361,7 @@ const PagedQueryModel::Page *PagedQueryModel::page(int number) const
             return nullptr;
     } else {
         const qint64 skip = backwards ? m_rows - end : first;
-        const qint64 budget = orderScanBudget(skip, end - first);
+        const qint64 budget = orderScanBudget(backwards, skip, end - first);
         const bool read = readRows(h, pageSql(backwards, skip, end - first, budget), &rows);
         // Along the order within the budget the rows found are the result's first ones; when
         // they do not fill the page, it is read through the where clause.

@@ -69,7 +69,10 @@ private:
     QString orderClause(bool reversed, bool plus) const;
     // How many rows along the order a page of a plain query is looked for in before it is read
     // through its where clause; 0: through the where clause at once.
-    qint64 orderScanBudget(qint64 skip, qint64 limit) const;
+    qint64 orderScanBudget(bool reversed, qint64 skip, qint64 limit) const;
+    // Whether one of the first rows along the order (from the end when reversed) meets the
+    // where clause.
+    bool firstInOrderMatch(bool reversed, qint64 rows) const;
     // limit rows after skip of a plain query's result, in its order or against it.
     QString pageSql(bool reversed, qint64 skip, qint64 limit, qint64 budget) const;
     bool readRows(sqlite3 *h, const QString &sql, Page *rows) const;
@@ -84,6 +87,8 @@ private:
     QString m_orderIndex;      // an index whose first column is m_column ("" when none)
     bool m_orderScan = false;  // the order can be followed without sorting (index or rowid)
     qint64 m_tableRows = 0;    // the table's rows, kept or estimated from the highest rowid
+    qint64 m_keptRows = -1;    // the kept row count read with the plan's facts; -1: not kept
+    bool m_keptFresh = false;  // m_keptRows was read by this very query's start
     QString m_boundColumn, m_boundValue;  // where <column> >= <value>, else ""
     qint64 m_budgetForTest = -1;
     QString m_connection;

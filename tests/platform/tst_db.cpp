@@ -330,7 +330,7 @@ void TestDb::backupWhileOpen()
 void TestDb::numberIndexMadeOnOpen()
 {
     const QString indexes = QStringLiteral("select count(*) from pragma_index_list('zhu') AS l "
-                                           "JOIN pragma_index_info(l.name) AS i WHERE i.name='标识号'");
+                                           "JOIN pragma_index_info(l.name) AS i WHERE i.name='标识号' AND i.seqno=0");
     QCOMPARE(plain(indexes).trimmed(), QStringLiteral("1"));
     db_close();
     QVERIFY(QFile::remove(dbPath()));
@@ -361,6 +361,7 @@ void TestDb::listSupportMadeOnOpen()
         QVERIFY(old.open());
         QVERIFY(QSqlQuery(old).exec(QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 报告日期 DATETIME, 姓名 TEXT)")));
         QVERIFY(QSqlQuery(old).exec(QStringLiteral("CREATE INDEX old_name ON zhu (姓名, 标识号)")));
+        QVERIFY(QSqlQuery(old).exec(QStringLiteral("CREATE INDEX zhu_report_date ON zhu (报告日期)")));
         QVERIFY(QSqlQuery(old).exec(QStringLiteral("INSERT INTO zhu VALUES (1, '2020-01-01', 'a'), (2, NULL, 'b')")));
         old.close();
     }
@@ -374,6 +375,8 @@ void TestDb::listSupportMadeOnOpen()
         QStringList first = plain(leading).split(QLatin1Char(','));
         first.sort();
         QCOMPARE(first, QStringList({QStringLiteral("姓名"), QStringLiteral("报告日期"), QStringLiteral("标识号")}));
+        QCOMPARE(plain(QStringLiteral("select group_concat(name) from pragma_index_info('zhu_report_date_id')")),
+                 QStringLiteral("报告日期,标识号"));
         QCOMPARE(plain(kept), QString::number(2 + opening));
         QVERIFY(QSqlQuery(g_db_connection()).exec(QStringLiteral("INSERT INTO zhu VALUES (3, NULL, 'c'), (4, NULL, 'd')")));
         QVERIFY(QSqlQuery(g_db_connection()).exec(QStringLiteral("DELETE FROM zhu WHERE 标识号 IN (1, 3)")));
