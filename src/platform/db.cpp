@@ -243,18 +243,16 @@ void ensureNumberIndex(sqlite3 *h)
     execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS zhu_exam_id ON zhu (标识号)"), nullptr);
 }
 
-// Whether an index of zhu (not partial) begins with column, followed by then when given.
-bool hasIndexLeadingWith(sqlite3 *h, const QString &column, const QString &then = QString())
+// Whether zhu has an index (not partial) on exactly these columns, in this order.
+bool hasIndexOn(sqlite3 *h, const QStringList &columns)
 {
     Stmt st;
-    if (!st.prepare(h, QStringLiteral("SELECT 1 FROM pragma_index_list('zhu') AS l JOIN pragma_index_info(l.name) AS i "
-                                      "ON i.seqno=0 WHERE i.name=?1 AND l.partial=0 AND (?2 IS NULL OR EXISTS "
-                                      "(SELECT 1 FROM pragma_index_info(l.name) AS j WHERE j.seqno=1 AND j.name=?2))")))
+    if (!st.prepare(h, QStringLiteral("SELECT 1 FROM pragma_index_list('zhu') AS l WHERE l.partial=0 AND "
+                                      "(SELECT group_concat(name, '|') FROM (SELECT name FROM pragma_index_info(l.name) "
+                                      "ORDER BY seqno)) = ?")))
         return false;
-    const QByteArray name = column.toUtf8(), second = then.toUtf8();
-    sqlite3_bind_text(st.s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    if (!then.isEmpty())
-        sqlite3_bind_text(st.s, 2, second.constData(), int(second.size()), SQLITE_TRANSIENT);
+    const QByteArray key = columns.join(QLatin1Char('|')).toUtf8();
+    sqlite3_bind_text(st.s, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
     return sqlite3_step(st.s) == SQLITE_ROW;
 }
 
@@ -271,19 +269,18 @@ void ensureListSupport(sqlite3 *h)
             || sqlite3_step(list.s) != SQLITE_ROW)
             return;
     }
-    if (!hasIndexLeadingWith(h, QStringLiteral("报告日期"), QStringLiteral("标识号"))
+    if (!hasIndexOn(h, {QStringLiteral("报告日期"), QStringLiteral("标识号")})
         && execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS zhu_report_date_id ON zhu (报告日期, 标识号)"), nullptr)) {
-        QString plainColumns;
+        bool plain = false;
         {
-            Stmt plain;
-            if (plain.prepare(h, QStringLiteral("SELECT group_concat(name) FROM pragma_index_info('zhu_report_date')"))
-                && sqlite3_step(plain.s) == SQLITE_ROW)
-                plainColumns = columnValue(plain.s, 0).toString();
+            Stmt st;
+            plain = st.prepare(h, QStringLiteral("SELECT group_concat(name) FROM pragma_index_info('zhu_report_date')"))
+                    && sqlite3_step(st.s) == SQLITE_ROW && columnValue(st.s, 0).toString() == QStringLiteral("报告日期");
         }
-        if (plainColumns == QStringLiteral("报告日期"))
+        if (plain)
             execSql(h, QStringLiteral("DROP INDEX zhu_report_date"), nullptr);
     }
-    if (!hasIndexLeadingWith(h, QStringLiteral("姓名")))
+    if (!hasIndexOn(h, {QStringLiteral("姓名")}))
         execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS zhu_name ON zhu (姓名)"), nullptr);
     keepRowCount(h, QStringLiteral("zhu"));
 }

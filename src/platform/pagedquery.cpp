@@ -20,8 +20,9 @@ public:
     }
     ~ReadTransaction()
     {
-        if (m_h && !sqlite3_get_autocommit(m_h))
-            execSql(m_h, QStringLiteral("COMMIT"), nullptr);
+        // Never left open: a later save could not begin its own.
+        if (m_h && !sqlite3_get_autocommit(m_h) && !execSql(m_h, QStringLiteral("COMMIT"), nullptr))
+            execSql(m_h, QStringLiteral("ROLLBACK"), nullptr);
     }
     ReadTransaction(const ReadTransaction &) = delete;
     ReadTransaction &operator=(const ReadTransaction &) = delete;
@@ -117,7 +118,6 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
     return m_open;
 }
 
-
 void PagedQueryModel::parseSimpleQuery()
 {
     m_countSql = m_sql;
@@ -187,12 +187,13 @@ void PagedQueryModel::readPlanFacts()
     if (m_column.isEmpty()) {
         m_orderScan = true;
     } else {
-        // An index of the table whose first column is the order column, compared as the order
-        // compares it: it gives the rows in order with no sort.
+        // An index of the table on the order column alone, compared as the order compares it:
+        // it gives the rows in the order and by row within equal values, with no sort.
         Stmt st;
         if (st.prepare(h, QStringLiteral("SELECT l.name FROM pragma_index_list(%1) AS l JOIN pragma_index_xinfo(l.name) AS i "
                                          "ON i.seqno = 0 WHERE l.partial = 0 AND i.name = %2 COLLATE NOCASE "
-                                         "AND i.coll = 'BINARY' ORDER BY l.name")
+                                         "AND i.coll = 'BINARY' AND (SELECT count(*) FROM pragma_index_info(l.name)) = 1 "
+                                         "ORDER BY l.name")
                                   .arg(sqlQuote(table), sqlQuote(unquoted(m_column))))
             && sqlite3_step(st.s) == SQLITE_ROW) {
             m_orderIndex = columnValue(st.s, 0).toString();

@@ -64,6 +64,12 @@ void againstRaw(const QString &name, const bench::Pairs &p, const QString &raw, 
                   p.medianA() <= target);
 }
 
+// The station's database the archive db (linked, so the large file is not copied), open.
+bool onArchive(StationFixture &st, const QString &db)
+{
+    return st.isValid() && QFile::remove(st.dbPath()) && QFile::link(db, st.dbPath()) && db_open();
+}
+
 // The best raw way to the first page of a view range from first in the order of column
 // (ascending; backward: its last page, read from the end): the count, and the page through
 // whichever of the two plans is faster here.
@@ -125,10 +131,7 @@ private Q_SLOTS:
         QFETCH(int, rows);
         QFETCH(QString, db);
         StationFixture st;
-        QVERIFY(st.isValid());
-        QVERIFY(QFile::remove(st.dbPath()));
-        QVERIFY(QFile::link(db, st.dbPath()));
-        QVERIFY(db_open());
+        QVERIFY(onArchive(st, db));
 
         const QString all = QStringLiteral("WHERE 报告日期 > '1998-01-01 01:01:01'");
         rawPageMs(all, QStringLiteral("标识号"), 40);   // the file in the page cache for both
@@ -184,10 +187,7 @@ private Q_SLOTS:
         QFETCH(int, rows);
         QFETCH(QString, db);
         StationFixture st;
-        QVERIFY(st.isValid());
-        QVERIFY(QFile::remove(st.dbPath()));
-        QVERIFY(QFile::link(db, st.dbPath()));
-        QVERIFY(db_open());
+        QVERIFY(onArchive(st, db));
         const QDate today = QDate::currentDate();
         const QStringList ranges = cases::viewRangeItems();
         constexpr int pairs = 9;
