@@ -263,7 +263,7 @@ qint64 PagedQueryModel::orderScanBudget(bool reversed, qint64 skip, qint64 limit
     // is tried within a few times its even reading where that is less than the second's, and
     // the rows where the order starts hold a match as evenly spread ones would; else, when the
     // first row in the order matches (the matching rows lie there), within an eighth of the
-    // second's, so that a page it does not find costs little more.
+    // second's (or twice the rows wanted), so that a page it does not find costs little more.
     if (!m_orderScan)
         return 0;
     const double matching = double(qMax(1, m_rows));
@@ -271,8 +271,8 @@ qint64 PagedQueryModel::orderScanBudget(bool reversed, qint64 skip, qint64 limit
     const double expected = 4.0 * double(skip + limit) * spread + 256;
     if (expected < matching)
         return firstInOrderMatch(reversed, qint64(8 * spread) + 1) ? qint64(expected) : 0;
-    const qint64 eighth = qMax(1, m_rows) / 8;
-    return eighth >= 2 * (skip + limit) && firstInOrderMatch(reversed, 1) ? eighth : 0;
+    const qint64 budget = qMax<qint64>(qMax(1, m_rows) / 8, 2 * (skip + limit));
+    return budget < m_rows && firstInOrderMatch(reversed, 1) ? budget : 0;
 }
 
 QString PagedQueryModel::pageSql(bool reversed, qint64 skip, qint64 limit, qint64 budget) const
