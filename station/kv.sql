@@ -42,5 +42,12 @@ CREATE TABLE zhu (
 -- The examination number is looked up at every save, open and delete.
 CREATE INDEX zhu_exam_id ON zhu (标识号);
 
--- The browsers filter every view on the save date.
-CREATE INDEX zhu_report_date ON zhu (报告日期);
+-- The browsers filter every view on the save date; a view in the order of the number is sorted
+-- from the index alone.
+CREATE INDEX zhu_report_date_id ON zhu (报告日期, 标识号);
+
+-- The lists sort by the patient's name and the quick search looks it up.
+CREATE INDEX zhu_name ON zhu (姓名);
+
+-- The program adds, when it opens the database, the table es_rowcount with the rows of zhu
+-- kept by two triggers, so that the lists count a long view range without reading every row.

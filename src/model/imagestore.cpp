@@ -6,7 +6,6 @@
 #include "model/examdocument.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -14,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -79,11 +80,26 @@ int ImageStore::captureCount() const
 {
     if (!exists())
         return 0;
-    // Counted as plainFiles() lists them, without sorting or keeping the names: a capture asks
-    // this for every still.
+    // Counted as plainFiles() lists them (files, also through a link, no hidden one), but from
+    // the folder's entries as the system gives them: a capture asks this for every still, and
+    // building a file name and its details per entry made each still cost more the more the
+    // examination held.
+    const QByteArray dir = QFile::encodeName(m_dir);
+    DIR *d = ::opendir(dir.constData());
+    if (!d)
+        return 0;
     int n = 0;
-    for (QDirIterator it(m_dir, kPlainFiles); it.hasNext(); it.next())
-        ++n;
+    while (const dirent *e = ::readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        bool file = e->d_type == DT_REG;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            file = ::stat((dir + e->d_name).constData(), &st) == 0 && S_ISREG(st.st_mode);
+        }
+        n += file;
+    }
+    ::closedir(d);
     return n;
 }
 

@@ -100,6 +100,66 @@ QSet<QString> dateColumns(sqlite3 *h, const QString &jetSql)
     return names;
 }
 
+namespace {
+const QString kRowCountTable = QStringLiteral("es_rowcount");
+
+QString rowCountTrigger(const QString &table, bool insert)
+{
+    return QStringLiteral("es_rowcount_%1_%2").arg(table.toLower(), insert ? QStringLiteral("ins") : QStringLiteral("del"));
+}
+
+bool keptCountTriggersExist(sqlite3 *h, const QString &table)
+{
+    Stmt st;
+    if (!st.prepare(h, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='trigger' AND tbl_name=%1 COLLATE NOCASE "
+                                      "AND name IN (%2, %3)")
+                           .arg(sqlQuote(table), sqlQuote(rowCountTrigger(table, true)),
+                                sqlQuote(rowCountTrigger(table, false))))
+        || sqlite3_step(st.s) != SQLITE_ROW)
+        return false;
+    return sqlite3_column_int(st.s, 0) == 2;
+}
+} // namespace
+
+bool keepRowCount(sqlite3 *h, const QString &table)
+{
+    if (!h)
+        return false;
+    if (keptCountTriggersExist(h, table))
+        return true;
+    // Counted once and kept by the triggers from then on, in one transaction: no row is written
+    // between the count and the triggers.
+    const QString t = jetsql::quoteIdent(table);
+    const QString key = sqlQuote(table.toLower());
+    QString error;
+    if (!execSql(h, QStringLiteral("BEGIN IMMEDIATE"), &error))
+        return false;
+    const bool ok =
+        execSql(h, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbl TEXT PRIMARY KEY, n INTEGER NOT NULL)").arg(kRowCountTable), &error)
+        && execSql(h, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(rowCountTrigger(table, true)), &error)
+        && execSql(h, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(rowCountTrigger(table, false)), &error)
+        && execSql(h, QStringLiteral("INSERT OR REPLACE INTO %1 (tbl, n) SELECT %2, count(*) FROM %3").arg(kRowCountTable, key, t), &error)
+        && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN UPDATE %3 SET n = n + 1 WHERE tbl = %4; END")
+                          .arg(rowCountTrigger(table, true), t, kRowCountTable, key), &error)
+        && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN UPDATE %3 SET n = n - 1 WHERE tbl = %4; END")
+                          .arg(rowCountTrigger(table, false), t, kRowCountTable, key), &error);
+    execSql(h, ok ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), nullptr);
+    return ok;
+}
+
+qint64 keptRowCount(sqlite3 *h, const QString &table)
+{
+    // Without both triggers (a database set up elsewhere, or a table made anew) the figure may
+    // be stale: not used.
+    if (!h || !keptCountTriggersExist(h, table))
+        return -1;
+    Stmt st;
+    if (!st.prepare(h, QStringLiteral("SELECT n FROM %1 WHERE tbl = %2").arg(kRowCountTable, sqlQuote(table.toLower())))
+        || sqlite3_step(st.s) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int64(st.s, 0);
+}
+
 } // namespace dbinternal
 
 using namespace dbinternal;
@@ -183,6 +243,48 @@ void ensureNumberIndex(sqlite3 *h)
     execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS zhu_exam_id ON zhu (标识号)"), nullptr);
 }
 
+// Whether zhu has an index (not partial) on exactly these columns, in this order.
+bool hasIndexOn(sqlite3 *h, const QStringList &columns)
+{
+    Stmt st;
+    if (!st.prepare(h, QStringLiteral("SELECT 1 FROM pragma_index_list('zhu') AS l WHERE l.partial=0 AND "
+                                      "(SELECT group_concat(name, '|') FROM (SELECT name FROM pragma_index_info(l.name) "
+                                      "ORDER BY seqno)) = ?")))
+        return false;
+    const QByteArray key = columns.join(QLatin1Char('|')).toUtf8();
+    sqlite3_bind_text(st.s, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    return sqlite3_step(st.s) == SQLITE_ROW;
+}
+
+// The lists read a view range through the index on 报告日期 and 标识号 (a range in the order of
+// the number is sorted from the index alone), and sort by 姓名 (and search it) through its own
+// index; a database made before either gets it here, once, and the index on 报告日期 alone that
+// the new one replaces goes. The kept row count (dbinternal::keptRowCount) is set up beside
+// them. Each step that the database refuses (read-only media) leaves it working, only slower.
+void ensureListSupport(sqlite3 *h)
+{
+    {
+        Stmt list;
+        if (!h || !list.prepare(h, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='zhu' COLLATE NOCASE"))
+            || sqlite3_step(list.s) != SQLITE_ROW)
+            return;
+    }
+    if (!hasIndexOn(h, {QStringLiteral("报告日期"), QStringLiteral("标识号")})
+        && execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS zhu_report_date_id ON zhu (报告日期, 标识号)"), nullptr)) {
+        bool plain = false;
+        {
+            Stmt st;
+            plain = st.prepare(h, QStringLiteral("SELECT group_concat(name) FROM pragma_index_info('zhu_report_date')"))
+                    && sqlite3_step(st.s) == SQLITE_ROW && columnValue(st.s, 0).toString() == QStringLiteral("报告日期");
+        }
+        if (plain)
+            execSql(h, QStringLiteral("DROP INDEX zhu_report_date"), nullptr);
+    }
+    if (!hasIndexOn(h, {QStringLiteral("姓名")}))
+        execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS zhu_name ON zhu (姓名)"), nullptr);
+    keepRowCount(h, QStringLiteral("zhu"));
+}
+
 } // namespace
 
 void db_set_folder(std::function<QString()> folder)
@@ -196,6 +298,7 @@ bool db_open(QString *error)
     if (!openSqlite(QLatin1String(kSharedConnection), folder + QStringLiteral("kv.mdb"), error))
         return false;
     ensureNumberIndex(handleOf(g_db_connection()));
+    ensureListSupport(handleOf(g_db_connection()));
     return true;
 }
 

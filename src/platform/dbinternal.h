@@ -25,6 +25,12 @@ QSet<QString> dateColumns(sqlite3 *h, const QString &jetSql);
 // A value as a grid shows it: dates without a midnight time, Null as "".
 QString displayText(FieldKind kind, const QVariant &v);
 
+// The rows of a table kept by triggers (table es_rowcount), so a count of (nearly) every row
+// does not read them all: keepRowCount sets it up once (false when the database refuses), and
+// keptRowCount reads it; -1 when the table's count is not kept.
+bool keepRowCount(sqlite3 *h, const QString &table);
+qint64 keptRowCount(sqlite3 *h, const QString &table);
+
 // A prepared statement finalised when it goes out of scope.
 struct Stmt {
     sqlite3_stmt *s = nullptr;

@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <QVector>
 
+struct sqlite3;
+
 class PagedQueryModel : public QAbstractTableModel {
 public:
     static constexpr int kPageRows = 128;
@@ -38,6 +40,11 @@ public:
     // Rows held in memory now, over every kept page.
     int heldRowCount() const;
 
+    // Test seam: how a page of a plain query with a where clause is read. -1 (the default): as
+    // the sizes choose; 0: always through the where clause, then sorted; n > 0: first along
+    // the order, with the where clause as a filter, over at most n rows.
+    void setOrderScanBudgetForTest(qint64 budget);
+
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -52,11 +59,38 @@ private:
     // completely (row identity last), and a page near the end is read backwards from the end
     // instead of past every row before it; the count runs without the order.
     void parseSimpleQuery();
+    // For a plain query with a where clause: the index that gives the order, and the table's size.
+    void readPlanFacts();
+    // The count of "where <column> >= <value>" from the rows below the bound; -1 when that
+    // does not apply or the rows below are many.
+    qint64 countFromBelow() const;
+    // " ORDER BY <column>, rowid" in the query's direction or against it; with plus, in a form
+    // no index can give, so the where clause's index leads.
+    QString orderClause(bool reversed, bool plus) const;
+    // How many rows along the order a page of a plain query is looked for in before it is read
+    // through its where clause; 0: through the where clause at once.
+    qint64 orderScanBudget(bool reversed, qint64 skip, qint64 limit) const;
+    // Whether one of the first rows along the order (from the end when reversed) meets the
+    // where clause.
+    bool firstInOrderMatch(bool reversed, qint64 rows) const;
+    // limit rows after skip of a plain query's result, in its order or against it.
+    QString pageSql(bool reversed, qint64 skip, qint64 limit, qint64 budget) const;
+    bool readRows(sqlite3 *h, const QString &sql, Page *rows) const;
 
     QString m_jetSql;
     QString m_sql;             // translated, for SQLite
     QString m_countSql;        // the statement count(*) runs over
     QString m_reverseSql;      // the rows in the opposite order; "" when not a plain query
+    // The parts of a plain query: table, " WHERE …" (or ""), order column ("" for rowid).
+    QString m_table, m_where, m_column;
+    bool m_descending = false;
+    QString m_orderIndex;      // an index whose first column is m_column ("" when none)
+    bool m_orderScan = false;  // the order can be followed without sorting (index or rowid)
+    qint64 m_tableRows = 0;    // the table's rows, kept or estimated from the highest rowid
+    qint64 m_keptRows = -1;    // the kept row count read with the plan's facts; -1: not kept
+    bool m_keptFresh = false;  // m_keptRows was read by this very query's start
+    QString m_boundColumn, m_boundValue;  // where <column> >= <value>, else ""
+    qint64 m_budgetForTest = -1;
     QString m_connection;
     QVector<FieldInfo> m_fields;
     QHash<QString, int> m_index;

@@ -15,6 +15,7 @@
 #include "platform/video/videosource.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QtTest>
 #include <cstdio>
 #include <turbojpeg.h>
@@ -67,6 +68,10 @@ private Q_SLOTS:
         tjhandle tj = tjInitCompress();
         QVERIFY(tj);
         unsigned char *jpeg = tjAlloc(int(tjBufSize(frame.width(), frame.height(), TJSAMP_420)));
+        const auto freeEncoder = qScopeGuard([&] {
+            tjFree(jpeg);
+            tjDestroy(tj);
+        });
         // A 32-bit pixel 0xAARRGGBB as it lies in memory.
         const int pixels = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
         int n = 0;
@@ -87,14 +92,35 @@ private Q_SLOTS:
             });
         };
         const bench::Pairs p = bench::alternate(bench::kPairs, capture, raw, 3);
-        tjFree(jpeg);
-        tjDestroy(tj);
         if (QTest::currentTestFailed())
             return;
         QVERIFY(QFileInfo::exists(dir + list->grid->fileName(list->grid->count() - 1)));
         const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         bench::ratioResult(QStringLiteral("capture to JPEG and thumbnail, ") + tag, p, QStringLiteral("capture"),
                            QStringLiteral("TurboJPEG encode, write aside, rename"), 1.3);
+
+        // A capture must not cost more for the stills already taken: the same pairs with 1,250
+        // stills in the examination and its image list, the ratio to the raw way set beside the
+        // one above (the raw way's cost does not depend on the stills; it carries the load).
+        {
+            const QString first = dir + list->grid->fileName(0);
+            for (int i = list->grid->count(); i < 1250; ++i)
+                QVERIFY(QFile::copy(first, dir + QStringLiteral("%1.bmp").arg(i)));
+            list->grid->clear_image();
+            list->grid->CreateThumbs(dir);
+            QCOMPARE(list->grid->count(), 1250);
+            const bench::Pairs many = bench::alternate(bench::kPairs, capture, raw, 3);
+            const double ratio = p.ratioMedian() > 0 ? many.ratioMedian() / p.ratioMedian() : 0;
+            bench::result(QStringLiteral("capture with 1,250 stills taken, ") + tag,
+                          QStringLiteral("ratio to the raw way %1x (capture %2 ms)")
+                              .arg(many.ratioMedian(), 0, 'f', 2)
+                              .arg(many.medianA(), 0, 'f', 2),
+                          QStringLiteral("%1x with %2 stills (capture %3 ms)")
+                              .arg(p.ratioMedian(), 0, 'f', 2)
+                              .arg(bench::kPairs + 3)
+                              .arg(p.medianA(), 0, 'f', 2),
+                          QStringLiteral("<= 1.2x the ratio with few stills (%1x)").arg(ratio, 0, 'f', 2), ratio <= 1.2);
+        }
 
         // Memory per still: what the grid holds, and what the process grows by over 50 more.
         const qint64 before = bench::rssKb();

@@ -81,15 +81,28 @@ private Q_SLOTS:
         QTest::newRow("hidden file not counted") << QStringList{"0.bmp", ".cache"} << false << "1.bmp";
         QTest::newRow("taken number skipped") << QStringList{"0.bmp", "2.bmp"} << false << "3.bmp";
         QTest::newRow("stale empty list keeps 0.bmp") << QStringList{"0.bmp"} << true << "1.bmp";
+        // "name/" a folder, "name->target" a link.
+        QTest::newRow("folder not counted") << QStringList{"0.bmp", "sub/"} << false << "1.bmp";
+        QTest::newRow("link to a file counts") << QStringList{"0.bmp", "1.lnk->0.bmp"} << false << "2.bmp";
+        QTest::newRow("broken link not counted") << QStringList{"0.bmp", "1.lnk->gone.bmp"} << false << "1.bmp";
+        QTest::newRow("link to a folder not counted") << QStringList{"0.bmp", "sub/", "1.lnk->sub"} << false << "1.bmp";
     }
     void captureNumbering()
     {
         QFETCH(QStringList, present);
         QFETCH(bool, listEmpty);
         QFETCH(QString, expected);
-        for (const QString &f : present)
-            touch(m_dir + f);
+        for (const QString &f : present) {
+            if (f.endsWith(QLatin1Char('/')))
+                QVERIFY(QDir().mkpath(m_dir + f));
+            else if (f.contains(QLatin1String("->")))
+                QVERIFY(QFile::link(m_dir + f.section(QLatin1String("->"), 1), m_dir + f.section(QLatin1String("->"), 0, 0)));
+            else
+                touch(m_dir + f);
+        }
         QCOMPARE(ImageStore(m_dir).nextCaptureName(listEmpty), expected);
+        // The count is the folder's files as the image list reads them.
+        QCOMPARE(ImageStore(m_dir).captureCount(), int(QDir(m_dir).entryList(QDir::Files | QDir::NoDotAndDotDot).size()));
     }
 
     void importNumbering_data()

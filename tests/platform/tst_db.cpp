@@ -31,9 +31,12 @@ private Q_SLOTS:
     void modelOverManyRows();
     void backupWhileOpen();
     void numberIndexMadeOnOpen();
+    void listSupportMadeOnOpen();
 
 private:
     QString plain(const QString &sql);
+    // Closes the database and makes it again, older, from statements; false when one fails.
+    bool replaceDatabase(const QStringList &statements);
     QString dbPath() const { return appState().g_app_dir + QStringLiteral("kv.mdb"); }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -65,6 +68,24 @@ void TestDb::cleanup()
 QString TestDb::plain(const QString &sql)
 {
     return queryRows(g_db_connection(), sql);
+}
+
+bool TestDb::replaceDatabase(const QStringList &statements)
+{
+    db_close();
+    if (!QFile::remove(dbPath()))
+        return false;
+    bool ok = true;
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        old.setDatabaseName(dbPath());
+        ok = old.open();
+        for (const QString &sql : statements)
+            ok = ok && QSqlQuery(old).exec(sql);
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+    return ok;
 }
 
 void TestDb::openMissingFileCreatesNothing()
@@ -328,22 +349,45 @@ void TestDb::backupWhileOpen()
 // has an index there (the seed's UNIQUE) is left as it is.
 void TestDb::numberIndexMadeOnOpen()
 {
-    const QString indexes = QStringLiteral("select count(*) from pragma_index_list('zhu')");
+    const QString indexes = QStringLiteral("select count(*) from pragma_index_list('zhu') AS l "
+                                           "JOIN pragma_index_info(l.name) AS i WHERE i.name='标识号' AND i.seqno=0");
     QCOMPARE(plain(indexes).trimmed(), QStringLiteral("1"));
-    db_close();
-    QVERIFY(QFile::remove(dbPath()));
-    {
-        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
-        old.setDatabaseName(dbPath());
-        QVERIFY(old.open());
-        QVERIFY(QSqlQuery(old).exec(QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 姓名 TEXT)")));
-        old.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+    QVERIFY(replaceDatabase({QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 姓名 TEXT)")}));
     QString error;
     QVERIFY2(db_open(&error), qPrintable(error));
     QCOMPARE(plain(QStringLiteral("select count(*) from pragma_index_info('zhu_exam_id') where name='标识号'")).trimmed(),
              QStringLiteral("1"));
+}
+
+// An older database gets the indexes the lists read through (报告日期 with 标识号, 姓名 alone,
+// replacing the one on 报告日期 alone) and the kept row count of zhu, which every insert and
+// delete keeps true, also when made again at the next opening; indexes it has are not doubled.
+void TestDb::listSupportMadeOnOpen()
+{
+    QVERIFY(replaceDatabase({QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 报告日期 DATETIME, 姓名 TEXT)"),
+                             QStringLiteral("CREATE INDEX old_name ON zhu (姓名, 标识号)"),
+                             QStringLiteral("CREATE INDEX zhu_report_date ON zhu (报告日期)"),
+                             QStringLiteral("INSERT INTO zhu VALUES (1, '2020-01-01', 'a'), (2, NULL, 'b')")}));
+    const QString leading = QStringLiteral("select group_concat(i.name) from pragma_index_list('zhu') AS l "
+                                           "JOIN pragma_index_info(l.name) AS i ON i.seqno=0 ORDER BY i.name");
+    const QString kept = QStringLiteral("select n from es_rowcount where tbl='zhu'");
+    for (int opening = 0; opening < 2; ++opening) {
+        QString error;
+        QVERIFY2(db_open(&error), qPrintable(error));
+        QStringList first = plain(leading).split(QLatin1Char(','));
+        first.sort();
+        // old_name leads with 姓名 but does not keep equal names by row: zhu_name is made.
+        QCOMPARE(first, QStringList({QStringLiteral("姓名"), QStringLiteral("姓名"), QStringLiteral("报告日期"),
+                                     QStringLiteral("标识号")}));
+        QCOMPARE(plain(QStringLiteral("select group_concat(name) from pragma_index_info('zhu_report_date_id')")),
+                 QStringLiteral("报告日期,标识号"));
+        QCOMPARE(plain(kept), QString::number(2 + opening));
+        QVERIFY(QSqlQuery(g_db_connection()).exec(QStringLiteral("INSERT INTO zhu VALUES (3, NULL, 'c'), (4, NULL, 'd')")));
+        QVERIFY(QSqlQuery(g_db_connection()).exec(QStringLiteral("DELETE FROM zhu WHERE 标识号 IN (1, 3)")));
+        QCOMPARE(plain(kept), plain(QStringLiteral("select count(*) from zhu")));
+        QVERIFY(QSqlQuery(g_db_connection()).exec(QStringLiteral("INSERT INTO zhu VALUES (5, NULL, 'e')")));
+        db_close();
+    }
 }
 
 QTEST_MAIN(TestDb)

@@ -2,6 +2,7 @@
 // held; and the column list of a table read from the schema alone.
 #include "db_seed.h"
 #include "model/appstate.h"
+#include "model/casequery.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/pagedquery.h"
@@ -99,6 +100,41 @@ private Q_SLOTS:
             seen.insert(order[r]);
         }
         QCOMPARE(seen.size(), m.rowCount());
+    }
+
+    // A long view range is counted from the rows below it and the kept row count; a table made
+    // again without the triggers that keep it (another program) is counted row by row.
+    void longRangeCountedFromKeptRowsOnlyWhileKept()
+    {
+        const QString all = cases::manageSql(cases::viewRangeClause(7, QDate(2026, 6, 15)));
+        PagedQueryModel m;
+        QVERIFY(m.setQuery(all, g_db_connection()));
+        QCOMPARE(m.rowCount(), 10005);
+        exec(QStringLiteral("DELETE FROM zhu WHERE 标识号 > 10000"));
+        m.refresh();
+        QCOMPARE(m.rowCount(), 10000);
+        exec(QStringLiteral("CREATE TABLE zhu2 (标识号 INTEGER, 报告日期 DATETIME, 姓名 VARCHAR(20))"));
+        exec(QStringLiteral("INSERT INTO zhu2 SELECT 标识号, 报告日期, 姓名 FROM zhu WHERE 标识号 <= 5000"));
+        exec(QStringLiteral("DROP TABLE zhu"));
+        exec(QStringLiteral("ALTER TABLE zhu2 RENAME TO zhu"));
+        exec(QStringLiteral("CREATE INDEX zhu_report_date ON zhu (报告日期)"));
+        m.refresh();
+        QCOMPARE(m.rowCount(), 5000);
+    }
+
+    // A search's text with "%2" in it stays the search's: every page reads the rows it matches.
+    void searchTextIsNeverTakenForThePage()
+    {
+        for (const QString &order : {QStringLiteral(" order by 标识号"), QStringLiteral(" order by 性别"), QString()}) {
+            PagedQueryModel m;
+            m.setOrderScanBudgetForTest(0);
+            QVERIFY(m.setQuery(QStringLiteral("select * from zhu where 姓名 like '%2%3'") + order, g_db_connection()));
+            QCOMPARE(m.rowCount(), 271);   // 病人23, 病人123, 病人203 …
+            for (int r : {0, m.rowCount() - 1}) {
+                const QString name = m.rowValues(r).value(m.fieldIndex(QStringLiteral("姓名"))).toString();
+                QVERIFY2(name.contains(QLatin1Char('2')) && name.endsWith(QLatin1Char('3')), qPrintable(name + order));
+            }
+        }
     }
 
     void refreshSeesNewRowsAndRefusedQueryIsEmpty()
