@@ -4,6 +4,7 @@
 #include "model/zhucolumns.h"
 #include "patients/panelimport.h"
 #include "platform/dialogs.h"
+#include "platform/screenfit.h"
 #include "platform/util.h"
 #include "widgets/controls.h"
 
@@ -38,6 +39,8 @@ w_yuyue *w_yuyue::showWindow(QWidget *owner)
             w->close();
             return nullptr;
         }
+        // Over the middle of its owner on any screen (the design's place suits only a 1024 × 768 one).
+        screenfit::placeOver(w, owner);
     }
     s_instance->show();
     s_instance->raise();
@@ -59,8 +62,7 @@ w_yuyue::w_yuyue(QWidget *owner)
     m_connection = QStringLiteral("es_yuyue_station");
     rs_l = std::make_shared<Recordset>();
     m_remote = std::make_shared<Recordset>();
-    setGeometry(twipsToPx(1845), twipsToPx(2655), twipsToPx(11685), twipsToPx(6585));
-    setFixedSize(size());
+    setFixedSize(twipsToPx(11685), twipsToPx(6585));
 
     const int w = width();
     dgd_currday = named(new QTableView(this), "dgd_currday");
