@@ -34,13 +34,14 @@ w_yuyue *w_yuyue::showWindow(QWidget *owner)
     if (!s_instance) {
         auto *w = new w_yuyue(owner);
         s_instance = w;
+        // Over the middle of its owner on any screen (the design's place suits only a 1024 × 768
+        // one); placed first, so that what its loading says lies over where it opens.
+        screenfit::placeOver(w, owner);
         if (!w->Form_Load()) {
             s_instance = nullptr;
             w->close();
             return nullptr;
         }
-        // Over the middle of its owner on any screen (the design's place suits only a 1024 × 768 one).
-        screenfit::placeOver(w, owner);
     }
     s_instance->show();
     s_instance->raise();
