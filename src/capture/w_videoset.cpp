@@ -53,7 +53,7 @@ void setCanvasPicture(QWidget *canvas, const QImage &picture)
 
 } // namespace
 
-void w_videoset::toggle(QWidget *owner)
+void w_videoset::toggle(QWidget *from)
 {
     CaptureWindow *cw = stationWindows().g_capture_window;
     if (!cw)
@@ -62,7 +62,11 @@ void w_videoset::toggle(QWidget *owner)
     if (cw->frm_videoshow->isVisibleTo(cw))
         cw->set_over();
     if (!s_editor) {
-        s_editor = new w_videoset(cw, owner);
+        s_editor = new w_videoset(cw, from ? from->window() : nullptr);
+        // Beside the pane whose command opened it, where the operator looks (on a large screen
+        // the frozen frame, in the top left corner, lies far from it), and off the frame.
+        if (from)
+            screenfit::placeBeside(s_editor, from);
         s_editor->show();
     } else {
         s_editor->setVisible(!s_editor->isVisible());
@@ -130,13 +134,8 @@ w_videoset::w_videoset(CaptureWindow *cw, QWidget *owner)
     connect(cmd_saveas, &QPushButton::clicked, this, &w_videoset::cmd_saveas_Click);
 
     form_load();
-    // Wide enough for its whole title; it opens beside the frozen frame the operator works on,
-    // not over it, nor where the window manager would put it (the corner of the screen).
+    // Wide enough for its whole title.
     setMinimumWidth(screenfit::titleWidth(this));
-    if (m_cw) {
-        const QWidget *canvas = m_cw->pic_videosize;
-        screenfit::moveFrameTo(this, canvas->mapToGlobal(QPoint(canvas->width() + 10, 0)));
-    }
 }
 
 w_videoset::~w_videoset()

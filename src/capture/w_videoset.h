@@ -16,8 +16,9 @@ class w_videoset : public QWidget {
     Q_OBJECT
 public:
     // The image list's 特殊方式采图: ends a placement edit, then shows or hides the editor
-    // (loading it on first use) and lets the sizing frame work on the crop shape.
-    static void toggle(QWidget *owner);
+    // (loading it on first use, owned by from's window and opened beside from, the pane the
+    // command came from) and lets the sizing frame work on the crop shape.
+    static void toggle(QWidget *from);
     static w_videoset *current();
 
     explicit w_videoset(CaptureWindow *cw, QWidget *owner = nullptr);

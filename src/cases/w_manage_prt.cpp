@@ -48,12 +48,18 @@ struct w_manage_prt::Target {
 };
 
 namespace {
-// The form's design, in twips: the whole form, the sheet's frame, and the bottom row (the list
-// styles and the print and return buttons) below it.
+// The form's design, in twips: the whole form, the title at the top, the sheet's frame, and
+// the bottom row (the list styles and the print and return buttons) below it.
+constexpr int kFormWidth = 15390;
 constexpr int kFormHeight = 11500;
+constexpr int kTitleLabelLeft = 5895;
+constexpr int kTitleLeft = 7110;
+constexpr int kSheetFrameWidth = 15270;
 constexpr int kSheetFrameHeight = 10050;
 constexpr int kStylesTop = 10755;
 constexpr int kStylesHeight = 825;
+constexpr int kPrintLeft = 11925;
+constexpr int kReturnLeft = 13590;
 constexpr int kCommandsTop = 10845;
 } // namespace
 
@@ -103,11 +109,11 @@ w_manage_prt::~w_manage_prt()
 
 void w_manage_prt::buildControls()
 {
-    resize(twipsToPx(15390), twipsToPx(kFormHeight));
+    resize(twipsToPx(kFormWidth), twipsToPx(kFormHeight));
     Label2 = named(new QLabel(QStringLiteral("表头名称："), this), "Label2");
-    Label2->setGeometry(twipsToPx(5895), twipsToPx(270), 80, 20);
+    Label2->setGeometry(twipsToPx(kTitleLabelLeft), twipsToPx(270), 80, 20);
     Text1 = named(new QLineEdit(this), "Text1");
-    Text1->setGeometry(twipsToPx(7110), twipsToPx(180), twipsToPx(4470), twipsToPx(420));
+    Text1->setGeometry(twipsToPx(kTitleLeft), twipsToPx(180), twipsToPx(4470), twipsToPx(420));
     Text1->setFont(songti(12, false));
     buildSheet();
     buildStylesAndCommands();
@@ -118,7 +124,9 @@ void w_manage_prt::buildControls()
 void w_manage_prt::buildSheet()
 {
     pic_box = named(new QScrollArea(this), "pic_box");
-    pic_box->setGeometry(0, twipsToPx(675), twipsToPx(15270), twipsToPx(kSheetFrameHeight));
+    pic_box->setGeometry(0, twipsToPx(675), twipsToPx(kSheetFrameWidth), twipsToPx(kSheetFrameHeight));
+    // Where the frame is wider than the sheet (a large screen), the sheet stands in its middle.
+    pic_box->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     setColour(pic_box, QPalette::Window, QColor(0, 192, 0));
     pic_box->setAutoFillBackground(true);
     pic_dsgn = named(new QLabel, "pic_dsgn");
@@ -156,6 +164,7 @@ void w_manage_prt::buildColumnPlaces()
         setColour(box, QPalette::Base, QColor(64, 64, 64));
         setColour(box, QPalette::Text, QColor(0, 255, 0));
         connect(box, &QComboBox::activated, this, [this, i] { cb_Click(i); });
+        listFitsItems(box);
         cb.append(box);
     }
 }
@@ -203,9 +212,9 @@ void w_manage_prt::buildStylesAndCommands()
     Command5 = named(new QPushButton(QStringLiteral("删除"), Frame1), "Command5");
     Command5->setGeometry(twipsToPx(3500) + 54, 16, 50, 24);
     Command1 = named(new QPushButton(QStringLiteral("打印"), this), "Command1");
-    Command1->setGeometry(twipsToPx(11925), twipsToPx(kCommandsTop), twipsToPx(1230), twipsToPx(510));
+    Command1->setGeometry(twipsToPx(kPrintLeft), twipsToPx(kCommandsTop), twipsToPx(1230), twipsToPx(510));
     Command2 = named(new QPushButton(QStringLiteral("返回"), this), "Command2");
-    Command2->setGeometry(twipsToPx(13590), twipsToPx(kCommandsTop), twipsToPx(1230), twipsToPx(510));
+    Command2->setGeometry(twipsToPx(kReturnLeft), twipsToPx(kCommandsTop), twipsToPx(1230), twipsToPx(510));
     for (QPushButton *b : {Command1, Command2})
         setColour(b, QPalette::Button, QColor(0, 255, 255));
 }
@@ -213,23 +222,27 @@ void w_manage_prt::buildStylesAndCommands()
 void w_manage_prt::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    fitBottomRow();
+    followWindowSize();
 }
 
-// The design's bottom row (the list styles' frame ends at 772 pixels) is lower than a window
-// maximised on a 768-pixel screen reaches: there it moves up into the window, and the sheet's
-// frame, which scrolls, gives up those rows.
-void w_manage_prt::fitBottomRow()
+// The window is maximised, and a screen is seldom the design's size: the sheet's frame, which
+// scrolls, takes what the window has beyond the design (or gives up what it lacks, down to
+// half its height), the bottom row stays at the bottom with 打印 and 返回 at the right, and
+// the title keeps its place over the middle. The design's bottom row (the list styles' frame
+// ends at 772 pixels) is lower than a window maximised on a 768-pixel screen reaches.
+void w_manage_prt::followWindowSize()
 {
-    if (!pic_box || !Frame1)
+    if (!Command2)
         return;   // not built yet
-    const int frameHeight = twipsToPx(kSheetFrameHeight);
-    const int needed = twipsToPx(kStylesTop + kStylesHeight) + 4;
-    const int missing = qBound(0, needed - height(), frameHeight / 2);
-    pic_box->resize(pic_box->width(), frameHeight - missing);
-    Frame1->move(Frame1->x(), twipsToPx(kStylesTop) - missing);
-    for (QPushButton *b : {Command1, Command2})
-        b->move(b->x(), twipsToPx(kCommandsTop) - missing);
+    const QSize frame(twipsToPx(kSheetFrameWidth), twipsToPx(kSheetFrameHeight));
+    const int wider = qMax(width() - twipsToPx(kFormWidth), -frame.width() / 2);
+    const int taller = qMax(height() - (twipsToPx(kStylesTop + kStylesHeight) + 4), -frame.height() / 2);
+    pic_box->resize(frame.width() + wider, frame.height() + taller);
+    Label2->move(twipsToPx(kTitleLabelLeft) + wider / 2, Label2->y());
+    Text1->move(twipsToPx(kTitleLeft) + wider / 2, Text1->y());
+    Frame1->move(Frame1->x(), twipsToPx(kStylesTop) + taller);
+    Command1->move(twipsToPx(kPrintLeft) + wider, twipsToPx(kCommandsTop) + taller);
+    Command2->move(twipsToPx(kReturnLeft) + wider, twipsToPx(kCommandsTop) + taller);
 }
 
 void w_manage_prt::connectCommands()

@@ -62,7 +62,7 @@ protected:
 
 private:
     explicit w_manage_prt(QWidget *owner = nullptr);
-    void fitBottomRow();
+    void followWindowSize();
     void buildControls();
     void buildSheet();
     void buildColumnPlaces();

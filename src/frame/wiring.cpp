@@ -166,7 +166,7 @@ void connectImageList()
         capture->pic_cap->setPicture(picture);
         return capture->scan_image();
     };
-    list.specialCapture = [](QWidget *owner) { w_videoset::toggle(owner); };
+    list.specialCapture = [](QWidget *from) { w_videoset::toggle(from); };
     // Owned by the image list, so they stay above it.
     list.deviceImages = [](QWidget *owner) { w_usbimg::showFor(owner); };
     list.specimenLibrary = [](QWidget *owner) { w_bb::showWindow(owner); };

@@ -363,7 +363,7 @@ void w_imglist::m_export_Click()
 void w_imglist::m_special_Click()
 {
     if (imageListHooks().specialCapture)
-        imageListHooks().specialCapture(window());
+        imageListHooks().specialCapture(this);
 }
 
 void w_imglist::m_imgsize_Click()

@@ -28,7 +28,7 @@ struct ImageListHooks {
     // The capture window stores a picture as a new still, as a capture does: whether it
     // stored it, or nothing without a capture window (the image store then takes it).
     std::function<std::optional<bool>(const QImage &)> captureStill;
-    std::function<void(QWidget *owner)> specialCapture;   // 特殊方式采图: the scheme editor
+    std::function<void(QWidget *from)> specialCapture;    // 特殊方式采图: the scheme editor beside the list
     std::function<void(QWidget *owner)> deviceImages;     // USB设备图像: the device-folder import
     std::function<void(QWidget *owner)> specimenLibrary;  // 大体标本图像: the specimen library
 };

@@ -4,6 +4,7 @@
 #include "model/zhucolumns.h"
 #include "patients/panelimport.h"
 #include "platform/dialogs.h"
+#include "platform/screenfit.h"
 #include "platform/util.h"
 #include "widgets/controls.h"
 
@@ -33,6 +34,9 @@ w_yuyue *w_yuyue::showWindow(QWidget *owner)
     if (!s_instance) {
         auto *w = new w_yuyue(owner);
         s_instance = w;
+        // Over the middle of its owner on any screen (the design's place suits only a 1024 × 768
+        // one); placed first, so that what its loading says lies over where it opens.
+        screenfit::placeOver(w, owner);
         if (!w->Form_Load()) {
             s_instance = nullptr;
             w->close();
@@ -59,8 +63,7 @@ w_yuyue::w_yuyue(QWidget *owner)
     m_connection = QStringLiteral("es_yuyue_station");
     rs_l = std::make_shared<Recordset>();
     m_remote = std::make_shared<Recordset>();
-    setGeometry(twipsToPx(1845), twipsToPx(2655), twipsToPx(11685), twipsToPx(6585));
-    setFixedSize(size());
+    setFixedSize(twipsToPx(11685), twipsToPx(6585));
 
     const int w = width();
     dgd_currday = named(new QTableView(this), "dgd_currday");

@@ -235,12 +235,26 @@ QString inputbox(const QString &prompt, const QString &title, const QString &def
         if (ok) *ok = has;
         return has ? seam().texts.dequeue() : QString();
     }
-    bool accepted = false;
-    const QString t = QInputDialog::getText(parent, titleOr(title), prompt,
-                                            password ? QLineEdit::Password : QLineEdit::Normal,
-                                            defaultText, &accepted);
+    // Watched: a parent deleted while the prompt waits deletes the prompt with it.
+    QPointer<QInputDialog> dialog = makeInputDialog(prompt, title, defaultText, password, parent);
+    const bool accepted = dialog->exec() == QDialog::Accepted && dialog;
+    const QString t = accepted ? dialog->textValue() : QString();
+    delete dialog.data();
     if (ok) *ok = accepted;
-    return accepted ? t : QString();
+    return t;
+}
+
+QInputDialog *makeInputDialog(const QString &prompt, const QString &title, const QString &defaultText,
+                              bool password, QWidget *parent)
+{
+    auto *dialog = new QInputDialog(parent);
+    dialog->setWindowTitle(titleOr(title));
+    dialog->setLabelText(prompt);
+    dialog->setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    dialog->setTextValue(defaultText);
+    // Wide enough for its whole title, as a message box is.
+    dialog->setMinimumWidth(screenfit::titleWidth(dialog));
+    return dialog;
 }
 
 QString inputitem(const QString &prompt, const QString &title, const QStringList &items, int current,

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QInputDialog;
 class QMessageBox;
 class QPrinter;
 class QWidget;
@@ -45,6 +46,11 @@ void setMessageTitle(const QString &title);
 QString inputbox(const QString &prompt, const QString &title = QString(),
                  const QString &defaultText = QString(), bool *ok = nullptr,
                  bool password = false, QWidget *parent = nullptr);
+
+// The prompt inputbox shows in a run, made and not shown; placed over its parent's window when
+// it shows, as every dialog with a parent is (platform/screenfit). The caller owns it.
+QInputDialog *makeInputDialog(const QString &prompt, const QString &title, const QString &defaultText,
+                              bool password, QWidget *parent);
 
 // Choice from a fixed list; returns the chosen item, or an empty text with *ok = false when
 // cancelled. Scripted answers are queued with queueText (an item not in the list cancels).

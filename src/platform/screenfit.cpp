@@ -1,6 +1,7 @@
 #include "platform/screenfit.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QLayout>
 #include <QScreen>
@@ -50,6 +51,12 @@ protected:
         switch (event->type()) {
         case QEvent::Show:
             if (w->isWindow()) {
+                // Qt centres a dialog over its parent only as a suggestion, which a window
+                // manager may ignore (openbox puts it in the top left corner): one the program
+                // did not place is put there for good.
+                if (qobject_cast<QDialog *>(w) && w->parentWidget() && !w->testAttribute(Qt::WA_Moved)
+                    && !leftToSystem(w))
+                    placeOver(w, w->parentWidget());
                 keepOnScreen(w);
                 if (!framed(w))
                     w->setProperty(kAwaitingFrame, true);
@@ -194,6 +201,19 @@ void placeOver(QWidget *window, const QWidget *owner)
         return;
     QRect outer(QPoint(), window->size().grownBy(frameMargins(window)));
     outer.moveCenter(owner ? outerRect(owner->window()).center() : area.center());
+    place(window, fitInto(outer, area).topLeft());
+}
+
+void placeBeside(QWidget *window, const QWidget *anchor)
+{
+    const QRect area = availableArea(anchor);
+    if (area.isEmpty())
+        return;
+    const QRect at(anchor->mapToGlobal(QPoint()), anchor->size());
+    QRect outer(QPoint(), window->size().grownBy(frameMargins(window)));
+    outer.moveTopRight(QPoint(at.left() - 1, at.top()));
+    if (outer.left() < area.left())
+        outer.moveLeft(at.right() + 1);
     place(window, fitInto(outer, area).topLeft());
 }
 

@@ -40,8 +40,13 @@ void keepOnScreen(QWidget *window);
 // Centres a window over owner's window (its own screen's centre without an owner), inside the
 // screen's free area.
 void placeOver(QWidget *window, const QWidget *owner);
+// Puts a window beside anchor (a control or pane of another window, the one it was opened from):
+// its frame's right edge at anchor's left, their tops level; on anchor's right where the left
+// has no room for it; inside the screen's free area.
+void placeBeside(QWidget *window, const QWidget *anchor);
 // Every top-level window is kept on screen when it is shown, and again with its real frame
-// once the window manager has framed it; installed once at the start.
+// once the window manager has framed it; a dialog with a parent that the program did not place
+// opens over its parent's window. Installed once at the start.
 void watchShownWindows();
 
 } // namespace screenfit

@@ -2,7 +2,11 @@
 
 #include "platform/util.h"
 
+#include <QAbstractItemView>
 #include <QColor>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QStyle>
 #include <QPushButton>
 #include <QWidget>
 
@@ -43,4 +47,22 @@ QFont songti(double points, bool bold)
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
+}
+
+void listFitsItems(QComboBox *box)
+{
+    const auto fit = [box] {
+        QAbstractItemView *view = box->view();
+        int width = view->sizeHintForColumn(box->modelColumn()) + 2 * view->frameWidth();
+        // A list longer than the box shows scrolls, and its scroll bar takes from the items.
+        if (box->count() > box->maxVisibleItems())
+            width += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar());
+        view->setMinimumWidth(width);
+    };
+    QAbstractItemModel *model = box->model();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        QObject::connect(model, signal, box, fit);
+    QObject::connect(model, &QAbstractItemModel::modelReset, box, fit);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, box, fit);
+    fit();
 }

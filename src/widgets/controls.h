@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 class QColor;
+class QComboBox;
 class QPushButton;
 class QWidget;
 
@@ -32,3 +33,7 @@ void setColour(QWidget *w, QPalette::ColorRole role, const QColor &colour);
 
 // 宋体 at points, bold or not.
 QFont songti(double points, bool bold = false);
+
+// The box's drop-down list is as wide as its widest item, however narrow the box itself is, and
+// follows its items as they change (a list no wider than the box cuts a long name to "送…室").
+void listFitsItems(QComboBox *box);

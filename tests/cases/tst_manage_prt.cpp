@@ -152,33 +152,38 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(pdf + QStringLiteral(".part")));
     }
 
-    // Maximised under a title bar on a 768-pixel screen the window is shorter than its design
-    // needs: the list styles and the print and return buttons stay whole inside it, below the
-    // sheet. Tall enough, everything keeps its design place.
-    void bottomRowStaysInside_data()
+    // The window is maximised on screens of every size: the list styles and the print and
+    // return buttons stay whole at its bottom (打印 and 返回 at its right), below the sheet's
+    // frame, which takes the rest of the window. At the design's size everything keeps its
+    // design place.
+    void contentFollowsTheWindow_data()
     {
-        QTest::addColumn<int>("height");
-        QTest::newRow("1366 x 768 under a title bar") << 749;
-        QTest::newRow("just tall enough") << 776;
-        QTest::newRow("1920 x 1080 under a title bar") << 1050;
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366 x 768 under a title bar") << QSize(1366, 749);
+        QTest::newRow("the design") << QSize(twipsToPx(15390), 776);
+        QTest::newRow("1920 x 1080 under a title bar") << QSize(1920, 1050);
     }
-    void bottomRowStaysInside()
+    void contentFollowsTheWindow()
     {
-        QFETCH(int, height);
+        QFETCH(QSize, size);
         w_manage_prt *w = open();
         w->showNormal();
-        w->resize(1366, height);
+        w->resize(size);
         QCoreApplication::processEvents();
-        QCOMPARE(w->height(), height);
+        QCOMPARE(w->size(), size);
         const QRect client = w->rect();
         for (QWidget *c : std::initializer_list<QWidget *>{w->Frame1, w->Command1, w->Command2, w->Command4, w->Command5}) {
             const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
             QVERIFY2(client.contains(r), qPrintable(c->objectName()));
         }
         QVERIFY(w->pic_box->geometry().bottom() < w->Frame1->geometry().top());
-        if (height >= 776) {
+        // The design's margins to the window's right and bottom edges, whatever its size.
+        QCOMPARE(size.height() - w->Frame1->geometry().bottom(), 776 - (twipsToPx(10755) + twipsToPx(825) - 1));
+        QCOMPARE(size.width() - w->Command2->geometry().right(), twipsToPx(15390) - (twipsToPx(13590) + twipsToPx(1230) - 1));
+        QCOMPARE(size.width() - w->pic_box->width(), twipsToPx(15390) - twipsToPx(15270));
+        if (size.width() == twipsToPx(15390)) {
             QCOMPARE(w->Frame1->y(), twipsToPx(10755));
-            QCOMPARE(w->Command1->y(), twipsToPx(10845));
+            QCOMPARE(w->Command1->pos(), QPoint(twipsToPx(11925), twipsToPx(10845)));
             QCOMPARE(w->pic_box->height(), twipsToPx(10050));
         }
     }

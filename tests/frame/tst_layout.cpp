@@ -2,8 +2,12 @@
 // at 1366x768 and 1920x1080): the window lies inside the screen's free area with its title
 // bar, its title is not cut, no label, button, check box, tab, group box, list box or date
 // box cuts its text, measured with the station's fonts, and no two controls that show text
-// lie over each other. Message boxes are as wide as their title and lie over their window; a
-// window that keeps its place opens on the screen with the place a last run stored.
+// lie over each other. Message boxes are as wide as their title and lie over their window, as
+// every dialog lies over the window it was opened from, placed by the station (a window
+// manager may put an unplaced one anywhere); a window opened from a pane opens beside it, and
+// one with no place of its own over the middle of its owner; a drop-down list is as wide as
+// its items; a maximised window's content fills it; no layout stretches a button far beyond
+// its text; a window that keeps its place opens on the screen with the place a last run stored.
 #include "capture/capturewindow.h"
 #include "capture/dlgconfig.h"
 #include "capture/w_capvideo.h"
@@ -30,6 +34,7 @@
 #include "images/viewer/w_zoom.h"
 #include "images/w_currday.h"
 #include "images/w_film.h"
+#include "images/w_imglist.h"
 #include "model/appstate.h"
 #include "patients/registration.h"
 #include "patients/w_yu.h"
@@ -62,7 +67,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
+#include <QInputDialog>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -392,6 +400,70 @@ QStringList overlapsOf(QWidget *window)
     return faults;
 }
 
+// A drop-down list narrower than an item cuts its text ("送…室"): each shown box's list is
+// opened and its items measured as a list item draws its text, inside a margin at each side.
+QStringList listFaults(QWidget *window)
+{
+    QStringList faults;
+    for (QComboBox *box : window->findChildren<QComboBox *>()) {
+        if (box->window() != window || !box->isVisibleTo(window) || box->count() == 0 || allowedToClip(box))
+            continue;
+        box->showPopup();
+        QCoreApplication::processEvents();
+        QAbstractItemView *view = box->view();
+        const int room = view->viewport()->width();
+        box->hidePopup();
+        const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        int need = 0;
+        QString widest;
+        for (int i = 0; i < box->count(); ++i) {
+            const int n = view->fontMetrics().horizontalAdvance(box->itemText(i)) + margins;
+            if (n > need) {
+                need = n;
+                widest = box->itemText(i);
+            }
+        }
+        if (need > room)
+            faults << QStringLiteral("%1's list cuts \"%2\": needs %3 px wide, has %4").arg(nameOf(box), widest).arg(need).arg(room);
+    }
+    return faults;
+}
+
+// A maximised window whose controls keep a smaller design's place leaves the rest of the screen
+// empty: its content reaches to within a tenth of its right and bottom edges.
+QStringList fillFaults(QWidget *window)
+{
+    if (!(window->windowState() & Qt::WindowMaximized))
+        return {};
+    QRect content;
+    for (QWidget *c : window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!c->isWindow() && c->isVisibleTo(window))
+            content |= c->geometry();
+    const QRect inside = window->rect();
+    if (inside.right() - content.right() <= inside.width() / 10 && inside.bottom() - content.bottom() <= inside.height() / 10)
+        return {};
+    return {QStringLiteral("%1 is maximised to %2x%3, its content ends at %4,%5")
+                .arg(nameOf(window)).arg(inside.width()).arg(inside.height()).arg(content.right() + 1).arg(content.bottom() + 1)};
+}
+
+// A button that a layout stretches across a row or panel, far beyond what its text needs.
+QStringList stretchFaults(QWidget *window)
+{
+    QStringList faults;
+    for (QPushButton *b : window->findChildren<QPushButton *>()) {
+        if (b->window() != window || !b->isVisibleTo(window) || !b->parentWidget())
+            continue;
+        bool laidOut = false;
+        for (QLayout *l : b->parentWidget()->findChildren<QLayout *>())
+            laidOut = laidOut || l->indexOf(b) >= 0;
+        const int need = b->sizeHint().width();
+        if (laidOut && b->width() > 3 * need && b->width() - need > 200)
+            faults << QStringLiteral("%1 \"%2\" is stretched to %3 px wide by its layout, needs %4")
+                          .arg(nameOf(b), b->text()).arg(b->width()).arg(need);
+    }
+    return faults;
+}
+
 } // namespace
 
 class TestLayout : public QObject {
@@ -401,6 +473,8 @@ class TestLayout : public QObject {
     QMap<QString, Opener> openers;
     int m_measured = 0;
     QPointer<QWidget> m_boxOwner;   // the window the message box opened last speaks for
+    QPointer<QWidget> m_openedFrom; // the pane or control whose command opened the window
+    QPointer<QWidget> m_centredOver;// the owner a window without a place of its own is centred over
 
     QStringList faultsOf(QWidget *window)
     {
@@ -415,14 +489,43 @@ class TestLayout : public QObject {
         if (window->width() < titleNeed)
             faults << QStringLiteral("%1: title \"%2\" needs %3 px, the window is %4 wide")
                           .arg(nameOf(window), window->windowTitle()).arg(titleNeed).arg(window->width());
-        // A message box speaks for one window: it lies over it.
-        if (m_boxOwner && qobject_cast<QMessageBox *>(window)
-            && !framedRect(m_boxOwner->window()).contains(outer.center()))
+        // A message box speaks for one window (its parent's, or the one active when it was
+        // asked), as every dialog speaks for the window it was opened from: it lies over it.
+        QWidget *owner = qobject_cast<QMessageBox *>(window) ? m_boxOwner.data() : nullptr;
+        if (!owner && qobject_cast<QDialog *>(window) && window->parentWidget())
+            owner = window->parentWidget()->window();
+        if (owner && !window->testAttribute(Qt::WA_Moved) && !screenfit::framed(window))
+            faults << QStringLiteral("%1 is left to the window manager's placement, which may put it far from %2")
+                          .arg(nameOf(window), nameOf(owner));
+        else if (owner && !framedRect(owner->window()).contains(outer.center()))
             faults << QStringLiteral("%1 lies at %2,%3, away from %4 at %5,%6 %7x%8")
-                          .arg(nameOf(window)).arg(outer.x()).arg(outer.y()).arg(nameOf(m_boxOwner))
-                          .arg(framedRect(m_boxOwner).x()).arg(framedRect(m_boxOwner).y())
-                          .arg(framedRect(m_boxOwner).width()).arg(framedRect(m_boxOwner).height());
-        faults << overlapsOf(window);
+                          .arg(nameOf(window)).arg(outer.x()).arg(outer.y()).arg(nameOf(owner))
+                          .arg(framedRect(owner).x()).arg(framedRect(owner).y())
+                          .arg(framedRect(owner).width()).arg(framedRect(owner).height());
+        // A window opened from a pane or button of another window opens beside it, where the
+        // operator looks, on every screen.
+        if (m_openedFrom && !m_openedFrom->isVisible())
+            faults << QStringLiteral("%1, which opens %2, is not shown").arg(nameOf(m_openedFrom), nameOf(window));
+        else if (m_openedFrom) {
+            const QRect from(m_openedFrom->mapToGlobal(QPoint()), m_openedFrom->size());
+            constexpr int kBeside = 16;
+            if (!outer.adjusted(-kBeside, -kBeside, kBeside, kBeside).intersects(from))
+                faults << QStringLiteral("%1 lies at %2,%3 %4x%5, away from %6 at %7,%8 %9x%10, which opened it")
+                              .arg(nameOf(window)).arg(outer.x()).arg(outer.y()).arg(outer.width()).arg(outer.height())
+                              .arg(nameOf(m_openedFrom)).arg(from.x()).arg(from.y()).arg(from.width()).arg(from.height());
+        }
+        // A window without a place of its own opens over the middle of its owner, on every
+        // screen. Measured inside the frames: where a frame is not there yet (here never), the
+        // station reckons with its estimate, which may lie a frame's width either way.
+        if (m_centredOver) {
+            const QPoint off = window->geometry().center() - m_centredOver->geometry().center();
+            const QMargins frame = screenfit::frameMargins(window);
+            if (qAbs(off.x()) > frame.left() + frame.right() || qAbs(off.y()) > frame.top() + frame.bottom())
+                faults << QStringLiteral("%1 lies at %2,%3 %4x%5, not over the middle of %6 (%7,%8 off)")
+                              .arg(nameOf(window)).arg(outer.x()).arg(outer.y()).arg(outer.width()).arg(outer.height())
+                              .arg(nameOf(m_centredOver)).arg(off.x()).arg(off.y());
+        }
+        faults << overlapsOf(window) << listFaults(window) << fillFaults(window) << stretchFaults(window);
         QList<QWidget *> all = window->findChildren<QWidget *>();
         for (QWidget *w : all) {
             if (w->window() != window || !w->isVisibleTo(window) || allowedToClip(w))
@@ -499,7 +602,11 @@ private Q_SLOTS:
                 (void)QTest::qWaitFor([p] { return !p->fmrq->isHidden(); });
                 return static_cast<QWidget *>(m);
             }},
-            {QStringLiteral("w_manage_prt"), [] { return w_manage_prt::showList(); }},
+            // Every column of the examinations in its lists.
+            {QStringLiteral("w_manage_prt"), [] {
+                appState().g_list_query = QStringLiteral("select * from zhu");
+                return w_manage_prt::showList();
+            }},
             {QStringLiteral("w_zoom"), [owner] {
                 QImage still(640, 480, QImage::Format_RGB32);
                 still.fill(Qt::darkGreen);
@@ -515,6 +622,16 @@ private Q_SLOTS:
                 still.picture = QImage(768, 576, QImage::Format_RGB32);
                 still.picture.fill(Qt::darkGreen);
                 return new w_imghint(still, owner);
+            }},
+            // In crop mode: no annotation or measuring tools beside the tool buttons.
+            {QStringLiteral("w_imghint_crop"), [owner] {
+                w_imghint::Still still;
+                still.picture = QImage(768, 576, QImage::Format_RGB32);
+                still.picture.fill(Qt::darkGreen);
+                auto *editor = new w_imghint(still, owner);
+                editor->show();
+                editor->op[0]->click();
+                return editor;
             }},
             {QStringLiteral("w_biaochi"), [owner] { return new w_biaochi(owner); }},
             {QStringLiteral("w_imgsize_set"), [owner] { return new w_imgsize_set(owner); }},
@@ -535,6 +652,7 @@ private Q_SLOTS:
             }},
             {QStringLiteral("w_yu"), [owner] { w_yu::toggle(owner); return w_yu::loaded(); }},
             {QStringLiteral("w_yuyue"), [owner, this] {
+                m_centredOver = owner;
                 patients::ensureStationTable(g_db_connection());
                 QSqlQuery(g_db_connection())
                     .exec(QStringLiteral("insert into yuyue_zhan (设备, 路径) values ('reg1', '%1')").arg(st->dir()));
@@ -546,13 +664,16 @@ private Q_SLOTS:
             {QStringLiteral("w_usbimg"), [owner] { return w_usbimg::showFor(owner); }},
             // The capture-card settings as the card window's button opens them.
             {QStringLiteral("dlgConfig"), [owner] { return new dlgConfig(owner); }},
-            // The special-capture editor beside the frozen frame, special capture off and on.
-            {QStringLiteral("w_videoset"), [owner] {
-                w_videoset::toggle(owner);
+            // The special-capture editor opened from the image list's 设置, special capture off
+            // and on.
+            {QStringLiteral("w_videoset"), [this] {
+                m_openedFrom = w_imglist::instance();
+                w_videoset::toggle(m_openedFrom);
                 return static_cast<QWidget *>(w_videoset::current());
             }},
-            {QStringLiteral("w_videoset_scheme"), [owner] {
-                w_videoset::toggle(owner);
+            {QStringLiteral("w_videoset_scheme"), [this] {
+                m_openedFrom = w_imglist::instance();
+                w_videoset::toggle(m_openedFrom);
                 w_videoset *e = w_videoset::current();
                 if (e && !e->ck_tscap->isChecked())
                     e->ck_tscap->click();
@@ -588,6 +709,16 @@ private Q_SLOTS:
                 m_boxOwner = login;
                 return makeMessageBox(QStringLiteral("密码不正确！"), MB_OK, MB_NOICON, QString(), login);
             }},
+            // The first login's 更改登录密码 prompt, over the login.
+            {QStringLiteral("inputbox_login"), [this] {
+                auto *login = new w_login;
+                login->setAttribute(Qt::WA_DeleteOnClose);
+                login->move(20, 20);
+                login->show();
+                m_boxOwner = login;   // closed after the check
+                return static_cast<QWidget *>(makeInputDialog(QStringLiteral("这是初始密码，请输入您的新登录密码："),
+                                                              QStringLiteral("更改登录密码"), QString(), true, login));
+            }},
             // Without a parent: over the window active when it is asked.
             {QStringLiteral("msgbox_active"), [owner, this] {
                 w_zifu *palette = w_zifu::instance(owner);
@@ -621,6 +752,8 @@ private Q_SLOTS:
         QFETCH(QString, window);
         DialogSeam::reset();
         m_boxOwner = nullptr;
+        m_openedFrom = nullptr;
+        m_centredOver = nullptr;
         QPointer<QWidget> w = openers.value(window)();
         QVERIFY2(w, "the window did not open");
         w->show();

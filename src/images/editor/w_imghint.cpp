@@ -262,6 +262,8 @@ void w_imghint::buildToolbar()
     }
     connect(opGroup, &QButtonGroup::idClicked, this, &w_imghint::op_Click);
     top->addLayout(toolBox);
+    // The tools keep their size when neither tool frame stands beside them (crop mode).
+    top->setAlignment(toolBox, Qt::AlignLeft);
 
     frm_bz = new QGroupBox(bar);
     frm_bz->setObjectName(QStringLiteral("frm_bz"));
