@@ -62,6 +62,21 @@ class TestAutoFill : public QObject {
         return tags;
     }
 
+    // The current report on 内镜报告 and examination 2 opened beside it on the same template,
+    // the opened one in front.
+    std::unique_ptr<w_rpt> openExaminationTwo()
+    {
+        ExamDocument &opened = openedDocument();
+        loadTemplate(QStringLiteral("内镜报告"));
+        opened.place(QStringLiteral("2"), currentDocument().monthDir(), m_station->path(QStringLiteral("2026-12/2/")));
+        QDir().mkpath(opened.imageDir());
+        opened.setTemplate(QStringLiteral("内镜报告"));
+        reportInFront().setOpened(true);
+        std::unique_ptr<w_rpt> open(w_rpt::create(QStringLiteral("rpt_open")));
+        open->s_loadrpt();
+        return open;
+    }
+
     void loadTemplate(const QString &name)
     {
         currentDocument().setTemplate(name);
@@ -192,13 +207,7 @@ private Q_SLOTS:
         QFETCH(int, quality);
         ExamDocument &cur = currentDocument();
         ExamDocument &opened = openedDocument();
-        loadTemplate(QStringLiteral("内镜报告"));
-        opened.place(QStringLiteral("2"), cur.monthDir(), m_station->path(QStringLiteral("2026-12/2/")));
-        QVERIFY(QDir().mkpath(opened.imageDir()));
-        opened.setTemplate(QStringLiteral("内镜报告"));
-        reportInFront().setOpened(true);
-        std::unique_ptr<w_rpt> open(w_rpt::create(QStringLiteral("rpt_open")));
-        open->s_loadrpt();
+        std::unique_ptr<w_rpt> open = openExaminationTwo();
         cur.setModified(false);
         opened.setModified(false);
         reportInFront().setOpened(inOpened);
@@ -240,13 +249,7 @@ private Q_SLOTS:
         QFETCH(bool, openedAtPress);
         ExamDocument &cur = currentDocument();
         ExamDocument &opened = openedDocument();
-        loadTemplate(QStringLiteral("内镜报告"));
-        opened.place(QStringLiteral("2"), cur.monthDir(), m_station->path(QStringLiteral("2026-12/2/")));
-        QVERIFY(QDir().mkpath(opened.imageDir()));
-        opened.setTemplate(QStringLiteral("内镜报告"));
-        reportInFront().setOpened(true);
-        std::unique_ptr<w_rpt> open(w_rpt::create(QStringLiteral("rpt_open")));
-        open->s_loadrpt();
+        std::unique_ptr<w_rpt> open = openExaminationTwo();
         for (ExamDocument *doc : {&cur, &opened}) {
             doc->setFlags(QStringLiteral("否"), QStringLiteral("否"));
             doc->setModified(false);
