@@ -398,8 +398,9 @@ Outcome run(const Plan &plan)
     if (!out.row.ok) {
         // Back to the first journal before the staged files go: the whole one would make the
         // next start finish a save the operator is told did not happen, and none would leave
-        // the staged files nobody's.
-        writeOwnFileAside(journalPath(), stagingJournalOf(plan));
+        // the staged files nobody's (the lesser harm, when the first journal cannot be written).
+        if (!writeOwnFileAside(journalPath(), stagingJournalOf(plan)))
+            QFile::remove(journalPath());
         dropStaged();
         QFile::remove(journalPath());
         return out;
