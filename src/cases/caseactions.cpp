@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cmath>
 #include <cstdio>
 #include <xlsxwriter.h>
 
@@ -33,7 +34,8 @@ bool isNumber(const QVariant &v)
     case QMetaType::ULongLong:
     case QMetaType::Double:
     case QMetaType::Float:
-        return true;
+        // An infinite or undefined number is no number a cell holds: it goes out as its text.
+        return std::isfinite(v.toDouble());
     default:
         return false;
     }

@@ -33,8 +33,9 @@ bool fitsColumn(const FieldInfo &column, const QString &text)
 }
 
 // A body's plain text goes into its column whatever the column's type, as long as the
-// column can hold it; a text it cannot take leaves the column to the earlier source.
-ColumnWrite bodyValue(const FieldInfo &column, const QString &plain)
+// column can hold it; a text it cannot take leaves the column to the earlier source. An
+// infinite or undefined number ("inf", "nan") is no value a number column holds: *notFinite.
+ColumnWrite bodyValue(const FieldInfo &column, const QString &plain, bool *notFinite)
 {
     const QString text = plain.left(kBodyTextLimit);
     switch (column.kind) {
@@ -51,6 +52,7 @@ ColumnWrite bodyValue(const FieldInfo &column, const QString &plain)
     case FieldKind::Integer: {
         bool ok = false;
         const double v = text.trimmed().toDouble(&ok);
+        *notFinite = ok && !std::isfinite(v);
         const auto n = ok ? roundedInt32(v) : std::nullopt;
         if (!n)
             return {};
@@ -59,7 +61,8 @@ ColumnWrite bodyValue(const FieldInfo &column, const QString &plain)
     case FieldKind::Other: {
         bool ok = false;
         const double v = text.trimmed().toDouble(&ok);
-        if (!ok)
+        *notFinite = ok && !std::isfinite(v);
+        if (!ok || *notFinite)
             return {};
         return {true, v};
     }
@@ -155,7 +158,7 @@ QVector<std::pair<QString, ColumnWrite>> rowValues(const QVector<FieldInfo> &col
     QVector<std::pair<QString, ColumnWrite>> out;
     for (const FieldInfo &col : columns) {
         ColumnWrite w;
-        bool tooLong = false;
+        bool tooLong = false, notFinite = false;
         for (const NamedText &f : panelFields) {
             if (f.name == col.name) {
                 w = panelValue(col, f.text);
@@ -166,18 +169,23 @@ QVector<std::pair<QString, ColumnWrite>> rowValues(const QVector<FieldInfo> &col
         for (const NamedText &b : bodies) {
             if (b.name != col.name)
                 continue;
-            const ColumnWrite bw = bodyValue(col, b.text);
+            bool infinite = false;
+            const ColumnWrite bw = bodyValue(col, b.text, &infinite);
             if (bw.write) {
                 w = bw;
-                tooLong = false;
+                tooLong = notFinite = false;
             } else if (col.kind == FieldKind::Text) {
                 tooLong = true;
+            } else {
+                notFinite = infinite;
             }
         }
         if (w.write)
             out.append({col.name, w});
         if (tooLong && refused)
             *refused << QStringLiteral("%1（最多 %2 个字）").arg(col.name).arg(textColumnSize(col.declaredType));
+        if (notFinite && refused)
+            *refused << QStringLiteral("%1（数值超出范围）").arg(col.name);
     }
     return out;
 }

@@ -39,7 +39,8 @@ ColumnWrite panelValue(const FieldInfo &column, const QString &text);
 // Every column of the row with the value its last source gives it: the first panel field of
 // that caption, then every body of that name in order (the later one winning). Columns no
 // source writes are left out. A text longer than its column is left out too and named in
-// *refused ("<column>（最多 <n> 个字）").
+// *refused ("<column>（最多 <n> 个字）"), and so is a body's infinite or undefined number in a
+// number column ("<column>（数值超出范围）").
 QVector<std::pair<QString, ColumnWrite>> rowValues(const QVector<FieldInfo> &columns,
                                                    const QVector<NamedText> &panelFields,
                                                    const QVector<NamedText> &bodies,
@@ -71,7 +72,7 @@ struct SaveOutcome {
     bool inserted = false;            // the current examination's row was written
     QStringList columns;              // the columns of zhu, in order (for the numbering advance)
     bool numberTaken = false;         // a first save found a row with its number
-    QStringList refused;              // texts longer than their column, not written
+    QStringList refused;              // texts longer than their column and numbers beyond any, not written
 };
 
 // Replaces the row of input.examId: the earlier row is deleted and the new one added in one

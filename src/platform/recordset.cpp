@@ -653,6 +653,8 @@ bool Recordset::setValue(const QString &name, const QVariant &value)
                 if (!ok || !std::isfinite(x))
                     return false;
                 stored = x;
+            } else if ((type == QMetaType::Double || type == QMetaType::Float) && !std::isfinite(value.toDouble())) {
+                return false;   // no column holds an infinite or undefined number
             } else {
                 stored = value;
             }

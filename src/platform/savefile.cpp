@@ -129,11 +129,22 @@ bool removeEntry(const QString &path)
 
 bool writeOwnFileAside(const QString &path, const QByteArray &data, QString *error)
 {
-    // The rename into place replaces what stands at the name; only opening a link would
-    // follow it, and the write aside opens nothing at the name once it is free.
-    if (!removeEntry(path)) {
-        const QString why = QFileInfo(path).isDir() ? QStringLiteral("Is a directory")
-                                                     : QString::fromLocal8Bit(std::strerror(errno));
+    // Only opening a link would follow it: a link at the name is removed first, and the write
+    // aside opens nothing at the name once it is free. A file of ours stays until the rename
+    // replaces it, so the name is never without one of the two (a journal above all).
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    QString why;
+    if (::lstat(name.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            why = QStringLiteral("Is a directory");
+        // One that cannot be written over is replaced the old way, removed first.
+        else if ((S_ISLNK(st.st_mode) || ::access(name.constData(), W_OK) != 0) && ::unlink(name.constData()) != 0)
+            why = QString::fromLocal8Bit(std::strerror(errno));
+    } else if (errno != ENOENT) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!why.isEmpty()) {
         qCWarning(lcFiles).noquote() << "write failed:" << path << why;
         if (error)
             *error = why;

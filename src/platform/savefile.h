@@ -8,9 +8,10 @@
 class QImage;
 
 bool writeFileAside(const QString &path, const QByteArray &data, QString *error = nullptr);
-// The same for a file that is the program's own at that name (a staged copy, a journal):
-// whatever stands there is removed first, a link above all, so the write lands at that name
-// and never where a link planted there points.
+// The same for a file that is the program's own at that name (a staged copy, a journal): a
+// link standing there is removed first, so the write lands at that name and never where the
+// link points; a file of ours is replaced by the rename, so the name always holds the old
+// content or the new.
 bool writeOwnFileAside(const QString &path, const QByteArray &data, QString *error = nullptr);
 // Removes the file or link at path, never what a link points to; a folder stays (false).
 bool removeEntry(const QString &path);

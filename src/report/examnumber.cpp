@@ -160,7 +160,8 @@ Choice chooseNumber(const QString &monthDir, const QString &stored)
             c.notice = QStringLiteral("检查标识号已用到最大值 %1，新检查使用尚未使用的标识号 %2。").arg(kMaxNumber).arg(c.number);
         return c;
     }
-    if (!n || *n > kMaxNumber || *n < -1) {
+    // 0 is no examination's number, as no negative one is.
+    if (!n || *n > kMaxNumber || *n < -1 || *n == 0) {
         const auto next = numberAfterLastSaved(monthDir);
         if (!next)
             return unreadableTable();
@@ -170,6 +171,7 @@ Choice chooseNumber(const QString &monthDir, const QString &stored)
         stored.trimmed().toDouble(&fraction);
         const QString what = !n              ? (fraction ? QStringLiteral("不是整数") : QStringLiteral("不是数字"))
                              : *n > kMaxNumber ? QStringLiteral("超出标识号的范围（最大 %1）").arg(kMaxNumber)
+                             : *n == 0         ? QStringLiteral("不是正数")
                                                : QStringLiteral("是负数");
         c.notice = QStringLiteral("set.ini 中 [标识号] 当前 的值“%1”%2").arg(stored, what)
             + QStringLiteral("，新检查使用标识号 %1。").arg(c.number);

@@ -3,6 +3,7 @@
 #include "model/appstate.h"
 #include "model/casequery.h"
 #include "platform/ini.h"
+#include "platform/log.h"
 #include "platform/savefile.h"
 #include "report/examnumber.h"
 
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace examsave {
 
@@ -30,18 +32,23 @@ bool proceed()
     return g_stopAfter <= 0 || g_writes < g_stopAfter;
 }
 
+enum class Placed { Done, Failed, Lost };
+
 // Replaces target by the staged file in one step (the target is never missing in between).
 // Only a file a save staged goes into place: a link at the staged name is no save's (a save
-// never writes through one), it is removed and the target keeps what it holds.
-bool replaceWith(const QString &staged, const QString &target)
+// never writes through one), it is removed and the target keeps what it holds; what the save
+// staged there is lost (no later start can put it in place).
+Placed replaceWith(const QString &staged, const QString &target)
 {
     if (QFileInfo(staged).isSymLink()) {
         removeEntry(staged);
-        return false;
+        return Placed::Lost;
     }
     if (writeFaultInjected(target))
-        return false;
-    return std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0;
+        return Placed::Failed;
+    return std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0
+        ? Placed::Done
+        : Placed::Failed;
 }
 
 QJsonArray namedTexts(const QVector<records::NamedText> &list)
@@ -133,18 +140,34 @@ bool isSaveSetting(const records::IniWrite &w)
     return examnumber::isCounterWrite(w) || records::isNumberingWrite(w);
 }
 
-bool readJournal(const QByteArray &data, Journal *j)
+// The first file of files that is no file of examination number's (any number when null).
+QString foreignFile(const QStringList &files, const QString &number)
+{
+    for (const QString &f : files)
+        if (!isExamFile(f, number))
+            return f;
+    return QString();
+}
+
+// Whether data is a save's journal; *why says what it is not. j->files holds the files it
+// names either way, as far as it could be read.
+bool readJournal(const QByteArray &data, Journal *j, QString *why)
 {
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
+        *why = QStringLiteral("not a journal (%1)").arg(err.error != QJsonParseError::NoError ? err.errorString() : QStringLiteral("no object"));
         return false;
+    }
     const QJsonObject o = doc.object();
     if (o.value(QStringLiteral("staging")).toBool()) {
         j->staging = true;
         for (const QJsonValue &v : o.value(QStringLiteral("files")).toArray())
             j->files << v.toString();
-        return std::all_of(j->files.cbegin(), j->files.cend(), [](const QString &f) { return isExamFile(f, QString()); });
+        const QString foreign = foreignFile(j->files, QString());
+        if (!foreign.isNull())
+            *why = QStringLiteral("names a file outside every examination's folder: %1").arg(foreign);
+        return foreign.isNull();
     }
     const QJsonObject r = o.value(QStringLiteral("record")).toObject();
     j->record.examId = r.value(QStringLiteral("examId")).toString();
@@ -163,24 +186,53 @@ bool readJournal(const QByteArray &data, Journal *j)
         const QJsonArray w = v.toArray();
         j->settings.append({w.at(0).toString(), w.at(1).toString(), w.at(2).toString(), w.at(3).toString()});
     }
-    if (j->record.examId.isEmpty())
+    if (j->record.examId.isEmpty()) {
+        *why = QStringLiteral("names no examination");
         return false;
-    const QString number = j->record.examId;
-    return std::all_of(j->files.cbegin(), j->files.cend(), [&number](const QString &f) { return isExamFile(f, number); })
-        && std::all_of(j->settings.cbegin(), j->settings.cend(), isSaveSetting);
+    }
+    const QString foreign = foreignFile(j->files, j->record.examId);
+    if (!foreign.isNull()) {
+        *why = QStringLiteral("names a file outside the folder of examination %1: %2").arg(j->record.examId, foreign);
+        return false;
+    }
+    for (const records::IniWrite &w : std::as_const(j->settings)) {
+        if (!isSaveSetting(w)) {
+            *why = QStringLiteral("names a setting no save writes: %1 [%2] %3").arg(w.file, w.section, w.key);
+            return false;
+        }
+    }
+    return true;
 }
 
-// Every staged file left in the folders of these targets: of a save killed before its journal
-// was whole, or older leftovers beside a save that is finished now.
-void removeStagedLeftovers(const QStringList &targets)
+// The journal on disk as a save's, or nothing.
+std::optional<Journal> journalOnDisk()
+{
+    QFile f(journalPath());
+    Journal j;
+    QString why;
+    if (f.open(QIODevice::ReadOnly) && readJournal(f.readAll(), &j, &why))
+        return j;
+    return std::nullopt;
+}
+
+// The examination folders of these targets, each once (a name that is no examination's file
+// gives none).
+QStringList examFoldersOf(const QStringList &targets)
 {
     QStringList folders;
     for (const QString &t : targets) {
-        const QString folder = QFileInfo(t).absolutePath();
-        if (!t.isEmpty() && !folders.contains(folder))
+        const QString folder = QFileInfo(t).path();
+        if (isExamFile(t, QString()) && !folders.contains(folder))
             folders << folder;
     }
-    for (const QString &folder : std::as_const(folders))
+    return folders;
+}
+
+// Every staged file left in the folders of these targets: of a save killed before its journal
+// was whole, of a journal that is no save, or older leftovers beside a save finished now.
+void removeStagedLeftovers(const QStringList &targets)
+{
+    for (const QString &folder : examFoldersOf(targets))
         removeStagedFiles(folder);
 }
 
@@ -189,17 +241,21 @@ records::SaveOutcome writeRow(const records::RecordInput &record)
     return record.opened ? records::updateOpenedRecord(record) : records::insertCurrentRecord(record);
 }
 
-// Steps 4 to 6. False when a staged file could not be put in place (the journal stays).
+// Steps 4 to 6. False when a staged file could not be put in place: the journal stays for a
+// later try, unless every file that failed was lost (nothing is left to try: a later start
+// would take the file for put in place and call the save whole).
 bool finish(const QStringList &targets, const QVector<records::IniWrite> &settings, QString *error,
             bool *stopped)
 {
-    bool ok = true;
+    bool ok = true, again = false;
     for (const QString &target : targets) {
         const QString staged = stagedPath(target);
         if (!QFileInfo::exists(staged) && !QFileInfo(staged).isSymLink())
             continue;   // put in place by the run that was interrupted
-        if (!replaceWith(staged, target)) {
+        const Placed placed = replaceWith(staged, target);
+        if (placed != Placed::Done) {
             ok = false;
+            again = again || placed == Placed::Failed;
             if (error && error->isEmpty())
                 *error = QDir::toNativeSeparators(target);
         }
@@ -215,8 +271,11 @@ bool finish(const QStringList &targets, const QVector<records::IniWrite> &settin
             return false;
         }
     }
-    if (ok)
+    if (!again) {
+        // The journal goes last: until then it names every folder a staged file can be in.
+        removeStagedLeftovers(targets);
         QFile::remove(journalPath());
+    }
     return ok;
 }
 
@@ -337,8 +396,13 @@ Outcome run(const Plan &plan)
     // 3
     out.row = writeRow(plan.record);
     if (!out.row.ok) {
-        QFile::remove(journalPath());
+        // Back to the first journal before the staged files go: the whole one would make the
+        // next start finish a save the operator is told did not happen, and none would leave
+        // the staged files nobody's (the lesser harm, when the first journal cannot be written).
+        if (!writeOwnFileAside(journalPath(), stagingJournalOf(plan)))
+            QFile::remove(journalPath());
         dropStaged();
+        QFile::remove(journalPath());
         return out;
     }
     out.rowWritten = true;
@@ -367,12 +431,20 @@ Recovery finishInterrupted()
     if (!f.exists() && !info.isSymLink())
         return r;
     Journal j;
-    const bool read = f.open(QIODevice::ReadOnly) && readJournal(f.readAll(), &j);
+    QString why;
+    if (info.isSymLink())
+        why = QStringLiteral("a link, no journal of the station's");   // never read through
+    else if (!f.open(QIODevice::ReadOnly))
+        why = f.errorString();
+    const bool read = why.isEmpty() && readJournal(f.readAll(), &j, &why);
     f.close();
     if (!read) {
         // Only a whole journal is ever renamed into place; one that cannot be read, or that names
-        // what no save writes, is no save.
-        QFile::remove(journalPath());
+        // what no save writes, is no save. What it stages in an examination's folder is
+        // nobody's now.
+        qCWarning(lcFiles).noquote() << "save journal dropped:" << journalPath() << why;
+        removeStagedLeftovers(j.files);
+        removeEntry(journalPath());
         return r;
     }
     if (j.staging) {
@@ -392,9 +464,18 @@ Recovery finishInterrupted()
     bool stopped = false;
     g_writes = 0;
     r.ok = finish(j.files, j.settings, &r.error, &stopped);
-    if (r.ok)
-        removeStagedLeftovers(j.files);
     return r;
+}
+
+void removeUncoveredStagedFiles(const QString &folder)
+{
+    if (const auto j = journalOnDisk()) {
+        const QString own = QDir::cleanPath(folder);
+        for (const QString &f : examFoldersOf(j->files))
+            if (QDir::cleanPath(f) == own)
+                return;   // the start could not finish that save: its staged files wait for the next
+    }
+    removeStagedFiles(folder);
 }
 
 } // namespace examsave

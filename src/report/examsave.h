@@ -8,16 +8,17 @@
 // The order, with the save journal as the point of no return:
 //   0. the journal <app>/saving.jnl names the files about to be staged (nothing else);
 //   1. every file is written beside its target as "<target>.saving" (the targets untouched);
-//   2. the journal is replaced by the whole one: the row's input, the staged files and the
-//      settings to write;
+//   2. the journal is replaced by the whole one (renamed over it, so one of the two always
+//      stands): the row's input, the staged files and the settings to write;
 //   3. the row is written (one database transaction);
 //   4. each staged file is renamed onto its target;
 //   5. the settings are written;
-//   6. the journal is removed.
-// Killed before 2, the previous save stands whole and the next start removes the ".saving"
-// files of the folders the first journal names; killed after 2, the next start finds the
-// journal and makes steps 3 to 6 again (each can be made twice with the same result) and
-// says so, with the examination's number. Every file is written where its name says, in the
+//   6. the ".saving" leftovers of its folders go, then the journal.
+// From step 0 to 6 a journal on disk names every folder a staged file can be in, so a kill
+// leaves none that no journal names. Killed before 2, the previous save stands whole and the
+// next start removes the ".saving" files of the folders the first journal names; killed after
+// 2, the next start finds the journal and makes steps 3 to 6 again (each can be made twice
+// with the same result) and says so, with the examination's number. Every file is written where its name says, in the
 // examination's own folder: a folder that a link takes out of the station folder takes no save,
 // and a link at a staged name is removed, never written through. No widgets here.
 #include "model/examrecord.h"
@@ -68,11 +69,14 @@ void removeStagedFiles(const QString &folder);
 
 // A save the journal shows unfinished is finished now. number is empty when there was none
 // (or only a save killed before its whole journal, whose staged files are removed now);
-// ok is false when it could not be finished (the journal stays for the next start). Once a
-// save is finished, the ".saving" leftovers of the folders it names are removed too. A journal
+// ok is false when it could not be finished (the journal stays for the next start, unless
+// what failed was a link at a staged name: what the save staged there is lost, and error names
+// its file). Once a save is finished, the ".saving" leftovers of the folders it names are
+// removed too. A journal
 // that names a file outside the folder of its examination (or, before its number, outside
 // any examination's folder), or a setting other than the counter and the numbering, is no
-// save's: it is removed and nothing it names is touched.
+// save's: it is removed (the log says why) and nothing it names is touched but the staged
+// files in the folders of the station's examinations among them.
 struct Recovery {
     QString number;
     bool opened = false;
@@ -81,6 +85,9 @@ struct Recovery {
     QString blocked;   // the journal's name is taken by a folder: no save can be made
 };
 Recovery finishInterrupted();
+// removeStagedFiles, unless the journal on disk names folder: a save the start could not
+// finish, whose staged files wait for the next start.
+void removeUncoveredStagedFiles(const QString &folder);
 
 // Tests stop a save after a step (1 to 5) as a kill would: nothing after it runs, nothing is
 // cleaned up. 0 lets saves run to the end.

@@ -298,7 +298,8 @@ void PickAids::ls_list_RightClick()
 void PickAids::Command1_Click()
 {
     const int y = comboNumber(Combo1), m = comboNumber(Combo2), d = comboNumber(Combo3);
-    if (y <= 0 || m < 1 || m > 12 || d < 1 || d > 31) {
+    // A typed year is a year of the calendar (four digits at most), so the year after it is one too.
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) {
         msgbox(QStringLiteral("请正确选择日期！"), MB_OK, MB_NOICON, QString(), m_r);
         return;
     }

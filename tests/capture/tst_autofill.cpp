@@ -33,6 +33,18 @@ public:
     }
 };
 
+// The first entry of a JPEG's first quantisation table: the encoder's quality scales it (16 at
+// quality 50, 8 at 75); -1 when the file holds no table.
+int firstQuantiser(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray b = f.readAll();
+    const qsizetype at = b.indexOf(QByteArray("\xFF\xDB", 2));
+    return at < 0 || at + 5 >= b.size() ? -1 : int(uchar(b[at + 5]));
+}
+
 } // namespace
 
 class TestAutoFill : public QObject {
@@ -48,6 +60,21 @@ class TestAutoFill : public QObject {
         for (int i = 0; i < r->slotCount(); ++i)
             tags << r->slotFile(i);
         return tags;
+    }
+
+    // The current report on 内镜报告 and examination 2 opened beside it on the same template,
+    // the opened one in front.
+    std::unique_ptr<w_rpt> openExaminationTwo()
+    {
+        ExamDocument &opened = openedDocument();
+        loadTemplate(QStringLiteral("内镜报告"));
+        opened.place(QStringLiteral("2"), currentDocument().monthDir(), m_station->path(QStringLiteral("2026-12/2/")));
+        QDir().mkpath(opened.imageDir());
+        opened.setTemplate(QStringLiteral("内镜报告"));
+        reportInFront().setOpened(true);
+        std::unique_ptr<w_rpt> open(w_rpt::create(QStringLiteral("rpt_open")));
+        open->s_loadrpt();
+        return open;
     }
 
     void loadTemplate(const QString &name)
@@ -158,6 +185,57 @@ private Q_SLOTS:
         QVERIFY(!cur.modified());
     }
 
+    // A still captured, imported or grabbed from a clip goes into the examination in front, at
+    // the quality of its kind (an import into an opened examination at 50, as it always was), and
+    // marks the current examination modified, never an opened one.
+    void stillIntoTheExaminationInFront_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("inOpened");
+        QTest::addColumn<int>("quality");
+        QTest::newRow("capture, current") << "capture" << false << 75;
+        QTest::newRow("capture, opened") << "capture" << true << 75;
+        QTest::newRow("import, current") << "import" << false << 75;
+        QTest::newRow("import, opened") << "import" << true << 50;
+        QTest::newRow("frame of a clip, current") << "clip" << false << 75;
+        QTest::newRow("frame of a clip, opened") << "clip" << true << 75;
+    }
+    void stillIntoTheExaminationInFront()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, inOpened);
+        QFETCH(int, quality);
+        ExamDocument &cur = currentDocument();
+        ExamDocument &opened = openedDocument();
+        std::unique_ptr<w_rpt> open = openExaminationTwo();
+        cur.setModified(false);
+        opened.setModified(false);
+        reportInFront().setOpened(inOpened);
+        ExamDocument &exam = inOpened ? opened : cur;
+        ExamDocument &other = inOpened ? cur : opened;
+        w_imglist::instance()->grid->CreateThumbs(exam.imageDir());
+
+        QImage picture(64, 48, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
+        bool stored = false;
+        if (how == QLatin1String("capture")) {
+            stored = m_cw->cap_image();
+        } else if (how == QLatin1String("import")) {
+            m_cw->pic_cap->setPicture(picture);
+            stored = m_cw->scan_image();
+        } else {
+            stored = CaptureWindow::storeClipFrame(picture, picture.rect());
+        }
+        QVERIFY(stored);
+        QCOMPARE(QDir(exam.imageDir()).entryList(QDir::Files), QStringList{QStringLiteral("0.bmp")});
+        QCOMPARE(QDir(other.imageDir()).entryList(QDir::Files), QStringList());
+        QCOMPARE(firstQuantiser(exam.imageDir() + QStringLiteral("0.bmp")), quality == 50 ? 16 : 8);
+        QCOMPARE(cur.modified(), !inOpened);
+        QVERIFY(!opened.modified());
+    }
+
     // The other report comes to the front while the frame is grabbed: the still, its slot and
     // the flags all go to the examination that was in front when the capture began.
     void captureKeepsTheExaminationOfThePress_data()
@@ -171,13 +249,7 @@ private Q_SLOTS:
         QFETCH(bool, openedAtPress);
         ExamDocument &cur = currentDocument();
         ExamDocument &opened = openedDocument();
-        loadTemplate(QStringLiteral("内镜报告"));
-        opened.place(QStringLiteral("2"), cur.monthDir(), m_station->path(QStringLiteral("2026-12/2/")));
-        QVERIFY(QDir().mkpath(opened.imageDir()));
-        opened.setTemplate(QStringLiteral("内镜报告"));
-        reportInFront().setOpened(true);
-        std::unique_ptr<w_rpt> open(w_rpt::create(QStringLiteral("rpt_open")));
-        open->s_loadrpt();
+        std::unique_ptr<w_rpt> open = openExaminationTwo();
         for (ExamDocument *doc : {&cur, &opened}) {
             doc->setFlags(QStringLiteral("否"), QStringLiteral("否"));
             doc->setModified(false);

@@ -365,6 +365,32 @@ private Q_SLOTS:
         QVERIFY2(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"B2\"") + cell)), qPrintable(sheet.right(400)));
     }
 
+    // A number goes out as a number cell; an infinite one (a REAL column can hold it when another
+    // program wrote it) as its text, never as a number Excel cannot read.
+    void excelNumbers_data()
+    {
+        QTest::addColumn<QString>("stored");   // an SQL literal
+        QTest::addColumn<QString>("cell");     // what follows <c r="B2"
+        QTest::newRow("finite") << "2.5" << "><v>2\\.5</v>";
+        QTest::newRow("infinite") << "9e999" << " t=\"inlineStr\"><is><t>inf</t>";
+        QTest::newRow("minus infinite") << "-9e999" << " t=\"inlineStr\"><is><t>-inf</t>";
+    }
+    void excelNumbers()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, cell);
+        if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+            QSKIP("unzip is not installed");
+        QVERIFY(QSqlQuery(g_db_connection()).exec(QStringLiteral("update zhu set 费用 = %1 where 标识号 = 1").arg(stored)));
+        const QString file = out.filePath(QStringLiteral("numbers.xlsx"));
+        QString error;
+        QCOMPARE(caseactions::writeExcel(file, g_db_connection(), QStringLiteral("select 标识号, 费用 from zhu where 标识号 = 1"),
+                                         &error),
+                 caseactions::ExcelResult::Written);
+        const QString sheet = QString::fromUtf8(unzip(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+        QVERIFY2(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"B2\"") + cell)), qPrintable(sheet.right(400)));
+    }
+
     void savedReportPrintsWithNoWindow()
     {
         if (!pdftools::available())

@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         if (touch(image + name) && touch(avi + name))
             names << name;
-        QDir(month).mkdir(name);
+        // Not QDir(month).mkdir(name): a name beginning with ':' reads as a path of its own there.
+        QDir().mkdir(month + name);
     }
 
     // The next clip: a plain number, neither a clip nor a recording under way.

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void valueRules_data();
     void valueRules();
     void bodiesOverridePanel();
+    void bodyNumbers_data();
+    void bodyNumbers();
     void systemValuesAndOneRow();
     void failedInsertKeepsEarlierRow();
     void examIdMustBeANumber();
@@ -165,6 +167,43 @@ void TestExamRecord::bodiesOverridePanel()
     in.bodies = {{QStringLiteral("姓名"), QStringLiteral("much too long for it")}};
     QVERIFY(records::updateOpenedRecord(in).ok);
     QCOMPARE(stored(QStringLiteral("姓名")), QStringLiteral("甲"));
+}
+
+// A body's number goes into a number column when the column holds it; an infinite or
+// undefined one never does and is said, while words are left out silently as before.
+void TestExamRecord::bodyNumbers_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QStringList>("refused");   // the row held 孕周 7 and 费用 1.5 before the update
+    QTest::newRow("real") << "费用" << "2.5" << "2.5" << QStringList();
+    QTest::newRow("real words") << "费用" << "正常" << "NULL" << QStringList();
+    for (const char *text : {"inf", "-inf", " INF ", "nan"}) {
+        QTest::addRow("real %s", text) << "费用" << text << "NULL" << QStringList{QStringLiteral("费用（数值超出范围）")};
+        QTest::addRow("integer %s", text) << "孕周" << text << "NULL" << QStringList{QStringLiteral("孕周（数值超出范围）")};
+    }
+}
+
+void TestExamRecord::bodyNumbers()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(QString, inserted);
+    QFETCH(QStringList, refused);
+    const RecordInput in = input({}, {{column, text}});
+    auto out = records::insertCurrentRecord(in);
+    QVERIFY(out.ok);
+    QCOMPARE(stored(column), inserted);
+    QCOMPARE(out.refused, refused);
+
+    exec(QStringLiteral("delete from zhu"));
+    exec(QStringLiteral("insert into zhu (标识号, 孕周, 费用) values (5, 7, 1.5)"));
+    out = records::updateOpenedRecord(in);
+    QVERIFY(out.ok);
+    const QString before = column == QStringLiteral("孕周") ? QStringLiteral("7") : QStringLiteral("1.5");
+    QCOMPARE(stored(column), inserted == QLatin1String("NULL") ? before : inserted);
+    QCOMPARE(out.refused, refused);
 }
 
 void TestExamRecord::systemValuesAndOneRow()

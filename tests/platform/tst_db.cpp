@@ -238,7 +238,8 @@ void TestDb::valueRules()
 }
 
 // Every whole-number column takes a number within its own range and refuses one beyond it,
-// as text or as a number, leaving the value it had.
+// as text or as a number, leaving the value it had; a number column of another kind refuses
+// an infinite or undefined number.
 void TestDb::wholeNumberRanges_data()
 {
     QTest::addColumn<QString>("type");
@@ -269,6 +270,13 @@ void TestDb::wholeNumberRanges_data()
     QTest::newRow("INTEGER 2147483647") << "INTEGER" << QVariant(QStringLiteral("2147483647"))
                                         << QVariant(2147483647LL);
     QTest::newRow("INTEGER 1e300") << "INTEGER" << QVariant(QStringLiteral("1e300")) << refused;
+    // No column holds an infinite or undefined number, given as a number or as text.
+    QTest::newRow("REAL 2.5 as a number") << "REAL" << QVariant(2.5) << QVariant(2.5);
+    QTest::newRow("REAL inf as a number") << "REAL" << QVariant(qInf()) << refused;
+    QTest::newRow("DOUBLE -inf as a number") << "DOUBLE" << QVariant(-qInf()) << refused;
+    QTest::newRow("FLOAT nan as a number") << "FLOAT" << QVariant(qQNaN()) << refused;
+    QTest::newRow("REAL inf as a float") << "REAL" << QVariant(std::numeric_limits<float>::infinity()) << refused;
+    QTest::newRow("REAL inf as text") << "REAL" << QVariant(QStringLiteral("inf")) << refused;
 }
 
 void TestDb::wholeNumberRanges()

@@ -122,6 +122,43 @@ private Q_SLOTS:
         QCOMPARE(m.rowCount(), 5000);
     }
 
+    // One of the two triggers that keep the row count gone (another program dropped it), then
+    // rows deleted or added: the long range is counted row by row, in this run and after the
+    // database is opened again, which keeps the count anew.
+    void keptRowCountNeedsBothTriggers_data()
+    {
+        QTest::addColumn<QString>("dropped");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("delete trigger gone, 5 deleted") << "es_rowcount_zhu_del" << "DELETE FROM zhu WHERE 标识号 > 10000" << 10000;
+        QTest::newRow("insert trigger gone, 5 added")
+            << "es_rowcount_zhu_ins"
+            << "INSERT INTO zhu (标识号, 报告日期, 姓名) SELECT 标识号 + 20000, 报告日期, 姓名 FROM zhu WHERE 标识号 > 10000" << 10010;
+    }
+    void keptRowCountNeedsBothTriggers()
+    {
+        QFETCH(QString, dropped);
+        QFETCH(QString, change);
+        QFETCH(int, rows);
+        const QString all = cases::manageSql(cases::viewRangeClause(7, QDate(2026, 6, 15)));
+        exec(QStringLiteral("DROP TRIGGER ") + dropped);
+        exec(change);
+        {
+            PagedQueryModel m;
+            QVERIFY(m.setQuery(all, g_db_connection()));
+            QCOMPARE(m.rowCount(), rows);
+        }
+        g_db_recordset = std::make_shared<Recordset>();
+        db_close();
+        QVERIFY(db_open());
+        PagedQueryModel m;
+        QVERIFY(m.setQuery(all, g_db_connection()));
+        QCOMPARE(m.rowCount(), rows);
+        exec(QStringLiteral("DELETE FROM zhu WHERE 标识号 <= 3"));
+        m.refresh();
+        QCOMPARE(m.rowCount(), rows - 3);
+    }
+
     // A search's text with "%2" in it stays the search's: every page reads the rows it matches.
     void searchTextIsNeverTakenForThePage()
     {

@@ -181,6 +181,50 @@ private Q_SLOTS:
         QVERIFY(inView(r->body(1)));
     }
 
+    // An element the page does not show or that takes no typing is no Tab stop: placed off the
+    // page (a box, a record field, a body) or disabled. Tab walks past it.
+    void notATabStop_data()
+    {
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QString>("made");
+        QTest::newRow("box right of the page") << "box" << "right";
+        QTest::newRow("record field below the page") << "field" << "below";
+        QTest::newRow("body below the page") << "body" << "below";
+        QTest::newRow("box above the page") << "box" << "above";
+        QTest::newRow("disabled box") << "box" << "disabled";
+    }
+    void notATabStop()
+    {
+        QFETCH(QString, element);
+        QFETCH(QString, made);
+        r->resize(900, 300);
+        QVERIFY(QTest::qWaitForWindowActive(r));
+        const QVector<QWidget *> before = r->editor()->tabStops();
+        QWidget *w = element == QLatin1String("box") ? static_cast<QWidget *>(r->boxes()[1])
+            : element == QLatin1String("field")      ? static_cast<QWidget *>(r->fieldBoxes()[3])
+                                                     : static_cast<QWidget *>(r->body(1));
+        const int at = int(before.indexOf(w));
+        QVERIFY(at > 0);
+        const QRect page = r->pageWidget()->rect();
+        if (made == QLatin1String("right"))
+            w->move(page.right() + 10, w->y());
+        else if (made == QLatin1String("below"))
+            w->move(w->x(), page.bottom() + 10);
+        else if (made == QLatin1String("above"))
+            w->move(w->x(), -w->height() - 10);
+        else
+            w->setEnabled(false);
+        QVector<QWidget *> expected = before;
+        expected.remove(at);
+        QCOMPARE(r->editor()->tabStops(), expected);
+        // Back from the element after it goes to the one before it.
+        QWidget *next = before[(at + 1) % before.size()];
+        next->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), next);
+        QTest::keyClick(next, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), before[at - 1]);
+    }
+
     // The order follows the layout laid out: a box whose layout gives no number has none.
     void tabOrderFollowsTheLayout()
     {

@@ -244,9 +244,19 @@ private Q_SLOTS:
         QCOMPARE(DialogSeam::messages().last(), QStringLiteral("请正确选择日期！"));
         QCOMPARE(box->text(), QString());
 
-        r->aids()->periodYear()->setEditText(QStringLiteral("2015"));
+        // A typed year is a year of the calendar: any other number is refused like an empty one.
         r->aids()->periodMonth()->setCurrentText(QStringLiteral("5"));
         r->aids()->periodDay()->setCurrentText(QStringLiteral("25"));
+        for (const QString &year : {QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("10000"),
+                                    QStringLiteral("2147483647"), QStringLiteral("99999999999")}) {
+            DialogSeam::reset();
+            r->aids()->periodYear()->setEditText(year);
+            r->aids()->dueDateButton()->click();
+            QVERIFY2(DialogSeam::messages() == QStringList{QStringLiteral("请正确选择日期！")}, qPrintable(year));
+            QVERIFY2(box->text().isEmpty(), qPrintable(year + QLatin1Char(' ') + box->text()));
+        }
+
+        r->aids()->periodYear()->setEditText(QStringLiteral("2015"));
         r->aids()->dueDateButton()->click();
         QCOMPARE(box->text(), QStringLiteral("2016年3月3日"));
         QVERIFY(!r->aids()->dueDateFrame()->isVisible());

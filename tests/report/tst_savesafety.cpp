@@ -64,6 +64,66 @@ QString rowText(const QString &id, const QString &column)
 
 QString monthDir() { return monthFolder(stationToday(), appState().g_app_dir); }
 
+const QDir::Filters kEveryEntry = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+
+// The staged names in folder, links (broken ones too) among them.
+QStringList stagedIn(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.saving")}, kEveryEntry);
+}
+
+// The files the journal on disk names, first or whole; none without one.
+QStringList journalFiles()
+{
+    QFile f(examsave::journalPath());
+    QStringList out;
+    if (f.open(QIODevice::ReadOnly))
+        for (const QJsonValue &v : QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("files")).toArray())
+            out << QDir::cleanPath(v.toString());
+    return out;
+}
+
+// The staged names in the month's examination folders that the journal on disk does not name:
+// what a kill at this moment would leave to nobody.
+QStringList strayStaged()
+{
+    const QStringList named = journalFiles();
+    QStringList out;
+    const QDir month(monthDir());
+    for (const QString &exam : month.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString folder = month.filePath(exam);
+        for (const QString &name : stagedIn(folder))
+            if (!named.contains(QDir::cleanPath(folder + QLatin1Char('/') + name.chopped(7))))
+                out << folder + QLatin1Char('/') + name;
+    }
+    return out;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+bool writeBytes(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// The log lines of the station written while it lives.
+class LogLines {
+public:
+    LogLines() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogLines::take); }
+    ~LogLines() { qInstallMessageHandler(m_previous); }
+    static QString all() { return s_lines.join(QLatin1Char('\n')); }
+
+private:
+    static void take(QtMsgType, const QMessageLogContext &, const QString &text) { s_lines << text; }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
 // Every entry under dir with its content (a link: where it points), to see that nothing there
 // changed.
 QMap<QString, QByteArray> contentsOf(const QString &dir)
@@ -223,6 +283,7 @@ private Q_SLOTS:
     {
         examsave::setStopAfterForTesting(0);
         setWriteFaultForTesting({});
+        setCommitFaultForTesting({});
         setClockForTesting({});
         unloadStation();
         st.reset();
@@ -252,9 +313,20 @@ private Q_SLOTS:
                 QCOMPARE(cur.id(), QStringLiteral("2"));
             }
             type(QStringLiteral("乙"), QStringLiteral("B"));
+            // A kill can come inside any write too: just before each file goes into place, a
+            // journal on disk names every staged file there is.
+            QStringList strayAtWrite;
+            setCommitFaultForTesting([&strayAtWrite](const QString &path) {
+                for (const QString &stray : strayStaged())
+                    strayAtWrite << QStringLiteral("%1 while writing %2").arg(stray, path);
+                return false;
+            });
             examsave::setStopAfterForTesting(stop);
             reportdocs::saveBg();
             examsave::setStopAfterForTesting(0);
+            setCommitFaultForTesting({});
+            QVERIFY2(strayAtWrite.isEmpty(), qPrintable(label + QLatin1Char(' ') + strayAtWrite.join(QLatin1Char(' '))));
+            QVERIFY2(strayStaged().isEmpty(), qPrintable(label + QLatin1Char(' ') + strayStaged().join(QLatin1Char(' '))));
             // A journal that only names the files about to be staged is no save yet.
             QFile journalFile(examsave::journalPath());
             const bool journal = journalFile.open(QIODevice::ReadOnly) && !journalFile.readAll().contains("\"staging\"");
@@ -287,8 +359,7 @@ private Q_SLOTS:
             QVERIFY2(!QFile::exists(examsave::journalPath()), qPrintable(label));
             // Nothing staged is left beside the saved files, whichever examination it was.
             for (const QString &folder : {QStringLiteral("1"), QStringLiteral("2")})
-                QVERIFY2(QDir(monthDir() + folder).entryList({QStringLiteral("*.saving")}, QDir::Files).isEmpty(),
-                         qPrintable(label + QStringLiteral(" folder ") + folder));
+                QVERIFY2(stagedIn(monthDir() + folder).isEmpty(), qPrintable(label + QStringLiteral(" folder ") + folder));
             // The new examination's number holds no saved examination.
             QVERIFY2(examnumber::numberTaken(monthDir(), cur.id()) == false, qPrintable(label));
             QVERIFY2(rowText(cur.id(), kName) == QStringLiteral("<no row>"), qPrintable(label));
@@ -308,6 +379,7 @@ private Q_SLOTS:
         QTest::newRow("section damaged") << "section" << "没有 [标识号] 当前";
         QTest::newRow("counter abc") << "abc" << "“abc”不是数字";
         QTest::newRow("counter negative") << "-5" << "“-5”是负数";
+        QTest::newRow("counter zero") << "0" << "“0”不是正数";
         QTest::newRow("counter a fraction") << "12.5" << "“12.5”不是整数";
         QTest::newRow("counter set back") << "back" << "标识号为 1 的检查已经保存过";
         QTest::newRow("counter too large") << "large" << "超出标识号的范围";
@@ -344,7 +416,7 @@ private Q_SLOTS:
             put(junk);
         } else if (damage == QLatin1String("section")) {
             put(text.replace("[\xb1\xea\xca\xb6\xba\xc5]", "[\xb1\xea\xca"));   // [标识号] cut in half
-        } else if (damage == QLatin1String("abc") || damage == QLatin1String("-5") || damage == QLatin1String("12.5")) {
+        } else if (QStringList{QStringLiteral("abc"), QStringLiteral("-5"), QStringLiteral("0"), QStringLiteral("12.5")}.contains(damage)) {
             ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), damage, ini);
         } else if (damage == QLatin1String("back")) {
             ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QStringLiteral("1"), ini);
@@ -503,13 +575,14 @@ private Q_SLOTS:
 
     // A journal that names a file no save of its examination writes (outside the station,
     // another examination's folder, a way out through "..", through an examination or month
-    // folder that is a link to a folder outside) or a setting a save never writes is no save:
-    // the start renames, writes and removes nothing it names (no staged file beside it either)
-    // and drops it.
+    // folder that is a link to a folder outside, or a link that leads nowhere) or a setting a
+    // save never writes is no save: the start renames, writes and removes nothing it names but
+    // the staged files in the station's examination folders, which no journal names now, drops
+    // it and says why in the log.
     void foreignJournalIsDropped_data()
     {
         QTest::addColumn<QString>("target");     // "@O": a folder outside the station
-        QTest::addColumn<QString>("link");       // made a link to a folder outside first
+        QTest::addColumn<QString>("link");       // made a link to a folder outside first ("!": to none)
         QTest::addColumn<QString>("number");
         QTest::addColumn<bool>("staging");
         QTest::addColumn<bool>("setting");
@@ -527,6 +600,12 @@ private Q_SLOTS:
         QTest::newRow("linked month folder") << QStringLiteral("@A/2020-1/7/victim.ini") << QStringLiteral("@A/2020-1") << "7" << false << false;
         QTest::newRow("linked month folder, first journal")
             << QStringLiteral("@A/2020-1/7/victim.rtf") << QStringLiteral("@A/2020-1") << "7" << true << false;
+        QTest::newRow("examination folder linked to none")
+            << QStringLiteral("@M7/victim.ini") << QStringLiteral("!@M7") << "7" << false << false;
+        QTest::newRow("month folder linked to none")
+            << QStringLiteral("@A/2020-1/7/victim.ini") << QStringLiteral("!@A/2020-1") << "7" << false << false;
+        QTest::newRow("month folder linked to none, first journal")
+            << QStringLiteral("@A/2020-1/7/victim.rtf") << QStringLiteral("!@A/2020-1") << "7" << true << false;
     }
     void foreignJournalIsDropped()
     {
@@ -537,17 +616,24 @@ private Q_SLOTS:
         QFETCH(bool, setting);
         saveFirstExamination();
         QTemporaryDir outside, linkedTo;
+        const bool toNone = link.startsWith(QLatin1Char('!'));
+        link.remove(QLatin1Char('!'));
         for (QString *path : {&target, &link})
             path->replace(QStringLiteral("@O"), outside.path())
                 .replace(QStringLiteral("@M"), monthDir())
                 .replace(QStringLiteral("@A/"), appState().g_app_dir);
         if (!link.isEmpty())
-            QVERIFY(QFile::link(linkedTo.path(), link));
+            QVERIFY(QFile::link(toNone ? linkedTo.filePath(QStringLiteral("gone")) : linkedTo.path(), link));
         const QString real = QDir::cleanPath(target);
-        QVERIFY(QDir().mkpath(QFileInfo(real).absolutePath()));
-        for (const auto &[file, text] : {std::pair{real, "kept"}, std::pair{examsave::stagedPath(real), "planted"}}) {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) > 0);
+        // Its staged name is nobody's once the journal is dropped, where the journal names it
+        // plainly in a folder of the station's examinations.
+        const bool stationsOwn = real == target && examsave::isExamFolder(QFileInfo(real).path(), QString());
+        if (!toNone) {
+            QVERIFY(QDir().mkpath(QFileInfo(real).absolutePath()));
+            for (const auto &[file, text] : {std::pair{real, "kept"}, std::pair{examsave::stagedPath(real), "planted"}}) {
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) > 0);
+            }
         }
         const QMap<QString, QByteArray> linkedBefore = contentsOf(linkedTo.path());
         const QJsonObject record{{QStringLiteral("examId"), number},
@@ -563,12 +649,15 @@ private Q_SLOTS:
                           {QStringLiteral("settings"), settings}};
         QVERIFY(writeFileAside(examsave::journalPath(), QJsonDocument(journal).toJson()));
 
+        const LogLines log;
         const examsave::Recovery r = examsave::finishInterrupted();
         QCOMPARE(r.number, QString());
         QVERIFY(!QFile::exists(examsave::journalPath()));
-        for (const auto &[file, text] : {std::pair{real, "kept"}, std::pair{examsave::stagedPath(real), "planted"}}) {
-            QFile f(file);
-            QVERIFY2(f.open(QIODevice::ReadOnly) && f.readAll() == text, qPrintable(file));
+        QVERIFY2(LogLines::all().contains(examsave::journalPath()) && LogLines::all().contains(QStringLiteral("names")),
+                 qPrintable(LogLines::all()));
+        if (!toNone) {
+            QCOMPARE(bytesOf(real), QByteArray("kept"));
+            QCOMPARE(bytesOf(examsave::stagedPath(real)), stationsOwn ? QByteArray("<none>") : QByteArray("planted"));
         }
         QCOMPARE(contentsOf(linkedTo.path()), linkedBefore);
         if (number != QLatin1String("1"))
@@ -576,6 +665,214 @@ private Q_SLOTS:
         QCOMPARE(counterText(), QStringLiteral("2"));
         QCOMPARE(ini_read(QStringLiteral("报告格式"), QStringLiteral("geshi"), setIniPath()) == QLatin1String("9"), false);
         verifyFirstKept();
+    }
+
+    // Staged names (a file, a link to a file outside, a link that leads nowhere) that no journal
+    // names, in the current examination's folder or a saved one's that a first journal or a
+    // journal that is no save names: the start removes them all, never what a link points to.
+    // A link at saving.jnl is no journal, whatever it points to: never read, only removed.
+    void startRemovesStagedFilesNoJournalNames_data()
+    {
+        QTest::addColumn<QString>("journal");   // at saving.jnl: none, "first", "no save", "link"
+        QTest::addColumn<bool>("current");      // in the next current examination's folder, else in 1's
+        QTest::newRow("current examination, no journal") << QString() << true;
+        QTest::newRow("saved examination, first journal") << QStringLiteral("first") << false;
+        QTest::newRow("saved examination, journal that is no save") << QStringLiteral("no save") << false;
+        QTest::newRow("current examination, journal that is no save") << QStringLiteral("no save") << true;
+        QTest::newRow("current examination, a link at the journal") << QStringLiteral("link") << true;
+    }
+    void startRemovesStagedFilesNoJournalNames()
+    {
+        QFETCH(QString, journal);
+        QFETCH(bool, current);
+        saveFirstExamination();
+        const QString folder = monthDir() + (current ? QStringLiteral("2/") : QStringLiteral("1/"));
+        QVERIFY(QDir().mkpath(folder));
+        QTemporaryDir outside;
+        const QString victim = outside.filePath(QStringLiteral("victim.ini"));
+        QVERIFY(writeBytes(victim, "theirs"));
+        const QString layout = savedLayoutPath(folder, currentDocument().templ());
+        QVERIFY(writeBytes(examsave::stagedPath(layout), "staged"));
+        QVERIFY(QFile::link(victim, folder + QStringLiteral("a.rtf.saving")));
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("gone")), folder + QStringLiteral("b.ini.saving")));
+        QCOMPARE(stagedIn(folder).size(), 3);
+        if (!journal.isEmpty()) {
+            const QJsonObject first{{QStringLiteral("staging"), true}, {QStringLiteral("files"), QJsonArray{layout}}};
+            // The examination's own file, but a setting no save writes.
+            const QJsonObject noSave{
+                {QStringLiteral("record"), QJsonObject{{QStringLiteral("examId"), current ? QStringLiteral("2") : QStringLiteral("1")}}},
+                {QStringLiteral("files"), QJsonArray{layout}},
+                {QStringLiteral("settings"), QJsonArray{QJsonArray{setIniPath(), QStringLiteral("报告格式"), QStringLiteral("geshi"), QStringLiteral("9")}}}};
+            // A whole journal of examination 2, outside, that a link points to.
+            const QJsonObject whole{
+                {QStringLiteral("record"), QJsonObject{{QStringLiteral("examId"), QStringLiteral("2")},
+                                                       {QStringLiteral("fields"), QJsonArray{QJsonArray{kName, QStringLiteral("丁")}}}}},
+                {QStringLiteral("files"), QJsonArray{layout}}};
+            if (journal == QLatin1String("link")) {
+                QVERIFY(writeBytes(outside.filePath(QStringLiteral("saving.jnl")), QJsonDocument(whole).toJson()));
+                QVERIFY(QFile::link(outside.filePath(QStringLiteral("saving.jnl")), examsave::journalPath()));
+            } else {
+                QVERIFY(writeFileAside(examsave::journalPath(), QJsonDocument(journal == QLatin1String("first") ? first : noSave).toJson()));
+            }
+        }
+        const QMap<QString, QByteArray> before = contentsOf(outside.path());
+
+        QVERIFY(restart());
+        QCOMPARE(currentDocument().id(), QStringLiteral("2"));
+        QCOMPARE(stagedIn(folder), QStringList());
+        QCOMPARE(contentsOf(outside.path()), before);
+        QVERIFY(!QFileInfo::exists(examsave::journalPath()) && !QFileInfo(examsave::journalPath()).isSymLink());
+        QVERIFY2(!said().contains(QStringLiteral("上次保存时被中断")), qPrintable(said()));
+        QCOMPARE(rowText(QStringLiteral("2"), kName), QStringLiteral("<no row>"));
+        verifyFirstKept();
+    }
+
+    // The start cannot finish a save (the database refuses its row): the journal stays, and so do
+    // the staged files it names, in the folder that is the current examination's again; the next
+    // start finishes the save with them.
+    void unfinishedSaveKeepsItsStagedFiles()
+    {
+        saveFirstExamination();
+        reportdocs::newBg();
+        QCOMPARE(currentDocument().id(), QStringLiteral("2"));
+        const QString folder = currentDocument().dir();
+        type(QStringLiteral("乙"), QStringLiteral("B"));
+        SavedFiles files;
+        QVERIFY(current()->saveFiles(&files));
+        examsave::setStopAfterForTesting(int(files.size()) + 2);   // the whole journal written
+        reportdocs::saveBg();
+        examsave::setStopAfterForTesting(0);
+        QVERIFY(bytesOf(examsave::journalPath()).contains("\"record\""));
+        const QStringList staged = stagedIn(folder);
+        QCOMPARE(staged.size(), files.size());
+
+        QSqlQuery refuse(g_db_connection());
+        QVERIFY(refuse.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON zhu WHEN NEW.姓名 = '乙' "
+                                           "BEGIN SELECT RAISE(ABORT, 'refused by test'); END")));
+        QVERIFY(restart());
+        QVERIFY2(said().contains(QStringLiteral("标识号为 2 的检查上次保存时被中断，仍未能保存完整")), qPrintable(said()));
+        QCOMPARE(currentDocument().dir(), folder);
+        QCOMPARE(stagedIn(folder), staged);
+        QVERIFY(QFile::exists(examsave::journalPath()));
+
+        QVERIFY(QSqlQuery(g_db_connection()).exec(QStringLiteral("DROP TRIGGER refuse")));
+        QVERIFY(restart());
+        QVERIFY2(said().contains(QStringLiteral("标识号为 2 的检查上次保存时被中断，现已保存完整")), qPrintable(said()));
+        const Seen two = seen(QStringLiteral("2"));
+        QCOMPARE(two.row, QStringLiteral("乙"));
+        QCOMPARE(two.body, QStringLiteral("B"));
+        QCOMPARE(two.layoutName, QStringLiteral("乙"));
+        QCOMPARE(stagedIn(folder), QStringList());
+    }
+
+    // A link in place of the staged layout once the whole journal is written (to a file outside,
+    // or leading nowhere), met by the start or by the save itself: it is removed, never put in
+    // place nor skipped as already placed; the layout keeps its saved content, the operator hears
+    // that the examination was not saved whole, naming the layout, and no later start calls it
+    // whole.
+    void stagedLinkUnderAWholeJournal_data()
+    {
+        QTest::addColumn<bool>("toNone");
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("link to a file, at the start") << false << true;
+        QTest::newRow("link to none, at the start") << true << true;
+        QTest::newRow("link to a file, at the save") << false << false;
+        QTest::newRow("link to none, at the save") << true << false;
+    }
+    void stagedLinkUnderAWholeJournal()
+    {
+        QFETCH(bool, toNone);
+        QFETCH(bool, atStart);
+        saveFirstExamination();
+        const QString folder = currentDocument().dir();
+        const QString layout = savedLayoutPath(folder, currentDocument().templ());
+        const QByteArray saved = bytesOf(layout);
+        QTemporaryDir outside;
+        const QString victim = outside.filePath(QStringLiteral("victim.ini"));
+        QVERIFY(writeBytes(victim, "theirs"));
+        const QString pointTo = toNone ? outside.filePath(QStringLiteral("gone")) : victim;
+        const QMap<QString, QByteArray> before = contentsOf(outside.path());
+        auto plantLink = [&] { return removeEntry(examsave::stagedPath(layout)) && QFile::link(pointTo, examsave::stagedPath(layout)); };
+
+        type(QStringLiteral("乙"), QStringLiteral("B"));
+        DialogSeam::reset();
+        SavedFiles files;
+        QVERIFY(current()->saveFiles(&files));
+        if (atStart) {
+            examsave::setStopAfterForTesting(int(files.size()) + 2);   // the whole journal written
+            reportdocs::saveBg();
+            examsave::setStopAfterForTesting(0);
+            QVERIFY(bytesOf(examsave::journalPath()).contains("\"record\""));
+            QVERIFY(plantLink());
+            QVERIFY(restart());
+            QVERIFY2(said().contains(QStringLiteral("标识号为 1 的检查上次保存时被中断，仍未能保存完整"))
+                         && said().contains(QDir::toNativeSeparators(layout)),
+                     qPrintable(said()));
+        } else {
+            // Planted as the whole journal goes into place.
+            bool planted = false;
+            setCommitFaultForTesting([&](const QString &path) {
+                if (path == examsave::journalPath() && bytesOf(examsave::stagedPath(layout)) != "<none>" && !planted)
+                    planted = plantLink();
+                return false;
+            });
+            QVERIFY(!reportdocs::saveBg());
+            setCommitFaultForTesting({});
+            QVERIFY(planted);
+            QVERIFY2(said().startsWith(QStringLiteral("写出错！")) && said().contains(QDir::toNativeSeparators(layout))
+                         && said().contains(QStringLiteral("标识号为 1 的检查没有保存完整")),
+                     qPrintable(said()));
+        }
+        QVERIFY2(!said().contains(QStringLiteral("现已保存完整")), qPrintable(said()));
+        QVERIFY(!QFileInfo(layout).isSymLink());
+        QCOMPARE(bytesOf(layout), saved);
+        QCOMPARE(stagedIn(folder), QStringList());
+        QCOMPARE(contentsOf(outside.path()), before);
+        QCOMPARE(seen(QStringLiteral("1")).body, QStringLiteral("B"));
+        QVERIFY(!QFile::exists(examsave::journalPath()));
+        QVERIFY(restart());
+        QVERIFY2(!said().contains(QStringLiteral("标识号为 1")), qPrintable(said()));
+    }
+
+    // A link at saving.jnl, to a file outside or leading nowhere, there before the save or planted
+    // while it stages its files: neither journal is written through it, and the save goes on.
+    void journalNeverWrittenThroughALink_data()
+    {
+        QTest::addColumn<bool>("toNone");
+        QTest::addColumn<bool>("whileStaging");
+        QTest::newRow("link to a file, first journal") << false << false;
+        QTest::newRow("link to none, first journal") << true << false;
+        QTest::newRow("link to a file, whole journal") << false << true;
+        QTest::newRow("link to none, whole journal") << true << true;
+    }
+    void journalNeverWrittenThroughALink()
+    {
+        QFETCH(bool, toNone);
+        QFETCH(bool, whileStaging);
+        saveFirstExamination();
+        QTemporaryDir outside;
+        const QString victim = outside.filePath(QStringLiteral("victim.jnl"));
+        QVERIFY(writeBytes(victim, "theirs"));
+        const QString pointTo = toNone ? outside.filePath(QStringLiteral("gone")) : victim;
+        const QMap<QString, QByteArray> before = contentsOf(outside.path());
+        auto plantLink = [&] { return removeEntry(examsave::journalPath()) && QFile::link(pointTo, examsave::journalPath()); };
+        bool planted = false;
+        if (!whileStaging)
+            planted = plantLink();
+        else
+            setCommitFaultForTesting([&](const QString &path) {
+                if (path.endsWith(QLatin1String(".saving")) && !planted)
+                    planted = plantLink();
+                return false;
+            });
+        type(QStringLiteral("乙"), QStringLiteral("B"));
+        DialogSeam::reset();
+        QVERIFY2(reportdocs::saveBg(), qPrintable(said()));
+        setCommitFaultForTesting({});
+        QVERIFY(planted);
+        QCOMPARE(contentsOf(outside.path()), before);
+        QVERIFY(!QFileInfo::exists(examsave::journalPath()) && !QFileInfo(examsave::journalPath()).isSymLink());
+        QCOMPARE(seen(QStringLiteral("1")).layoutName, QStringLiteral("乙"));
     }
 
     // Finishing an opened examination's save writes its own row: a field named 标识号 in the
@@ -847,6 +1144,8 @@ private Q_SLOTS:
         QVERIFY2(said().contains(QDir::toNativeSeparators(target)), qPrintable(said()));
         QVERIFY2(said().contains(QStringLiteral("标识号为 %1 的检查%2").arg(id, staged ? QStringLiteral("没有保存。") : QStringLiteral("没有保存完整"))),
                  qPrintable(said()));
+        // A plain disk error, no link: the message says nothing of one.
+        QVERIFY2(!said().contains(QStringLiteral("链接")), qPrintable(said()));
         QCOMPARE(bytes(target), before);
         QVERIFY(cur.modified());
         QCOMPARE(current()->body(0)->Text(), QStringLiteral("B"));

@@ -194,7 +194,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QStringList>("before");   // the day before, counted first when any
-        QTest::addColumn<QStringList>("today");    // an empty value is stored as Null
+        QTest::addColumn<QStringList>("today");    // an empty value is stored as Null, '' as the empty text
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QList<double>>("counts");
         const QString blank;
@@ -211,6 +211,10 @@ private Q_SLOTS:
                                          << QStringList{blank, blank, blank, QStringLiteral("男")}
                                          << QStringList{QStringLiteral("男"), QStringLiteral("男")}
                                          << QList<double>{3, 1};
+        // Null and the empty text are two groups, both shown blank.
+        QTest::newRow("Null and empty text") << QStringLiteral("性别") << QStringList()
+                                            << QStringList{blank, blank, QStringLiteral("''"), QStringLiteral("男")}
+                                            << QStringList{blank, blank, QStringLiteral("男")} << QList<double>{2, 1, 1};
     }
     void chartShowsEveryGroup()
     {
@@ -227,7 +231,8 @@ private Q_SLOTS:
                 q.prepare(QStringLiteral("insert into zhu (标识号, 报告日期, %1) values (?, ?, ?)").arg(column));
                 q.addBindValue(id++);
                 q.addBindValue(date.toString(QStringLiteral("yyyy-MM-dd 09:00:00")));
-                q.addBindValue(value.isEmpty() ? QVariant() : QVariant(value));
+                q.addBindValue(value.isEmpty() ? QVariant() : value == QLatin1String("''") ? QVariant(QString(""))
+                                                                                          : QVariant(value));
                 QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
             }
         }

@@ -188,13 +188,13 @@ void MainLoad::prepareExamFolder()
     // A daily copy that a kill cut short at the last quit; no copy runs now (one program per
     // station folder).
     backup::removeDailyCopyLeftovers(appState().g_app_dir);
-    if (QDir(cur.imageDir()).exists()) {                 // stills left by an earlier run
+    // Files a save staged here that no journal names are nobody's (a journal names every
+    // folder a save stages in, and the start has swept those).
+    examsave::removeUncoveredStagedFiles(cur.dir());
+    if (QDir(cur.imageDir()).exists())                   // stills left by an earlier run
         // A capture or re-encode that a kill cut short is finished or its leftovers removed
-        // before the list counts the folder; files staged by a save that never reached its
-        // journal are removed too (the journal finished every save that did).
+        // before the list counts the folder.
         ImageStore(cur.imageDir()).finishInterrupted();
-        examsave::removeStagedFiles(cur.dir());
-    }
     else
         makeFolder(cur.imageDir());
     takeUpLeftovers();
