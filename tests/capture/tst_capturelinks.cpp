@@ -7,6 +7,7 @@
 #include "capture/capturewindow.h"
 #include "capture/w_capvideo.h"
 #include "capture/w_usbimg.h"
+#include "common/foldercontents.h"
 #include "common/stationfixture.h"
 #include "frame/input/stationinput.h"
 #include "images/precapture.h"
@@ -20,34 +21,12 @@
 #include "specimen/bbstation.h"
 #include "widgets/stationwindows.h"
 
-#include <QDirIterator>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-// Every entry under dir (hidden ones and links too) with its content.
-QMap<QString, QByteArray> contentsOf(const QString &dir)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo f = it.fileInfo();
-        QByteArray what = "folder";
-        if (f.isSymLink()) {
-            what = "link to " + f.symLinkTarget().toUtf8();
-        } else if (f.isFile()) {
-            QFile file(f.filePath());
-            what = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-        }
-        out.insert(QDir(dir).relativeFilePath(f.filePath()), what);
-    }
-    return out;
-}
 
 QImage picture()
 {
