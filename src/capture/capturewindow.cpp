@@ -5,6 +5,7 @@
 #include "capture/capturescheme.h"
 #include "capture/w_videosdk.h"
 #include "capture/w_videowdm.h"
+#include "images/imageactions.h"
 #include "images/w_currday.h"
 #include "images/thumbgrid/thumbscale.h"
 #include "images/w_imglist.h"
@@ -715,8 +716,8 @@ bool CaptureWindow::cap_image()
 
     // A still that cannot be stored (a full disk, a folder gone or refusing writes) is said,
     // as a failed import is: the operator must not go on believing it was kept.
-    auto notStored = [this] {
-        msgbox(QStringLiteral("得不到图片，请检查原因！"), MB_OK, MB_INFORMATION, QString(), this);
+    auto notStored = [this](const QString &refused = QString()) {
+        ImageActions::sayStillNotStored(refused, this);
         return false;
     };
     if (s.g_yc_active) {
@@ -734,9 +735,10 @@ bool CaptureWindow::cap_image()
         m_thumbnailer.start([promise, still, size = grid->thumbPixelsFor(still.size())] {
             promise->set_value(shrinkForThumb(still, size));
         });
-        const QString name = store.storeCapture(still, grid->isEmpty());
+        QString refused;
+        const QString name = store.storeCapture(still, grid->isEmpty(), false, &refused);
         if (name.isEmpty())
-            return notStored();
+            return notStored(refused);
         QLabel *room = grid->makeRoom(s.g_edition_code != QLatin1String("hx"));
         grid->fillRoom(room, QPixmap::fromImage(shrunk.get()), name);
         w_rpt *report = reportOf(exam);
@@ -766,9 +768,10 @@ bool CaptureWindow::storeClipFrame(const QImage &frame, const QRect &crop)
     ExamDocument &exam = shownDocument();
     ThumbnailGrid *grid = w_imglist::instance()->grid;
     const ImageStore store(exam.imageDir());
-    const QString name = store.storeCapture(still, grid->isEmpty());
+    QString refused;
+    const QString name = store.storeCapture(still, grid->isEmpty(), false, &refused);
     if (name.isEmpty()) {
-        msgbox(QStringLiteral("得不到图片，请检查原因！"), MB_OK, MB_INFORMATION);
+        ImageActions::sayStillNotStored(refused);
         return false;
     }
     grid->appendThumb(still, name, true);
@@ -787,9 +790,10 @@ bool CaptureWindow::scan_image()
     ThumbnailGrid *grid = w_imglist::instance()->grid;
     const ImageStore store(exam.imageDir());
     const bool opened = exam.isOpened();
-    const QString name = picture.isNull() ? QString() : store.storeCapture(picture, grid->isEmpty(), opened);
+    QString refused;
+    const QString name = picture.isNull() ? QString() : store.storeCapture(picture, grid->isEmpty(), opened, &refused);
     if (name.isEmpty()) {
-        msgbox(QStringLiteral("得不到图片，请检查原因！"), MB_OK, MB_INFORMATION, QString(), this);
+        ImageActions::sayStillNotStored(refused, this);
         return false;
     }
     grid->appendThumb(picture, name, false);

@@ -5,6 +5,7 @@
 #include "capture/cliprecorder.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/examfolder.h"
 #include "widgets/controls.h"
 #include "widgets/stationwindows.h"
 #include "images/w_film.h"
@@ -211,7 +212,7 @@ w_capvideo::w_capvideo(QWidget *owner)
 void w_capvideo::video_refresh()
 {
     const QString folder = cliprecorder::clipFolder();
-    if (!folder.isEmpty())
+    if (!folder.isEmpty() && examfolder::inStation(folder))
         QDir().mkdir(folder);
     // Another examination's folder: a name chosen in the old one means nothing here.
     if (folder != m_folder)
@@ -238,12 +239,17 @@ bool w_capvideo::cmd_luzhi()
     // flag, whatever report is in front by then.
     ExamDocument &exam = shownDocument();
     const QString folder = cliprecorder::clipFolder(exam);
-    if (!folder.isEmpty())
+    if (!folder.isEmpty() && examfolder::inStation(folder))
         QDir().mkdir(folder);
     video_refresh();
     CaptureWindow *cw = stationWindows().g_capture_window;
+    // Asked right before the recorder makes its file: never through a link put in place of
+    // the examination's folder.
+    const QString refused = examfolder::refusal(folder, QStringLiteral("录像不能存放在那里"));
     QString why;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (!refused.isEmpty())
+        why = refused;
+    else if (folder.isEmpty() || !QFileInfo(folder).isDir())
         why = QStringLiteral("录像文件夹 %1 无法建立。").arg(QDir::toNativeSeparators(folder));
     else if (!cw || !cw->video())
         why = QStringLiteral("没有可用的视频设备。");

@@ -6,6 +6,7 @@
 #include "widgets/stationwindows.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
+#include "platform/savefile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -173,7 +174,7 @@ void w_usbimg::bt_pathset_Click()
 QString w_usbimg::entryPath(int row) const
 {
     const QListWidgetItem *it = file_img->item(row);
-    return it ? QDir(m_folder).filePath(it->text()) : QString();
+    return it ? childPath(m_folder, it->text()) : QString();
 }
 
 void w_usbimg::file_img_Click(int row)

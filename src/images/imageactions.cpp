@@ -35,4 +35,12 @@ bool handOverToCellTool(const QString &imageDir, const QString &fileName, QWidge
     return false;
 }
 
+void sayStillNotStored(const QString &refused, QWidget *parent)
+{
+    if (!refused.isEmpty())
+        msgbox(refused, MB_OK, MB_EXCLAMATION, QString(), parent);
+    else
+        msgbox(QStringLiteral("得不到图片，请检查原因！"), MB_OK, MB_INFORMATION, QString(), parent);
+}
+
 } // namespace ImageActions

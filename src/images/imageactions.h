@@ -20,4 +20,8 @@ bool handOverToImageTool(const QString &imageDir, const QString &fileName, QWidg
 // Writes [xbfx] path/path_sel and starts the cell-analysis tool; false (and told) when it cannot start.
 bool handOverToCellTool(const QString &imageDir, const QString &fileName, QWidget *parent = nullptr);
 
+// Tells the operator that a still was not stored: refused (ImageStore's outsideStation(), its
+// folder no longer lies in the station folder) when that was why, else the general message.
+void sayStillNotStored(const QString &refused, QWidget *parent = nullptr);
+
 } // namespace ImageActions

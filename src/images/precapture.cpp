@@ -129,9 +129,9 @@ void removeItem(const QString &item)
     const QString folder = itemFolder(item);
     if (folder.isEmpty())
         return;
-    QDir dir(folder);
-    for (const QString &n : dir.entryList({QStringLiteral("*.bmp")}, QDir::Files))
-        dir.remove(n);
+    for (const QString &n : QDir(folder).entryList({QStringLiteral("*.bmp")}, QDir::Files))
+        if (const QString path = childPath(folder, n); !path.isEmpty())
+            QFile::remove(path);
     // A folder that still holds other files stays, without its marker.
     QDir().rmdir(folder);
     QFile::remove(markerPath(item));
@@ -146,25 +146,37 @@ ImportResult importItem(const QString &item, const QString &targetDir)
         return r;
     }
     const ImageStore store(targetDir);
+    // Nothing is made or copied through a link put in place of the examination's folder.
+    if (const QString refused = store.outsideStation(); !refused.isEmpty()) {
+        r.error = refused;
+        return r;
+    }
     if (!store.exists() && !QDir().mkpath(store.dir())) {
         r.error = QStringLiteral("图像文件夹 %1 无法创建。").arg(QDir::toNativeSeparators(store.dir()));
         return r;
     }
     for (const QString &held : heldStills(folder)) {
-        const QString source = folder + held;
-        const QString name = store.importFile(source);
+        const QString source = childPath(folder, held);
+        QString refused;
+        const QString name = source.isEmpty() ? QString() : store.importFile(source, &refused);
         bool okSource = false, okCopy = false;
         const bool whole = !name.isEmpty() && fileHash(source, &okSource) == fileHash(store.path(name), &okCopy)
                            && okSource && okCopy;
         if (!whole) {
-            if (!name.isEmpty())
-                QFile::remove(store.path(name));
             // Nothing half done: the copies made so far go again, the item stays as it was.
-            for (const QString &made : std::as_const(r.names))
-                QFile::remove(store.path(made));
+            // Not through a link put in place of the folder meanwhile: the names there are
+            // not these copies.
+            if (store.outsideStation().isEmpty()) {
+                if (!name.isEmpty())
+                    QFile::remove(store.path(name));
+                for (const QString &made : std::as_const(r.names))
+                    QFile::remove(store.path(made));
+            }
             r.names.clear();
-            r.error = QStringLiteral("暂存图像 %1 无法复制到 %2，暂存条目“%3”保持不变。")
-                          .arg(held, QDir::toNativeSeparators(store.dir()), item);
+            r.error = !refused.isEmpty()
+                ? refused + QStringLiteral("。暂存条目“%1”保持不变。").arg(item)
+                : QStringLiteral("暂存图像 %1 无法复制到 %2，暂存条目“%3”保持不变。")
+                      .arg(held, QDir::toNativeSeparators(store.dir()), item);
             return r;
         }
         r.names << name;
@@ -179,13 +191,18 @@ Leftovers leftoversOf(const QString &examDir)
     Leftovers l;
     const QString dir = examDir.endsWith(QLatin1Char('/')) ? examDir : examDir + QLatin1Char('/');
     const QString images = dir + QStringLiteral("image/");
+    // A name that could lead out of its folder is no leftover of ours.
+    const auto add = [](QStringList &list, const QString &folder, const QString &name) {
+        if (const QString path = childPath(folder, name); !path.isEmpty())
+            list << path;
+    };
     for (const QString &n : heldStills(images))
-        l.stills << images + n;
+        add(l.stills, images, n);
     for (const QString &n : QDir(images).entryList({QStringLiteral("*.del")}, QDir::Files, QDir::Name))
-        l.deleted << images + n;
+        add(l.deleted, images, n);
     const QString clips = dir + QStringLiteral("avi/");
     for (const QString &n : QDir(clips).entryList({QStringLiteral("*.avi")}, QDir::Files, QDir::Name))
-        l.clips << clips + n;
+        add(l.clips, clips, n);
     return l;
 }
 

@@ -4,6 +4,7 @@
 
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/examfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,10 +136,29 @@ bool ImageStore::renameNoReplace(const QString &from, const QString &to)
     return QFile::rename(from, to);
 }
 
-QString ImageStore::placeAside(const QString &tempPath, bool capture, bool listEmpty) const
+QString ImageStore::outsideStation() const
+{
+    return examfolder::refusal(m_dir, QStringLiteral("图片不能存放在那里"));
+}
+
+namespace {
+// True (with *refused set) when store's folder no longer lies in the station folder.
+bool refusedNow(const ImageStore &store, QString *refused)
+{
+    const QString why = store.outsideStation();
+    if (refused)
+        *refused = why;
+    return !why.isEmpty();
+}
+} // namespace
+
+QString ImageStore::placeAside(const QString &tempPath, bool capture, bool listEmpty, QString *refused) const
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString name = capture ? nextCaptureName(listEmpty) : nextImportName();
+        // The folder may have been replaced by a link while the still was written.
+        if (refusedNow(*this, refused))
+            break;
         if (renameNoReplace(tempPath, path(name)))
             return name;
         if (!QFileInfo::exists(path(name)))
@@ -158,9 +178,9 @@ void giveStillPermissions(const QString &path)
 }
 } // namespace
 
-QString ImageStore::importFile(const QString &source) const
+QString ImageStore::importFile(const QString &source, QString *refused) const
 {
-    if (!exists() || writeFaultInjected(path(nextImportName())))
+    if (refusedNow(*this, refused) || !exists() || writeFaultInjected(path(nextImportName())))
         return QString();
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -184,7 +204,7 @@ QString ImageStore::importFile(const QString &source) const
         QFile::remove(tempPath);
         return QString();
     }
-    return placeAside(tempPath, false, false);
+    return placeAside(tempPath, false, false, refused);
 }
 
 bool encodeStill(const QImage &picture, QIODevice *out, int quality)
@@ -210,9 +230,9 @@ bool encodeStill(const QImage &picture, QIODevice *out, int quality)
     return picture.save(out, "BMP");
 }
 
-QString ImageStore::storeCapture(const QImage &picture, bool listEmpty, bool silentQuality50) const
+QString ImageStore::storeCapture(const QImage &picture, bool listEmpty, bool silentQuality50, QString *refused) const
 {
-    if (!exists() || picture.isNull())
+    if (refusedNow(*this, refused) || !exists() || picture.isNull())
         return QString();
     QTemporaryFile tmp(m_dir + QStringLiteral(".capture-XXXXXX"));
     tmp.setAutoRemove(false);
@@ -227,7 +247,7 @@ QString ImageStore::storeCapture(const QImage &picture, bool listEmpty, bool sil
         QFile::remove(tempPath);
         return QString();
     }
-    return placeAside(tempPath, true, listEmpty);
+    return placeAside(tempPath, true, listEmpty, refused);
 }
 
 QStringList ImageStore::stills() const

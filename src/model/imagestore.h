@@ -36,13 +36,20 @@ public:
     // Name for an imported still: n is the import count, a taken name moves on.
     QString nextImportName() const;
 
-    // Copies source byte for byte in as the next imported still; returns its name, "" on failure.
-    QString importFile(const QString &source) const;
+    // What the operator is told when the folder no longer lies in the station folder (a link
+    // put in place of it or of a folder above it); empty while stills may be written into it.
+    // Every write below asks it right before it makes its file and again before the rename.
+    QString outsideStation() const;
+
+    // Copies source byte for byte in as the next imported still; returns its name, "" on failure
+    // (*refused: outsideStation() when that was the reason, else empty).
+    QString importFile(const QString &source, QString *refused = nullptr) const;
     // Stores a grabbed picture as the next captured still: encoded once as JPEG (quality 75, or
     // 50 with silentQuality50) under the ".bmp" name, written aside and renamed into place.
-    // Returns the new name, "" when nothing could be written. Touches no widget and no shared
-    // state: the capture window runs it on a worker thread while it makes the thumbnail.
-    QString storeCapture(const QImage &picture, bool listEmpty, bool silentQuality50 = false) const;
+    // Returns the new name, "" when nothing could be written (*refused as for importFile).
+    // Touches no widget and of the shared state reads only the station folder.
+    QString storeCapture(const QImage &picture, bool listEmpty, bool silentQuality50 = false,
+                         QString *refused = nullptr) const;
 
     // The stills of the folder in numeric order ("<n>.bmp" only); a missing folder lists none.
     QStringList stills() const;
@@ -69,7 +76,7 @@ private:
     QStringList plainFiles() const;
     // Moves a finished temporary file onto target only when target is free.
     static bool renameNoReplace(const QString &from, const QString &to);
-    QString placeAside(const QString &tempPath, bool capture, bool listEmpty) const;
+    QString placeAside(const QString &tempPath, bool capture, bool listEmpty, QString *refused) const;
 };
 
 // Encodes a still as JPEG at quality into out; a picture the encoder refuses goes in as a

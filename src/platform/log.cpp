@@ -1,6 +1,7 @@
 #include "platform/log.h"
 
 #include "platform/clock.h"
+#include "platform/savefile.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -99,7 +100,7 @@ bool start(const QString &stationFolder, int keepDays)
     for (const QString &name : dir.entryList({QStringLiteral("station-*.log")}, QDir::Files)) {
         const QDate day = QDate::fromString(name.mid(8, 10), Qt::ISODate);
         if (day.isValid() && day < oldest)
-            QFile::remove(dir.filePath(name));
+            QFile::remove(childPath(folder, name));
     }
     QMutexLocker guard(&s.lock);
     s.file.close();

@@ -176,6 +176,16 @@ QString resolvedPath(const QString &path)
     return QDir::cleanPath(QLatin1Char('/') + rest.join(QLatin1Char('/')));
 }
 
+QString childPath(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        return {};
+    // A relative folder beginning with ':' would be taken for a resource as well.
+    const QString base = folder.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + folder : folder;
+    return base.endsWith(QLatin1Char('/')) ? base + name : base + QLatin1Char('/') + name;
+}
+
 bool writeImageAside(const QImage &image, const QString &path, const char *format, int quality)
 {
     if (writeImageAsideOnce(image, path, format, quality))

@@ -19,6 +19,11 @@ bool removeEntry(const QString &path);
 // and the parts that do not exist yet after it. Empty when a link on the way leads nowhere or
 // path climbs with "..", whose meaning depends on the links it passes.
 QString resolvedPath(const QString &path);
+// The path of the entry name inside folder, for a name read from the disk (a listing): empty
+// when the name could lead out of the folder ("", ".", "..", a '/' or '\\' in it) or folder is
+// empty. Built as text, never by QDir::filePath, which takes a name beginning with ':' for a
+// Qt resource and gives the name alone (a file of the current folder to a QFile).
+QString childPath(const QString &folder, const QString &name);
 // True when a file of this name (no folder part) can be written aside and renamed into place:
 // the name and the name of its aside copy fit the file system's 255 bytes. Names an operator
 // types are checked with it before anything is written.

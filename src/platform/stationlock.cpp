@@ -92,12 +92,16 @@ StationLock::Claim StationLock::claim(const QString &folder, QString *error)
     };
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(fileName()));
     // A lock file another user made may be read-only to us; flock takes a read-only file as well.
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A link at the name is never followed: it would make its target (outside the station
+    // folder, wherever it points) and lock that. It is said like a folder at the name.
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EACCES)
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int code = errno;
         letFolderGo();
+        if (code == ELOOP && QFileInfo(QFile::decodeName(path)).isSymLink())
+            return failed(QFile::decodeName(path) + QStringLiteral(": 是一个链接"));
         return failed(QFile::decodeName(path) + QStringLiteral(": ") + errnoText(code));
     }
     if (const int code = lockNow(fd)) {

@@ -25,7 +25,8 @@ public:
 
     // Takes the lock of folder without waiting. The lock file is made when missing; nothing
     // else is written, and nothing at all when another program holds the folder. Failed: the
-    // file cannot be opened or locked (*error says why). A file system that cannot lock a
+    // file cannot be opened or locked, or a link or a folder stands at its name (*error says
+    // why; a link is never followed). A file system that cannot lock a
     // folder leaves the file's lock alone to hold it.
     Claim claim(const QString &folder, QString *error = nullptr);
     // While the lock is ours: a later start's call tells calledForward. False (*error) when

@@ -2,9 +2,11 @@
 
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/examfolder.h"
 #include "model/reportinfront.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/savefile.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/rtf/rtfwriter.h"
 #include "report/examnumber.h"
@@ -20,10 +22,12 @@ namespace {
 void removeFiles(const QString &dir, const QStringList &filters)
 {
     QDir d(dir);
-    if (!d.exists())
+    // image/ or avi/ may be a link of its own: what lies behind it is no examination's.
+    if (!d.exists() || !examfolder::inStation(dir))
         return;
     for (const QString &f : d.entryList(filters, QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(d.filePath(f));
+        if (const QString path = childPath(dir, f); !path.isEmpty())
+            QFile::remove(path);
 }
 
 // The examination folder with image/ and avi/, made or emptied of what a number left there.

@@ -111,14 +111,6 @@ struct Journal {
     QVector<records::IniWrite> settings;
 };
 
-bool numberNames(const QString &folderName, const QString &number)
-{
-    if (number.isNull() || folderName == number.trimmed())
-        return true;
-    const QString canonical = cases::canonicalExamId(folderName);
-    return !canonical.isEmpty() && canonical == cases::canonicalExamId(number);
-}
-
 // Whether target is a file a save writes: a layout or a body directly in the folder of its
 // examination (isExamFolder). Only such files are ever named by a save, so a journal naming
 // another file (damaged, or not written by a save) is no save: finishing it would replace that
@@ -281,53 +273,14 @@ bool finish(const QStringList &targets, const QVector<records::IniWrite> &settin
 
 } // namespace
 
-bool isExamFolder(const QString &folder, const QString &number)
-{
-    static const QRegularExpression month(QStringLiteral("^[0-9]{4}-[0-9]{1,2}$"));
-    QString f = folder;
-    if (f.endsWith(QLatin1Char('/')))
-        f.chop(1);
-    if (f.isEmpty() || QDir::cleanPath(f) != f)
-        return false;
-    const AppState &s = appState();
-    for (const QString &station : {s.g_app_dir, s.g_data_root}) {
-        const QString root = QDir::cleanPath(station) + QLatin1Char('/');
-        if (station.isEmpty() || !f.startsWith(root))
-            continue;
-        const QStringList parts = f.mid(root.size()).split(QLatin1Char('/'));
-        if (parts.size() != 2 || !month.match(parts[0]).hasMatch() || !numberNames(parts[1], number))
-            continue;
-        // The names say nothing of where they lead: a month or examination folder that is a
-        // link out of the station folder would take the save, or a journal's renames, there.
-        const QString real = resolvedPath(f), realRoot = resolvedPath(root);
-        if (!real.isEmpty() && !realRoot.isEmpty()
-            && real == QDir::cleanPath(realRoot + QLatin1Char('/') + parts[0] + QLatin1Char('/') + parts[1]))
-            return true;
-    }
-    return false;
-}
-
-QString leadsOutTo(const QString &folder)
-{
-    const QString f = QDir::cleanPath(folder);
-    const QString real = resolvedPath(f);
-    return real.isEmpty() || real == f ? QString() : QDir::toNativeSeparators(real);
-}
-
-QString outsideStationNotice(const QString &folder)
-{
-    const QString to = leadsOutTo(folder);
-    return QStringLiteral("检查文件夹 %1 经链接指向工作站文件夹之外的 %2，检查不能保存在那里")
-        .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), to.isEmpty() ? QStringLiteral("（不存在的位置）") : to);
-}
-
 void removeStagedFiles(const QString &folder)
 {
     // Links too, broken ones above all (no file filter lists them): never what they point to.
     const QDir dir(folder);
     for (const QString &f : dir.entryList({QStringLiteral("*.saving")},
                                           QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
-        removeEntry(dir.filePath(f));
+        if (const QString path = childPath(folder, f); !path.isEmpty())
+            removeEntry(path);
 }
 
 QString journalPath()

@@ -21,6 +21,7 @@
 // with the same result) and says so, with the examination's number. Every file is written where its name says, in the
 // examination's own folder: a folder that a link takes out of the station folder takes no save,
 // and a link at a staged name is removed, never written through. No widgets here.
+#include "model/examfolder.h"
 #include "model/examrecord.h"
 #include "model/numbering.h"
 
@@ -54,15 +55,10 @@ Outcome run(const Plan &plan);
 QString journalPath();
 // The staged name of a target.
 QString stagedPath(const QString &target);
-// True when folder is <station>/<year>-<month>/<name>/ and really there, no link taking it or
-// its month folder out of the station folder; its name the examination number (as the number
-// or written with leading zeros), any number when number is null.
-bool isExamFolder(const QString &folder, const QString &number);
-// Where folder really is when links take it elsewhere (native separators); empty otherwise.
-QString leadsOutTo(const QString &folder);
-// What the operator is told of an examination folder that is no examination folder of the
-// station (isExamFolder false): where it leads, and that nothing is kept there.
-QString outsideStationNotice(const QString &folder);
+// The examination folder's check, shared with every other write into it (model/examfolder).
+using examfolder::isExamFolder;
+using examfolder::leadsOutTo;
+using examfolder::outsideStationNotice;
 // Removes the staged files left in folder, links among them (broken ones too), never what a
 // link points to.
 void removeStagedFiles(const QString &folder);

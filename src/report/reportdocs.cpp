@@ -2,6 +2,7 @@
 
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/examfolder.h"
 #include "widgets/stationwindows.h"
 #include "model/reportlayout.h"
 #include "platform/clock.h"
@@ -9,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
+#include "platform/savefile.h"
 #include "platform/util.h"
 #include "model/examrecord.h"
 #include "model/numbering.h"
@@ -99,17 +101,27 @@ bool claimFreeNumber()
     }
     const QString from = cur.dir();
     const QString to = month + next + QLatin1Char('/');
+    // Nothing is moved, made or removed through a link put in place of either folder (or of
+    // image/ or avi/ in them): the files there are no examination's of this station.
+    for (const QString &folder : {from, to, from + QStringLiteral("image/"), from + QStringLiteral("avi/"),
+                                  to + QStringLiteral("image/"), to + QStringLiteral("avi/")}) {
+        if (!examfolder::inStation(folder)) {
+            msgbox(examfolder::outsideStationNotice(folder), MB_OK, MB_EXCLAMATION, kNotice);
+            return false;
+        }
+    }
     // The stills and clips go with the examination. When the old folder holds the other
     // examination's saved report the files are copied, so that one keeps its stills.
     const bool shared = !savedReportNames(from).isEmpty();
     bool ok = true;
     for (const QString &sub : {QStringLiteral("image/"), QStringLiteral("avi/")}) {
         QDir().mkpath(to + sub);
-        const QDir src(from + sub);
-        for (const QString &f : src.entryList(QDir::Files)) {
-            const QString target = to + sub + f;
+        for (const QString &f : QDir(from + sub).entryList(QDir::Files)) {
+            const QString source = childPath(from + sub, f), target = childPath(to + sub, f);
+            if (source.isEmpty())
+                continue;
             QFile::remove(target);   // a leftover of a discarded examination
-            if (!(shared ? QFile::copy(src.filePath(f), target) : QFile::rename(src.filePath(f), target)))
+            if (!(shared ? QFile::copy(source, target) : QFile::rename(source, target)))
                 ok = false;
         }
     }
@@ -313,7 +325,8 @@ void clearParkedBodies(const QString &folder)
     if (!d.exists())
         return;
     for (const QString &f : d.entryList({QStringLiteral("*.rtf")}, QDir::Files | QDir::Hidden))
-        d.remove(f);
+        if (const QString path = childPath(folder, f); !path.isEmpty())
+            QFile::remove(path);
 }
 
 void parkBodies(w_rpt *report, const QString &folder)

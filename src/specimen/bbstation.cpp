@@ -2,6 +2,7 @@
 
 #include "model/casequery.h"
 #include "model/imagestore.h"
+#include "platform/savefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,9 +62,15 @@ ImportResult importStills(const QString &imageDir, const QString &targetDir)
 {
     ImportResult r;
     const ImageStore target(targetDir);
-    const QString dir = imageDir.endsWith(QLatin1Char('/')) ? imageDir : imageDir + QLatin1Char('/');
-    for (const QString &name : importSources(imageDir)) {
-        const QString copied = target.importFile(dir + name);
+    const QStringList sources = importSources(imageDir);
+    for (const QString &name : sources) {
+        const QString source = childPath(imageDir, name);
+        const QString copied = source.isEmpty() ? QString() : target.importFile(source, &r.refused);
+        if (!r.refused.isEmpty()) {
+            // No other still goes there either.
+            r.failed = int(sources.size() - r.copied.size());
+            break;
+        }
         if (copied.isEmpty())
             ++r.failed;
         else

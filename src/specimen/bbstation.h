@@ -32,6 +32,7 @@ QStringList importSources(const QString &imageDir);
 struct ImportResult {
     QStringList copied;   // names given in the target, in the order of the sources
     int failed = 0;       // sources that could not be copied
+    QString refused;      // the target folder no longer lies in the station folder: what is said
 };
 // Copies every source still byte for byte into targetDir under the next free import number of
 // that folder (stills, deleted stills and JPEG names counted; a taken number is skipped). The

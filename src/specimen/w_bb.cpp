@@ -255,7 +255,9 @@ void w_bb::exbt_cx_Click()
     w_imglist::instance()->CreateThumbs(target);
     if (!intoOpened && !r.copied.isEmpty())
         currentDocument().setModified(true);
-    if (r.failed > 0)
+    if (!r.refused.isEmpty())
+        msgbox(r.refused, MB_OK, MB_EXCLAMATION, QString(), this);
+    else if (r.failed > 0)
         msgbox(specimen::failedImportMessage(r.failed), MB_OK, MB_EXCLAMATION, QString(), this);
 }
 

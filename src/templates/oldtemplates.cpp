@@ -53,7 +53,8 @@ void copyTreeInto(const QString &from, const QString &to, QStringList *failed)
         QDir dir(from);
         dir.setFilter(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
         for (const QString &name : dir.entryList())
-            copyTreeInto(from + QLatin1Char('/') + name, target, failed);
+            if (const QString path = childPath(from, name); !path.isEmpty())
+                copyTreeInto(path, target, failed);
     } else if (!copyFile(from, to + QLatin1Char('/') + source.fileName())) {
         failed->append(from);
     }
@@ -107,7 +108,8 @@ bool CopyPath(const QString &from, const QString &to, QStringList *failed)
     dir.setNameFilters({name});
     dir.setFilter(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &entry : dir.entryList())
-        copyTreeInto(dir.filePath(entry), QDir::cleanPath(to), fails);
+        if (const QString path = childPath(dir.path(), entry); !path.isEmpty())
+            copyTreeInto(path, QDir::cleanPath(to), fails);
     return fails->size() == before;
 }
 

@@ -4,6 +4,8 @@
 // does not let a second one in. The lock itself: a later claim finds it, calls the holder
 // forward, and takes it once the holder is gone; a program the holder started does not keep it.
 #include "common/stationfixture.h"
+#include "frame/startup/stationclaim.h"
+#include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/processes.h"
 #include "platform/stationlock.h"
@@ -219,6 +221,52 @@ private Q_SLOTS:
         StationLock nowhere;
         QCOMPARE(nowhere.claim(st->path(QStringLiteral("missing/folder")), &why), StationLock::Claim::Failed);
         QVERIFY(why.contains(StationLock::fileName()));
+    }
+
+    // A link at the lock file's name (left dangling, or to a file elsewhere) is never
+    // followed: nothing is made or locked where it points, and the start says what stands
+    // there and ends, as it does for a folder at that name.
+    void linkAtTheLockFile_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("dangling link") << "dangling link";
+        QTest::newRow("link to a file elsewhere") << "link to a file";
+        QTest::newRow("folder") << "folder";
+    }
+    void linkAtTheLockFile()
+    {
+        QFETCH(QString, what);
+        QTemporaryDir outside;
+        const QString lockFile = st->path(StationLock::fileName());
+        const QString target = outside.filePath(QStringLiteral("lock"));
+        if (what == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(lockFile));
+        } else {
+            if (what == QLatin1String("link to a file")) {
+                QFile f(target);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+            QVERIFY(QFile::link(target, lockFile));
+        }
+        const QMap<QString, QString> before = filesOf(outside.path());
+
+        StationLock lock;
+        QString why;
+        QCOMPARE(lock.claim(st->dir(), &why), StationLock::Claim::Failed);
+        QVERIFY2(why.contains(lockFile), qPrintable(why));
+        if (what != QLatin1String("folder"))
+            QVERIFY2(why.contains(QStringLiteral("链接")), qPrintable(why));
+        DialogSeam::reset();
+        QVERIFY(!startup::claimStationFolder(st->dir()));
+        const QStringList said = DialogSeam::messages();
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(QStringLiteral("运行标记无法打开或锁定")) && said.first().contains(lockFile),
+                 qPrintable(said.first()));
+        QCOMPARE(filesOf(outside.path()), before);
+        // The folder stays free: its lock went with the failed claim.
+        QVERIFY(QFile::remove(lockFile) || QDir().rmdir(lockFile));
+        StationLock next;
+        QCOMPARE(next.claim(st->dir()), StationLock::Claim::Ours);
     }
 };
 

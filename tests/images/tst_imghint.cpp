@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -179,6 +180,8 @@ private Q_SLOTS:
         QTest::newRow("examination switched") << "switch" << "显示的检查已经改变";
         QTest::newRow("file replaced") << "file" << "原图已经被改变或删除";
         QTest::newRow("file deleted") << "delete" << "原图已经被改变或删除";
+        // The examination's folder moved out of the station, a link in its place.
+        QTest::newRow("folder linked outside") << "link" << "工作站文件夹之外";
     }
     void overwriteRefused()
     {
@@ -198,7 +201,13 @@ private Q_SLOTS:
             QFile f(original());
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
-        } else {
+        }
+        QTemporaryDir outside;
+        if (change == QLatin1String("link")) {
+            const QString exam = m_station->path(QStringLiteral("2026-12/1"));
+            QVERIFY(QDir().rename(exam, outside.filePath(QStringLiteral("1"))));
+            QVERIFY(QFile::link(outside.filePath(QStringLiteral("1")), exam));
+        } else if (change == QLatin1String("delete")) {
             QVERIFY(QFile::remove(original()));
         }
         const QByteArray before = bytes(original());

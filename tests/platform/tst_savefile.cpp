@@ -74,6 +74,54 @@ private Q_SLOTS:
         // Nothing is left beside the target.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("0.bmp")});
     }
+
+    // A name read from a folder's listing stays in that folder: one that could climb out or
+    // name a sub-path gives no path, and one beginning with ':' is the folder's file, not a Qt
+    // resource (whose path a QFile takes as a file of the current folder).
+    void childPathKeepsNamesInTheirFolder_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("plain") << "/st/image" << "1.bmp" << "/st/image/1.bmp";
+        QTest::newRow("folder with its slash") << "/st/image/" << "1.bmp" << "/st/image/1.bmp";
+        QTest::newRow("hidden") << "/st" << ".3.avi.part" << "/st/.3.avi.part";
+        QTest::newRow("colon first") << "/st" << ":x.saving" << "/st/:x.saving";
+        QTest::newRow("colon folder") << ":res" << "a" << "./:res/a";
+        QTest::newRow("dots inside") << "/st" << "a..b" << "/st/a..b";
+        QTest::newRow("parent") << "/st" << ".." << "";
+        QTest::newRow("itself") << "/st" << "." << "";
+        QTest::newRow("empty") << "/st" << "" << "";
+        QTest::newRow("sub-path") << "/st" << "a/b" << "";
+        QTest::newRow("climbing sub-path") << "/st" << "../etc" << "";
+        QTest::newRow("backslash") << "/st" << "a\\b" << "";
+        QTest::newRow("no folder") << "" << "a" << "";
+    }
+    void childPathKeepsNamesInTheirFolder()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        QCOMPARE(childPath(folder, name), path);
+    }
+
+    // What the path names on disk: the ':' file of the folder, never the one of the current folder.
+    void colonNameIsTheFoldersFile()
+    {
+        QTemporaryDir folder, current;
+        QVERIFY(folder.isValid() && current.isValid());
+        for (const QString &dir : {folder.path(), current.path()}) {
+            QFile f(dir + QStringLiteral("/:x.saving"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(current.path()));
+        const bool removed = QFile::remove(childPath(folder.path(), QStringLiteral(":x.saving")));
+        QVERIFY(QDir::setCurrent(before));
+        QVERIFY(removed);
+        QVERIFY(!QFileInfo::exists(folder.path() + QStringLiteral("/:x.saving")));
+        QVERIFY(QFileInfo::exists(current.path() + QStringLiteral("/:x.saving")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSaveFile)

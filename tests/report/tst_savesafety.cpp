@@ -1028,6 +1028,57 @@ private Q_SLOTS:
         QCOMPARE(counterText(), QStringLiteral("3"));
         QVERIFY(DialogSeam::messages().join(QLatin1Char('|')).contains(QStringLiteral("本检查改用标识号 2 保存")));
     }
+    // The stills going with the examination to the next free number stay in the station and
+    // in their folders: the next number's folder a link out of the station, nothing moves and
+    // nothing there changes, the operator is told and the examination is not saved; a still
+    // whose name begins with ':' moves as its own, the file of that name in the current folder
+    // stays where it is.
+    void takenNumberMovesStillsOnlyWithinTheStation_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("next folder a link outside") << true;
+        QTest::newRow("still named with ':' first") << false;
+    }
+    void takenNumberMovesStillsOnlyWithinTheStation()
+    {
+        QFETCH(bool, linked);
+        ExamDocument &cur = currentDocument();
+        const QString stillName = linked ? QStringLiteral("0.bmp") : QStringLiteral(":0.bmp");
+        QFile still(cur.imageDir() + stillName);
+        QVERIFY(still.open(QIODevice::WriteOnly) && still.write("picture") == 7);
+        still.close();
+        QTemporaryDir outside;
+        QVERIFY(QDir(outside.path()).mkpath(QStringLiteral("image")));
+        QFile theirs(outside.path() + QStringLiteral("/image/") + stillName);
+        QVERIFY(theirs.open(QIODevice::WriteOnly) && theirs.write("theirs") == 6);
+        theirs.close();
+        const QString next = monthDir() + QStringLiteral("2");
+        if (linked)
+            QVERIFY(QFile::link(outside.path(), next));
+        const QString current = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(outside.path() + QStringLiteral("/image")));
+        const QMap<QString, QByteArray> before = contentsOf(outside.path());
+        QSqlQuery q(g_db_connection());
+        QVERIFY(q.exec(QStringLiteral("insert into zhu (标识号, 姓名) values (1, '别人')")));
+        type(QStringLiteral("甲"), QStringLiteral("A"));
+        DialogSeam::reset();
+        const bool saved = reportdocs::saveBg();
+        QVERIFY(QDir::setCurrent(current));
+        QCOMPARE(contentsOf(outside.path()), before);
+        if (linked) {
+            QVERIFY(!saved);
+            QVERIFY2(said().contains(QDir::toNativeSeparators(next)) && said().contains(QStringLiteral("工作站文件夹之外")),
+                     qPrintable(said()));
+            QCOMPARE(cur.id(), QStringLiteral("1"));
+            QVERIFY(QFile::exists(cur.imageDir() + stillName));
+        } else {
+            QVERIFY2(saved, qPrintable(said()));
+            QCOMPARE(cur.id(), QStringLiteral("2"));
+            QFile moved(cur.imageDir() + stillName);
+            QVERIFY(moved.open(QIODevice::ReadOnly));
+            QCOMPARE(moved.readAll(), QByteArray("picture"));
+        }
+    }
     // A save while the database cannot be written (locked by another program, or closed), of
     // the next patient and of a stored examination opened again (opened while the database
     // was already gone): the operator is told, examination 1 stays as saved, nothing is left

@@ -2,8 +2,10 @@
 
 #include "platform/dbbackup.h"
 #include "platform/log.h"
+#include "platform/savefile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace backup {
@@ -23,8 +25,9 @@ bool removeDailyCopyLeftovers(const QString &appDir)
         // Only the day copies' names (dailyCopyPath: 1.mdb … 31.mdb).
         if (!db_is_backup_leftover(f, QStringLiteral("(?:[1-9]|[12][0-9]|3[01])\\.mdb")))
             continue;
-        if (!folder.remove(f)) {
-            qCWarning(lcFiles) << "a cut-short daily copy cannot be removed:" << folder.filePath(f);
+        const QString path = childPath(folder.path(), f);
+        if (!QFile::remove(path)) {
+            qCWarning(lcFiles) << "a cut-short daily copy cannot be removed:" << path;
             all = false;
         }
     }
@@ -42,9 +45,9 @@ QStringList listBackups(const QString &saveDir)
 
 void clearBackups(const QString &saveDir)
 {
-    QDir d(saveDir);
-    for (const QString &f : d.entryList({QStringLiteral("*.mdb")}, QDir::Files))
-        d.remove(f);
+    for (const QString &f : QDir(saveDir).entryList({QStringLiteral("*.mdb")}, QDir::Files))
+        if (const QString path = childPath(saveDir, f); !path.isEmpty())
+            QFile::remove(path);
 }
 
 QString restoreSnapshotName(const QString &saveDir, const QString &entry, const QDate &today)

@@ -1,5 +1,6 @@
 #include "images/editor/w_imghint.h"
 
+#include "images/imageactions.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "images/editor/rulers.h"
@@ -746,6 +747,11 @@ void w_imghint::stampBoundFile()
 
 bool w_imghint::overwrite(const QImage &result)
 {
+    // Never through a link put in place of the examination's folder since the still was opened.
+    if (const QString refused = ImageStore(m_still.imageDir).outsideStation(); !refused.isEmpty()) {
+        msgbox(refused, MB_OK, MB_EXCLAMATION, QString(), this);
+        return false;
+    }
     if (!writeImageAside(result, boundFile(), "bmp")) {
         msgbox(QStringLiteral("覆盖原图失败，原图未改变！"), MB_OK, MB_EXCLAMATION, QString(), this);
         return false;
@@ -772,9 +778,10 @@ bool w_imghint::saveAsNew(const QImage &result)
     ThumbnailGrid *grid = w_imglist::instance()->grid;
     const ImageStore store = ImageStore::active();
     const bool opened = reportInFront().opened();
-    const QString name = result.isNull() ? QString() : store.storeCapture(result, grid->isEmpty(), opened);
+    QString refused;
+    const QString name = result.isNull() ? QString() : store.storeCapture(result, grid->isEmpty(), opened, &refused);
     if (name.isEmpty()) {
-        msgbox(QStringLiteral("得不到图片，请检查原因！"), MB_OK, MB_INFORMATION, QString(), this);
+        ImageActions::sayStillNotStored(refused, this);
         return false;
     }
     grid->appendThumb(result, name, false);

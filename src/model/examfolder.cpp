@@ -1,0 +1,106 @@
+#include "model/examfolder.h"
+
+#include "model/appstate.h"
+#include "model/casequery.h"
+#include "platform/savefile.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace examfolder {
+
+namespace {
+
+QString withoutSlash(const QString &folder)
+{
+    QString f = folder;
+    if (f.size() > 1 && f.endsWith(QLatin1Char('/')))
+        f.chop(1);
+    return f;
+}
+
+bool numberNames(const QString &folderName, const QString &number)
+{
+    if (number.isNull() || folderName == number.trimmed())
+        return true;
+    const QString canonical = cases::canonicalExamId(folderName);
+    return !canonical.isEmpty() && canonical == cases::canonicalExamId(number);
+}
+
+// The part of f below a station folder ("2026-12/5/image"), with *known set when a station
+// folder is known at all; null when f is named outside every one, or really lies elsewhere.
+QString placeInStation(const QString &f, bool *known)
+{
+    *known = false;
+    if (f.isEmpty() || QDir::cleanPath(f) != f)
+        return {};
+    const AppState &s = appState();
+    for (const QString &station : {s.g_app_dir, s.g_data_root}) {
+        if (station.isEmpty())
+            continue;
+        *known = true;
+        const QString root = QDir::cleanPath(station) + QLatin1Char('/');
+        if (!f.startsWith(root) || f.size() == root.size())
+            continue;
+        const QString below = f.mid(root.size());
+        // The names say nothing of where they lead: what really lies at f must be what lies
+        // at the same place below the station folder itself.
+        const QString real = resolvedPath(f), realRoot = resolvedPath(root);
+        if (!real.isEmpty() && !realRoot.isEmpty() && real == QDir::cleanPath(realRoot + QLatin1Char('/') + below))
+            return below;
+    }
+    return {};
+}
+
+} // namespace
+
+bool inStation(const QString &folder)
+{
+    bool known = false;
+    return !placeInStation(withoutSlash(folder), &known).isNull() || !known;
+}
+
+bool isExamFolder(const QString &folder, const QString &number)
+{
+    static const QRegularExpression month(QStringLiteral("^[0-9]{4}-[0-9]{1,2}$"));
+    bool known = false;
+    const QStringList parts = placeInStation(withoutSlash(folder), &known).split(QLatin1Char('/'));
+    return parts.size() == 2 && month.match(parts[0]).hasMatch() && numberNames(parts[1], number);
+}
+
+QString leadsOutTo(const QString &folder)
+{
+    const QString f = QDir::cleanPath(folder);
+    const QString real = resolvedPath(f);
+    return real.isEmpty() || real == f ? QString() : QDir::toNativeSeparators(real);
+}
+
+namespace {
+QString notice(const QString &what, const QString &folder, const QString &notKept)
+{
+    const QString f = QDir::cleanPath(folder);
+    if (resolvedPath(f) == f)
+        return QStringLiteral("%1 %2 不在工作站文件夹之内，%3").arg(what, QDir::toNativeSeparators(f), notKept);
+    const QString to = leadsOutTo(folder);
+    return QStringLiteral("%1 %2 经链接指向工作站文件夹之外的 %3，%4")
+        .arg(what, QDir::toNativeSeparators(QDir::cleanPath(folder)),
+             to.isEmpty() ? QStringLiteral("（不存在的位置）") : to, notKept);
+}
+} // namespace
+
+QString outsideStationNotice(const QString &folder)
+{
+    return notice(QStringLiteral("检查文件夹"), folder, QStringLiteral("检查不能保存在那里"));
+}
+
+QString outsideStationNotice(const QString &folder, const QString &notKept)
+{
+    return notice(QStringLiteral("文件夹"), folder, notKept);
+}
+
+QString refusal(const QString &folder, const QString &notKept)
+{
+    return inStation(folder) ? QString() : outsideStationNotice(folder, notKept);
+}
+
+} // namespace examfolder
