@@ -142,8 +142,7 @@ void place(QWidget *window, const QPoint &corner)
             window->adjustSize();
         else if (QLayout *layout = window->layout())
             layout->activate();
-        window->move(corner);
-        window->setProperty(kFrameAtPos, true);
+        window->move(corner);   // its frame there, once it is made (the watcher marks it)
     } else if (decorated(window) && !framed(window)) {
         const QMargins m = frameMargins(window);
         window->move(corner + QPoint(m.left(), m.top()));
