@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 #include "platform/savefile.h"
+#include "platform/screenfit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,6 +64,9 @@ w_usbimg *w_usbimg::showFor(QWidget *owner)
 {
     if (!s_window) {
         s_window = new w_usbimg(owner);
+        // Over the middle of its owner, placed before it shows: what its loading says lies
+        // over where it opens, not where the window manager has yet to put it.
+        screenfit::placeOver(s_window, owner);
         s_window->show();
         s_window->form_load();
     } else {

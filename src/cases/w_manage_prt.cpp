@@ -123,18 +123,13 @@ void w_manage_prt::buildControls()
 // The list sheet in its scrolled frame.
 void w_manage_prt::buildSheet()
 {
-    pic_box = named(new QScrollArea(this), "pic_box");
-    pic_box->setGeometry(0, twipsToPx(675), twipsToPx(kSheetFrameWidth), twipsToPx(kSheetFrameHeight));
-    // Where the frame is wider than the sheet (a large screen), the sheet stands in its middle.
-    pic_box->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    setColour(pic_box, QPalette::Window, QColor(0, 192, 0));
-    pic_box->setAutoFillBackground(true);
     pic_dsgn = named(new QLabel, "pic_dsgn");
     pic_dsgn->setFixedSize(cases::kListSheetWidth, cases::kListSheetHeight);
     pic_dsgn->setAutoFillBackground(true);
     setColour(pic_dsgn, QPalette::Window, Qt::white);
     pic_dsgn->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    pic_box->setWidget(pic_dsgn);
+    pic_box = named(sheetFrame(this, pic_dsgn, QColor(0, 192, 0)), "pic_box");
+    pic_box->setGeometry(0, twipsToPx(675), twipsToPx(kSheetFrameWidth), twipsToPx(kSheetFrameHeight));
     buildColumnPlaces();
     buildSheetTexts();
 }

@@ -40,9 +40,14 @@ SeamState &seam()
     return s;
 }
 void record(const QString &kind, const QString &text, const QString &title = QString(),
-            int buttons = 0, int icon = 0)
+            int buttons = 0, int icon = 0, QWidget *parent = nullptr)
 {
-    seam().asked.push_back({kind, text, title, buttons, icon});
+    DialogSeam::Asked asked{kind, text, title, buttons, icon};
+    // The window a dialog lies over when it shows, and where that window stood then.
+    asked.owner = parent ? parent->window() : QApplication::activeWindow();
+    if (asked.owner && screenfit::placed(asked.owner))
+        asked.ownerPlace = screenfit::outerRect(asked.owner);
+    seam().asked.push_back(asked);
     if (seam().whileAsked) {
         // Taken out first: what the hook does may ask again.
         const std::function<void()> hook = std::move(seam().whileAsked);
@@ -118,6 +123,24 @@ void setMessageTitle(const QString &title)
 }
 
 namespace {
+// Qt sizes a dialog for its text and buttons and reckons too little for the title bar: the
+// window manager would cut the title. The button row spans the dialog, so its width is the
+// dialog's; a minimum set on the dialog itself its layout replaces when it shows.
+void makeRoomForTitle(QDialog *dialog)
+{
+    if (auto *row = dialog->findChild<QDialogButtonBox *>()) {
+        const QMargins margins = dialog->layout() ? dialog->layout()->contentsMargins() : QMargins();
+        row->setMinimumWidth(screenfit::titleWidth(dialog) - margins.left() - margins.right());
+    }
+}
+
+// An input dialog lays itself out when first asked for its size: its button row exists after.
+void makeRoomForTitle(QInputDialog *dialog)
+{
+    (void)dialog->minimumSizeHint();
+    makeRoomForTitle(static_cast<QDialog *>(dialog));
+}
+
 struct ButtonText {
     QMessageBox::StandardButton standard;
     int id;
@@ -176,12 +199,7 @@ QMessageBox *makeMessageBox(const QString &text, int buttons, int icon, const QS
     box->setStandardButtons(all);
     for (const ButtonText &b : texts)
         box->button(b.standard)->setText(QString::fromUtf16(b.caption));
-    // Qt sizes a box for its text and buttons and reckons too little for the title bar: the
-    // window manager would cut the title. The button row spans the box, so its width is the box's.
-    if (auto *row = box->findChild<QDialogButtonBox *>()) {
-        const QMargins margins = box->layout() ? box->layout()->contentsMargins() : QMargins();
-        row->setMinimumWidth(screenfit::titleWidth(box) - margins.left() - margins.right());
-    }
+    makeRoomForTitle(box);
     return box;
 }
 
@@ -194,7 +212,7 @@ void notice(const QString &text, const QString &title, QWidget *parent)
 {
     qCWarning(lcDialogs).noquote() << title << text;
     if (seam().scripted) {
-        record(QStringLiteral("notice"), text, titleOr(title), MB_OK, MB_EXCLAMATION);
+        record(QStringLiteral("notice"), text, titleOr(title), MB_OK, MB_EXCLAMATION, parent);
         return;
     }
     QMessageBox *box = makeMessageBox(text, MB_OK, MB_EXCLAMATION, title, parent);
@@ -210,7 +228,7 @@ int msgbox(const QString &text, int buttons, int icon, const QString &title, QWi
     if (icon == MB_CRITICAL || icon == MB_EXCLAMATION)
         qCWarning(lcDialogs).noquote() << title << text;
     if (seam().scripted) {
-        record(QStringLiteral("msgbox"), text, titleOr(title), buttons, icon);
+        record(QStringLiteral("msgbox"), text, titleOr(title), buttons, icon, parent);
         return seam().answers.isEmpty() ? firstButton(buttons) : seam().answers.dequeue();
     }
     // Watched: a parent deleted while the box waits deletes the box with it.
@@ -230,7 +248,7 @@ QString inputbox(const QString &prompt, const QString &title, const QString &def
 {
     const OpenGuard open;
     if (seam().scripted) {
-        record(QStringLiteral("input"), prompt, title);
+        record(QStringLiteral("input"), prompt, title, 0, 0, parent);
         const bool has = !seam().texts.isEmpty();
         if (ok) *ok = has;
         return has ? seam().texts.dequeue() : QString();
@@ -253,24 +271,41 @@ QInputDialog *makeInputDialog(const QString &prompt, const QString &title, const
     dialog->setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
     dialog->setTextValue(defaultText);
     // Wide enough for its whole title, as a message box is.
-    dialog->setMinimumWidth(screenfit::titleWidth(dialog));
+    makeRoomForTitle(dialog);
+    return dialog;
+}
+
+QInputDialog *makeItemDialog(const QString &prompt, const QString &title, const QStringList &items, int current,
+                             QWidget *parent)
+{
+    auto *dialog = new QInputDialog(parent);
+    dialog->setWindowTitle(titleOr(title));
+    dialog->setLabelText(prompt);
+    dialog->setComboBoxItems(items);
+    dialog->setComboBoxEditable(false);
+    dialog->setTextValue(items.value(qMax(0, current)));
+    makeRoomForTitle(dialog);
     return dialog;
 }
 
 QString inputitem(const QString &prompt, const QString &title, const QStringList &items, int current,
                   bool *ok, QWidget *parent)
 {
+    const OpenGuard open;
     if (seam().scripted) {
-        record(QStringLiteral("item"), prompt, title);
+        record(QStringLiteral("item"), prompt, title, 0, 0, parent);
         const bool has = !seam().texts.isEmpty();
         const QString t = has ? seam().texts.dequeue() : QString();
         if (ok) *ok = has && items.contains(t);
         return has && items.contains(t) ? t : QString();
     }
-    bool accepted = false;
-    const QString t = QInputDialog::getItem(parent, titleOr(title), prompt, items, qMax(0, current), false, &accepted);
+    // Watched: a parent deleted while the choice waits deletes the dialog with it.
+    QPointer<QInputDialog> dialog = makeItemDialog(prompt, title, items, current, parent);
+    const bool accepted = dialog->exec() == QDialog::Accepted && dialog;
+    const QString t = accepted ? dialog->textValue() : QString();
+    delete dialog.data();
     if (ok) *ok = accepted;
-    return accepted ? t : QString();
+    return t;
 }
 
 static QString scriptedPath(const QString &kind, const QString &caption)

@@ -4,6 +4,8 @@
 // never blocks: it records what was asked and returns the queued answer.
 #include <QColor>
 #include <QFont>
+#include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -52,6 +54,10 @@ QString inputbox(const QString &prompt, const QString &title = QString(),
 QInputDialog *makeInputDialog(const QString &prompt, const QString &title, const QString &defaultText,
                               bool password, QWidget *parent);
 
+// The choice inputitem shows in a run, made and not shown, as wide as its title, like the prompt.
+QInputDialog *makeItemDialog(const QString &prompt, const QString &title, const QStringList &items, int current,
+                             QWidget *parent);
+
 // Choice from a fixed list; returns the chosen item, or an empty text with *ok = false when
 // cancelled. Scripted answers are queued with queueText (an item not in the list cancels).
 QString inputitem(const QString &prompt, const QString &title, const QStringList &items, int current = 0,
@@ -83,6 +89,10 @@ struct Asked {
     QString title;
     int buttons = 0;
     int icon = 0;
+    // The window the dialog would lie over (its parent's, else the active one) and that
+    // window's outer rectangle when it was asked: empty while it had no place yet.
+    QPointer<QWidget> owner;
+    QRect ownerPlace;
 };
 void setScripted(bool on);
 // Answers are taken in order; when the queue is empty a message box answers its first

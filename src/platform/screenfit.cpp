@@ -37,6 +37,9 @@ bool leftToSystem(const QWidget *window)
 
 // Set on a window from its show until the window manager has framed it.
 const char kAwaitingFrame[] = "screenfit_awaitingFrame";
+// Set on a window placed before it was made: Qt has the window manager put its frame, not its
+// inside, at pos() (until it is moved again).
+const char kFrameAtPos[] = "screenfit_frameAtPos";
 
 class ShowWatcher : public QObject {
 public:
@@ -49,6 +52,11 @@ protected:
             return QObject::eventFilter(watched, event);
         auto *w = static_cast<QWidget *>(watched);
         switch (event->type()) {
+        case QEvent::WinIdChange:
+            // The window is being made: a place given before counts with its frame.
+            if (w->isWindow() && w->testAttribute(Qt::WA_WState_Created) && w->testAttribute(Qt::WA_Moved))
+                w->setProperty(kFrameAtPos, true);
+            break;
         case QEvent::Show:
             if (w->isWindow()) {
                 // Qt centres a dialog over its parent only as a suggestion, which a window
@@ -100,12 +108,18 @@ bool framed(const QWidget *window)
         && window->frameGeometry() != window->geometry();
 }
 
+bool placed(const QWidget *window)
+{
+    return framed(window) || window->testAttribute(Qt::WA_Moved)
+        || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
 namespace {
-// A window made and placed by the program but not framed yet: Qt maps its inside at pos().
+// A window made and then placed by the program but not framed yet: Qt maps its inside at pos().
 bool insideAtPos(const QWidget *window)
 {
     return decorated(window) && window->testAttribute(Qt::WA_WState_Created)
-        && window->testAttribute(Qt::WA_Moved) && !framed(window);
+        && window->testAttribute(Qt::WA_Moved) && !framed(window) && !window->property(kFrameAtPos).toBool();
 }
 } // namespace
 
@@ -128,10 +142,11 @@ void place(QWidget *window, const QPoint &corner)
             window->adjustSize();
         else if (QLayout *layout = window->layout())
             layout->activate();
-        window->move(corner);
+        window->move(corner);   // its frame there, once it is made (the watcher marks it)
     } else if (decorated(window) && !framed(window)) {
         const QMargins m = frameMargins(window);
         window->move(corner + QPoint(m.left(), m.top()));
+        window->setProperty(kFrameAtPos, QVariant());
     } else {
         window->move(corner);
     }
@@ -189,8 +204,7 @@ void keepOnScreen(QWidget *window)
     if (fitted.size() != outer.size())
         window->resize(fitted.size().shrunkBy(m).expandedTo(window->minimumSize()));
     // A window nobody placed is placed by the window manager, inside the screen.
-    const bool placed = framed(window) || window->testAttribute(Qt::WA_Moved);
-    if (placed && fitted.topLeft() != outer.topLeft())
+    if (placed(window) && fitted.topLeft() != outer.topLeft())
         place(window, fitted.topLeft());
 }
 

@@ -20,6 +20,9 @@ namespace screenfit {
 QMargins frameMargins(const QWidget *window);
 // True once the window manager has put its frame around the window.
 bool framed(const QWidget *window);
+// True once the window has a place: the program moved it or the window manager framed it (one
+// shown before either lies wherever the window manager will put it).
+bool placed(const QWidget *window);
 // The window's outer rectangle, its frame included (see above for a window not yet framed).
 QRect outerRect(const QWidget *window);
 // outer moved into area; where it is larger than area it is cut to it.

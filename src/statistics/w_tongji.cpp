@@ -20,8 +20,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLegend>
-#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPushButton>
@@ -244,19 +242,24 @@ void w_tongji::drawChart()
     chart->setTitle(m_chartTitle);
     const QStringList labels = tongji::chartCategories(m_chartRows);
     const QString sumLabel = m_content;
+    // The sums are drawn only when a content column was chosen: without one they are all 0,
+    // and a bar set of them would take half of every category, the counts' bars beside it.
+    const int columns = sumLabel.isEmpty() ? 1 : 2;
     // The three-dimensional styles are drawn as their two-dimensional counterparts.
     switch (m_chartType) {
     case 0:
     case 1: {
         auto *series = new QBarSeries;
         auto *counts = new QBarSet(kCount);
-        auto *sums = new QBarSet(sumLabel);
-        for (const tongji::ChartRow &r : std::as_const(m_chartRows)) {
+        for (const tongji::ChartRow &r : std::as_const(m_chartRows))
             *counts << r.count;
-            *sums << r.sum;
-        }
         series->append(counts);
-        series->append(sums);
+        if (columns == 2) {
+            auto *sums = new QBarSet(sumLabel);
+            for (const tongji::ChartRow &r : std::as_const(m_chartRows))
+                *sums << r.sum;
+            series->append(sums);
+        }
         chart->addSeries(series);
         auto *x = new QBarCategoryAxis;
         x->append(labels);
@@ -283,7 +286,7 @@ void w_tongji::drawChart()
         auto *y = new QValueAxis;
         chart->addAxis(y, Qt::AlignLeft);
         const QString names[2] = {kCount, sumLabel};
-        for (int col = 0; col < 2; ++col) {
+        for (int col = 0; col < columns; ++col) {
             auto *line = new QLineSeries;
             for (int i = 0; i < m_chartRows.size(); ++i)
                 line->append(i, col == 0 ? m_chartRows[i].count : m_chartRows[i].sum);
@@ -301,11 +304,6 @@ void w_tongji::drawChart()
         break;
     }
     }
-    // A column without a name (the sums, when no content column was chosen) stays out of
-    // the legend: a square without a label says nothing.
-    for (QLegendMarker *m : chart->legend()->markers())
-        if (m->label().isEmpty())
-            m->setVisible(false);
     QChart *old = MSChart1->chart();
     MSChart1->setChart(chart);
     delete old;

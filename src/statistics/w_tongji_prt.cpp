@@ -6,16 +6,17 @@
 #include "printing/pagerender.h"
 #include "printing/reportprint.h"
 #include "statistics/tongjisql.h"
+#include "widgets/controls.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 
 
@@ -81,29 +82,20 @@ w_tongji_prt::w_tongji_prt()
     setAttribute(Qt::WA_DeleteOnClose);
     resize(920, 740);
 
-    pic_box = new QFrame(this);
-    pic_box->setObjectName(QStringLiteral("pic_box"));
-    pic_box->setGeometry(0, 0, 808, 733);
-    pic_box->setAutoFillBackground(true);
-    {
-        QPalette p = pic_box->palette();
-        p.setColor(QPalette::Window, QColor(0x00, 0x80, 0x00));
-        pic_box->setPalette(p);
-    }
-    pic_dsgn = new PrtSheet(this, pic_box);
+    pic_dsgn = new PrtSheet(this, nullptr);
     pic_dsgn->setObjectName(QStringLiteral("pic_dsgn"));
-    pic_dsgn->setGeometry(0, 0, kSheetWidth, kSheetHeight);
-    VS1 = new QScrollBar(Qt::Vertical, pic_box);
-    VS1->setObjectName(QStringLiteral("VS1"));
-    HS1 = new QScrollBar(Qt::Horizontal, pic_box);
-    HS1->setObjectName(QStringLiteral("HS1"));
-    HS1->hide();
+    pic_dsgn->setFixedSize(kSheetWidth, kSheetHeight);
+    pic_box = named(sheetFrame(this, pic_dsgn, QColor(0x00, 0x80, 0x00)), "pic_box");
+    pic_box->setGeometry(0, 0, 808, 733);
+    // The vertical bar always stands at the frame's right; the horizontal one only where the
+    // frame is narrower than the sheet.
+    pic_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    VS1 = named(pic_box->verticalScrollBar(), "VS1");
+    HS1 = named(pic_box->horizontalScrollBar(), "HS1");
     for (QScrollBar *s : {VS1, HS1}) {
         s->setSingleStep(500);
         s->setPageStep(500);
     }
-    connect(HS1, &QScrollBar::valueChanged, this, [this](int v) { pic_dsgn->move(-v, pic_dsgn->y()); });
-    connect(VS1, &QScrollBar::valueChanged, this, [this](int v) { pic_dsgn->move(pic_dsgn->x(), -v); });
 
     struct LabelDesign {
         QPoint at;
@@ -361,17 +353,4 @@ void w_tongji_prt::resizeEvent(QResizeEvent *event)
     pic_box->setGeometry(0, 0, qMax(100, width() - buttonsWidth - 10), qMax(100, height()));
     Command1->setGeometry(width() - buttonsWidth, 20, 90, 30);
     Command2->setGeometry(width() - buttonsWidth, 60, 90, 30);
-    const int fw = pic_box->width(), fh = pic_box->height();
-    VS1->setGeometry(fw - VS1->sizeHint().width() - 6, 0, VS1->sizeHint().width(), fh);
-    HS1->setGeometry(0, fh - HS1->sizeHint().height() - 4, fw - VS1->width() - 5, HS1->sizeHint().height());
-    if (fw - VS1->width() >= kSheetWidth) {
-        VS1->setMaximum(qMax(0, kSheetHeight - fh));
-        HS1->hide();
-    } else {
-        HS1->show();
-        HS1->setMaximum(kSheetWidth - fw + VS1->width());
-        VS1->setMaximum(qMax(0, kSheetHeight - fh + HS1->height()));
-    }
-    VS1->raise();
-    HS1->raise();
 }

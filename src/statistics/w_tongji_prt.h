@@ -8,10 +8,10 @@
 #include <QVector>
 #include <QWidget>
 
-class QFrame;
 class QLabel;
 class QPainter;
 class QPushButton;
+class QScrollArea;
 class QScrollBar;
 
 class w_tongji_prt : public QWidget {
@@ -40,7 +40,7 @@ public:
     QVector<QStringList> previewRows() const { return m_preview; }
 
     // ---- Controls -------------------------------------------------------------------------------
-    QFrame *pic_box = nullptr;
+    QScrollArea *pic_box = nullptr;
     QWidget *pic_dsgn = nullptr;
     QScrollBar *VS1 = nullptr;
     QScrollBar *HS1 = nullptr;

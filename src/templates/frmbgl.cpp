@@ -197,6 +197,9 @@ void frmbgl::buildDesign()
 
     fmc = named(new QGroupBox(kCaptionPrefix, this), "fmc");
     placeTwips(fmc, 120, 600, 4800, 3600);
+    // Shown over the heading and the top of the tree: it paints its own ground, so neither
+    // shows through it.
+    fmc->setAutoFillBackground(true);
     list_c = named(new QListWidget(fmc), "list_c");
     placeTwips(list_c, 120, 300, 3600, 3150);
     exbt_newclass = named(new QPushButton(QStringLiteral("新建"), fmc), "exbt_newclass");

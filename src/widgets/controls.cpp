@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QWidget>
 
 QRect twipsRect(int left, int top, int width, int height)
@@ -39,6 +40,16 @@ void setColour(QWidget *w, QPalette::ColorRole role, const QColor &colour)
     QPalette p = w->palette();
     p.setColor(role, colour);
     w->setPalette(p);
+}
+
+QScrollArea *sheetFrame(QWidget *parent, QWidget *sheet, const QColor &ground)
+{
+    auto *frame = new QScrollArea(parent);
+    frame->setWidgetResizable(false);
+    frame->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    setBackground(frame, ground);
+    frame->setWidget(sheet);
+    return frame;
 }
 
 QFont songti(double points, bool bold)

@@ -10,6 +10,7 @@
 class QColor;
 class QComboBox;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 
 template <typename T> T *named(T *w, const char *name)
@@ -30,6 +31,11 @@ void setBackground(QWidget *w, const QColor &colour,
                    std::initializer_list<QPalette::ColorRole> roles = {QPalette::Window});
 // One colour of the widget's palette.
 void setColour(QWidget *w, QPalette::ColorRole role, const QColor &colour);
+
+// The frame of a print preview on parent: a ground of colour that scrolls sheet (a widget of a
+// fixed size, the page), the sheet at the top and, where the frame is wider than it (a preview
+// maximised on a large screen), in the middle of its width.
+QScrollArea *sheetFrame(QWidget *parent, QWidget *sheet, const QColor &ground);
 
 // 宋体 at points, bold or not.
 QFont songti(double points, bool bold = false);

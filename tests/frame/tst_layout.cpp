@@ -2,11 +2,15 @@
 // at 1366x768 and 1920x1080): the window lies inside the screen's free area with its title
 // bar, its title is not cut, no label, button, check box, tab, group box, list box or date
 // box cuts its text, measured with the station's fonts, and no two controls that show text
-// lie over each other. Message boxes are as wide as their title and lie over their window, as
+// lie over each other, also while a panel hidden at the opening is shown over them (what a
+// panel that paints its own ground covers is not shown). Message boxes and input boxes are as
+// wide as their title, the station's too, and lie over their window, as
 // every dialog lies over the window it was opened from, placed by the station (a window
 // manager may put an unplaced one anywhere); a window opened from a pane opens beside it, and
-// one with no place of its own over the middle of its owner; a drop-down list is as wide as
-// its items; a maximised window's content fills it; no layout stretches a button far beyond
+// one with no place of its own over the middle of its owner; a message said while a window
+// opens is said once the window has the place it opens at; a drop-down list is as wide as
+// its items; a maximised window's content fills it and its sheet stands in the middle of its
+// frame; no layout stretches a button far beyond
 // its text; a window that keeps its place opens on the screen with the place a last run stored.
 #include "capture/capturewindow.h"
 #include "capture/dlgconfig.h"
@@ -68,16 +72,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDockWidget>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegion>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QStyle>
 #include <QStyleOption>
@@ -174,8 +183,9 @@ bool allowedToClip(const QWidget *w)
     return listedIn(w, kMayClip);
 }
 
-// Where a window manager frames a window under X, as Qt maps it: a window the program placed
-// has its inside at pos() until it is framed (offscreen it never is); one nobody placed is put
+// Where a window manager frames a window under X, as Qt maps it (screenfit::outerRect): a
+// window the program placed after it was made has its inside at pos() until it is framed
+// (offscreen it never is), one placed before it was made its frame; one nobody placed is put
 // by the window manager with its frame at pos() or wherever it fits.
 QRect framedRect(const QWidget *w)
 {
@@ -184,10 +194,7 @@ QRect framedRect(const QWidget *w)
     // A maximised window is fitted to the screen by the window manager itself.
     if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return w->geometry();
-    const QMargins m = screenfit::frameMargins(w);
-    if (w->testAttribute(Qt::WA_Moved))
-        return w->geometry().marginsAdded(m);
-    return QRect(w->pos(), w->size().grownBy(m));
+    return screenfit::outerRect(w);
 }
 
 struct Need {
@@ -372,30 +379,92 @@ QRect shownTextArea(QWidget *w, QWidget *window)
     return r;
 }
 
-// Two controls that show text and lie over each other: one hides or is drawn over the other.
-// A control and one inside it are not a pair; an overlap of two pixels is a shared border.
-QStringList overlapsOf(QWidget *window)
+// A panel that paints its own ground (a frame of controls shown over a list, say) hides what
+// lies under it; a transparent one lets it show through, its title drawn over what is there.
+bool coversWhatIsUnder(const QWidget *w)
 {
-    QVector<QPair<QWidget *, QRect>> shown;
+    if (!w->autoFillBackground() && !w->testAttribute(Qt::WA_OpaquePaintEvent))
+        return false;
+    for (const QObject *child : w->children())
+        if (child->isWidgetType() && !static_cast<const QWidget *>(child)->isWindow())
+            return true;
+    return false;
+}
+
+// The part of area (window coordinates, of w) that the window shows: less what a panel stacked
+// above w, or above a control w lies in, covers.
+QRegion uncoveredPart(QWidget *w, QWidget *window, const QRect &area)
+{
+    QRegion shown(area);
+    for (QWidget *p = w; p && p != window && !p->isWindow(); p = p->parentWidget()) {
+        const QObjectList &siblings = p->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(p) + 1; i < siblings.size(); ++i) {
+            auto *above = qobject_cast<QWidget *>(siblings[i]);
+            if (above && !above->isWindow() && above->isVisibleTo(window) && coversWhatIsUnder(above))
+                shown -= QRect(above->mapTo(window, QPoint()), above->size());
+        }
+    }
+    return shown;
+}
+
+// Two controls that show text and lie over each other: one hides or is drawn over the other.
+// A control and one inside it are not a pair; an overlap of two pixels is a shared border;
+// what a panel above covers is not shown. With involving, only pairs with a control in it.
+QStringList overlapsOf(QWidget *window, QWidget *involving = nullptr)
+{
+    QVector<QPair<QWidget *, QRegion>> shown;
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (w->window() != window || !w->isVisibleTo(window) || mayOverlap(w))
             continue;
         const QRect r = shownTextArea(w, window);
         if (!r.isEmpty())
-            shown.append({w, r});
+            shown.append({w, uncoveredPart(w, window, r)});
     }
+    const auto in = [involving](const QWidget *w) {
+        return !involving || involving == w || involving->isAncestorOf(w);
+    };
     QStringList faults;
     for (int i = 0; i < shown.size(); ++i) {
         for (int j = i + 1; j < shown.size(); ++j) {
             QWidget *a = shown[i].first;
             QWidget *b = shown[j].first;
-            if (a->isAncestorOf(b) || b->isAncestorOf(a) || shadowOf(a, b))
+            if (a->isAncestorOf(b) || b->isAncestorOf(a) || shadowOf(a, b) || (!in(a) && !in(b)))
                 continue;
-            const QRect both = shown[i].second & shown[j].second;
-            if (both.width() > 2 && both.height() > 2)
+            const QRegion both = shown[i].second & shown[j].second;
+            bool visible = false;
+            for (const QRect &part : both)
+                visible = visible || (part.width() > 2 && part.height() > 2);
+            const QRect at = both.boundingRect();
+            if (visible)
                 faults << QStringLiteral("%1 and %2 lie over each other at %3,%4 %5x%6")
-                              .arg(nameOf(a), nameOf(b)).arg(both.x()).arg(both.y()).arg(both.width()).arg(both.height());
+                              .arg(nameOf(a), nameOf(b)).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
         }
+    }
+    return faults;
+}
+
+// A panel that a command shows over its window (a class list, a date frame) must lie there
+// whole: each group box hidden at the opening is shown in turn, as its command shows it, and
+// what its title and controls lie over is a fault as any other overlap.
+// Photographed like the windows (shots: the folder, name: the file's beginning).
+QStringList panelFaults(QWidget *window, const QString &shots, const QString &name)
+{
+    QStringList faults;
+    for (QGroupBox *panel : window->findChildren<QGroupBox *>()) {
+        QWidget *parent = panel->parentWidget();
+        if (panel->window() != window || !panel->isHidden() || !parent || !parent->isVisibleTo(window)
+            || mayOverlap(panel))
+            continue;
+        panel->show();
+        QCoreApplication::processEvents();
+        if (!shots.isEmpty()) {
+            QTest::qWait(700);
+            window->screen()->grabWindow(0).save(QStringLiteral("%1/%2_%3.png").arg(shots, name, panel->objectName()));
+        }
+        for (const QString &f : overlapsOf(window, panel))
+            faults << f + QStringLiteral(" while %1 is shown").arg(nameOf(panel));
+        panel->hide();
+        QCoreApplication::processEvents();
     }
     return faults;
 }
@@ -444,6 +513,83 @@ QStringList fillFaults(QWidget *window)
         return {};
     return {QStringLiteral("%1 is maximised to %2x%3, its content ends at %4,%5")
                 .arg(nameOf(window)).arg(inside.width()).arg(inside.height()).arg(content.right() + 1).arg(content.bottom() + 1)};
+}
+
+// A control in a window of its own inside the window (a sub-window, a docked pane), which
+// keeps its own size whatever the window's.
+bool inInnerWindow(const QWidget *w, const QWidget *window)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QMdiSubWindow *>(p) || qobject_cast<const QDockWidget *>(p))
+            return true;
+    return false;
+}
+
+// A maximised preview on a screen wider than its sheet shows the sheet in the middle of its
+// frame, not at the frame's left with the rest of it empty: the sheet a scroll area scrolls, or
+// the one control of a frame that scrolls it with scroll bars of its own.
+QStringList sheetFaults(QWidget *window)
+{
+    if (!(window->windowState() & Qt::WindowMaximized))
+        return {};
+    QStringList faults;
+    for (QWidget *frame : window->findChildren<QWidget *>()) {
+        if (frame->window() != window || !frame->isVisibleTo(window) || inInnerWindow(frame, window))
+            continue;
+        QWidget *sheet = nullptr;
+        QRect room;   // in the sheet's parent
+        if (auto *area = qobject_cast<QScrollArea *>(frame)) {
+            sheet = area->widget();
+            room = area->viewport()->rect();
+        } else {
+            QWidgetList others;
+            bool bars = false;
+            room = frame->rect();
+            for (QWidget *c : frame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (c->isWindow() || !c->isVisibleTo(window))
+                    continue;
+                if (auto *bar = qobject_cast<QScrollBar *>(c)) {
+                    bars = true;
+                    if (bar->orientation() == Qt::Vertical)
+                        room.setRight(qMin(room.right(), bar->x() - 1));
+                } else {
+                    others << c;
+                }
+            }
+            if (bars && others.size() == 1)
+                sheet = others.first();
+        }
+        if (!sheet || !sheet->isVisibleTo(window) || room.width() <= sheet->width() + 2)
+            continue;
+        const int left = sheet->x() - room.left();
+        const int right = room.right() - sheet->geometry().right();
+        if (qAbs(left - right) > 2)
+            faults << QStringLiteral("%1 is maximised to %2x%3, its sheet %4 stands %5 px from the left of its frame and %6 px from the right")
+                          .arg(nameOf(window)).arg(window->width()).arg(window->height())
+                          .arg(nameOf(sheet)).arg(left).arg(right);
+    }
+    return faults;
+}
+
+// A message said while a window opens lies over that window's place at that moment: said
+// before the window had a place, it lies where the window manager has yet to put the window;
+// said before the window moved to where it opens, it lies away from it.
+QStringList messagePlaceFaults()
+{
+    QStringList faults;
+    for (const DialogSeam::Asked &asked : DialogSeam::asked()) {
+        QWidget *owner = asked.owner;
+        if (!owner || !owner->isVisible())
+            continue;
+        const QRect now = framedRect(owner);
+        if (asked.ownerPlace.isEmpty())
+            faults << QStringLiteral("\"%1\" is said before %2 has its place").arg(asked.text, nameOf(owner));
+        else if (!now.contains(asked.ownerPlace.center()))
+            faults << QStringLiteral("\"%1\" is said over %2 at %3,%4, which then opens at %5,%6")
+                          .arg(asked.text, nameOf(owner)).arg(asked.ownerPlace.x()).arg(asked.ownerPlace.y())
+                          .arg(now.x()).arg(now.y());
+    }
+    return faults;
 }
 
 // A button that a layout stretches across a row or panel, far beyond what its text needs.
@@ -525,7 +671,8 @@ class TestLayout : public QObject {
                               .arg(nameOf(window)).arg(outer.x()).arg(outer.y()).arg(outer.width()).arg(outer.height())
                               .arg(nameOf(m_centredOver)).arg(off.x()).arg(off.y());
         }
-        faults << overlapsOf(window) << listFaults(window) << fillFaults(window) << stretchFaults(window);
+        faults << overlapsOf(window) << listFaults(window) << fillFaults(window) << stretchFaults(window)
+               << sheetFaults(window);
         QList<QWidget *> all = window->findChildren<QWidget *>();
         for (QWidget *w : all) {
             if (w->window() != window || !w->isVisibleTo(window) || allowedToClip(w))
@@ -719,6 +866,20 @@ private Q_SLOTS:
                 return static_cast<QWidget *>(makeInputDialog(QStringLiteral("这是初始密码，请输入您的新登录密码："),
                                                               QStringLiteral("更改登录密码"), QString(), true, login));
             }},
+            // Without a title of their own: the station's, the longest a dialog has.
+            {QStringLiteral("inputbox_untitled"), [owner, this] {
+                auto *ruler = new w_biaochi(owner);
+                ruler->setAttribute(Qt::WA_DeleteOnClose);
+                ruler->show();
+                m_boxOwner = ruler;   // closed after the check
+                return static_cast<QWidget *>(makeInputDialog(QStringLiteral("请输入标尺名称"), QString(), QString(),
+                                                              false, ruler));
+            }},
+            {QStringLiteral("inputitem_untitled"), [this] {
+                m_boxOwner = W_MDI::existing();
+                return static_cast<QWidget *>(makeItemDialog(QStringLiteral("请选择扫描设备："), QString(),
+                                                             {QStringLiteral("扫描仪")}, 0, m_boxOwner));
+            }},
             // Without a parent: over the window active when it is asked.
             {QStringLiteral("msgbox_active"), [owner, this] {
                 w_zifu *palette = w_zifu::instance(owner);
@@ -766,7 +927,8 @@ private Q_SLOTS:
             QTest::qWait(700);
             w->screen()->grabWindow(0).save(shots + QLatin1Char('/') + window + QStringLiteral(".png"));
         }
-        const QStringList faults = faultsOf(w);
+        QStringList faults = faultsOf(w);
+        faults << messagePlaceFaults() << panelFaults(w, shots, window);
         if (w != mdi && (!w_pkvkey::existing() || w != w_pkvkey::existing()->window())) {
             w->close();
             if (w)
@@ -823,10 +985,17 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         const QRect area = screenfit::availableArea(w);
         const QRect outer = framedRect(w);
+        const QPoint at = w->pos();
         delete w.data();
         QVERIFY2(area.contains(outer), qPrintable(QStringLiteral("%1 lies at %2,%3 %4x%5 (frame included), past the screen's %6x%7")
                                                       .arg(window).arg(outer.x()).arg(outer.y()).arg(outer.width())
                                                       .arg(outer.height()).arg(area.width()).arg(area.height())));
+        // A place that fits is given back as it was stored: the frame's corner there, not moved
+        // down by a title bar reckoned for a window placed after it was made.
+        const QPoint stored(twipsToPx(left), twipsToPx(top));
+        if (area.contains(QRect(stored, outer.size())))
+            QVERIFY2(at == stored, qPrintable(QStringLiteral("%1, stored at %2,%3, opens at %4,%5")
+                                                  .arg(window).arg(stored.x()).arg(stored.y()).arg(at.x()).arg(at.y())));
     }
 };
 

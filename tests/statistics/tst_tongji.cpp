@@ -16,6 +16,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChartView>
+#include <QGraphicsRectItem>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -349,6 +350,67 @@ private Q_SLOTS:
         QCOMPARE(p->previewRows().size(), 2);
         QVERIFY(!p->c_image[0]->pixmap().isNull());
         QVERIFY(p->c_image[0]->isHidden());
+    }
+
+    // The bars of a category stand in its middle: only the columns asked for are drawn, the
+    // count alone without a content column (no bar set of zero sums beside it), the count and
+    // the sum side by side with one. The lines likewise.
+    void barsStandInTheMiddleOfTheirCategory_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QStringList>("sets");
+        QTest::newRow("count alone") << QString() << QStringList{QStringLiteral("病人数")};
+        QTest::newRow("count and sum") << QStringLiteral("片数")
+                                       << QStringList{QStringLiteral("病人数"), QStringLiteral("片数")};
+    }
+    void barsStandInTheMiddleOfTheirCategory()
+    {
+        QFETCH(QString, content);
+        QFETCH(QStringList, sets);
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 09:00:00"));
+        seed(QStringLiteral("内科"), day, 2);
+        seed(QStringLiteral("内科"), day, 3);
+        seed(QStringLiteral("外科"), day, 4);
+        w_tongji *w = w_tongji::showWindow();
+        w->cb_name->setCurrentText(QStringLiteral("科别"));
+        w->cb_neirong->setCurrentText(content);
+        w->Command1->click();
+        QChart *chart = w->MSChart1->chart();
+        auto *series = qobject_cast<QBarSeries *>(chart->series().value(0));
+        QVERIFY(series);
+        QStringList names;
+        for (const QBarSet *set : series->barSets())
+            names << set->label();
+        QCOMPARE(names, sets);
+
+        // Each bar a rectangle of its set's colour on the chart, its top at its value (no two
+        // values alike here); together those of a category have its middle as theirs.
+        const auto barsOf = [w, chart, series](int category) {
+            QRectF all;
+            for (QGraphicsItem *item : w->MSChart1->scene()->items()) {
+                auto *bar = qgraphicsitem_cast<QGraphicsRectItem *>(item);
+                if (!bar || !bar->isVisible())
+                    continue;
+                const QRectF r = bar->mapRectToScene(bar->rect());
+                for (QBarSet *set : series->barSets()) {
+                    const qreal top = chart->mapToScene(chart->mapToPosition(QPointF(category, set->at(category)), series)).y();
+                    if (bar->brush().color() == set->color() && r.height() > 0 && qAbs(r.top() - top) < 1.5)
+                        all |= r;
+                }
+            }
+            return all;
+        };
+        QTRY_COMPARE(int(barsOf(0).isEmpty()) + int(barsOf(1).isEmpty()), 0);
+        for (int category = 0; category < 2; ++category) {
+            const qreal middle = chart->mapToScene(chart->mapToPosition(QPointF(category, 0), series)).x();
+            const QRectF bars = barsOf(category);
+            QVERIFY2(qAbs(bars.center().x() - middle) <= 1.0,
+                     qPrintable(QStringLiteral("category %1: bars %2..%3, its middle at %4")
+                                    .arg(category).arg(bars.left()).arg(bars.right()).arg(middle)));
+        }
+        // The lines: one for each column asked for.
+        w->Op1[3]->click();
+        QCOMPARE(w->MSChart1->chart()->series().size(), sets.size());
     }
 
     // Printing to a file, the printer dialog offers the file the printout goes to, and the
