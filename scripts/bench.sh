@@ -32,7 +32,8 @@ for shape in $BENCH_SHAPES; do
   fi
   dbs+=("$largest-$shape=$(cd "$(dirname "$db")" && pwd)/$(basename "$db")")
 done
-export ES_BENCH=1 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 BUILD_DIR
+# A benchmark's function runs over every archive and list: longer than QtTest's five minutes.
+export ES_BENCH=1 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 BUILD_DIR QTEST_FUNCTION_TIMEOUT=${QTEST_FUNCTION_TIMEOUT:-3600000}
 export ES_BENCH_DBS=$(IFS=,; echo "${dbs[*]}")
 filter=${1:-}
 log=$(mktemp)

@@ -155,9 +155,10 @@ struct RawWays {
             QSqlQuery q(g_db_connection());
             q.setForwardOnly(true);
             QVERIFY2(q.exec(sql), qPrintable(sql));
+            const int columns = q.record().count();
             int n = 0;
             while (q.next())
-                for (int c = 0; c < q.record().count(); ++c)
+                for (int c = 0; c < columns; ++c)
                     n += q.value(c).isValid();
         });
     }
@@ -303,7 +304,7 @@ private Q_SLOTS:
             if (!list.pane && list.indexed) {
                 // The operator's choice of the column: the first one on an archive makes its index.
                 const double chosen = bench::elapsedMs([&] { m->cb_px->setCurrentIndex(m->cb_px->findText(list.column)); });
-                if (list.column == QLatin1String("检查号"))
+                if (list.column == QStringLiteral("检查号"))
                     bench::result(QStringLiteral("case browser sort by 检查号 chosen the first time, ") + tag,
                                   QStringLiteral("%1 ms").arg(chosen, 0, 'f', 1), QStringLiteral("its index made once"),
                                   QStringLiteral("none (once per archive and column)"), true);
@@ -382,18 +383,21 @@ private:
         };
         raw.choose();
         const bench::Pairs p = bench::alternate(pairs, show, [&] { return raw(); });
+        // Beside the first archive of the same shape (the skewed shapes come at one size).
+        const QString shape = tag.section(QLatin1Char('-'), 1);
         static QHash<QString, double> smallest;
-        if (!smallest.contains(what))
-            smallest.insert(what, p.medianA());
-        const double base = smallest.value(what);
+        if (!smallest.contains(what + shape))
+            smallest.insert(what + shape, p.medianA());
+        const double base = smallest.value(what + shape);
         const bool last = r >= m->cb_mrbl->count() - 1;
         const bool bounded = last || p.medianA() <= 1.5 * base || p.medianA() - base <= 2;
         bench::result(what + QStringLiteral(", shown, ") + tag,
                       QStringLiteral("%1 ms (median, %2 pairs)").arg(p.medianA(), 0, 'f', 2).arg(p.size()),
-                      QStringLiteral("the same list on the first archive %1 ms (%2x)")
+                      QStringLiteral("the same list on the first archive of its shape %1 ms (%2x)")
                           .arg(base, 0, 'f', 2)
                           .arg(base > 0 ? p.medianA() / base : 0, 0, 'f', 2),
-                      last ? QStringLiteral("none for 全部") : QStringLiteral("<= 1.5x the first archive (or 2 ms)"), bounded);
+                      last ? QStringLiteral("none for 全部") : QStringLiteral("<= 1.5x the first archive of its shape (or 2 ms)"),
+                      bounded);
     }
 };
 

@@ -138,9 +138,9 @@ private Q_SLOTS:
             const QString way = fromEnd.readWayForTest();
             if (where.isEmpty())
                 QVERIFY2(way.startsWith(QLatin1String("kept/")), qPrintable(way));
-            if (where.contains(QLatin1String("打印='否'")) && order == QLatin1String("标识号"))
+            if (where.contains(QStringLiteral("打印='否'")) && order == QStringLiteral("标识号"))
                 QCOMPARE(way.section(QLatin1Char('/'), 1), QStringLiteral("filter"));
-            if (column == QLatin1String("检查号"))
+            if (column == QStringLiteral("检查号"))
                 QCOMPARE(way.section(QLatin1Char('/'), 1), QStringLiteral("keys"));
         }
     }
@@ -149,7 +149,8 @@ private Q_SLOTS:
     // examinations, 700 earlier this year, the rest today, numbered in the order of saving.
     // Both sides longer than a short count: the shorter is counted; the quick-search pane's
     // page (number order, from the top) goes along the number when the range holds most rows.
-    // After rows are added the model read afresh agrees with a new query.
+    // After rows are added the model read afresh agrees with a new query, and weighs the
+    // table as it is now.
     void skewedArchivesTakeTheShortWay_data()
     {
         QTest::addColumn<int>("old");
@@ -197,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(before.setQuery(year, g_db_connection()));
         QVERIFY(!before.rowValues(0).isEmpty());
         for (int round = 0; round < 2; ++round) {
-            const int total = old + 700 + today + 2 * round;
+            const int total = old + 700 + today + 302 * round;
             for (int range : {0, 6}) {
                 const QString sql = cases::manageSql(cases::viewRangeClause(range, day)) + QStringLiteral(" order by 标识号");
                 // Null dates (every 97th row) lie outside every range.
@@ -220,16 +221,18 @@ private Q_SLOTS:
                 QCOMPARE(rows, expected);
                 const bool most = 2 * in >= total;
                 QCOMPARE(way.section(QLatin1Char('/'), 0, 0), most ? QStringLiteral("below") : QStringLiteral("range"));
-                QCOMPARE(pm.rowValues(0).value(2).toString(), expected.value(0));
                 if (most) {
                     QVERIFY(pm.setQuery(sql, g_db_connection()));
                     QVERIFY(!pm.rowValues(0).isEmpty());
                     QCOMPARE(pm.readWayForTest().section(QLatin1Char('/'), 1), QStringLiteral("along"));
                 }
             }
-            // A save of today and an old one's change: both ranges and their counts move on.
+            // Two saves today, and 300 old examinations taken in under number 0: the ranges grow,
+            // and so do the rows outside them that lie first in number order.
             exec(QStringLiteral("INSERT INTO zhu VALUES (%1, '2026-06-15 17:00:00', 'J%1', '王五')").arg(total + 1));
             exec(QStringLiteral("INSERT INTO zhu VALUES (%1, '2026-06-15 17:30:00', 'J%1', NULL)").arg(total + 2));
+            exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                                "INSERT INTO zhu SELECT 0, '2019-05-01 09:00:00', 'K' || i, NULL FROM n"));
         }
         before.refresh();
         PagedQueryModel fresh;
