@@ -340,7 +340,10 @@ QString PagedQueryModel::pageSql(bool reversed, qint64 skip, qint64 limit, qint6
         if (budget >= qMax<qint64>(0, m_tableRows - m_rows) + skip + limit)
             return QStringLiteral("SELECT * FROM %1%2%3%4%5")
                 .arg(m_table, m_orderIndex.isEmpty() ? QStringLiteral(" NOT INDEXED") : indexed, m_where, orderClause(reversed), window);
-        return QStringLiteral("SELECT * FROM (SELECT * FROM %1%2%3 LIMIT %4) AS %1%5%6")
+        // The budget's rows taken as row numbers from the index alone, each row then read once
+        // for the where clause: no row is carried whole through the bounded reading.
+        return QStringLiteral("SELECT %1.* FROM (SELECT rowid AS es_row FROM %1%2%3 LIMIT %4) AS es_keys "
+                              "CROSS JOIN %1 ON %1.rowid = es_keys.es_row%5%6")
             .arg(m_table, indexed, orderClause(reversed), QString::number(budget), m_where, window);
     }
     if (!m_filterIndex.isEmpty())
