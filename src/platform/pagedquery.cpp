@@ -448,8 +448,12 @@ const PagedQueryModel::Page *PagedQueryModel::page(int number) const
     const qint64 end = qMin<qint64>(first + kPageRows, m_rows);
     // A page in the back half is read from the end: OFFSET walks every row it skips.
     const bool backwards = !m_reverseSql.isEmpty() && first > m_rows - end;
+    // The last page, when short, is read with the one before it: the rows a grid shows at the
+    // end lie across both, and one reading of the result serves them.
+    const bool pair = backwards && end == m_rows && end - first < kPageRows && number > 0 && !m_pages.contains(number - 1);
+    const qint64 from = pair ? first - kPageRows : first;
     Page rows;
-    rows.reserve(kPageRows);
+    rows.reserve(end - from);
     if (m_reverseSql.isEmpty()) {
         // In one pass: a text of the statement ('%2' of a search) is never taken for a place.
         m_pageWay = QStringLiteral("query");
@@ -457,16 +461,16 @@ const PagedQueryModel::Page *PagedQueryModel::page(int number) const
                       &rows))
             return nullptr;
     } else {
-        const qint64 skip = backwards ? m_rows - end : first;
-        const qint64 budget = orderScanBudget(backwards, skip, end - first);
-        const bool read = readRows(h, pageSql(backwards, skip, end - first, budget), &rows);
+        const qint64 skip = backwards ? m_rows - end : from;
+        const qint64 budget = orderScanBudget(backwards, skip, end - from);
+        const bool read = readRows(h, pageSql(backwards, skip, end - from, budget), &rows);
         m_pageWay = pageWay(budget);
         // Along the order within the budget the rows found are the result's first ones; when
         // they do not fill the page, it is read through the where clause.
-        if (budget > 0 && (!read || rows.size() != end - first)) {
+        if (budget > 0 && (!read || rows.size() != end - from)) {
             rows.clear();
             m_pageWay = pageWay(0);
-            if (!readRows(h, pageSql(backwards, skip, end - first, 0), &rows))
+            if (!readRows(h, pageSql(backwards, skip, end - from, 0), &rows))
                 return nullptr;
         } else if (!read) {
             return nullptr;
@@ -474,10 +478,20 @@ const PagedQueryModel::Page *PagedQueryModel::page(int number) const
     }
     if (backwards)
         std::reverse(rows.begin(), rows.end());
-    while (m_recent.size() >= kKeptPages)
-        m_pages.remove(m_recent.takeFirst());
-    m_recent.append(number);
-    return &*m_pages.insert(number, std::move(rows));
+    const auto keep = [this](int n, Page &&p) {
+        while (m_recent.size() >= kKeptPages)
+            m_pages.remove(m_recent.takeFirst());
+        m_recent.append(n);
+        return &*m_pages.insert(n, std::move(p));
+    };
+    if (pair && rows.size() == end - from) {
+        keep(number - 1, Page(rows.begin(), rows.begin() + kPageRows));
+        rows.erase(rows.begin(), rows.begin() + kPageRows);
+    } else if (pair) {
+        // Fewer rows than counted (the table changed since): the page keeps what lies at its place.
+        rows = rows.mid(qMax<qsizetype>(0, rows.size() - (end - first)));
+    }
+    return keep(number, std::move(rows));
 }
 
 QVector<QVariant> PagedQueryModel::rowValues(int row) const
