@@ -49,5 +49,9 @@ CREATE INDEX zhu_report_date_id ON zhu (报告日期, 标识号);
 -- The lists sort by the patient's name and the quick search looks it up.
 CREATE INDEX zhu_name ON zhu (姓名);
 
+-- The quick search counts and lists 未打印 and 未采图 by number: only their rows are in these.
+CREATE INDEX zhu_unprinted ON zhu (打印, 标识号) WHERE 打印 = '否';
+CREATE INDEX zhu_uncaptured ON zhu (采集, 标识号) WHERE 采集 = '否';
+
 -- The program adds, when it opens the database, the table es_rowcount with the rows of zhu
 -- kept by two triggers, so that the lists count a long view range without reading every row.

@@ -62,6 +62,8 @@ bool BrowserQuery::open(const QString &sql)
 {
     PagedQueryModel *old = m_model;
     m_model = new PagedQueryModel(m_window);
+    // The grid is sorted by the operator's choice of column.
+    m_model->setMakeOrderIndex(true);
     const bool ok = m_model->setQuery(sql, m_config.connection());
     m_config.grid->setModel(m_model);
     delete old;

@@ -160,6 +160,35 @@ qint64 keptRowCount(sqlite3 *h, const QString &table)
     return sqlite3_column_int64(st.s, 0);
 }
 
+QString orderIndexOf(sqlite3 *h, const QString &table, const QString &column)
+{
+    Stmt st;
+    if (!h || !st.prepare(h, QStringLiteral("SELECT l.name FROM pragma_index_list(%1) AS l JOIN pragma_index_xinfo(l.name) AS i "
+                                            "ON i.seqno = 0 WHERE l.partial = 0 AND i.name = %2 COLLATE NOCASE "
+                                            "AND i.coll = 'BINARY' AND (SELECT count(*) FROM pragma_index_info(l.name)) = 1 "
+                                            "ORDER BY l.name")
+                                     .arg(sqlQuote(table), sqlQuote(column)))
+        || sqlite3_step(st.s) != SQLITE_ROW)
+        return QString();
+    return columnValue(st.s, 0).toString();
+}
+
+bool makeOrderIndex(sqlite3 *h, const QString &table, const QString &column)
+{
+    if (!h || column.isEmpty())
+        return false;
+    if (!orderIndexOf(h, table, column).isEmpty())
+        return true;
+    // Another station's database, opened read-only, is only read.
+    if (sqlite3_db_readonly(h, "main") != 0)
+        return false;
+    const QString name = QStringLiteral("es_order_%1_%2").arg(table.toLower(), column);
+    return execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                          .arg(jetsql::quoteIdent(name), jetsql::quoteIdent(table), jetsql::quoteIdent(column)),
+                   nullptr)
+        && !orderIndexOf(h, table, column).isEmpty();
+}
+
 } // namespace dbinternal
 
 using namespace dbinternal;
@@ -258,7 +287,8 @@ bool hasIndexOn(sqlite3 *h, const QStringList &columns)
 
 // The lists read a view range through the index on 报告日期 and 标识号 (a range in the order of
 // the number is sorted from the index alone), and sort by 姓名 (and search it) through its own
-// index; a database made before either gets it here, once, and the index on 报告日期 alone that
+// index, and the quick search's 未打印 and 未采图 through partial indexes of their rows; a database
+// made before any of them gets it here, once, and the index on 报告日期 alone that
 // the new one replaces goes. The kept row count (dbinternal::keptRowCount) is set up beside
 // them. Each step that the database refuses (read-only media) leaves it working, only slower.
 void ensureListSupport(sqlite3 *h)
@@ -282,6 +312,14 @@ void ensureListSupport(sqlite3 *h)
     }
     if (!hasIndexOn(h, {QStringLiteral("姓名")}))
         execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS zhu_name ON zhu (姓名)"), nullptr);
+    // The quick search's 未打印 and 未采图: their rows alone, by number; counted from the index.
+    for (const auto &[name, column] : {std::pair{"zhu_unprinted", "打印"}, std::pair{"zhu_uncaptured", "采集"}}) {
+        Stmt has;
+        if (has.prepare(h, QStringLiteral("SELECT 1 FROM pragma_table_info('zhu') WHERE name = '%1'").arg(QString::fromUtf8(column)))
+            && sqlite3_step(has.s) == SQLITE_ROW)
+            execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON zhu (%2, 标识号) WHERE %2 = '否'")
+                           .arg(QString::fromUtf8(name), QString::fromUtf8(column)), nullptr);
+    }
     keepRowCount(h, QStringLiteral("zhu"));
 }
 

@@ -31,6 +31,15 @@ QString displayText(FieldKind kind, const QVariant &v);
 bool keepRowCount(sqlite3 *h, const QString &table);
 qint64 keptRowCount(sqlite3 *h, const QString &table);
 
+// The index that gives a table's rows in the order of one column and by row within equal
+// values, with no sort: on that column alone, not partial, compared as the order compares
+// (binary). "" when there is none.
+QString orderIndexOf(sqlite3 *h, const QString &table, const QString &column);
+// Makes such an index (es_order_<table>_<column>) when there is none: a list the operator
+// sorts by the column then reads its pages and refreshes along it. False when the database
+// refuses (read-only media; the list then sorts the column's keys).
+bool makeOrderIndex(sqlite3 *h, const QString &table, const QString &column);
+
 // A prepared statement finalised when it goes out of scope.
 struct Stmt {
     sqlite3_stmt *s = nullptr;

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace dbinternal;
@@ -43,8 +44,7 @@ QString unquoted(const QString &ident)
 
 const QString kIdent = QStringLiteral("(`(?:[^`]|``)+`|\"(?:[^\"]|\"\")+\"|[\\w]+)");
 
-// Counts below this are read through the index; beyond it a count of the rows below a bound is
-// given up for the plain count.
+// A side of a bound this short is counted at once, before the sides are weighed.
 constexpr qint64 kCountFromBelowCap = 512;
 } // namespace
 
@@ -77,7 +77,7 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
     }
     // The schema, the columns, the plan's facts and the count read in one read transaction: one
     // lock of the file instead of one per statement, and a count of one state of the table.
-    const ReadTransaction transaction(h);
+    std::optional<ReadTransaction> transaction(std::in_place, h);
     jetsql::registerFunctions(h);
     jetsql::Options opt;
     opt.dateColumns = dateColumns(h, jetSql);
@@ -85,6 +85,14 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
     while (m_sql.endsWith(QLatin1Char(';')))
         m_sql.chop(1);
     parseSimpleQuery();
+    // The operator's sort by a column that no index orders: its index is made first, in a
+    // write of its own, and the reading starts afresh.
+    if (m_makeOrderIndex && !m_column.isEmpty() && !m_table.isEmpty()
+        && orderIndexOf(h, unquoted(m_table), unquoted(m_column)).isEmpty()) {
+        transaction.reset();
+        makeOrderIndex(h, unquoted(m_table), unquoted(m_column));
+        transaction.emplace(h);
+    }
 
     // Preparing reads no row but gives the columns, and refuses a bad statement.
     Stmt st;
@@ -177,27 +185,33 @@ void PagedQueryModel::parseSimpleQuery()
 void PagedQueryModel::readPlanFacts()
 {
     m_orderIndex.clear();
+    m_filterIndex.clear();
     m_orderScan = false;
     m_tableRows = 0;
     m_keptRows = -1;
     sqlite3 *h = handleOf(QSqlDatabase::database(m_connection, false));
-    if (!h || m_where.isEmpty())
+    if (!h || m_table.isEmpty())
         return;
     const QString table = unquoted(m_table);
     if (m_column.isEmpty()) {
         m_orderScan = true;
     } else {
-        // An index of the table on the order column alone, compared as the order compares it:
-        // it gives the rows in the order and by row within equal values, with no sort.
-        Stmt st;
-        if (st.prepare(h, QStringLiteral("SELECT l.name FROM pragma_index_list(%1) AS l JOIN pragma_index_xinfo(l.name) AS i "
-                                         "ON i.seqno = 0 WHERE l.partial = 0 AND i.name = %2 COLLATE NOCASE "
-                                         "AND i.coll = 'BINARY' AND (SELECT count(*) FROM pragma_index_info(l.name)) = 1 "
-                                         "ORDER BY l.name")
-                                  .arg(sqlQuote(table), sqlQuote(unquoted(m_column))))
-            && sqlite3_step(st.s) == SQLITE_ROW) {
-            m_orderIndex = columnValue(st.s, 0).toString();
-            m_orderScan = true;
+        const QString column = unquoted(m_column);
+        m_orderIndex = orderIndexOf(h, table, column);
+        m_orderScan = !m_orderIndex.isEmpty();
+        // A partial index that holds the order column and that SQLite takes for the where clause
+        // holds its rows and no other (the quick search's 未打印: 打印 = '否', then the number).
+        Stmt list;
+        if (!m_where.isEmpty()
+            && list.prepare(h, QStringLiteral("SELECT DISTINCT l.name FROM pragma_index_list(%1) AS l JOIN pragma_index_info(l.name) AS i "
+                                              "WHERE l.partial = 1 AND i.name = %2 COLLATE NOCASE ORDER BY l.name")
+                                   .arg(sqlQuote(table), sqlQuote(column)))) {
+            while (m_filterIndex.isEmpty() && sqlite3_step(list.s) == SQLITE_ROW) {
+                const QString name = columnValue(list.s, 0).toString();
+                Stmt use;
+                if (use.prepare(h, QStringLiteral("SELECT 1 FROM %1 INDEXED BY %2%3").arg(m_table, jetsql::quoteIdent(name), m_where)))
+                    m_filterIndex = name;
+            }
         }
     }
     m_keptRows = keptRowCount(h, table);
@@ -217,30 +231,64 @@ qint64 PagedQueryModel::countFromBelow() const
     const qint64 kept = m_keptFresh ? m_keptRows : keptRowCount(h, unquoted(m_table));
     if (kept < 0)
         return -1;
-    const auto capped = [h](const QString &sql) -> qint64 {
+    // The count of sql's rows; with a cap, -1 beyond it.
+    const auto counted = [h](const QString &sql, qint64 cap) -> qint64 {
         Stmt st;
-        if (!st.prepare(h, QStringLiteral("SELECT count(*) FROM (%1 LIMIT %2)").arg(sql, QString::number(kCountFromBelowCap + 1)))
-            || sqlite3_step(st.s) != SQLITE_ROW)
+        const QString from = cap < 0 ? sql : QStringLiteral("%1 LIMIT %2").arg(sql, QString::number(cap + 1));
+        if (!st.prepare(h, QStringLiteral("SELECT count(*) FROM (%1)").arg(from)) || sqlite3_step(st.s) != SQLITE_ROW)
             return -1;
         const qint64 n = sqlite3_column_int64(st.s, 0);
-        return n <= kCountFromBelowCap ? n : -1;
+        return cap < 0 || n <= cap ? n : -1;
     };
-    // A short range is counted as it is; a long one as the rows kept less those below it.
     // Every value that is not Null is either below the bound or not.
-    const qint64 direct = capped(QStringLiteral("SELECT 1 FROM %1%2").arg(m_table, m_where));
+    const QString in = QStringLiteral("SELECT 1 FROM %1%2").arg(m_table, m_where);
+    // Below the bound and Null counted apart: each a range of the column's index, where one
+    // condition "< OR IS NULL" would gather the row numbers of both to count them once.
+    const QString under = QStringLiteral("SELECT 1 FROM %1 WHERE %2 < %3").arg(m_table, m_boundColumn, m_boundValue);
+    const QString nulls = QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL").arg(m_table, m_boundColumn);
+    const auto fromBelow = [kept](qint64 n) { return n >= 0 && n <= kept ? kept - n : -1; };
+    // A short side is counted at once; with both long, the one the sampled rows show shorter.
+    const qint64 direct = counted(in, kCountFromBelowCap);
+    m_countWay = QStringLiteral("range");
     if (direct >= 0)
         return direct;
-    const qint64 below = capped(QStringLiteral("SELECT 1 FROM %1 WHERE %2 < %3 OR %2 IS NULL").arg(m_table, m_boundColumn, m_boundValue));
-    return below >= 0 && below <= kept ? kept - below : -1;
+    m_countWay = QStringLiteral("below");
+    const qint64 shortBelow = counted(under + QStringLiteral(" UNION ALL ") + nulls, kCountFromBelowCap);
+    if (shortBelow >= 0)
+        return fromBelow(shortBelow);
+    if (sampledShare() >= 0.5) {
+        const qint64 a = counted(under, -1), b = counted(nulls, -1);
+        return a >= 0 && b >= 0 ? fromBelow(a + b) : -1;
+    }
+    m_countWay = QStringLiteral("range");
+    return counted(in, -1);
 }
 
-QString PagedQueryModel::orderClause(bool reversed, bool plus) const
+double PagedQueryModel::sampledShare() const
+{
+    constexpr int kSamples = 64;
+    sqlite3 *h = handleOf(QSqlDatabase::database(m_connection, false));
+    Stmt top;
+    if (!top.prepare(h, QStringLiteral("SELECT max(rowid) FROM %1").arg(m_table)) || sqlite3_step(top.s) != SQLITE_ROW)
+        return -1;
+    const qint64 last = sqlite3_column_int64(top.s, 0);
+    QStringList rows;
+    for (int k = 0; k < kSamples; ++k)
+        rows << QString::number(1 + (2 * k + 1) * (last / (2 * kSamples)) + k);
+    Stmt st;
+    if (!st.prepare(h, QStringLiteral("SELECT count(*), total(%1 >= %2) FROM %3 WHERE rowid IN (%4)")
+                           .arg(m_boundColumn, m_boundValue, m_table, rows.join(QLatin1Char(','))))
+        || sqlite3_step(st.s) != SQLITE_ROW || sqlite3_column_int64(st.s, 0) == 0)
+        return -1;
+    return sqlite3_column_double(st.s, 1) / double(sqlite3_column_int64(st.s, 0));
+}
+
+QString PagedQueryModel::orderClause(bool reversed, const QString &prefix) const
 {
     const QString dir = m_descending != reversed ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-    const QString p = plus ? QStringLiteral("+") : QString();
     if (m_column.isEmpty())
-        return QStringLiteral(" ORDER BY ") + p + QStringLiteral("rowid") + dir;
-    return QStringLiteral(" ORDER BY %1%2%3, %1rowid%3").arg(p, m_column, dir);
+        return QStringLiteral(" ORDER BY ") + prefix + QStringLiteral("rowid") + dir;
+    return QStringLiteral(" ORDER BY %1%2%3, %1rowid%3").arg(prefix, m_column, dir);
 }
 
 bool PagedQueryModel::firstInOrderMatch(bool reversed, qint64 rows) const
@@ -264,8 +312,13 @@ qint64 PagedQueryModel::orderScanBudget(bool reversed, qint64 skip, qint64 limit
     // the rows where the order starts hold a match as evenly spread ones would; else, when the
     // first row in the order matches (the matching rows lie there), within an eighth of the
     // second's (or twice the rows wanted), so that a page it does not find costs little more.
-    if (!m_orderScan)
+    if (!m_orderScan || !m_filterIndex.isEmpty())
         return 0;
+    // When the range holds most of the table, every row outside it lying first still leaves
+    // the page within them and the page's own rows: fewer than the range has to sort.
+    const qint64 outside = qMax<qint64>(0, m_tableRows - m_rows) + skip + limit;
+    if (outside <= m_rows)
+        return outside;
     const double matching = double(qMax(1, m_rows));
     const double spread = double(qMax<qint64>(m_tableRows, m_rows)) / matching;
     const double expected = 4.0 * double(skip + limit) * spread + 256;
@@ -278,14 +331,40 @@ qint64 PagedQueryModel::orderScanBudget(bool reversed, qint64 skip, qint64 limit
 QString PagedQueryModel::pageSql(bool reversed, qint64 skip, qint64 limit, qint64 budget) const
 {
     const QString window = QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(skip);
-    if (m_where.isEmpty())
-        return QStringLiteral("SELECT * FROM ") + m_table + orderClause(reversed, false) + window;
+    if (m_where.isEmpty() && m_orderScan)
+        return QStringLiteral("SELECT * FROM ") + m_table + orderClause(reversed) + window;
     if (budget > 0) {
         const QString indexed = m_orderIndex.isEmpty() ? QString() : QStringLiteral(" INDEXED BY ") + jetsql::quoteIdent(m_orderIndex);
-        return QStringLiteral("SELECT * FROM (SELECT * FROM %1%2%3 LIMIT %4) AS %1%5%6")
-            .arg(m_table, indexed, orderClause(reversed, false), QString::number(budget), m_where, window);
+        // A budget that holds every row outside the result and the page's own never stops the
+        // reading short: the rows are read along the order at once, with no bound to carry.
+        if (budget >= qMax<qint64>(0, m_tableRows - m_rows) + skip + limit)
+            return QStringLiteral("SELECT * FROM %1%2%3%4%5")
+                .arg(m_table, m_orderIndex.isEmpty() ? QStringLiteral(" NOT INDEXED") : indexed, m_where, orderClause(reversed), window);
+        // The budget's rows taken as row numbers from the index alone, each row then read once
+        // for the where clause: no row is carried whole through the bounded reading.
+        return QStringLiteral("SELECT %1.* FROM (SELECT rowid AS es_row FROM %1%2%3 LIMIT %4) AS es_keys "
+                              "CROSS JOIN %1 ON %1.rowid = es_keys.es_row%5%6")
+            .arg(m_table, indexed, orderClause(reversed), QString::number(budget), m_where, window);
     }
-    return QStringLiteral("SELECT * FROM ") + m_table + m_where + orderClause(reversed, true) + window;
+    if (!m_filterIndex.isEmpty())
+        return QStringLiteral("SELECT * FROM %1 INDEXED BY %2%3%4%5")
+            .arg(m_table, jetsql::quoteIdent(m_filterIndex), m_where, orderClause(reversed), window);
+    // The page's rows picked by sorting only the order column's values and the row numbers,
+    // then read by row: a sort of whole rows would carry every column of every matching row.
+    // A range of most of the table is read in the table's order, not row by row through the
+    // where clause's index.
+    const QString scan = !m_where.isEmpty() && 2 * qint64(m_rows) >= m_tableRows ? QStringLiteral(" NOT INDEXED") : QString();
+    return QStringLiteral("SELECT %1.* FROM (SELECT rowid AS es_row FROM %1%2%3%4%5) AS es_keys CROSS JOIN %1 ON %1.rowid = es_keys.es_row%6")
+        .arg(m_table, scan, m_where, orderClause(reversed, QStringLiteral("+")), window, orderClause(reversed, m_table + QLatin1Char('.')));
+}
+
+QString PagedQueryModel::pageWay(qint64 budget) const
+{
+    if (m_where.isEmpty() && m_orderScan)
+        return QStringLiteral("order");
+    if (budget > 0)
+        return QStringLiteral("along");
+    return m_filterIndex.isEmpty() ? QStringLiteral("keys") : QStringLiteral("filter");
 }
 
 bool PagedQueryModel::readRows(sqlite3 *h, const QString &sql, Page *rows) const
@@ -305,6 +384,13 @@ bool PagedQueryModel::readRows(sqlite3 *h, const QString &sql, Page *rows) const
 
 int PagedQueryModel::count() const
 {
+    // Every row of the table: the kept count.
+    if (!m_table.isEmpty() && m_where.isEmpty()) {
+        const qint64 kept = m_keptFresh ? m_keptRows : keptRowCount(handleOf(QSqlDatabase::database(m_connection, false)), unquoted(m_table));
+        m_countWay = QStringLiteral("kept");
+        if (kept >= 0)
+            return int(kept);
+    }
     if (!m_boundColumn.isEmpty()) {
         const qint64 n = countFromBelow();
         if (n >= 0)
@@ -312,6 +398,7 @@ int PagedQueryModel::count() const
     }
     sqlite3 *h = handleOf(QSqlDatabase::database(m_connection, false));
     Stmt st;
+    m_countWay = QStringLiteral("query");
     if (!h || !st.prepare(h, QStringLiteral("SELECT count(*) FROM (%1)").arg(m_countSql))) {
         const_cast<PagedQueryModel *>(this)->m_error = lastSqliteError(h);
         return -1;
@@ -330,7 +417,15 @@ void PagedQueryModel::refresh()
     beginResetModel();
     m_pages.clear();
     m_recent.clear();
+    // The table's size as the page reads weigh it, after the rows a save added.
+    if (!m_table.isEmpty()) {
+        m_keptRows = keptRowCount(handleOf(QSqlDatabase::database(m_connection, false)), unquoted(m_table));
+        if (m_keptRows >= 0)
+            m_tableRows = m_keptRows;
+    }
+    m_keptFresh = true;
     const int n = count();
+    m_keptFresh = false;
     m_rows = qMax(0, n);
     endResetModel();
 }
@@ -353,22 +448,29 @@ const PagedQueryModel::Page *PagedQueryModel::page(int number) const
     const qint64 end = qMin<qint64>(first + kPageRows, m_rows);
     // A page in the back half is read from the end: OFFSET walks every row it skips.
     const bool backwards = !m_reverseSql.isEmpty() && first > m_rows - end;
+    // The last page, when short, is read with the one before it: the rows a grid shows at the
+    // end lie across both, and one reading of the result serves them.
+    const bool pair = backwards && end == m_rows && end - first < kPageRows && number > 0 && !m_pages.contains(number - 1);
+    const qint64 from = pair ? first - kPageRows : first;
     Page rows;
-    rows.reserve(kPageRows);
+    rows.reserve(end - from);
     if (m_reverseSql.isEmpty()) {
         // In one pass: a text of the statement ('%2' of a search) is never taken for a place.
+        m_pageWay = QStringLiteral("query");
         if (!readRows(h, QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3").arg(m_sql, QString::number(kPageRows), QString::number(first)),
                       &rows))
             return nullptr;
     } else {
-        const qint64 skip = backwards ? m_rows - end : first;
-        const qint64 budget = orderScanBudget(backwards, skip, end - first);
-        const bool read = readRows(h, pageSql(backwards, skip, end - first, budget), &rows);
+        const qint64 skip = backwards ? m_rows - end : from;
+        const qint64 budget = orderScanBudget(backwards, skip, end - from);
+        const bool read = readRows(h, pageSql(backwards, skip, end - from, budget), &rows);
+        m_pageWay = pageWay(budget);
         // Along the order within the budget the rows found are the result's first ones; when
         // they do not fill the page, it is read through the where clause.
-        if (budget > 0 && (!read || rows.size() != end - first)) {
+        if (budget > 0 && (!read || rows.size() != end - from)) {
             rows.clear();
-            if (!readRows(h, pageSql(backwards, skip, end - first, 0), &rows))
+            m_pageWay = pageWay(0);
+            if (!readRows(h, pageSql(backwards, skip, end - from, 0), &rows))
                 return nullptr;
         } else if (!read) {
             return nullptr;
@@ -376,10 +478,20 @@ const PagedQueryModel::Page *PagedQueryModel::page(int number) const
     }
     if (backwards)
         std::reverse(rows.begin(), rows.end());
-    while (m_recent.size() >= kKeptPages)
-        m_pages.remove(m_recent.takeFirst());
-    m_recent.append(number);
-    return &*m_pages.insert(number, std::move(rows));
+    const auto keep = [this](int n, Page &&p) {
+        while (m_recent.size() >= kKeptPages)
+            m_pages.remove(m_recent.takeFirst());
+        m_recent.append(n);
+        return &*m_pages.insert(n, std::move(p));
+    };
+    if (pair && rows.size() == end - from) {
+        keep(number - 1, Page(rows.begin(), rows.begin() + kPageRows));
+        rows.erase(rows.begin(), rows.begin() + kPageRows);
+    } else if (pair) {
+        // Fewer rows than counted (the table changed since): the page keeps what lies at its place.
+        rows = rows.mid(qMax<qsizetype>(0, rows.size() - (end - first)));
+    }
+    return keep(number, std::move(rows));
 }
 
 QVector<QVariant> PagedQueryModel::rowValues(int row) const
@@ -394,6 +506,11 @@ QVector<QVariant> PagedQueryModel::rowValues(int row) const
 void PagedQueryModel::setOrderScanBudgetForTest(qint64 budget)
 {
     m_budgetForTest = budget;
+}
+
+QString PagedQueryModel::readWayForTest() const
+{
+    return m_countWay + QLatin1Char('/') + m_pageWay;
 }
 
 int PagedQueryModel::heldRowCount() const

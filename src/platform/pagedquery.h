@@ -40,10 +40,21 @@ public:
     // Rows held in memory now, over every kept page.
     int heldRowCount() const;
 
+    // The list is sorted by the operator's choice: when no index gives the order column's
+    // order, one is made at setQuery (once; the database keeps it), so its pages and refreshes
+    // read along it instead of sorting the rows.
+    void setMakeOrderIndex(bool make) { m_makeOrderIndex = make; }
+
     // Test seam: how a page of a plain query with a where clause is read. -1 (the default): as
     // the sizes choose; 0: always through the where clause, then sorted; n > 0: first along
     // the order, with the where clause as a filter, over at most n rows.
     void setOrderScanBudgetForTest(qint64 budget);
+    // Test seam: how the last count and page were read, "<count>/<page>". The count: "kept"
+    // (the table's kept count), "range" (the rows counted), "below" (the kept count less the
+    // rows below the bound), "query" (the statement's rows); the page: "order" (along the
+    // order, no where clause), "along" (along the order, filtered), "filter" (a partial index
+    // that holds the rows), "keys" (the order's values sorted, then the rows read), "query".
+    QString readWayForTest() const;
 
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -61,12 +72,15 @@ private:
     void parseSimpleQuery();
     // For a plain query with a where clause: the index that gives the order, and the table's size.
     void readPlanFacts();
-    // The count of "where <column> >= <value>" from the rows below the bound; -1 when that
-    // does not apply or the rows below are many.
+    // The count of "where <column> >= <value>", from whichever side of the bound is shorter
+    // (the range, or the kept count less the rows below it); -1 when that does not apply.
     qint64 countFromBelow() const;
-    // " ORDER BY <column>, rowid" in the query's direction or against it; with plus, in a form
-    // no index can give, so the where clause's index leads.
-    QString orderClause(bool reversed, bool plus) const;
+    // The share of the table's rows in the range of the bound, from a few rows spread evenly
+    // over the row numbers; -1 when none is read.
+    double sampledShare() const;
+    // " ORDER BY <column>, rowid" in the query's direction or against it, each term after
+    // prefix: "+" in a form no index can give, so the where clause's index leads; a table name.
+    QString orderClause(bool reversed, const QString &prefix = QString()) const;
     // How many rows along the order a page of a plain query is looked for in before it is read
     // through its where clause; 0: through the where clause at once.
     qint64 orderScanBudget(bool reversed, qint64 skip, qint64 limit) const;
@@ -75,6 +89,8 @@ private:
     bool firstInOrderMatch(bool reversed, qint64 rows) const;
     // limit rows after skip of a plain query's result, in its order or against it.
     QString pageSql(bool reversed, qint64 skip, qint64 limit, qint64 budget) const;
+    // The name readWayForTest gives a page read with budget.
+    QString pageWay(qint64 budget) const;
     bool readRows(sqlite3 *h, const QString &sql, Page *rows) const;
 
     QString m_jetSql;
@@ -85,6 +101,9 @@ private:
     QString m_table, m_where, m_column;
     bool m_descending = false;
     QString m_orderIndex;      // an index whose first column is m_column ("" when none)
+    // A partial index with m_column that holds exactly the rows of the where clause.
+    QString m_filterIndex;
+    bool m_makeOrderIndex = false;
     bool m_orderScan = false;  // the order can be followed without sorting (index or rowid)
     qint64 m_tableRows = 0;    // the table's rows, kept or estimated from the highest rowid
     qint64 m_keptRows = -1;    // the kept row count read with the plan's facts; -1: not kept
@@ -97,6 +116,7 @@ private:
     int m_rows = 0;
     bool m_open = false;
     QString m_error;
+    mutable QString m_countWay, m_pageWay;
     mutable QHash<int, Page> m_pages;
     mutable QList<int> m_recent;   // page numbers, most recent last
 };

@@ -1,10 +1,11 @@
-// The case browser's first page on large archives (ES_BENCH_DBS: "rows=path,rows=path", made
-// by scripts/make-bench-db.py), timed in turn with the raw SQLite count and query of the same
-// page; then a change of view range the same way, and what the open browser costs in memory.
-// Then every view range of the case browser (by 标识号 and by 姓名) and of the quick-search pane:
-// the first page's queries timed in turn with the best raw way to the same page (its count, and
-// the faster of the date index's range then sorted and the order's index filtered), and the list
-// shown, the figure at each size set beside the smallest size's.
+// The case browser's first page on large archives (ES_BENCH_DBS, bench::archives(): the
+// uniform ones and the skewed shapes), timed in turn with the raw SQLite count and query of the
+// same page; then a change of view range the same way, and what the open browser costs in
+// memory. Then every view range and 显示全部 of the case browser sorted by an indexed column
+// (标识号, 姓名), by one without an index (检查号, as on a read-only archive) and by it once the
+// operator chose it (its index made), and of the quick-search pane with its 未打印, 未采图 and 全部:
+// the first page's queries timed in turn with the best raw way to the same page (RawWays), and
+// the list shown, beside the same list on the first archive.
 #include "cases/quicksearch.h"
 #include "cases/w_kuaisu.h"
 #include "cases/w_manage.h"
@@ -18,7 +19,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QtTest>
 
@@ -70,45 +73,132 @@ bool onArchive(StationFixture &st, const QString &db)
     return st.isValid() && QFile::remove(st.dbPath()) && QFile::link(db, st.dbPath()) && db_open();
 }
 
-// The best raw way to the first page of a view range from first in the order of column
-// (ascending; backward: its last page, read from the end): the count, and the page through
-// whichever of the two plans is faster here.
-struct RawPage {
-    QString count, pages[2];
-    int best = 0;
+// The honest raw ways to a list's first page, each timed, the fastest count and the fastest
+// page then taken: the kept count, the count of the range, the kept count less the rows below
+// the bound; the range's rows sorted, along the order's index filtered, the first key in the
+// order then along it, the keys alone sorted (through the range's index or in table order)
+// then the page's rows read by row.
+struct RawWays {
+    QStringList countNames, counts, pageNames, pages;
+    int count = 0, page = 0;
 
-    RawPage(const QDate &first, const QString &column, bool backward, int rows)
+    static QString kept() { return QStringLiteral("(SELECT n FROM es_rowcount WHERE tbl = 'zhu')"); }
+
+    // A view range from first (invalid: every row) in the order of column; backward: its last
+    // page, read from the end.
+    static RawWays ofRange(const QDate &first, const QString &column, bool indexed, bool backward)
     {
-        const QString bound = QStringLiteral("'%1'").arg(first.toString(QStringLiteral("yyyy-MM-dd")));
+        RawWays w;
+        const int rows = PagedQueryModel::kPageRows;
         const QString dir = backward ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-        count = QStringLiteral("SELECT count(*) FROM zhu WHERE 报告日期 >= ") + bound;
-        pages[0] = QStringLiteral("SELECT * FROM zhu WHERE 报告日期 >= %1 ORDER BY +%2%3, +rowid%3 LIMIT %4")
-                       .arg(bound, column, dir)
-                       .arg(rows);
-        pages[1] = QStringLiteral("SELECT * FROM zhu WHERE +报告日期 >= %1 ORDER BY %2%3, rowid%3 LIMIT %4")
-                       .arg(bound, column, dir)
-                       .arg(rows);
-        std::vector<double> t[2];
-        for (int round = 0; round < 3; ++round)
-            for (int plan = 0; plan < 2; ++plan)
-                t[plan].push_back(run(plan));
-        best = bench::median(t[0]) <= bench::median(t[1]) ? 0 : 1;
+        const QString order = QStringLiteral(" ORDER BY %1%2, rowid%2 LIMIT %3").arg(column, dir).arg(rows);
+        const QString plusOrder = QStringLiteral(" ORDER BY +%1%2, +rowid%2 LIMIT %3").arg(column, dir).arg(rows);
+        const QString byRow = QStringLiteral(" AS k CROSS JOIN zhu ON zhu.rowid = k.r ORDER BY zhu.%1%2, zhu.rowid%2").arg(column, dir);
+        if (!first.isValid()) {
+            w.add(true, QStringLiteral("kept count"), QStringLiteral("SELECT ") + kept());
+            if (indexed)
+                w.add(false, QStringLiteral("along the order's index"), QStringLiteral("SELECT * FROM zhu") + order);
+            w.add(false, QStringLiteral("rows sorted"), QStringLiteral("SELECT * FROM zhu") + plusOrder);
+            w.add(false, QStringLiteral("keys sorted, then rows"),
+                  QStringLiteral("SELECT zhu.* FROM (SELECT rowid AS r FROM zhu") + plusOrder + QLatin1Char(')') + byRow);
+            return w;
+        }
+        const QString bound = QStringLiteral("'%1'").arg(first.toString(QStringLiteral("yyyy-MM-dd")));
+        const QString in = QStringLiteral(" WHERE 报告日期 >= ") + bound;
+        const QString plusIn = QStringLiteral(" WHERE +报告日期 >= ") + bound;
+        w.add(true, QStringLiteral("count of the range"), QStringLiteral("SELECT count(*) FROM zhu") + in);
+        w.add(true, QStringLiteral("kept count less the rows below"),
+              QStringLiteral("SELECT %1 - (SELECT count(*) FROM zhu WHERE 报告日期 < %2) - (SELECT count(*) FROM zhu WHERE 报告日期 IS NULL)")
+                  .arg(kept(), bound));
+        w.add(false, QStringLiteral("range's rows sorted"), QStringLiteral("SELECT * FROM zhu") + in + plusOrder);
+        if (indexed) {
+            w.add(false, QStringLiteral("along the order's index"), QStringLiteral("SELECT * FROM zhu") + plusIn + order);
+            w.add(false, QStringLiteral("first key then along the order"),
+                  QStringLiteral("SELECT * FROM zhu%1 AND %2 %3 (SELECT %4(%2) FROM zhu%5)%6")
+                      .arg(plusIn, column, backward ? QStringLiteral("<=") : QStringLiteral(">="),
+                           backward ? QStringLiteral("max") : QStringLiteral("min"), in, order));
+        }
+        w.add(false, QStringLiteral("keys sorted through the range's index, then rows"),
+              QStringLiteral("SELECT zhu.* FROM (SELECT rowid AS r FROM zhu") + in + plusOrder + QLatin1Char(')') + byRow);
+        w.add(false, QStringLiteral("keys sorted in table order, then rows"),
+              QStringLiteral("SELECT zhu.* FROM (SELECT rowid AS r FROM zhu NOT INDEXED") + in + plusOrder + QLatin1Char(')') + byRow);
+        return w;
     }
-    double run(int plan) const
+
+    // The quick-search pane's fixed lists in number order, from the top.
+    static RawWays ofFilter(cases::QuickFilter filter)
+    {
+        RawWays w;
+        const QString order = QStringLiteral(" ORDER BY 标识号, rowid LIMIT %1").arg(PagedQueryModel::kPageRows);
+        if (filter == cases::QuickFilter::All) {
+            w.add(true, QStringLiteral("kept count"), QStringLiteral("SELECT ") + kept());
+            w.add(false, QStringLiteral("along the number's index"), QStringLiteral("SELECT * FROM zhu") + order);
+            return w;
+        }
+        const bool unprinted = filter == cases::QuickFilter::Unprinted;
+        const QString index = unprinted ? QStringLiteral("zhu_unprinted") : QStringLiteral("zhu_uncaptured");
+        const QString where = unprinted ? QStringLiteral(" WHERE 打印 = '否'") : QStringLiteral(" WHERE 采集 = '否'");
+        w.add(true, QStringLiteral("count through its index"), QStringLiteral("SELECT count(*) FROM zhu INDEXED BY ") + index + where);
+        w.add(false, QStringLiteral("along its index"), QStringLiteral("SELECT * FROM zhu INDEXED BY ") + index + where + order);
+        return w;
+    }
+
+    void add(bool isCount, const QString &name, const QString &sql)
+    {
+        (isCount ? countNames : pageNames) << name;
+        (isCount ? counts : pages) << sql;
+    }
+
+    static double run(const QString &sql)
     {
         return bench::elapsedMs([&] {
             QSqlQuery q(g_db_connection());
             q.setForwardOnly(true);
-            QVERIFY(q.exec(count) && q.next());
-            QVERIFY(q.exec(pages[plan]));
+            QVERIFY2(q.exec(sql), qPrintable(sql));
+            const int columns = q.record().count();
             int n = 0;
             while (q.next())
-                for (int c = 0; c < 27; ++c)
+                for (int c = 0; c < columns; ++c)
                     n += q.value(c).isValid();
         });
     }
-    double operator()() const { return run(best); }
+
+    // The fastest of each: a first run of every way, then two rounds of those not far behind
+    // the best (a whole-row sort of a million rows is not run again).
+    void choose()
+    {
+        const auto fastest = [](const QStringList &ways) {
+            std::vector<double> best;
+            for (const QString &way : ways)
+                best.push_back(run(way));
+            for (int round = 0; round < 2; ++round) {
+                const double lead = *std::min_element(best.begin(), best.end());
+                for (int i = 0; i < ways.size(); ++i)
+                    if (best[i] <= 3 * lead + 5)
+                        best[i] = std::min(best[i], run(ways[i]));
+            }
+            return int(std::min_element(best.begin(), best.end()) - best.begin());
+        };
+        count = fastest(counts);
+        page = fastest(pages);
+    }
+    double operator()() const { return run(counts[count]) + run(pages[page]); }
+    QString name() const { return QStringLiteral("raw: %1; %2").arg(countNames[count], pageNames[page]); }
 };
+
+// A list's figure against the best raw way: over only when over 1.5 times and by more than 2 ms.
+void overRawResult(const QString &name, const bench::Pairs &p, const QString &raw)
+{
+    const bool ok = p.size() > 0 && (p.ratioMedian() <= 1.5 || p.medianA() - p.medianB() <= 2);
+    bench::result(name,
+                  QStringLiteral("%1 ms (ratio %2x, min %3x over %4 pairs)")
+                      .arg(p.medianA(), 0, 'f', 2)
+                      .arg(p.ratioMedian(), 0, 'f', 2)
+                      .arg(p.ratioMin(), 0, 'f', 2)
+                      .arg(p.size()),
+                  QStringLiteral("%1 %2 ms (medians)").arg(raw).arg(p.medianB(), 0, 'f', 2),
+                  QStringLiteral("median ratio <= 1.5x or within 2 ms"), ok);
+}
 
 } // namespace
 
@@ -119,11 +209,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("db");
-        for (const QString &item : qEnvironmentVariable("ES_BENCH_DBS").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const QStringList p = item.split(QLatin1Char('='));
-            if (p.size() == 2)
-                QTest::newRow(qPrintable(p[0])) << p[0].toInt() << p[1];
-        }
+        for (const bench::Archive &a : bench::archives())
+            QTest::newRow(qPrintable(a.name)) << a.rows << a.path;
     }
     void firstPageAgainstRawQuery()
     {
@@ -154,7 +241,7 @@ private Q_SLOTS:
         w_manage *m = w_manage::loaded();
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 %1 人").arg(rows));
         QCOMPARE(m->dgd_currday->currentIndex().row(), rows - 1);
-        const QString tag = QString::number(rows) + QStringLiteral(" rows");
+        const QString tag = QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(" rows");
         againstRaw(QStringLiteral("case browser first page, ") + tag, first, QStringLiteral("raw count and page query"), 20);
         bench::result(QStringLiteral("case browser memory, ") + tag,
                       QStringLiteral("%1 KB more with the browser open").arg(rssOpen),
@@ -184,88 +271,133 @@ private Q_SLOTS:
     void everyRangeAndSortAgainstRawQuery()
     {
         ES_BENCH_ONLY();
-        QFETCH(int, rows);
         QFETCH(QString, db);
         StationFixture st;
         QVERIFY(onArchive(st, db));
         const QDate today = QDate::currentDate();
         const QStringList ranges = cases::viewRangeItems();
         constexpr int pairs = 9;
+        const QString tag = QString::fromUtf8(QTest::currentDataTag());
+        // The index the browser makes for 检查号 goes again at the end: the archive is shared.
+        const QString sortIndex = QStringLiteral("es_order_zhu_检查号");
+        auto dropSortIndex = [&] {
+            QSqlQuery q(g_db_connection());
+            QVERIFY(q.exec(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(sortIndex)));
+        };
+        dropSortIndex();
 
         w_manage::wblgl();
         w_manage *m = w_manage::loaded();
         w_kuaisu *k = w_kuaisu::instance();
         k->show();
         const int shown = visibleRows(m->dgd_currday);
-        const QString tag = QString::number(rows) + QStringLiteral(" rows");
         struct List {
             QString name, column;
-            bool pane;
+            bool pane, indexed;
         };
-        const QList<List> lists = {{QStringLiteral("case browser"), QStringLiteral("标识号"), false},
-                                   {QStringLiteral("case browser"), QStringLiteral("姓名"), false},
-                                   {QStringLiteral("quick-search pane"), QStringLiteral("标识号"), true}};
+        const QList<List> lists = {{QStringLiteral("case browser"), QStringLiteral("标识号"), false, true},
+                                   {QStringLiteral("case browser"), QStringLiteral("姓名"), false, true},
+                                   {QStringLiteral("case browser, no index,"), QStringLiteral("检查号"), false, false},
+                                   {QStringLiteral("case browser, sort chosen,"), QStringLiteral("检查号"), false, true},
+                                   {QStringLiteral("quick-search pane"), QStringLiteral("标识号"), true, true}};
         for (const List &list : lists) {
-            if (!list.pane)
-                m->cb_px->setCurrentIndex(m->cb_px->findText(list.column));
-            for (int r = 0; r < ranges.size(); ++r) {
-                const QString what = QStringLiteral("%1 on %2 by %3").arg(list.name, ranges[r], list.column);
-                const QString sql = list.pane ? cases::quickOrdered(cases::manageSql(cases::viewRangeClause(r, today)))
-                                              : cases::sortedSql(cases::manageSql(cases::viewRangeClause(r, today)), list.column);
-                // The first page's queries as the list runs them: the count and the rows shown.
-                auto queries = [&] {
-                    return bench::elapsedMs([&] {
-                        PagedQueryModel pm;
-                        QVERIFY(pm.setQuery(sql, g_db_connection()));
-                        const int from = list.pane ? 0 : qMax(0, pm.rowCount() - shown);
-                        for (int i = from; i < qMin(pm.rowCount(), from + shown); ++i)
-                            QVERIFY(!pm.rowValues(i).isEmpty());
-                    });
-                };
-                // The raw way reads the page the grid model reads (the rows shown lie in it).
-                const RawPage raw(cases::viewRangeStart(r, today), list.column, !list.pane, PagedQueryModel::kPageRows);
-                bench::ratioResult(what + QStringLiteral(", first page's queries, ") + tag,
-                                   bench::alternate(pairs, queries, [&] { return raw(); }),
-                                   QStringLiteral("list"),
-                                   raw.best == 0 ? QStringLiteral("raw, date index then sorted")
-                                                 : QStringLiteral("raw, order's index filtered"),
-                                   1.5);
-
-                // The list shown: queried, its current row set and painted.
-                if (list.pane)
-                    k->cb_mrbl->setCurrentIndex(r);
-                else
-                    m->cb_mrbl->setCurrentIndex(r);
-                auto show = [&] {
-                    return bench::elapsedMs([&] {
-                        if (list.pane) {
-                            k->refkuai();
-                            QVERIFY(!k->grab().toImage().isNull());
-                        } else {
-                            m->ref_data();
-                            QVERIFY(!m->grab().toImage().isNull());
-                        }
-                    });
-                };
-                const bench::Pairs p = bench::alternate(pairs, show, [&] { return raw(); });
-                static QHash<QString, double> smallest;
-                if (!smallest.contains(what))
-                    smallest.insert(what, p.medianA());
-                const double base = smallest.value(what);
-                const bool bounded = r == ranges.size() - 1 || p.medianA() <= 1.5 * base;
-                bench::result(what + QStringLiteral(", shown, ") + tag,
-                              QStringLiteral("%1 ms (median, %2 pairs)").arg(p.medianA(), 0, 'f', 2).arg(p.size()),
-                              QStringLiteral("the same list at the smallest size %1 ms (%2x)")
-                                  .arg(base, 0, 'f', 2)
-                                  .arg(base > 0 ? p.medianA() / base : 0, 0, 'f', 2),
-                              r == ranges.size() - 1 ? QStringLiteral("none for 全部")
-                                                     : QStringLiteral("<= 1.5x the smallest size"),
-                              bounded);
+            if (!list.pane && list.indexed) {
+                // The operator's choice of the column: the first one on an archive makes its index.
+                const double chosen = bench::elapsedMs([&] { m->cb_px->setCurrentIndex(m->cb_px->findText(list.column)); });
+                if (list.column == QStringLiteral("检查号"))
+                    bench::result(QStringLiteral("case browser sort by 检查号 chosen the first time, ") + tag,
+                                  QStringLiteral("%1 ms").arg(chosen, 0, 'f', 1), QStringLiteral("its index made once"),
+                                  QStringLiteral("none (once per archive and column)"), true);
+            }
+            // Every view range, then every row (显示全部, no date clause).
+            for (int r = 0; r <= ranges.size(); ++r) {
+                if (list.pane && r == ranges.size())
+                    continue;
+                const QString range = r < ranges.size() ? ranges[r] : QStringLiteral("显示全部");
+                const QString what = QStringLiteral("%1 on %2 by %3").arg(list.name, range, list.column);
+                const QString where = r < ranges.size() ? cases::viewRangeClause(r, today) : QString();
+                const QString sql = list.pane ? cases::quickOrdered(cases::manageSql(where))
+                                              : cases::sortedSql(cases::manageSql(where), list.column);
+                const QDate first = r < ranges.size() ? cases::viewRangeStart(r, today) : QDate();
+                listAgainstRaw(what + QStringLiteral(", first page's queries, ") + tag, sql,
+                               RawWays::ofRange(first, list.column, list.indexed, !list.pane), list.pane, shown, pairs);
+                if (list.indexed)
+                    shownFigure(what, tag, m, k, list.pane, r, pairs,
+                                RawWays::ofRange(first, list.column, list.indexed, !list.pane));
             }
         }
+        // The pane's fixed lists: 未打印 and 未采图 against the raw way through their index, 全部
+        // against the kept count and the number's index.
+        const QList<QPair<cases::QuickFilter, QString>> filters = {{cases::QuickFilter::Unprinted, QStringLiteral("未打印")},
+                                                                  {cases::QuickFilter::Uncaptured, QStringLiteral("未采图")},
+                                                                  {cases::QuickFilter::All, QStringLiteral("全部")}};
+        for (const auto &[filter, name] : filters)
+            listAgainstRaw(QStringLiteral("quick-search pane %1, first page's queries, ").arg(name) + tag,
+                           cases::quickOrdered(cases::quickFilterSql(filter)), RawWays::ofFilter(filter), true, shown, pairs);
         delete w_manage::loaded();
         delete w_kuaisu::loaded();
+        dropSortIndex();
         db_close();
+    }
+
+private:
+    // The list's first page's queries as the list runs them (the count and the rows shown, the
+    // browser's from the end) against the best raw way to the same page, in turn.
+    static void listAgainstRaw(const QString &name, const QString &sql, RawWays raw, bool fromTop, int shown, int pairs)
+    {
+        auto queries = [&] {
+            return bench::elapsedMs([&] {
+                PagedQueryModel pm;
+                QVERIFY(pm.setQuery(sql, g_db_connection()));
+                const int from = fromTop ? 0 : qMax(0, pm.rowCount() - shown);
+                for (int i = from; i < qMin(pm.rowCount(), from + shown); ++i)
+                    QVERIFY(!pm.rowValues(i).isEmpty());
+            });
+        };
+        raw.choose();
+        const bench::Pairs p = bench::alternate(pairs, queries, [&] { return raw(); });
+        overRawResult(name, p, raw.name());
+    }
+
+    // The list shown (queried, its current row set, painted) at this size, beside the same list
+    // at the first archive's size.
+    static void shownFigure(const QString &what, const QString &tag, w_manage *m, w_kuaisu *k, bool pane, int r,
+                            int pairs, RawWays raw)
+    {
+        if (pane)
+            k->cb_mrbl->setCurrentIndex(r);
+        else if (r < m->cb_mrbl->count())
+            m->cb_mrbl->setCurrentIndex(r);
+        else
+            m->exbt_showall->click();
+        auto show = [&] {
+            return bench::elapsedMs([&] {
+                if (pane) {
+                    k->refkuai();
+                    QVERIFY(!k->grab().toImage().isNull());
+                } else {
+                    m->ref_data();
+                    QVERIFY(!m->grab().toImage().isNull());
+                }
+            });
+        };
+        raw.choose();
+        const bench::Pairs p = bench::alternate(pairs, show, [&] { return raw(); });
+        // Beside the first archive of the same shape (the skewed shapes come at one size).
+        const QString shape = tag.section(QLatin1Char('-'), 1);
+        static QHash<QString, double> smallest;
+        if (!smallest.contains(what + shape))
+            smallest.insert(what + shape, p.medianA());
+        const double base = smallest.value(what + shape);
+        const bool last = r >= m->cb_mrbl->count() - 1;
+        const bool bounded = last || p.medianA() <= 1.5 * base || p.medianA() - base <= 2;
+        bench::result(what + QStringLiteral(", shown, ") + tag,
+                      QStringLiteral("%1 ms (median, %2 pairs)").arg(p.medianA(), 0, 'f', 2).arg(p.size()),
+                      QStringLiteral("the same list on the first archive of its shape %1 ms (%2x)")
+                          .arg(base, 0, 'f', 2)
+                          .arg(base > 0 ? p.medianA() / base : 0, 0, 'f', 2),
+                      last ? QStringLiteral("none for 全部") : QStringLiteral("<= 1.5x the first archive of its shape (or 2 ms)"),
+                      bounded);
     }
 };
 

@@ -174,6 +174,20 @@ private Q_SLOTS:
         // A save while it is open refreshes it; a view without rows keeps the selection.
         saveExam(QStringLiteral("赵六"), QStringLiteral("正常"));
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 3 人"));
+        // A sort by a column without an index makes one, once: the list and its refresh after
+        // every save read along it instead of sorting the archive.
+        const auto indexesOn = [](const QString &column) {
+            QSqlQuery q(g_db_connection());
+            return q.exec(QStringLiteral("SELECT count(*) FROM pragma_index_list('zhu') AS l JOIN pragma_index_info(l.name) AS i "
+                                         "WHERE i.name = '%1' AND l.partial = 0").arg(column)) && q.next() ? q.value(0).toInt() : -1;
+        };
+        QCOMPARE(indexesOn(QStringLiteral("检查号")), 0);
+        m->cb_px->setCurrentIndex(m->cb_px->findText(QStringLiteral("检查号")));
+        QCOMPARE(indexesOn(QStringLiteral("检查号")), 1);
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 3 人"));
+        m->cb_px->setCurrentIndex(m->cb_px->findText(QStringLiteral("标识号")));
+        m->cb_px->setCurrentIndex(m->cb_px->findText(QStringLiteral("检查号")));
+        QCOMPARE(indexesOn(QStringLiteral("检查号")), 1);
 
         QVERIFY(exec(QStringLiteral("update zhu set 报告日期='2001-01-01 10:00:00'")));
         const QString selected = m->selectedExam.id;
