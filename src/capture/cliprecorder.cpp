@@ -1,14 +1,14 @@
 #include "capture/cliprecorder.h"
 
-#include "model/examdocument.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "platform/savefile.h"
 #include "platform/video/avirepair.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace cliprecorder {

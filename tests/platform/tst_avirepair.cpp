@@ -139,7 +139,12 @@ class TestAviRepair : public QObject {
         QCOMPARE(index.size(), frames);
         for (int i = 0; i < frames; ++i)
             QVERIFY2(index[i].key == r.chunks[i].key && index[i].size == r.chunks[i].size, qPrintable(QString::number(i)));
-        // Its header says what it holds: it is whole as it stands.
+        // Its header says what it holds (the counts players take the length from), so it is
+        // whole as it stands.
+        for (const char *count : {"avih", "strh", "dmlh"}) {
+            const qint64 at = repaired.indexOf(count) + 8 + (count[0] == 'a' ? 16 : count[0] == 's' ? 32 : 0);
+            QVERIFY2(at > 8 && u32(repaired, at) == quint32(frames), count);
+        }
         QFile back(clip());
         QVERIFY(back.open(QIODevice::ReadOnly));
         const avirepair::Outcome again = avirepair::inspect(back);
@@ -175,7 +180,8 @@ private Q_SLOTS:
         for (const QString &e : m_recorded.keys())
             for (const char *cut : {"as the kill left it", "inside the second frame", "at the end of a frame",
                                     "one byte short of a frame", "inside the index the stop writes",
-                                    "stopped, before its header", "finished, before its rename"})
+                                    "stopped, before its header", "finished, its index lost",
+                                    "finished, before its rename"})
                 QTest::addRow("%s %s", qPrintable(e), cut) << e << QString::fromLatin1(cut);
     }
     void cutRecordingPlaysUpToTheCut()
@@ -209,6 +215,9 @@ private Q_SLOTS:
             frames = all;
         } else if (cut == QLatin1String("stopped, before its header")) {
             data = cutAt(r.finished.size());
+            frames = all;
+        } else if (cut == QLatin1String("finished, its index lost")) {
+            data = r.finished.left(r.finished.lastIndexOf("idx1"));
             frames = all;
         } else {
             data = r.finished;
