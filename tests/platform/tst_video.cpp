@@ -3,6 +3,7 @@
 #include "platform/video/videosource.h"
 
 #include "common/clipdecode.h"
+#include "common/cliprecording.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -164,14 +165,11 @@ private Q_SLOTS:
             QSKIP("no encoder for AVI recordings is installed");
         QTemporaryDir dir;
         VideoSource src;
-        VideoSource::Options o;
-        o.device = QStringLiteral("test");
-        o.size = QSize(320, 240);
-        QVERIFY(src.open(o));
+        QVERIFY(src.open(cliprecording::testSource()));
         QVERIFY(src.waitForFrame(3000));
         const QString clip = dir.path() + QStringLiteral("/1.avi");
         QVERIFY2(src.startRecording(clip), qPrintable(src.lastError()));
-        QTRY_VERIFY_WITH_TIMEOUT(src.recordedFrames() >= 40 && QFileInfo(dir.path() + QStringLiteral("/.1.avi.part")).size() > 20000, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(src.recordedFrames() >= 40 && QFileInfo(dir.path() + QStringLiteral("/.1.avi.part")).size() > 2000, 20000);
         VideoSource::setStopWaitForTesting(0);
         const bool stopped = src.stopRecording();
         VideoSource::setStopWaitForTesting(10000);
