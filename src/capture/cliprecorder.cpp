@@ -1,9 +1,14 @@
 #include "capture/cliprecorder.h"
 
+#include "model/appstate.h"
 #include "model/examdocument.h"
+#include "platform/savefile.h"
+#include "platform/video/avirepair.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace cliprecorder {
@@ -47,6 +52,56 @@ QString nextClipName(const QString &folder)
     while (taken(k))
         ++k;
     return QString::number(k) + QStringLiteral(".avi");
+}
+
+Recovered recoverRecordings(const QString &folder)
+{
+    Recovered r;
+    if (folder.isEmpty())
+        return r;
+    const QDir dir(folder);
+    for (const QString &part : dir.entryList({QStringLiteral(".*.avi.part")}, QDir::Files | QDir::Hidden, QDir::Name)) {
+        // The name the recording was meant to have, unless a clip took it since.
+        const QString meant = part.mid(1, part.size() - 1 - int(qstrlen(".part")));
+        const QString name = !meant.startsWith(QLatin1Char('.')) && meant.size() > 4 && !dir.exists(meant)
+                                 ? meant : nextClipName(folder);
+        const avirepair::Outcome o = avirepair::repairFile(dir.filePath(part), dir.filePath(name));
+        if (!o.ok)
+            r.unplayable << QStringLiteral("%1：%2").arg(part, o.error);
+        else
+            (o.whole ? r.finished : r.repaired) << name;
+    }
+    return r;
+}
+
+namespace {
+QString notePath()
+{
+    return appPath(QStringLiteral("recording.jnl"));
+}
+} // namespace
+
+bool noteRecording(const QString &clip)
+{
+    if (clip.isEmpty())
+        return removeEntry(notePath());
+    const QFileInfo f(clip);
+    const QString partial = f.absolutePath() + QStringLiteral("/.") + f.fileName() + QStringLiteral(".part");
+    const QString below = QDir(appPath(QString())).relativeFilePath(partial);
+    return writeOwnFileAside(notePath(), below.toUtf8());
+}
+
+QString notedRecording()
+{
+    QFile f(notePath());
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 4096)
+        return QString();
+    const QString below = QString::fromUtf8(f.readAll()).trimmed();
+    // <month>/<number>/avi/.<name>.avi.part: nothing else is a recording of ours.
+    static const QRegularExpression shape(QStringLiteral("^[^/]+/[^/]+/avi/\\.[^/]+\\.avi\\.part$"));
+    if (!shape.match(below).hasMatch() || below.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return QString();
+    return appPath(below);
 }
 
 bool limitReached(qint64 seconds, const QString &minutes)

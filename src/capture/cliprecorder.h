@@ -21,6 +21,27 @@ constexpr qint64 kClipNumberLimit = 1000000000000000000LL;
 // clip below kClipNumberLimit, and never the name of a file (or of a recording under way)
 // that exists.
 QString nextClipName(const QString &folder);
+// A recording the station did not finish (a kill, a power cut) stays under its hidden name
+// ".<k>.avi.part" in the clip folder. Each is made a clip of that folder: a finished one
+// renamed, a cut one repaired up to its last whole frame (platform/video/avirepair), as
+// "<k>.avi" or, when that name is taken, the next clip name. One that holds no frame stays as
+// it is, named in unplayable with why.
+struct Recovered {
+    QStringList repaired;      // clip names made from cut recordings
+    QStringList finished;      // clip names of recordings that had ended
+    QStringList unplayable;    // "<file>：<why>"
+};
+Recovered recoverRecordings(const QString &folder);
+
+// The recording under way is noted in the station folder (recording.jnl: the path of its
+// hidden file, below the station folder) from its start to the end of its stop, so that a
+// start after a kill finds it in whatever examination folder it was made. clip: the clip's
+// path; "" removes the note. False when the note could not be written.
+bool noteRecording(const QString &clip);
+// The hidden file the note names ("" when there is no note, or it names no recording file of
+// an avi/ folder inside the station folder).
+QString notedRecording();
+
 // True when a recording that has run seconds ticks has passed the limit typed as minutes; a
 // limit that is no number (or too large to count) counts as reached.
 bool limitReached(qint64 seconds, const QString &minutes);

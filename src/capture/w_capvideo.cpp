@@ -263,6 +263,8 @@ bool w_capvideo::cmd_luzhi()
         msgbox(QStringLiteral("录像无法开始：%1").arg(why), MB_OK, MB_EXCLAMATION, QString(), this);
         return false;
     }
+    // Where it records, for the start after a kill to find it whatever examination it is in.
+    cliprecorder::noteRecording(path);
     s.g_recording_flag = true;
     m_recording = path;
     m_recordingExam = &exam;
@@ -285,6 +287,7 @@ bool w_capvideo::endRecording()
     Timer1->stop();
     if (CaptureWindow *cw = stationWindows().g_capture_window)
         cw->stopcap();
+    cliprecorder::noteRecording(QString());
     video_refresh();
     lb_tishi->setText(QStringLiteral("已经停止"));
     if (!clip.isEmpty() && !QFileInfo::exists(clip)) {

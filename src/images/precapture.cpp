@@ -203,15 +203,17 @@ Leftovers leftoversOf(const QString &examDir)
     const QString clips = dir + QStringLiteral("avi/");
     for (const QString &n : QDir(clips).entryList({QStringLiteral("*.avi")}, QDir::Files, QDir::Name))
         add(l.clips, clips, n);
+    for (const QString &n : QDir(clips).entryList({QStringLiteral("*.avi.part")}, QDir::Files | QDir::Hidden, QDir::Name))
+        add(l.unplayable, clips, n);
     return l;
 }
 
-QString leftoverItemName(const QString &examId, const QDateTime &when)
+QString leftoverItemName(const QString &examId, const QDateTime &when, const QString &field)
 {
     const QString value = examId + QLatin1Char('-') + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString item = itemName(QStringLiteral("未保存的检查"), value);
+    QString item = itemName(field, value);
     if (item.isEmpty())
-        item = itemName(QStringLiteral("未保存的检查"), when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+        item = itemName(field, when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
     const QString base = item;
     for (int n = 2; exists(item) || QFileInfo::exists(itemFolder(item)); ++n)
         item = base + QLatin1Char('-') + QString::number(n);
@@ -235,6 +237,13 @@ bool holdLeftovers(const Leftovers &left, const QString &item, QString *why)
         move(left.stills[k], QString::number(k) + QStringLiteral("t.bmp"));
     for (const QString &f : left.deleted + left.clips)
         move(f, QFileInfo(f).fileName());
+    // Shown where the operator looks: a hidden name would keep them out of sight.
+    for (const QString &f : left.unplayable) {
+        QString name = QFileInfo(f).fileName();
+        while (name.startsWith(QLatin1Char('.')))
+            name.remove(0, 1);
+        move(f, name);
+    }
     // The marker last: the item is listed once it holds what it was made for.
     if (!addItem(item))
         failed << QDir::toNativeSeparators(markerPath(item));

@@ -42,18 +42,20 @@ struct ImportResult {
 ImportResult importItem(const QString &item, const QString &targetDir);
 
 // What an examination that was never saved left in its folder: stills under image/ ("*.bmp",
-// "*.jpg"), deleted stills ("*.del") and clips under avi/ ("*.avi").
+// "*.jpg"), deleted stills ("*.del"), clips under avi/ ("*.avi") and recordings that could not
+// be made clips ("*.avi.part", also the recorder's hidden ones).
 struct Leftovers {
-    QStringList stills, deleted, clips;   // paths
-    bool empty() const { return stills.isEmpty() && deleted.isEmpty() && clips.isEmpty(); }
+    QStringList stills, deleted, clips, unplayable;   // paths
+    bool empty() const { return stills.isEmpty() && deleted.isEmpty() && clips.isEmpty() && unplayable.isEmpty(); }
 };
 Leftovers leftoversOf(const QString &examDir);
-// The item the leftovers of examination examId go to: "未保存的检查=<examId>-<yyyyMMdd-HHmmss>",
-// with "-2", "-3"... when that item or its folder exists.
-QString leftoverItemName(const QString &examId, const QDateTime &when);
+// The item the leftovers of examination examId go to: "未保存的检查=<examId>-<yyyyMMdd-HHmmss>"
+// (another field than 未保存的检查 when given), with "-2", "-3"... when that item or its folder
+// exists.
+QString leftoverItemName(const QString &examId, const QDateTime &when, const QString &field = QStringLiteral("未保存的检查"));
 // Moves the leftovers byte for byte (renamed, never rewritten) into the new item: the stills
 // as "<k>t.bmp" in their order, so the area shows and imports them; deleted stills and clips
-// under their own names. False with *why when something could not be moved; what was not
+// under their own names, recordings without a leading ".". False with *why when something could not be moved; what was not
 // moved stays where it was.
 bool holdLeftovers(const Leftovers &left, const QString &item, QString *why);
 

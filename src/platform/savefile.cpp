@@ -73,7 +73,7 @@ void setCommitFaultForTesting(std::function<bool(const QString &path)> fails)
 }
 
 namespace {
-bool writeFileAsideOnce(const QString &path, const QByteArray &data, QString *error)
+bool writeStreamAsideOnce(const QString &path, const std::function<bool(QIODevice &)> &write, QString *error)
 {
     if (writeFaultInjected(path)) {
         if (error) *error = QStringLiteral("No space left on device");
@@ -84,8 +84,8 @@ bool writeFileAsideOnce(const QString &path, const QByteArray &data, QString *er
         if (error) *error = f.errorString();
         return false;
     }
-    if (f.write(data) != data.size()) {
-        if (error) *error = f.errorString();
+    if (!write(f) || f.error() != QFileDevice::NoError) {
+        if (error) *error = f.error() != QFileDevice::NoError ? f.errorString() : QStringLiteral("write failed");
         f.cancelWriting();
         return false;
     }
@@ -107,15 +107,20 @@ bool writeImageAsideOnce(const QImage &image, const QString &path, const char *f
 }
 } // namespace
 
-bool writeFileAside(const QString &path, const QByteArray &data, QString *error)
+bool writeStreamAside(const QString &path, const std::function<bool(QIODevice &)> &write, QString *error)
 {
     QString why;
-    if (writeFileAsideOnce(path, data, &why))
+    if (writeStreamAsideOnce(path, write, &why))
         return true;
     qCWarning(lcFiles).noquote() << "write failed:" << path << why;
     if (error)
         *error = why;
     return false;
+}
+
+bool writeFileAside(const QString &path, const QByteArray &data, QString *error)
+{
+    return writeStreamAside(path, [&data](QIODevice &out) { return out.write(data) == data.size(); }, error);
 }
 
 bool removeEntry(const QString &path)

@@ -8,6 +8,10 @@
 class QImage;
 
 bool writeFileAside(const QString &path, const QByteArray &data, QString *error = nullptr);
+class QIODevice;
+// The same for content too large to hold at once: write puts it into the file written aside,
+// piece by piece, and returns false when it could not (nothing then replaces the old file).
+bool writeStreamAside(const QString &path, const std::function<bool(QIODevice &out)> &write, QString *error = nullptr);
 // The same for a file that is the program's own at that name (a staged copy, a journal): a
 // link standing there is removed first, so the write lands at that name and never where the
 // link points; a file of ours is replaced by the rename, so the name always holds the old

@@ -154,6 +154,8 @@ private Q_SLOTS:
         QCOMPARE(rec->lb_tishi->text(), QStringLiteral("正在录制...."));
         const QString partial = avi + QStringLiteral(".3.avi.part");
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(partial).size() > 0, 10000);
+        // Noted in the station folder while it records, for a start after a kill.
+        QCOMPARE(cliprecorder::notedRecording(), partial);
         const qint64 first = QFileInfo(partial).size();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(partial).size() > first, 10000);
         // 录制 while recording does nothing.
@@ -167,6 +169,8 @@ private Q_SLOTS:
         QVERIFY(cur.modified());
         QCOMPARE(rec->lb_tishi->text(), QStringLiteral("已经停止"));
         QCOMPARE(QDir(avi).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"2.avi", "3.avi"}));
+        QCOMPARE(cliprecorder::notedRecording(), QString());
+        QVERIFY(!QFile::exists(m_station->path(QStringLiteral("recording.jnl"))));
 
         // Played in the clip player to its end; the frame shown becomes the next still.
         rec->show();

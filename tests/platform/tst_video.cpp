@@ -2,49 +2,24 @@
 // the GUI thread, a missing device is refused, and a recording plays back.
 #include "platform/video/videosource.h"
 
+#include "common/clipdecode.h"
+#include "common/cliprecording.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
-#include <gst/app/gstappsink.h>
-#include <gst/gst.h>
-
 namespace {
 
 // Decodes a clip to the end and counts its frames; -1 when it cannot be played.
 int decodedFrames(const QString &path, QSize *size = nullptr)
 {
-    GError *err = nullptr;
-    GstElement *p = gst_parse_launch("filesrc name=in ! decodebin ! videoconvert ! "
-                                     "video/x-raw,format=BGRA ! appsink name=out sync=false", &err);
-    if (err) {
-        g_error_free(err);
-        return -1;
-    }
-    GstElement *in = gst_bin_get_by_name(GST_BIN(p), "in");
-    g_object_set(in, "location", QFile::encodeName(path).constData(), nullptr);
-    gst_object_unref(in);
-    GstElement *out = gst_bin_get_by_name(GST_BIN(p), "out");
-    gst_element_set_state(p, GST_STATE_PLAYING);
-    int frames = 0;
-    while (GstSample *s = gst_app_sink_try_pull_sample(GST_APP_SINK(out), 5 * GST_SECOND)) {
-        if (size && frames == 0) {
-            GstStructure *st = gst_caps_get_structure(gst_sample_get_caps(s), 0);
-            int w = 0, h = 0;
-            gst_structure_get_int(st, "width", &w);
-            gst_structure_get_int(st, "height", &h);
-            *size = QSize(w, h);
-        }
-        ++frames;
-        gst_sample_unref(s);
-    }
-    const bool eos = gst_app_sink_is_eos(GST_APP_SINK(out));
-    gst_object_unref(out);
-    gst_element_set_state(p, GST_STATE_NULL);
-    gst_object_unref(p);
-    return eos ? frames : -1;
+    const clipdecode::Played played = clipdecode::play(path);
+    if (size)
+        *size = played.size;
+    return played.count();
 }
 
 } // namespace
@@ -179,6 +154,29 @@ private Q_SLOTS:
         const int frames = decodedFrames(clip, &size);
         QCOMPARE(frames, src.recordedFrames());
         QCOMPARE(size, QSize(320, 240));
+    }
+
+    // A stop whose end of the stream never comes (the muxer stuck, the pipeline taken down
+    // without it): the clip is made of what was written, up to its last whole frame, and plays;
+    // nothing stays under the hidden name.
+    void stopWithoutItsEndKeepsTheClip()
+    {
+        if (VideoSource::availableEncoders().isEmpty())
+            QSKIP("no encoder for AVI recordings is installed");
+        QTemporaryDir dir;
+        VideoSource src;
+        QVERIFY(src.open(cliprecording::testSource()));
+        QVERIFY(src.waitForFrame(3000));
+        const QString clip = dir.path() + QStringLiteral("/1.avi");
+        QVERIFY2(src.startRecording(clip), qPrintable(src.lastError()));
+        QTRY_VERIFY_WITH_TIMEOUT(src.recordedFrames() >= 40 && QFileInfo(dir.path() + QStringLiteral("/.1.avi.part")).size() > 2000, 20000);
+        VideoSource::setStopWaitForTesting(0);
+        const bool stopped = src.stopRecording();
+        VideoSource::setStopWaitForTesting(10000);
+        QVERIFY2(stopped, qPrintable(src.lastError()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("1.avi")});
+        const int frames = decodedFrames(clip);
+        QVERIFY2(frames >= 20 && frames <= src.recordedFrames(), qPrintable(QString::number(frames)));
     }
 };
 

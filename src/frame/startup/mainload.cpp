@@ -1,6 +1,7 @@
 #include "frame/startup/mainload.h"
 
 #include "capture/capturewindow.h"
+#include "capture/cliprecorder.h"
 #include "frame/backup/backups.h"
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/dockhost.h"
@@ -15,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "platform/savefile.h"
 #include "platform/util.h"
 #include "records/w_fieldwrite.h"
 #include "report/examnumber.h"
@@ -26,6 +28,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -197,6 +200,7 @@ void MainLoad::prepareExamFolder()
         ImageStore(cur.imageDir()).finishInterrupted();
     else
         makeFolder(cur.imageDir());
+    takeUpNotedRecording();
     takeUpLeftovers();
     w_imglist::instance()->CreateThumbs(cur.imageDir());   // also empty: the stills' folder
     makeFolder(cur.dir() + QStringLiteral("avi"));
@@ -208,21 +212,34 @@ void MainLoad::prepareExamFolder()
 // The number settled at start holds no saved examination, so stills and clips in its folder
 // are an examination's that was never saved (a kill, a power cut). They become the examination
 // on screen only when the operator says so; otherwise they go to the holding area, whole,
-// where the station shows them and can import them into the right patient's report.
+// where the station shows them and can import them into the right patient's report. A clip
+// whose recording the kill cut short is made playable first, up to its last whole frame.
 void MainLoad::takeUpLeftovers()
 {
     ExamDocument &cur = currentDocument();
+    const cliprecorder::Recovered recovered = cliprecorder::recoverRecordings(cliprecorder::clipFolder(cur));
     const precapture::Leftovers left = precapture::leftoversOf(cur.dir());
     if (left.empty())
         return;
     const QString item = precapture::leftoverItemName(cur.id(), stationNow());
-    if (!left.stills.isEmpty() || !left.clips.isEmpty()) {
-        const QString what = left.clips.isEmpty() ? QStringLiteral("%1 幅图像").arg(left.stills.size())
-            : left.stills.isEmpty()               ? QStringLiteral("%1 段录像").arg(left.clips.size())
-                                                  : QStringLiteral("%1 幅图像和 %2 段录像").arg(left.stills.size()).arg(left.clips.size());
-        const QString question = QStringLiteral("上次未保存的检查留下了 %1，是否用于当前检查？\n\n"
+    if (!left.stills.isEmpty() || !left.clips.isEmpty() || !left.unplayable.isEmpty()) {
+        QStringList found;
+        if (!left.stills.isEmpty())
+            found << QStringLiteral("%1 幅图像").arg(left.stills.size());
+        if (!left.clips.isEmpty())
+            found << QStringLiteral("%1 段录像").arg(left.clips.size());
+        if (!left.unplayable.isEmpty())
+            found << QStringLiteral("%1 段未能修复的录像").arg(left.unplayable.size());
+        const QString what = found.size() == 1 ? found.first()
+                                               : found.mid(0, found.size() - 1).join(QStringLiteral("、")) + QStringLiteral("和 ") + found.last();
+        QString notes;
+        if (!recovered.repaired.isEmpty())
+            notes += QStringLiteral("\n其中 %1 段录像在录制时中断，已修复到中断前的最后一个完整画面。").arg(recovered.repaired.size());
+        if (!recovered.unplayable.isEmpty())
+            notes += QStringLiteral("\n未能修复的录像原样保留：\n") + recovered.unplayable.join(QLatin1Char('\n'));
+        const QString question = QStringLiteral("上次未保存的检查留下了 %1，是否用于当前检查？%3\n\n"
                                                 "选“否”：它们移到暂存图像区的条目“%2”中，不会删除。")
-                                     .arg(what, item);
+                                     .arg(what, item, notes);
         if (msgbox(question, MB_YESNO, MB_QUESTION, QStringLiteral("注意:")) == ID_YES) {
             m_keptStills = !left.stills.isEmpty();
             return;
@@ -232,6 +249,44 @@ void MainLoad::takeUpLeftovers()
     if (!precapture::holdLeftovers(left, item, &why))
         msgbox(why + QStringLiteral("\n这些文件仍在当前检查的文件夹 %1 中。").arg(QDir::toNativeSeparators(cur.dir())),
                MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
+}
+
+// A recording the kill cut short in the folder of another examination than the one on screen
+// now (one saved while it recorded, or one opened from the list): the note the recorder keeps
+// names it. Made playable in that folder, it stays there or moves to the holding area, as the
+// operator says. A note naming anything else is dropped, and what it names left alone.
+void MainLoad::takeUpNotedRecording()
+{
+    const QString part = cliprecorder::notedRecording();
+    const QString avi = QFileInfo(part).absolutePath() + QLatin1Char('/');
+    const QString examDir = QFileInfo(QFileInfo(part).absolutePath()).absolutePath() + QLatin1Char('/');
+    const QString examId = QFileInfo(QFileInfo(part).absolutePath()).dir().dirName();
+    const bool elsewhere = !part.isEmpty() && QFileInfo(part).isFile() && examsave::isExamFolder(examDir, QString())
+                           && resolvedPath(examDir) != resolvedPath(currentDocument().dir());
+    if (elsewhere) {
+        const cliprecorder::Recovered r = cliprecorder::recoverRecordings(avi);
+        QString what;
+        precapture::Leftovers left;
+        if (!r.repaired.isEmpty()) {
+            what = QStringLiteral("在录制时中断，已修复到中断前的最后一个完整画面：%1").arg(r.repaired.first());
+            left.clips << avi + r.repaired.first();
+        } else if (!r.finished.isEmpty()) {
+            what = QStringLiteral("在停止时中断，已完整保存：%1").arg(r.finished.first());
+            left.clips << avi + r.finished.first();
+        } else {
+            what = QStringLiteral("未能修复，原样保留：%1").arg(r.unplayable.value(0));
+            left.unplayable << part;
+        }
+        const QString item = precapture::leftoverItemName(examId, stationNow(), QStringLiteral("中断的录像"));
+        const QString question = QStringLiteral("上次录制到检查 %1 的录像%2\n是否保留在该检查中？\n\n"
+                                                "选“否”：它移到暂存图像区的条目“%3”中，不会删除。")
+                                     .arg(examId, what, item);
+        QString why;
+        if (msgbox(question, MB_YESNO, MB_QUESTION, QStringLiteral("注意:")) != ID_YES
+            && !precapture::holdLeftovers(left, item, &why))
+            msgbox(why + QStringLiteral("\n它仍在检查 %1 的文件夹中。").arg(examId), MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
+    }
+    cliprecorder::noteRecording(QString());
 }
 
 // The current patient panel is loaded with the station, hidden: the report's record fields

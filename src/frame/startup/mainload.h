@@ -29,6 +29,7 @@ private:
     bool settleExamNumber();
     bool makeExamFolder();
     void prepareExamFolder();
+    void takeUpNotedRecording();
     void takeUpLeftovers();
     void loadCurrentReport();
     void dockPanels();

@@ -1,6 +1,7 @@
 #include "platform/video/videosource.h"
 
 #include "platform/log.h"
+#include "platform/video/avirepair.h"
 #include "platform/video/gstframe.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -464,7 +466,10 @@ bool VideoSource::startRecordingTo(const QString &path)
         g_object_set(encoder, "bitrate", 4000000, nullptr);
     else if (enc == QLatin1String("x264enc"))
         gst_util_set_object_arg(G_OBJECT(encoder), "speed-preset", "ultrafast");
+    // Each frame goes to the file as the muxer gives it, not kept in a buffer of the process:
+    // a kill loses no more than the frame under way.
     g_object_set(sink, "location", QFile::encodeName(m_recPartial).constData(), nullptr);
+    gst_util_set_object_arg(G_OBJECT(sink), "buffer-mode", "unbuffered");
     gst_bin_add_many(GST_BIN(pipeline), src, convert, encoder, mux, sink, nullptr);
     if (!gst_element_link_many(src, convert, encoder, mux, sink, nullptr)
         || gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
@@ -485,6 +490,15 @@ int VideoSource::recordedFrames() const
 {
     QMutexLocker lock(&m_mutex);
     return m_recFrames;
+}
+
+namespace {
+int s_stopWaitMs = 10000;
+} // namespace
+
+void VideoSource::setStopWaitForTesting(int ms)
+{
+    s_stopWaitMs = ms;
 }
 
 bool VideoSource::stopRecording()
@@ -508,11 +522,11 @@ bool VideoSource::stopRecording()
     m_recStopping = true;
     GstBus *bus = gst_element_get_bus(pipeline);
     GstMessage *msg = nullptr;
-    QDeadlineTimer deadline(10000);
-    do {
+    QDeadlineTimer deadline(s_stopWaitMs);
+    while (!msg && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         msg = gst_bus_timed_pop_filtered(bus, 10 * GST_MSECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    } while (!msg && !deadline.hasExpired());
+    }
     m_recStopping = false;
     const bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
     if (msg)
@@ -520,14 +534,26 @@ bool VideoSource::stopRecording()
     gst_object_unref(bus);
     stopAndDrop(pipeline);
     if (!ok) {
-        m_error = QStringLiteral("the recording could not be completed");
-        QFile::remove(partial);
-        return false;
+        // The muxer did not finish the file: what it wrote is made a clip up to its last
+        // whole frame; a recording without one stays as it is, for the next start to offer.
+        const avirepair::Outcome repaired = avirepair::repairFile(partial, target);
+        if (!repaired.ok) {
+            m_error = QStringLiteral("the recording could not be completed (%1)").arg(repaired.error);
+            return false;
+        }
+        qCWarning(lcVideo).noquote() << "recording ended without its end; repaired:" << target << repaired.frames;
+        return true;
     }
-    // rename() replaces an existing file in one step.
+    // On the disk before its name: a power cut after the rename must not leave a clip of holes.
+    {
+        QFile written(partial);
+        if (written.open(QIODevice::ReadOnly))
+            ::fsync(written.handle());
+    }
+    // rename() replaces an existing file in one step; a clip that cannot be put in place stays
+    // under its hidden name, whole, for the next start to offer.
     if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
         m_error = QStringLiteral("the recording could not be put in place");
-        QFile::remove(partial);
         return false;
     }
     return true;

@@ -74,6 +74,8 @@ public:
     // Events other than user input run meanwhile, so the window does not freeze.
     bool stopRecording();
     bool isRecording() const { return m_recPipeline != nullptr; }
+    // Tests stand in for a muxer whose end never comes: the stop waits at most ms for it.
+    static void setStopWaitForTesting(int ms);
     // Frames handed to the recording so far (those of the last one once it stopped).
     int recordedFrames() const;
 
