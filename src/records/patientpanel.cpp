@@ -10,6 +10,7 @@
 #include "platform/screenfit.h"
 #include "records/phraselist.h"
 #include "records/reportside.h"
+#include "widgets/controls.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -254,6 +255,8 @@ void PatientPanel::s_showfields()
         initialValue(0, m_fieldColumns[0]);
     QResizeEvent ev(size(), size());
     resizeEvent(&ev);
+    // The fields were made after the panel's buttons: Tab walks the fields first.
+    setReadingTabOrder(this);
 }
 
 int PatientPanel::fieldIndex(const QString &caption) const
