@@ -15,7 +15,9 @@
 #include "frame/users/w_login.h"
 #include "frame/users/w_user.h"
 #include "images/w_currday.h"
+#include "patients/registration.h"
 #include "patients/w_yu.h"
+#include "patients/w_yuyue.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "records/w_fieldlist.h"
@@ -255,10 +257,12 @@ private Q_SLOTS:
         QVERIFY(owner);
         // Rows in every grid: a grid walks its cells only when it has some.
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        for (int id = 1; id <= 3; ++id)
-            QVERIFY(QSqlQuery(g_db_connection())
-                        .exec(QStringLiteral("insert into zhu (标识号, 报告日期, 姓名, 检查号) values (%1, '%2', '病人%1', 'J%1')")
-                                  .arg(id).arg(today)));
+        QVERIFY(patients::ensureRegisteredTable(g_db_connection()));
+        for (const QString table : {QStringLiteral("zhu"), QStringLiteral("yuyue")})
+            for (int id = 1; id <= 3; ++id)
+                QVERIFY(QSqlQuery(g_db_connection())
+                            .exec(QStringLiteral("insert into %3 (标识号, 报告日期, 姓名, 检查号) values (%1, '%2', '病人%1', 'J%1')")
+                                      .arg(id).arg(today, table)));
         windows = {
             {QStringLiteral("w_user"), [owner] { return w_user::showFor(owner); }},
             {QStringLiteral("w_fieldlist"), [owner, this] {
@@ -299,6 +303,13 @@ private Q_SLOTS:
             {QStringLiteral("w_manage"), [] { return w_manage::instance(); }},
             {QStringLiteral("w_tongji"), [] { return w_tongji::showWindow(); }},
             {QStringLiteral("w_yu"), [owner] { w_yu::toggle(owner); return w_yu::loaded(); }},
+            // Over a registration desk: this station's own folder.
+            {QStringLiteral("w_yuyue"), [owner, this] {
+                 patients::ensureStationTable(g_db_connection());
+                 QSqlQuery(g_db_connection())
+                     .exec(QStringLiteral("insert into yuyue_zhan (设备, 路径) values ('reg1', '%1')").arg(st->dir()));
+                 return w_yuyue::showWindow(owner);
+             }},
             {QStringLiteral("w_syssave"), [owner] { return w_syssave::open(owner); }},
             {QStringLiteral("w_currday"), [owner] { return w_currday::instance(owner); }},
             {QStringLiteral("w_login"), [] { return new w_login; }},

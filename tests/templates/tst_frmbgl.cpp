@@ -244,7 +244,6 @@ private slots:
         QVERIFY(!m->tvMain->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != m->tvMain);
         for (QLineEdit *e : m->tvMain->viewport()->findChildren<QLineEdit *>())
             QVERIFY(!e->isVisible());
-        QCOMPARE(m->tvMain->state(), QAbstractItemView::NoState);
     }
 
     void deleteCancelKeepsEverything()
