@@ -96,8 +96,7 @@ protected:
             return QStyledItemDelegate::eventFilter(object, event);
         emit commitData(editor);
         emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-        // From the view, the key goes on to the window's next control.
-        view->setFocus(Qt::OtherFocusReason);
+        // The view has the focus back: from it the key goes on to the window's next control.
         QKeyEvent leave(QEvent::KeyPress, key->key(), key->modifiers());
         QCoreApplication::sendEvent(view, &leave);
         return true;
@@ -200,41 +199,12 @@ void collectStops(QWidget *parent, QList<QWidget *> &stops)
     }
 }
 
-void orderStops(QWidget *scope)
+} // namespace
+
+void setReadingTabOrder(QWidget *scope)
 {
     QList<QWidget *> stops;
     collectStops(scope, stops);
     for (qsizetype i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1], stops[i]);
-}
-
-// Orders the stops again each time the window shows: only then have its layouts placed what
-// they hold.
-class ReadingOrderKeeper : public QObject {
-public:
-    explicit ReadingOrderKeeper(QWidget *scope)
-        : QObject(scope), m_scope(scope)
-    {
-        scope->window()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && watched == m_scope->window())
-            orderStops(m_scope);
-        return false;
-    }
-
-private:
-    QWidget *m_scope;
-};
-
-} // namespace
-
-void setReadingTabOrder(QWidget *scope)
-{
-    orderStops(scope);
-    if (!scope->findChild<ReadingOrderKeeper *>(QString(), Qt::FindDirectChildrenOnly))
-        new ReadingOrderKeeper(scope);
 }

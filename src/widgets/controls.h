@@ -51,7 +51,5 @@ void tabLeaves(QPlainTextEdit *box);
 
 // Tab walks the controls of scope (a window, or a part of one) in reading order: top to
 // bottom, a row left to right, a column beside a taller one read down before the next, a frame
-// or group box read whole where it stands. The order is
-// made again whenever the window shows (its layouts have placed their controls by then); call
-// it again after controls were added or moved while it is shown.
+// or group box read whole where it stands. Called again after controls were added or moved.
 void setReadingTabOrder(QWidget *scope);

@@ -256,7 +256,7 @@ private Q_SLOTS:
         QWidget *owner = W_MDI::existing();
         QVERIFY(owner);
         // Rows in every grid: a grid walks its cells only when it has some.
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 08:00:00"));
         QVERIFY(patients::ensureRegisteredTable(g_db_connection()));
         for (const QString table : {QStringLiteral("zhu"), QStringLiteral("yuyue")})
             for (int id = 1; id <= 3; ++id)
@@ -346,9 +346,6 @@ private Q_SLOTS:
         QPointer<QWidget> w = open(windows.value(window));
         QVERIFY2(w, "the window did not open or become active");
         const QList<QWidget *> stops = reachable(w);
-        if (qEnvironmentVariableIsSet("DUMP"))
-            for (QWidget *s : stops)
-                qInfo() << nameOf(s) << QRect(s->mapTo(w, QPoint()), s->size());
         QVERIFY2(stops.size() > 1, qPrintable(namesOf(stops).join(QLatin1String(", "))));
         QStringList faults;
         // Started anywhere, the walk is the same round: started at each list it also shows
