@@ -340,6 +340,18 @@ void PatientPanel::onEnter(int i)
         enterOnLast();
 }
 
+void PatientPanel::scrollToField(int i)
+{
+    if (VS1->isHidden())
+        return;
+    const int shown = pic_box->contentsRect().height() - (HS1->isHidden() ? 0 : HS1->height());
+    const QRect box = t_field[i]->geometry();
+    if (box.top() < VS1->value())
+        VS1->setValue(box.top() - 4);
+    else if (box.bottom() >= VS1->value() + shown)
+        VS1->setValue(box.bottom() + 4 - shown);
+}
+
 void PatientPanel::load_field_phrases(const QString &column)
 {
     if (m_lastBox < 0 || m_lastBox >= t_field.size())
@@ -439,6 +451,7 @@ bool PatientPanel::eventFilter(QObject *watched, QEvent *event)
                    && static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason) {
             // The box's own drop-down list opening or closing: the box keeps its focus.
         } else if (type == QEvent::FocusIn && watched == box) {
+            scrollToField(i);
             setBoxBackground(box, kFocusColour);
             m_lastBox = i;
             load_field_phrases(c_field[i]->text());

@@ -37,6 +37,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -215,6 +217,13 @@ class TestTabWalk : public QObject {
         return w;
     }
 
+    static void addRows(const char *column, const QMap<QString, Opener> &table)
+    {
+        QTest::addColumn<QString>(column);
+        for (auto it = table.cbegin(); it != table.cend(); ++it)
+            QTest::newRow(qPrintable(it.key())) << it.key();
+    }
+
     static void closeWindow(QWidget *w)
     {
         if (!w || w == W_MDI::existing())
@@ -333,12 +342,7 @@ private Q_SLOTS:
     }
 
     // Tab from the first control visits each control once, in reading order, and comes back.
-    void walksInReadingOrder_data()
-    {
-        QTest::addColumn<QString>("window");
-        for (auto it = windows.cbegin(); it != windows.cend(); ++it)
-            QTest::newRow(qPrintable(it.key())) << it.key();
-    }
+    void walksInReadingOrder_data() { addRows("window", windows); }
 
     void walksInReadingOrder()
     {
@@ -376,6 +380,16 @@ private Q_SLOTS:
             }
         }
         faults += keptTab(w);
+        // Run under X with a window manager and ES_TABWALK_SHOTS=<folder>, each window is also
+        // photographed a third of the way round, its focus showing, for a person to look at.
+        const QString shots = qEnvironmentVariable("ES_TABWALK_SHOTS");
+        if (!shots.isEmpty()) {
+            stops.first()->setFocus(Qt::TabFocusReason);
+            for (qsizetype i = 0; i < stops.size() / 3; ++i)
+                pressTab();
+            QTest::qWait(700);
+            w->screen()->grabWindow(0).save(shots + QLatin1Char('/') + window + QStringLiteral(".png"));
+        }
         closeWindow(w);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n") + faults.join(QLatin1Char('\n'))));
     }
@@ -421,17 +435,26 @@ private Q_SLOTS:
             panel->cmd_next->setFocus(Qt::TabFocusReason);
             pressTab(Qt::ShiftModifier);
             QCOMPARE(focusedStop(expected), expected[expected.size() - 2]);
+            // More fields than the frame shows: each one Tab reaches, and back, is scrolled into
+            // sight.
+            QVERIFY(!panel->VS1->isHidden());
+            panel->t_field.first()->setFocus(Qt::TabFocusReason);
+            for (Qt::KeyboardModifiers mod : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+                for (int k = 0; k < panel->fieldCount(); ++k) {
+                    QComboBox *box = qobject_cast<QComboBox *>(focusedStop(expected));
+                    QVERIFY(box);
+                    const QRect shown(box->mapTo(panel->pic_box, QPoint()), box->size());
+                    QVERIFY2(panel->pic_box->rect().contains(shown), qPrintable(panel->fieldCaption(int(panel->t_field.indexOf(box)))));
+                    if (k + 1 < panel->fieldCount())
+                        pressTab(mod);
+                }
+            }
         }
         panel->close();
     }
 
     // A pane of the main window: Tab leaves its lists and grids.
-    void paneListsLeaveOnTab_data()
-    {
-        QTest::addColumn<QString>("pane");
-        for (auto it = panes.cbegin(); it != panes.cend(); ++it)
-            QTest::newRow(qPrintable(it.key())) << it.key();
-    }
+    void paneListsLeaveOnTab_data() { addRows("pane", panes); }
 
     void paneListsLeaveOnTab()
     {
