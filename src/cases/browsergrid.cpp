@@ -4,6 +4,7 @@
 #include "model/casequery.h"
 #include "platform/dialogs.h"
 #include "platform/pagedquery.h"
+#include "widgets/controls.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -20,6 +21,7 @@ void setUpGrid(QTableView *grid, const GridSetup &setup)
     if (setup.singleRow)
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabLeaves(grid);
     if (setup.fixedRows)
         grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->setDefaultSectionSize(20);

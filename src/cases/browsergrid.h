@@ -22,7 +22,8 @@ struct GridSetup {
     bool fixedRows = true;      // fixed row heights: the view touches only the rows it shows
     bool smallBody = false;     // the rows in 宋体 9 points
 };
-// Rows selected whole and never edited, 20 pixels high, the captions in 黑体 11.25 points.
+// Rows selected whole and never edited, 20 pixels high, the captions in 黑体 11.25 points; Tab
+// leaves the grid.
 void setUpGrid(QTableView *grid, const GridSetup &setup = {});
 
 // The count caption ("共有 N 人"): boxed, bold, green on grey (background, when given). A

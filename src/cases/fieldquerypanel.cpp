@@ -3,6 +3,7 @@
 #include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
+#include "widgets/controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -268,6 +269,8 @@ void FieldQueryPanel::s_showfields()
         m_config.sortCombo->setCurrentIndex(-1);
     }
     layoutRows();
+    // The rows are made after every other control of the window: Tab reads them in their place.
+    setReadingTabOrder(window());
 }
 
 void FieldQueryPanel::addRow(const FieldInfo &column)

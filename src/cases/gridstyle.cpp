@@ -398,6 +398,7 @@ GridStylePanel::GridStylePanel(QWidget *window, QTableView *grid, GridStyle styl
 
     dgd_bgys = new QTableView(window);
     dgd_bgys->setObjectName(QStringLiteral("dgd_bgys"));
+    tabLeaves(dgd_bgys);
     GridStyle::applyFactoryLook(dgd_bgys);
     dgd_bgys->hide();
 

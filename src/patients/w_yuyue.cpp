@@ -72,6 +72,7 @@ w_yuyue::w_yuyue(QWidget *owner)
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
         g->setSelectionMode(QAbstractItemView::SingleSelection);
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        tabLeaves(g);
         g->verticalHeader()->setDefaultSectionSize(20);
     }
 
@@ -143,6 +144,7 @@ w_yuyue::w_yuyue(QWidget *owner)
     dgd_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgd_list->setSelectionMode(QAbstractItemView::SingleSelection);
     dgd_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabLeaves(dgd_list);
     xpcmdbutton1 = button(this, "xpcmdbutton1", QStringLiteral("打开"), QRect(w - 200, height() - 40, 90, 30));
     xpcmdbutton2 = button(this, "xpcmdbutton2", QStringLiteral("返回"), QRect(w - 100, height() - 40, 90, 30));
 

@@ -1,6 +1,7 @@
 #include "records/fieldsettingsform.h"
 
 #include "platform/dialogs.h"
+#include "widgets/controls.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -70,6 +71,7 @@ FieldSettingsForm::FieldSettingsForm(QWidget *owner, int w, int h, bool withNote
     txtlist->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtlist->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtlist->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tabLeaves(txtlist);
     const int noteH = withNote ? 76 : 0;
     txtlist->setGeometry(4, 4, page.width() - 8, page.height() - 8 - noteH);
     if (withNote)

@@ -10,6 +10,7 @@
 #include "platform/screenfit.h"
 #include "records/phraselist.h"
 #include "records/reportside.h"
+#include "widgets/controls.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -254,6 +255,8 @@ void PatientPanel::s_showfields()
         initialValue(0, m_fieldColumns[0]);
     QResizeEvent ev(size(), size());
     resizeEvent(&ev);
+    // The fields were made after the panel's buttons: Tab walks the fields first.
+    setReadingTabOrder(this);
 }
 
 int PatientPanel::fieldIndex(const QString &caption) const
@@ -335,6 +338,18 @@ void PatientPanel::onEnter(int i)
         t_field[i + 1]->setFocus();
     else
         enterOnLast();
+}
+
+void PatientPanel::scrollToField(int i)
+{
+    if (VS1->isHidden())
+        return;
+    const int shown = pic_box->contentsRect().height() - (HS1->isHidden() ? 0 : HS1->height());
+    const QRect box = t_field[i]->geometry();
+    if (box.top() < VS1->value())
+        VS1->setValue(box.top() - 4);
+    else if (box.bottom() >= VS1->value() + shown)
+        VS1->setValue(box.bottom() + 4 - shown);
 }
 
 void PatientPanel::load_field_phrases(const QString &column)
@@ -436,6 +451,7 @@ bool PatientPanel::eventFilter(QObject *watched, QEvent *event)
                    && static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason) {
             // The box's own drop-down list opening or closing: the box keeps its focus.
         } else if (type == QEvent::FocusIn && watched == box) {
+            scrollToField(i);
             setBoxBackground(box, kFocusColour);
             m_lastBox = i;
             load_field_phrases(c_field[i]->text());

@@ -107,6 +107,8 @@ private:
     // current examination modified, and a column a report body fills shows where to write.
     void onDocumentValue(const QString &column);
     void onEnter(int i);
+    // The scroll bar brings field i into sight when it lies above or below the frame.
+    void scrollToField(int i);
     void wireField(int i);
 
     QVector<FieldInfo> m_fieldColumns;

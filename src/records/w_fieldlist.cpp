@@ -6,6 +6,7 @@
 #include "platform/ini.h"
 #include "model/numbering.h"
 #include "records/phraselist.h"
+#include "widgets/controls.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -50,6 +51,7 @@ w_fieldlist::w_fieldlist(QWidget *owner)
     exbt_cancel->setText(QStringLiteral("取消"));
     connect(exbt_ok, &QPushButton::clicked, this, [this] { exbt_ok_Click(); });
     connect(exbt_cancel, &QPushButton::clicked, this, &QWidget::close);
+    setReadingTabOrder(this);
     records::makeListFolders();
 }
 
@@ -74,6 +76,7 @@ void w_fieldlist::init(const QString &selcaption, const QString &selfilepath, in
     // A one-line box: no numbering page; its default is the box's stored text.
     op_1[1]->hide();
     op_1[0]->move(op_1[1]->pos());
+    setReadingTabOrder(this);
     frame1->hide();
     setWindowTitle(QStringLiteral("文本框内容设置"));
     const QString key = QStringLiteral("name") + QString::number(appState().g_fieldlist_index + 1);

@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "records/phraselist.h"
 #include "records/w_flistsong.h"
+#include "widgets/controls.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -50,6 +51,8 @@ w_fieldzd::w_fieldzd(QWidget *owner)
     cb_ks->setGeometry(90, 6, width() - 98, 26);
     exbt_cancel->setText(QStringLiteral("退出"));
     connect(exbt_cancel, &QPushButton::clicked, this, &QWidget::close);
+    // The column list is made after the pages below it.
+    setReadingTabOrder(this);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 

@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "records/phraselist.h"
 #include "records/w_fieldzd.h"
+#include "widgets/controls.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -92,6 +93,7 @@ w_flistsong::w_flistsong(QWidget *owner)
     txtlist->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtlist->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtlist->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tabLeaves(txtlist);
     txtlist->setGeometry(30, 84, 250, 253);
     exbt_ok = new QPushButton(QStringLiteral("退出"), this);
     exbt_ok->setObjectName(QStringLiteral("exbt_ok"));

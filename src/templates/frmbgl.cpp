@@ -10,6 +10,7 @@
 #include "templates/frmbook.h"
 #include "templates/mozhuan.h"
 #include "templates/oldtemplates.h"
+#include "widgets/controls.h"
 #include "model/templatestore.h"
 #include "templates/templatetree.h"
 
@@ -182,6 +183,8 @@ void frmbgl::buildDesign()
     tvMain->setHeaderHidden(true);
     tvMain->setColumnCount(1);
     tvMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab in a name being edited ends that edit, checked, and opens no other item's.
+    tabLeaves(tvMain);
     tvMain->setDragDropMode(QAbstractItemView::NoDragDrop);
     tvMain->setDefaultDropAction(Qt::CopyAction);
     placeTwips(tvMain, 120, 1050, 4800, 7200);

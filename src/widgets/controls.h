@@ -1,14 +1,16 @@
 #pragma once
 // What the windows use to make their controls: a control's name, a named push button, a place
-// given in twips, colours in a palette and the 宋体 font.
+// given in twips, colours in a palette, the 宋体 font and the way Tab walks them.
 #include <QFont>
 #include <QPalette>
 #include <QRect>
 #include <QString>
 #include <initializer_list>
 
+class QAbstractItemView;
 class QColor;
 class QComboBox;
+class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QWidget;
@@ -43,3 +45,17 @@ QFont songti(double points, bool bold = false);
 // The box's drop-down list is as wide as its widest item, however narrow the box itself is, and
 // follows its items as they change (a list no wider than the box cuts a long name to "送…室").
 void listFitsItems(QComboBox *box);
+
+// Tab leaves a list or grid for the next control; the arrows move inside it. (A grid otherwise
+// walks its cells with Tab and never lets go.) In an item's editor Tab keeps the text and leaves
+// too, where Qt's own would open the next item's editor; a view with an item delegate of its own
+// keeps it. Called before anything connects to the view's delegate.
+void tabLeaves(QAbstractItemView *view);
+// Tab leaves a box of one entry a line for the next control instead of going into an entry as
+// a character.
+void tabLeaves(QPlainTextEdit *box);
+
+// Tab walks the controls of scope (a window, or a part of one) in reading order: top to
+// bottom, a row left to right, a column beside a taller one read down before the next, a frame
+// or group box read whole where it stands. Called again after controls were added or moved.
+void setReadingTabOrder(QWidget *scope);

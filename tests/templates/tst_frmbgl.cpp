@@ -226,6 +226,26 @@ private slots:
         QCOMPARE(files, parts);
     }
 
+    // Tab in a name being edited ends that edit, checked like Enter's, and leaves the tree: no
+    // other item's editor opens, where a name would go in unchecked.
+    void tabEndsNameEdit()
+    {
+        frmbgl *m = openManager({"K 0|模板|0.rtf", "K 1|甲|1.rtf", "K 1|乙|2.rtf"});
+        m->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        m->start_label_edit(find(m, QStringLiteral("甲")));
+        QLineEdit *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor && m->tvMain->isAncestorOf(editor));
+        editor->setText(QStringLiteral("有\"引号"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QTRY_VERIFY(!editor->isVisible());
+        QCOMPARE(DialogSeam::asked().size(), 1);
+        QVERIFY(find(m, QStringLiteral("甲")));
+        QVERIFY(!m->tvMain->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != m->tvMain);
+        for (QLineEdit *e : m->tvMain->viewport()->findChildren<QLineEdit *>())
+            QVERIFY(!e->isVisible());
+    }
+
     void deleteCancelKeepsEverything()
     {
         frmbgl *m = openManager({"K 0|模板|0.rtf", "K 1|甲|1.rtf"});

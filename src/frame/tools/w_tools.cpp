@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/util.h"
+#include "widgets/controls.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +56,8 @@ w_tools::w_tools(QWidget *owner)
         connect(b, &QToolButton::clicked, this, [this, i] { cmd_tool_Click(i); });
         cmd_tool[size_t(i)] = b;
     }
+    // Numbered down the columns; Tab reads the rows.
+    setReadingTabOrder(this);
 }
 
 QString w_tools::toolPath(int i) const

@@ -59,6 +59,8 @@ w_user::w_user(QWidget *owner)
     connect(cmd_del, &QPushButton::clicked, this, &w_user::cmd_del_Click);
     connect(cmd_save, &QPushButton::clicked, this, &w_user::cmd_save_Click);
     connect(cmd_exit, &QPushButton::clicked, this, &QWidget::close);
+    // The rights stand in another order than their index.
+    setReadingTabOrder(this);
 
     Form_Load();
 }

@@ -18,6 +18,7 @@
 #include "platform/savefile.h"
 #include "platform/util.h"
 #include "platform/screenfit.h"
+#include "widgets/controls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -190,6 +191,7 @@ w_imghint::w_imghint(const Still &still, QWidget *owner)
     boxLayout->addWidget(new QLabel(QStringLiteral("标注库:"), pic_hintbox));
     rch_hint = new QPlainTextEdit(pic_hintbox);
     rch_hint->setObjectName(QStringLiteral("rch_hint"));
+    tabLeaves(rch_hint);
     boxLayout->addWidget(rch_hint);
     cmd_hint = new QPushButton(QStringLiteral("关闭"), pic_hintbox);
     cmd_hint->setObjectName(QStringLiteral("cmd_hint"));
