@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every benchmark (tests/**/bench_*.cpp), each timing the station and its baseline in
 # turn, and prints the figures with their ratios and targets and the machine's load. The large databases are made once by make-bench-db.py and
-# kept in $BENCH_DATA (default build/bench-data). BENCH_ROWS chooses the archive sizes.
+# kept in $BENCH_DATA (default build/bench-data). BENCH_ROWS chooses the archive sizes; BENCH_SHAPES the
+# skewed shapes made besides at the largest size (oneday: 90 % of the examinations today; lastyear: all within
+# the last 365 days).
 #   bash scripts/bench.sh                run all
 #   bash scripts/bench.sh bench_manage   run the benchmarks whose name matches
 set -euo pipefail
@@ -9,6 +11,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 BENCH_DATA=${BENCH_DATA:-$BUILD_DIR/bench-data}
 BENCH_ROWS=${BENCH_ROWS:-"100000 1000000"}
+BENCH_SHAPES=${BENCH_SHAPES-"oneday lastyear"}
 bash scripts/build.sh >/dev/null
 mkdir -p "$BENCH_DATA"
 dbs=()
@@ -19,6 +22,15 @@ for rows in $BENCH_ROWS; do
     python3 scripts/make-bench-db.py "$rows" "$db"
   fi
   dbs+=("$rows=$(cd "$(dirname "$db")" && pwd)/$(basename "$db")")
+done
+largest=$(printf '%s\n' $BENCH_ROWS | sort -n | tail -1)
+for shape in $BENCH_SHAPES; do
+  db="$BENCH_DATA/kv-$largest-$shape.mdb"
+  if [ ! -f "$db" ]; then
+    echo "making $db ..."
+    python3 scripts/make-bench-db.py "$largest" "$db" "$shape"
+  fi
+  dbs+=("$largest-$shape=$(cd "$(dirname "$db")" && pwd)/$(basename "$db")")
 done
 export ES_BENCH=1 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 BUILD_DIR
 export ES_BENCH_DBS=$(IFS=,; echo "${dbs[*]}")

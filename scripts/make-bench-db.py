@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Makes a large examination database for the benchmarks: make-bench-db.py ROWS OUT.mdb
+"""Makes a large examination database for the benchmarks: make-bench-db.py ROWS OUT.mdb [SHAPE]
 
 The schema is station/kv.sql; the rows are examinations numbered 1..ROWS, saved in order
-over the ten years up to today during working hours, with realistic Chinese names, ages,
-departments, findings and conclusions. The same ROWS always give the same database."""
+during working hours, with realistic Chinese names, ages, departments, findings and
+conclusions. SHAPE says when they were saved:
+  uniform   evenly over the ten years up to today (the default)
+  oneday    90 % of them today, the rest evenly over the ten years before
+  lastyear  evenly over the last 365 days
+The same ROWS and SHAPE always give the same database."""
 import datetime
 import os
 import random
@@ -38,8 +42,28 @@ def schema_statements(path):
     return [s.strip() for s in text.split(";") if s.strip()]
 
 
+SHAPES = ("uniform", "oneday", "lastyear")
+
+
+def saved_at(shape, i, rows, end):
+    """When examination i of rows was saved: ascending in i, ending today at 17:00 (end)."""
+    if shape == "oneday":
+        old = rows // 10
+        if i > old:  # today, evenly over the working day
+            return end - datetime.timedelta(hours=9) + datetime.timedelta(seconds=9 * 3600 * (i - old) / (rows - old))
+        start, last = end - datetime.timedelta(days=3650), end - datetime.timedelta(days=1)
+        t = start + datetime.timedelta(seconds=(last - start).total_seconds() * i / max(1, old))
+    else:
+        start = end - datetime.timedelta(days=3650 if shape == "uniform" else 364)
+        t = start + datetime.timedelta(seconds=(end - start).total_seconds() * i / rows)
+    return t.replace(hour=8 + (t.hour % 9))
+
+
 def main():
+    if len(sys.argv) not in (3, 4) or (len(sys.argv) == 4 and sys.argv[3] not in SHAPES):
+        sys.exit("usage: make-bench-db.py ROWS OUT.mdb [%s]" % "|".join(SHAPES))
     rows, out = int(sys.argv[1]), sys.argv[2]
+    shape = sys.argv[3] if len(sys.argv) == 4 else "uniform"
     here = os.path.dirname(os.path.abspath(__file__))
     tmp = out + ".part"
     if os.path.exists(tmp):
@@ -54,16 +78,12 @@ def main():
             db.execute(s)
     rnd = random.Random(rows)
     end = datetime.datetime.now().replace(hour=17, minute=0, second=0, microsecond=0)
-    start = end - datetime.timedelta(days=3650)
-    span = (end - start).total_seconds()
     insert = ("INSERT INTO zhu (标识号, 报告日期, 检查号, 姓名, 性别, 年龄, 住院号, 门诊号, 床号, 病区, 送诊科室, 科别, "
               "送诊医师, 检查部位, 临床诊断, 检查所见, 诊断意见, 检查医师, 报告医师, 报告时间, 费用, 打印, 采集) "
               "VALUES (" + ",".join("?" * 23) + ")")
     batch = []
     for i in range(1, rows + 1):
-        t = start + datetime.timedelta(seconds=span * i / rows)
-        t = t.replace(hour=8 + (t.hour % 9))
-        when = t.strftime("%Y-%m-%d %H:%M:%S")
+        when = saved_at(shape, i, rows, end).strftime("%Y-%m-%d %H:%M:%S")
         inpatient = rnd.random() < 0.3
         name = rnd.choice(SURNAMES) + "".join(rnd.choice(GIVEN) for _ in range(rnd.choice((1, 2))))
         findings = "".join(rnd.sample(FINDINGS, rnd.randint(3, 6)))

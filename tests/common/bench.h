@@ -135,6 +135,26 @@ inline bool counterAfterArchive(const QString &db, const QString &setIni)
     return top >= 0 && ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QString::number(top + 1), setIni);
 }
 
+// The large archives of ES_BENCH_DBS ("name=path,…", made by scripts/make-bench-db.py): a name
+// is the examinations' count, with "-oneday" or "-lastyear" after it for a skewed shape (90 % of
+// the examinations today; all within the last 365 days).
+struct Archive {
+    QString name, path, shape;
+    int rows = 0;
+};
+inline std::vector<Archive> archives()
+{
+    std::vector<Archive> all;
+    for (const QString &item : qEnvironmentVariable("ES_BENCH_DBS").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList p = item.split(QLatin1Char('='));
+        if (p.size() != 2)
+            continue;
+        const QStringList name = p[0].split(QLatin1Char('-'));
+        all.push_back({p[0], p[1], name.value(1, QStringLiteral("uniform")), name[0].toInt()});
+    }
+    return all;
+}
+
 inline void result(const QString &name, const QString &measured, const QString &against, const QString &target,
                    bool ok)
 {
