@@ -23,7 +23,6 @@
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
 #include "widgets/shell.h"
-#include "widgets/shownrefresh.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -338,7 +337,7 @@ private Q_SLOTS:
                 mdi->cmd_kuai->click();
         };
         hide();
-        QTRY_VERIFY(!ShownRefresh::isShown(k));
+        QTRY_VERIFY(minimise ? mdi->isMinimized() : !k->isVisible());
         refreshReads = 0;
         const QString b = saveExam(QStringLiteral("王五"));
         const QString c = saveExam(QStringLiteral("赵六"));
@@ -347,7 +346,7 @@ private Q_SLOTS:
 
         reads.take();
         show();
-        QTRY_VERIFY(ShownRefresh::isShown(k));
+        QTRY_VERIFY(k->isVisible() && !mdi->isMinimized());
         QCOMPARE(listedIds(), (QStringList{a, b, c}));
         QCOMPARE(k->lb_ren->text(), QStringLiteral("共有 3 例"));
         // Once, however many saves it missed.
