@@ -233,7 +233,8 @@ private Q_SLOTS:
             m->setWindowState(Qt::WindowMinimized);
         else
             w_manage::wblgl();
-        QTRY_VERIFY(!m->isVisible());
+        // Folded: hidden, and no longer minimised (the fold brings it back first).
+        QTRY_VERIFY(!m->isVisible() && !(m->windowState() & Qt::WindowMinimized));
         QVERIFY(appState().g_manage_open);
         refreshReads = 0;
         saveExam(QStringLiteral("赵六"), QStringLiteral("正常"));
