@@ -237,6 +237,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--saves") == 0)
         return serveSaves(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    // A list state that is slow at a million examinations takes minutes for its pairs: longer
+    // than QtTest lets a test function run by default.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "3600000");
     BenchSave b;
     return QTest::qExec(&b, argc, argv);
 }
