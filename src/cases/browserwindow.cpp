@@ -5,6 +5,7 @@
 #include "cases/gridstyle.h"
 #include "model/casequery.h"
 #include "widgets/controls.h"
+#include "widgets/shownrefresh.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,6 +19,7 @@ namespace cases {
 BrowserWindow::BrowserWindow(QWidget *owner, Qt::WindowFlags flags, const QString &placeSection)
     : QWidget(owner, flags), m_placeSection(placeSection)
 {
+    m_shownRefresh = new ShownRefresh(this, [this] { ref_data(); });
 }
 
 PagedQueryModel *BrowserWindow::query() const
@@ -27,7 +29,13 @@ PagedQueryModel *BrowserWindow::query() const
 
 void BrowserWindow::ref_data()
 {
+    m_shownRefresh->done();
     m_query->refresh();
+}
+
+void BrowserWindow::refreshWhenShown()
+{
+    m_shownRefresh->request();
 }
 
 void BrowserWindow::makeSortLists(QWidget *parent, QPoint sortAt, QPoint rangeAt)
@@ -99,6 +107,7 @@ void BrowserWindow::cb_mrbl_Click()
 {
     if (m_loading)
         return;
+    m_shownRefresh->done();
     m_query->viewRangeChosen();
     if (m_query->isEmpty())
         rowHandling();

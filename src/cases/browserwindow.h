@@ -17,6 +17,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QTableView;
+class ShownRefresh;
 
 namespace cases {
 
@@ -27,6 +28,8 @@ public:
     PagedQueryModel *query() const;
     // Re-runs the window query, sorted by the chosen column.
     void ref_data();
+    // ref_data at once while the window is shown, else once when it is shown again.
+    void refreshWhenShown();
 
     // ---- Controls -------------------------------------------------------------------------------
     QLabel *Label5 = nullptr;            // "排序方式："
@@ -80,6 +83,7 @@ private:
 
     QString m_placeSection;
     QString *m_sql = nullptr;
+    ShownRefresh *m_shownRefresh = nullptr;
 };
 
 } // namespace cases

@@ -8,6 +8,7 @@
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "widgets/controls.h"
+#include "widgets/shownrefresh.h"
 #include "widgets/stationwindows.h"
 #include "model/casequery.h"
 #include "model/reportlayout.h"
@@ -76,6 +77,7 @@ w_kuaisu::w_kuaisu(QWidget *parent)
     setObjectName(QStringLiteral("w_kuaisu"));
     setWindowTitle(QStringLiteral("快速检索病历"));
     buildControls();
+    m_refresh = new ShownRefresh(this, [this] { rereadList(); });
 }
 
 w_kuaisu::~w_kuaisu()
@@ -246,6 +248,7 @@ void w_kuaisu::showEvent(QShowEvent *event)
 bool w_kuaisu::s_querykuai(const QString &text)
 {
     m_listPending = false;
+    m_refresh->done();
     m_query = cases::quickOrdered(text);
     PagedQueryModel *old = m_model;
     m_model = new PagedQueryModel(this);
@@ -273,6 +276,11 @@ void w_kuaisu::cb_mrbl_Click()
 }
 
 void w_kuaisu::refkuai()
+{
+    m_refresh->request();
+}
+
+void w_kuaisu::rereadList()
 {
     if (!m_model || m_query.isEmpty())
         return;

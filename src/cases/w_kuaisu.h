@@ -20,6 +20,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTableView;
+class ShownRefresh;
 
 class w_kuaisu : public QWidget {
     Q_OBJECT
@@ -31,7 +32,8 @@ public:
     ~w_kuaisu() override;
 
     // ---- Public operations ----------------------------------------------------------------------
-    // Re-runs the pane's query and keeps the row position.
+    // Re-runs the pane's query and keeps the row position: at once while the pane is shown,
+    // else once when it is shown again.
     void refkuai();
     // Stores the view-range position.
     void write_seepx();
@@ -114,10 +116,13 @@ private:
     reportdocs::StoredRow currentRow() const;
     // Opens templ of the current row (empty: the first saved report); false when nothing opened.
     bool openCurrent(const QString &templ);
+    // refkuai's work: the last query again, at the row position it had.
+    void rereadList();
 
     PagedQueryModel *m_model = nullptr;
     QString m_query;          // the last text run, order included
     bool m_loading = false;
     bool m_listPending = false;   // the view range's list waits for the first show
+    ShownRefresh *m_refresh = nullptr;
     static QPointer<w_kuaisu> s_instance;
 };

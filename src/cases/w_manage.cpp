@@ -81,7 +81,7 @@ void w_manage::wblgl()
 void w_manage::refreshIfOpen()
 {
     if (appState().g_manage_open && s_instance)
-        s_instance->ref_data();
+        s_instance->refreshWhenShown();
 }
 
 void w_manage::unloadIfLoaded()

@@ -38,7 +38,8 @@ public:
     // The tab bar's "病历管理" and F9: a shown browser goes from normal to minimised and from
     // minimised or maximised to normal; otherwise it is shown and g_manage_open is set.
     static void wblgl();
-    // After every save and new report: re-runs the query while the browser is open.
+    // After every save and new report: re-runs the query while the browser is open; a browser
+    // folded away re-runs it when it is shown again.
     static void refreshIfOpen();
     // Before the report designer starts: unloads a loaded browser.
     static void unloadIfLoaded();

@@ -3,6 +3,7 @@
 // printed report read back and scanned, and the batch print that marks what printed.
 #include "cases/quicksearch.h"
 #include "cases/w_kuaisu.h"
+#include "common/querycount.h"
 #include "common/stationfixture.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
@@ -298,6 +299,66 @@ private Q_SLOTS:
         QCOMPARE(marks, (QStringList{QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("是")}));
         Q_UNUSED(a)
         Q_UNUSED(c)
+    }
+
+    // A list nobody sees is not read after a save or a new examination: it is read once when it
+    // shows again, with the rows saved meanwhile. A shown pane is read at once.
+    void refreshesOnlyWhileShown_data()
+    {
+        QTest::addColumn<bool>("minimise");
+        QTest::newRow("hidden by 病历速查") << false;
+        QTest::newRow("main window minimised") << true;
+    }
+    void refreshesOnlyWhileShown()
+    {
+        QFETCH(bool, minimise);
+        w_kuaisu *k = shownPane();
+        QVERIFY(k->isVisible());
+        // The queries of zhu the refresh after each save and new examination makes.
+        QueryCount reads(g_db_connection(), "zhu");
+        QVERIFY(reads.isValid());
+        int refreshReads = 0;
+        reads.countIn(docHooks().refreshQuickSearch, &refreshReads);
+        const QString a = saveExam(QStringLiteral("李四"));
+        QCOMPARE(listedIds(), QStringList{a});
+        const int shownReads = refreshReads;
+        QVERIFY(shownReads > 0);
+
+        auto hide = [&] {
+            if (minimise)
+                mdi->setWindowState(Qt::WindowMinimized);
+            else
+                mdi->cmd_kuai->click();
+        };
+        auto show = [&] {
+            if (minimise)
+                mdi->setWindowState(Qt::WindowNoState);
+            else
+                mdi->cmd_kuai->click();
+        };
+        hide();
+        QTRY_VERIFY(minimise ? mdi->isMinimized() : !k->isVisible());
+        refreshReads = 0;
+        const QString b = saveExam(QStringLiteral("王五"));
+        const QString c = saveExam(QStringLiteral("赵六"));
+        QCOMPARE(refreshReads, 0);
+        QCOMPARE(listedIds(), QStringList{a});
+
+        reads.take();
+        show();
+        QTRY_VERIFY(k->isVisible() && !mdi->isMinimized());
+        QCOMPARE(listedIds(), (QStringList{a, b, c}));
+        QCOMPARE(k->lb_ren->text(), QStringLiteral("共有 3 例"));
+        // Once, however many saves it missed.
+        const int onShow = reads.take();
+        QVERIFY2(onShow > 0 && onShow <= shownReads, qPrintable(QStringLiteral("%1 reads").arg(onShow)));
+        QCoreApplication::processEvents();
+        QCOMPARE(reads.take(), 0);
+
+        // Shown again, it follows each save at once.
+        const QString d = saveExam(QStringLiteral("钱七"));
+        QCOMPARE(listedIds(), (QStringList{a, b, c, d}));
+        QVERIFY(refreshReads > 0);
     }
 
     void shownAndHiddenByTheButton()

@@ -4,6 +4,7 @@
 // never over unsaved edits without a question.
 #include "cases/gridstyle.h"
 #include "cases/w_manage.h"
+#include "common/querycount.h"
 #include "common/stationfixture.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
@@ -215,6 +216,48 @@ private Q_SLOTS:
         QCOMPARE(m->cb_mrbl->currentIndex(), 0);
         QCOMPARE(m->cb_px->currentText(), QStringLiteral("姓名"));
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 0 人"));
+    }
+
+    // A browser folded away is not read after a save or a new examination, whatever its sort:
+    // it is read once when it is shown again. A shown browser is read at once.
+    void refreshesOnlyWhileShown()
+    {
+        saveExam(QStringLiteral("李四"), QStringLiteral("食管通畅"));
+        w_manage *m = openBrowser();
+        QVERIFY(m);
+        m->cb_px->setCurrentIndex(m->cb_px->findText(QStringLiteral("检查号")));
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 1 人"));
+        QueryCount reads(g_db_connection(), "zhu");
+        QVERIFY(reads.isValid());
+        int refreshReads = 0;
+        reads.countIn(docHooks().refreshCaseBrowser, &refreshReads);
+        saveExam(QStringLiteral("王五"), QStringLiteral("胃窦充血"));
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 2 人"));
+        const int shownReads = refreshReads;
+        QVERIFY(shownReads > 0);
+
+        w_manage::wblgl();
+        QVERIFY(!m->isVisible());
+        QVERIFY(appState().g_manage_open);
+        refreshReads = 0;
+        saveExam(QStringLiteral("赵六"), QStringLiteral("正常"));
+        saveExam(QStringLiteral("钱七"), QStringLiteral("正常"));
+        QCOMPARE(refreshReads, 0);
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 2 人"));
+
+        reads.take();
+        w_manage::wblgl();
+        QVERIFY(m->isVisible());
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 4 人"));
+        QCOMPARE(m->query()->rowCount(), 4);
+        // Once, however many saves it missed.
+        const int onShow = reads.take();
+        QVERIFY2(onShow > 0 && onShow <= shownReads, qPrintable(QStringLiteral("%1 reads").arg(onShow)));
+        QCoreApplication::processEvents();
+        QCOMPARE(reads.take(), 0);
+
+        saveExam(QStringLiteral("孙八"), QStringLiteral("正常"));
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 5 人"));
     }
 
     // 常用 opens its panel and closes it again. A choice on the panel closes it before its
