@@ -44,6 +44,24 @@ void setBase(QLineEdit *box, const QColor &c)
     box->setPalette(p);
 }
 
+// The page follows the keyboard only. A focus that comes with a click (a window or MDI child
+// giving the focus back to its last box as it is clicked), with the window's activation or
+// back from a menu leaves the page where the operator looks; Tab, Enter and the writing aids
+// move it.
+bool followsKeyboard(const QEvent *event)
+{
+    switch (static_cast<const QFocusEvent *>(event)->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    case Qt::OtherFocusReason:
+        return QGuiApplication::mouseButtons() == Qt::NoButton;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 EditorHooks &editorHooks()
@@ -147,7 +165,8 @@ bool ReportEditor::boxEvent(int i, bool field, QEvent *event)
     switch (event->type()) {
     case QEvent::FocusIn:
         field ? t_field_GotFocus(i) : c_dan_GotFocus(i);
-        showFocused(field ? m_r->fieldBoxes().value(i) : m_r->boxes().value(i));
+        if (followsKeyboard(event))
+            showFocused(field ? m_r->fieldBoxes().value(i) : m_r->boxes().value(i));
         return false;
     case QEvent::FocusOut:
         field ? t_field_LostFocus(i) : c_dan_LostFocus(i);
@@ -201,7 +220,7 @@ bool ReportEditor::bodyEvent(QObject *watched, QEvent *event)
         RichTextBox *body = m_r->body(k);
         if (watched == body && type == QEvent::ContextMenu)
             return true;
-        if (watched == body && type == QEvent::FocusIn)
+        if (watched == body && type == QEvent::FocusIn && followsKeyboard(event))
             showFocused(body);
         // Tab stays a character of the body; Shift+Tab goes back to the element before it.
         if (watched == body && type == QEvent::KeyPress) {
@@ -240,9 +259,9 @@ void ReportEditor::watchChanges(QWidget *element)
     } else if (kind == QLatin1String("c_text")) {
         auto *box = static_cast<RichTextBox *>(element);
         connect(box, &QTextEdit::textChanged, this, [this, box] { c_text_Change(int(m_r->bodies().indexOf(box))); });
-        // What is typed in a body stays in view.
+        // What is typed in a body stays in view; a caret put by the mouse is in view already.
         connect(box, &QTextEdit::cursorPositionChanged, this, [this, box] {
-            if (box->hasFocus())
+            if (box->hasFocus() && QGuiApplication::mouseButtons() == Qt::NoButton)
                 showCaret(box);
         });
     }
@@ -327,9 +346,10 @@ template <typename Element, typename What> bool onElement(Element *element, What
 }
 } // namespace
 
-bool ReportEditor::focusBox(int i) { return onElement(m_r->boxes().value(i), [](QLineEdit *b) { b->setFocus(); }); }
-bool ReportEditor::focusField(int i) { return onElement(m_r->fieldBoxes().value(i), [](QLineEdit *b) { b->setFocus(); }); }
-bool ReportEditor::focusBody(int i) { return onElement(m_r->body(i), [](RichTextBox *b) { b->setFocus(); }); }
+// A writing aid gives the focus back to the element it writes into: the page shows it.
+bool ReportEditor::focusBox(int i) { return onElement(m_r->boxes().value(i), [this](QLineEdit *b) { b->setFocus(); showFocused(b); }); }
+bool ReportEditor::focusField(int i) { return onElement(m_r->fieldBoxes().value(i), [this](QLineEdit *b) { b->setFocus(); showFocused(b); }); }
+bool ReportEditor::focusBody(int i) { return onElement(m_r->body(i), [this](RichTextBox *b) { b->setFocus(); showFocused(b); }); }
 
 bool ReportEditor::writeIntoBody(int i, const QString &text)
 {
@@ -526,8 +546,8 @@ void ReportEditor::c_dan_Click(int i)
     QLineEdit *box = m_r->boxes().value(i);
     if (!box)
         return;
-    m_r->viewport()->setFocus();
-    box->setFocus();
+    m_r->viewport()->setFocus(Qt::MouseFocusReason);
+    box->setFocus(Qt::MouseFocusReason);
 }
 
 void ReportEditor::c_dan_GotFocus(int i)
@@ -655,8 +675,8 @@ void ReportEditor::t_field_Click(int i)
     QLineEdit *box = m_r->fieldBoxes().value(i);
     if (!box)
         return;
-    m_r->viewport()->setFocus();
-    box->setFocus();
+    m_r->viewport()->setFocus(Qt::MouseFocusReason);
+    box->setFocus(Qt::MouseFocusReason);
 }
 
 void ReportEditor::t_field_GotFocus(int i)
