@@ -44,10 +44,10 @@ void setBase(QLineEdit *box, const QColor &c)
     box->setPalette(p);
 }
 
-// The page follows the keyboard only. A focus that comes with a click (a window or MDI child
-// giving the focus back to its last box as it is clicked), with the window's activation or
-// back from a menu leaves the page where the operator looks; Tab, Enter and the writing aids
-// move it.
+// The page follows the keyboard only: Tab here, Enter and the writing aids by their own
+// call. A focus that comes with a click (a window or MDI child giving the focus back to its
+// last box as it is clicked), with a window or report brought forward, or with a capture
+// leaves the page where the operator looks.
 bool followsKeyboard(const QEvent *event)
 {
     switch (static_cast<const QFocusEvent *>(event)->reason()) {
@@ -55,8 +55,6 @@ bool followsKeyboard(const QEvent *event)
     case Qt::BacktabFocusReason:
     case Qt::ShortcutFocusReason:
         return true;
-    case Qt::OtherFocusReason:
-        return QGuiApplication::mouseButtons() == Qt::NoButton;
     default:
         return false;
     }
@@ -346,10 +344,11 @@ template <typename Element, typename What> bool onElement(Element *element, What
 }
 } // namespace
 
-// A writing aid gives the focus back to the element it writes into: the page shows it.
+// A writing aid gives the focus back to the box it wrote for: the page shows it. A body shows
+// the caret where the aid writes (a capture gives a body the focus and leaves the page).
 bool ReportEditor::focusBox(int i) { return onElement(m_r->boxes().value(i), [this](QLineEdit *b) { b->setFocus(); showFocused(b); }); }
 bool ReportEditor::focusField(int i) { return onElement(m_r->fieldBoxes().value(i), [this](QLineEdit *b) { b->setFocus(); showFocused(b); }); }
-bool ReportEditor::focusBody(int i) { return onElement(m_r->body(i), [this](RichTextBox *b) { b->setFocus(); showFocused(b); }); }
+bool ReportEditor::focusBody(int i) { return onElement(m_r->body(i), [](RichTextBox *b) { b->setFocus(); }); }
 
 bool ReportEditor::writeIntoBody(int i, const QString &text)
 {
@@ -576,8 +575,11 @@ void ReportEditor::c_dan_KeyPress(int i)
     QVector<int> tabs;
     for (QLineEdit *b : m_r->boxes())
         tabs.append(ctlHelpContext(b));
-    for (int j : enterChain(tabs, i, 0))
+    const QVector<int> chain = enterChain(tabs, i, 0);
+    for (int j : chain)
         m_r->boxes()[j]->setFocus();
+    if (!chain.isEmpty())
+        showFocused(m_r->boxes()[chain.last()]);
 }
 
 void ReportEditor::c_dan_DblClick(int i)
@@ -718,8 +720,11 @@ void ReportEditor::t_field_KeyPress(int i)
     QVector<int> tabs;
     for (QLineEdit *b : m_r->fieldBoxes())
         tabs.append(ctlHelpContext(b));
-    for (int j : enterChain(tabs, i, 1))
+    const QVector<int> chain = enterChain(tabs, i, 1);
+    for (int j : chain)
         m_r->fieldBoxes()[j]->setFocus();
+    if (!chain.isEmpty())
+        showFocused(m_r->fieldBoxes()[chain.last()]);
 }
 
 void ReportEditor::t_field_DblClick(int i)

@@ -487,16 +487,17 @@ private Q_SLOTS:
     // The page moves only to follow the keyboard. With the focus in 姓名 and the page scrolled to
     // its foot, a click or double-click on the caption 检查医师, a click on the page, on the
     // scroll bar or into a box there, a wheel notch and the window activated again leave the page
-    // where the operator looks; Tab, Enter and a writing aid bring their box into view.
+    // where the operator looks, as does the report brought forward again; Tab, Enter and a
+    // writing aid bring their box into view.
     void pageFollowsTheKeyboardOnly_data()
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("follows");
         for (const char *a : {"click on a caption", "double-click on a caption", "click on the page",
                               "click on the scroll bar", "click into a box", "click into a body", "wheel",
-                              "window activated"})
+                              "window activated", "video and back"})
             QTest::newRow(a) << QString::fromLatin1(a) << false;
-        for (const char *a : {"Tab", "Enter", "writing aid"})
+        for (const char *a : {"Tab", "Enter", "writing aid", "writing aid into a body"})
             QTest::newRow(a) << QString::fromLatin1(a) << true;
     }
     void pageFollowsTheKeyboardOnly()
@@ -567,6 +568,10 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowActive(panel));
             mdi->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(mdi));
+        } else if (action == QLatin1String("video and back")) {
+            mdi->showvideo();
+            mdi->showrpt();
+            focused = QApplication::focusWidget();   // wherever the report puts it
         } else if (action == QLatin1String("Tab")) {
             QTest::keyClick(name, Qt::Key_Tab);
             focused = fieldBox(r, QStringLiteral("性别"));
@@ -576,10 +581,20 @@ private Q_SLOTS:
         } else if (action == QLatin1String("writing aid")) {
             // The word picker gives the focus back to the box that had it.
             QVERIFY(r->editor()->focusField(r->fieldBoxes().indexOf(name)));
+        } else if (action == QLatin1String("writing aid into a body")) {
+            // A symbol or phrase goes where the body's caret is, at its top.
+            RichTextBox *findings = body(r, kFindings);
+            QVERIFY(!inView(findings));
+            QVERIFY(r->editor()->focusBody(r->bodies().indexOf(findings)));
+            QVERIFY(r->editor()->writeIntoBody(r->bodies().indexOf(findings), QStringLiteral("胃")));
+            focused = findings;
         }
         QCoreApplication::processEvents();
         QCOMPARE(QApplication::focusWidget(), focused);
-        if (follows) {
+        if (auto *text = qobject_cast<RichTextBox *>(focused); text && follows) {
+            const QRect caret = text->cursorRect().translated(text->viewport()->mapTo(r->viewport(), QPoint()));
+            QVERIFY(QRect(0, 0, r->verticalBar()->x(), shown).contains(caret));
+        } else if (follows) {
             QVERIFY(inView(focused));
         } else {
             QCOMPARE(bar->value(), action == QLatin1String("wheel") ? stays - 24 : stays);
