@@ -36,11 +36,14 @@ const QChar kActiveMark(0x300A);   // 《 marks the tab of the active report
 
 QPointer<w_pkvkey> g_instance;
 
+// The bar lies in the main window's styled title strip, where a colour given by the palette
+// alone is not drawn: the widget's own style sheet gives it too.
 void setTextColour(QWidget *w, const QColor &c)
 {
     QPalette pal = w->palette();
     pal.setColor(QPalette::WindowText, c);
     w->setPalette(pal);
+    w->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
 }
 
 // The station ships no tab pictures; these are drawn in the size the bar was laid out for.
@@ -174,6 +177,7 @@ void w_pkvkey::buildTabs()
     QPalette white = pictab->palette();
     white.setColor(QPalette::Window, Qt::white);
     pictab->setPalette(white);
+    pictab->setStyleSheet(QStringLiteral("#pictab { background-color: white; }"));   // as setTextColour
 
     imt1 = new QLabel(this);
     imt1->setObjectName(QStringLiteral("imt1"));
@@ -302,6 +306,7 @@ void w_pkvkey::buildTitleRow()
     yc.setColor(QPalette::Window, Qt::black);
     yc.setColor(QPalette::WindowText, Qt::red);
     lb_yc->setPalette(yc);
+    lb_yc->setStyleSheet(QStringLiteral("color: red; background-color: black;"));
     lb_yc->hide();
     connect(lb_yc, &ClickLabel::clicked, this, &w_pkvkey::lb_yc_Click);
 
