@@ -44,22 +44,6 @@ void setBase(QLineEdit *box, const QColor &c)
     box->setPalette(p);
 }
 
-// The page follows the keyboard only: Tab here, Enter and the writing aids by their own
-// call. A focus that comes with a click (a window or MDI child giving the focus back to its
-// last box as it is clicked), with a window or report brought forward, or with a capture
-// leaves the page where the operator looks.
-bool followsKeyboard(const QEvent *event)
-{
-    switch (static_cast<const QFocusEvent *>(event)->reason()) {
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 EditorHooks &editorHooks()
@@ -163,8 +147,6 @@ bool ReportEditor::boxEvent(int i, bool field, QEvent *event)
     switch (event->type()) {
     case QEvent::FocusIn:
         field ? t_field_GotFocus(i) : c_dan_GotFocus(i);
-        if (followsKeyboard(event))
-            showFocused(field ? m_r->fieldBoxes().value(i) : m_r->boxes().value(i));
         return false;
     case QEvent::FocusOut:
         field ? t_field_LostFocus(i) : c_dan_LostFocus(i);
@@ -218,8 +200,6 @@ bool ReportEditor::bodyEvent(QObject *watched, QEvent *event)
         RichTextBox *body = m_r->body(k);
         if (watched == body && type == QEvent::ContextMenu)
             return true;
-        if (watched == body && type == QEvent::FocusIn && followsKeyboard(event))
-            showFocused(body);
         // Tab stays a character of the body; Shift+Tab goes back to the element before it.
         if (watched == body && type == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
@@ -496,6 +476,11 @@ bool ReportEditor::tabFrom(QWidget *from, bool next)
     const int n = int(order.size());
     const int to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
     order[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // The page follows the keyboard only, and only here, by Enter and by the writing aids: a
+    // focus that the window system moves (a report or window brought forward, a click giving
+    // the focus back to the last box, the MDI child's own walk) leaves the page where it is.
+    if (m_r->isVisible())
+        showFocused(order[to]);
     return true;
 }
 
