@@ -570,6 +570,11 @@ class Road:
                        'the %s box focused on the screen' % name)
             if i == 0:
                 desk.keys('ctrl+a')
+                # xdotool maps a character the keyboard lacks to a spare key for each press: the
+                # first such press may come before the program has read the new map, and is
+                # lost. Typed once to let it read one, then typed over.
+                desk.type(value)
+                desk.keys('ctrl+a')
             desk.type(value)
 
 
