@@ -601,6 +601,27 @@ private Q_SLOTS:
         }
     }
 
+    // The current report keeps its place while a stored examination is opened beside it and
+    // closed again.
+    void pageStaysBesideTheOpenedReport()
+    {
+        w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("李四"));
+        mdi->save_bg();
+        mdi->new_bg();
+        w_rpt *r = current();
+        QVERIFY(QTest::qWaitForWindowActive(mdi));
+        QTest::mouseClick(fieldBox(r, QStringLiteral("姓名")), Qt::LeftButton);
+        r->verticalBar()->setValue(r->verticalBar()->maximum());
+        const int foot = r->verticalBar()->value();
+        QVERIFY(foot > 0);
+        QVERIFY(reportdocs::openStoredExam(storedRow(1)));
+        QTRY_COMPARE(activeReport(), w_rpt::byTag(QStringLiteral("rpt_open")));
+        mdi->closeopen();
+        QCOMPARE(activeReport(), r);
+        QCoreApplication::processEvents();
+        QCOMPARE(r->verticalBar()->value(), foot);
+    }
+
     // A page laid out anew shows its top: a new examination (F6, 新建) and another template,
     // after the operator scrolled the page before to its foot.
     void newPageStartsAtTheTop_data()
