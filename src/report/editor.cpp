@@ -147,7 +147,6 @@ bool ReportEditor::boxEvent(int i, bool field, QEvent *event)
     switch (event->type()) {
     case QEvent::FocusIn:
         field ? t_field_GotFocus(i) : c_dan_GotFocus(i);
-        showFocused(field ? m_r->fieldBoxes().value(i) : m_r->boxes().value(i));
         return false;
     case QEvent::FocusOut:
         field ? t_field_LostFocus(i) : c_dan_LostFocus(i);
@@ -201,8 +200,6 @@ bool ReportEditor::bodyEvent(QObject *watched, QEvent *event)
         RichTextBox *body = m_r->body(k);
         if (watched == body && type == QEvent::ContextMenu)
             return true;
-        if (watched == body && type == QEvent::FocusIn)
-            showFocused(body);
         // Tab stays a character of the body; Shift+Tab goes back to the element before it.
         if (watched == body && type == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
@@ -240,9 +237,9 @@ void ReportEditor::watchChanges(QWidget *element)
     } else if (kind == QLatin1String("c_text")) {
         auto *box = static_cast<RichTextBox *>(element);
         connect(box, &QTextEdit::textChanged, this, [this, box] { c_text_Change(int(m_r->bodies().indexOf(box))); });
-        // What is typed in a body stays in view.
+        // What is typed in a body stays in view; a caret put by the mouse is in view already.
         connect(box, &QTextEdit::cursorPositionChanged, this, [this, box] {
-            if (box->hasFocus())
+            if (box->hasFocus() && QGuiApplication::mouseButtons() == Qt::NoButton)
                 showCaret(box);
         });
     }
@@ -327,8 +324,10 @@ template <typename Element, typename What> bool onElement(Element *element, What
 }
 } // namespace
 
-bool ReportEditor::focusBox(int i) { return onElement(m_r->boxes().value(i), [](QLineEdit *b) { b->setFocus(); }); }
-bool ReportEditor::focusField(int i) { return onElement(m_r->fieldBoxes().value(i), [](QLineEdit *b) { b->setFocus(); }); }
+// A writing aid gives the focus back to the box it wrote for: the page shows it. A body shows
+// the caret where the aid writes (a capture gives a body the focus and leaves the page).
+bool ReportEditor::focusBox(int i) { return onElement(m_r->boxes().value(i), [this](QLineEdit *b) { b->setFocus(); showFocused(b); }); }
+bool ReportEditor::focusField(int i) { return onElement(m_r->fieldBoxes().value(i), [this](QLineEdit *b) { b->setFocus(); showFocused(b); }); }
 bool ReportEditor::focusBody(int i) { return onElement(m_r->body(i), [](RichTextBox *b) { b->setFocus(); }); }
 
 bool ReportEditor::writeIntoBody(int i, const QString &text)
@@ -477,6 +476,11 @@ bool ReportEditor::tabFrom(QWidget *from, bool next)
     const int n = int(order.size());
     const int to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
     order[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // The page follows the keyboard only, and only here, by Enter and by the writing aids: a
+    // focus that the window system moves (a report or window brought forward, a click giving
+    // the focus back to the last box, the MDI child's own walk) leaves the page where it is.
+    if (m_r->isVisible())
+        showFocused(order[to]);
     return true;
 }
 
@@ -526,8 +530,8 @@ void ReportEditor::c_dan_Click(int i)
     QLineEdit *box = m_r->boxes().value(i);
     if (!box)
         return;
-    m_r->viewport()->setFocus();
-    box->setFocus();
+    m_r->viewport()->setFocus(Qt::MouseFocusReason);
+    box->setFocus(Qt::MouseFocusReason);
 }
 
 void ReportEditor::c_dan_GotFocus(int i)
@@ -556,8 +560,11 @@ void ReportEditor::c_dan_KeyPress(int i)
     QVector<int> tabs;
     for (QLineEdit *b : m_r->boxes())
         tabs.append(ctlHelpContext(b));
-    for (int j : enterChain(tabs, i, 0))
+    const QVector<int> chain = enterChain(tabs, i, 0);
+    for (int j : chain)
         m_r->boxes()[j]->setFocus();
+    if (!chain.isEmpty())
+        showFocused(m_r->boxes()[chain.last()]);
 }
 
 void ReportEditor::c_dan_DblClick(int i)
@@ -655,8 +662,8 @@ void ReportEditor::t_field_Click(int i)
     QLineEdit *box = m_r->fieldBoxes().value(i);
     if (!box)
         return;
-    m_r->viewport()->setFocus();
-    box->setFocus();
+    m_r->viewport()->setFocus(Qt::MouseFocusReason);
+    box->setFocus(Qt::MouseFocusReason);
 }
 
 void ReportEditor::t_field_GotFocus(int i)
@@ -698,8 +705,11 @@ void ReportEditor::t_field_KeyPress(int i)
     QVector<int> tabs;
     for (QLineEdit *b : m_r->fieldBoxes())
         tabs.append(ctlHelpContext(b));
-    for (int j : enterChain(tabs, i, 1))
+    const QVector<int> chain = enterChain(tabs, i, 1);
+    for (int j : chain)
         m_r->fieldBoxes()[j]->setFocus();
+    if (!chain.isEmpty())
+        showFocused(m_r->fieldBoxes()[chain.last()]);
 }
 
 void ReportEditor::t_field_DblClick(int i)

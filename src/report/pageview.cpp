@@ -501,6 +501,10 @@ ReportPageView::Pictures ReportPageView::load(const PageSource &src)
     if (page.logo.visible)
         showPicture(m_logo, page.logo);
     loadAnnotationPicture(l, page);
+    // A page laid out anew (a new examination, another template, a stored report) is shown
+    // from its top, where its header is, not where the page before was scrolled to.
+    m_vs->setValue(0);
+    m_hs->setValue(0);
     return shown;
 }
 

@@ -15,6 +15,7 @@
 #include "model/examrecord.h"
 #include "model/numbering.h"
 #include "model/reportinfront.h"
+#include "model/zhucolumns.h"
 #include "records/patientpanel.h"
 #include "records/reportside.h"
 #include "records/w_fieldopen.h"
@@ -22,7 +23,6 @@
 #include "report/examnumber.h"
 #include "report/examsave.h"
 #include "report/w_rpt.h"
-#include "widgets/clicklabel.h"
 #include "widgets/shell.h"
 
 #include <QComboBox>
@@ -489,6 +489,10 @@ bool saveBg()
         if (!reportSave(saveExam(report, recordOf(openedDocument()), false), report))
             return false;
         openedDocument().setModified(false);
+        // The tab names the examination as it is stored now.
+        const QString name = openedDocument().recordValue(zhu::kName);
+        if (TabShell *bar = TabShell::existing(); bar && !name.isNull())
+            bar->nameOpenedTab(name);
         afterSave(report);
         return true;
     }
@@ -743,7 +747,7 @@ bool openStoredExam(const StoredRow &row, const QString &templ)
     reportInFront().setOpenedExamOpen(true);
 
     if (TabShell *bar = TabShell::existing()) {
-        bar->lbtab[2]->setText(TabShell::openedCaption(rowText(row, QStringLiteral("姓名"))));
+        bar->nameOpenedTab(rowText(row, zhu::kName));
         bar->showtab();
     }
     selRpt(openedDocument().templ());

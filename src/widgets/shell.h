@@ -46,6 +46,8 @@ public:
     virtual void showtab() = 0;
     virtual void hidetab() = 0;
     virtual void dangqianbg() = 0;
+    // The opened-report tab is captioned with the patient's name (its mark kept).
+    virtual void nameOpenedTab(const QString &name) = 0;
 
     QVector<ClickLabel *> lbtab;         // tab captions: video, current report, opened report
     ClickLabel *tclose = nullptr;        // closes the opened report; shown while one is open

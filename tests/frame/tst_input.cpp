@@ -19,6 +19,7 @@
 #include "platform/password.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/serial/linesource.h"
+#include "report/reportdocs.h"
 #include "report/w_rpt.h"
 #include "templates/frmbook_sel.h"
 
@@ -193,6 +194,48 @@ private Q_SLOTS:
         press(Qt::Key_F6);
         QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告尚未保存,是否保存?")});
         QCOMPARE(stills(), 1);
+    }
+
+    // A hot key or foot-switch still that comes while a command runs is carried out after it,
+    // in the order it came: F6, F4, the foot switch and F4 again, all pressed while the save
+    // of F7 refreshes the lists (letting events through), give the next examination and then
+    // three stills in it; none lands in the examination saved.
+    void keysDuringACommandRunAfterIt()
+    {
+        FakeLine *line = nullptr;
+        startStationWithFootSwitch(&line);
+        QVERIFY(line && line->isOpen());
+        w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
+        for (RichTextBox *b : cur->bodies())
+            if (!b->isHidden())
+                b->setText(QStringLiteral("输入"));
+        const QString saved = currentDocument().id();
+        const QString savedImages = currentDocument().imageDir();
+
+        std::function<void()> &refresh = reportdocs::docHooks().refreshQuickSearch;
+        const std::function<void()> before = refresh;
+        const auto restore = qScopeGuard([&] { refresh = before; });
+        int refreshes = 0;
+        QString inRefresh;   // what the station was doing while the save refreshed
+        refresh = [&] {
+            if (before)
+                before();
+            if (refreshes++ > 0)
+                return;
+            press(Qt::Key_F6);
+            press(Qt::Key_F4);
+            line->event(LineSource::CtsChanged);
+            ticker.fire();
+            press(Qt::Key_F4);
+            QCoreApplication::processEvents();
+            inRefresh = QStringLiteral("%1 %2").arg(currentDocument().id()).arg(stills());
+        };
+        press(Qt::Key_F7);
+        QCOMPARE(inRefresh, saved + QStringLiteral(" 0"));
+        QTRY_COMPARE(stills(), 3);
+        QVERIFY(currentDocument().id() != saved);
+        QCOMPARE(ImageStore(savedImages).stills().size(), 0);
+        QVERIFY(DialogSeam::asked().isEmpty());
     }
 
     // A port that cannot be opened is said once, not at every reopening, in Chinese and in a

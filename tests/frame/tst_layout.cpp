@@ -84,6 +84,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegion>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -938,6 +939,56 @@ private Q_SLOTS:
         if (m_boxOwner && m_boxOwner != mdi)
             m_boxOwner->close();
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n") + faults.join(QLatin1Char('\n'))));
+    }
+
+    // The opened examination's tab with a name of three and of ten characters: its close cross
+    // lies on the tab strip, on the screen and under the mouse where it is drawn, the whole
+    // caption is shown beside it, and the report buttons keep clear of the strip and of the
+    // right-hand group. A name longer than the bar has room for is shortened, whole in its tip.
+    void openedTabCrossOnTheStrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("three characters") << QStringLiteral("李四娘") << true;
+        QTest::newRow("ten characters") << QStringLiteral("欧阳娜娜丽丽莎莎云云") << true;
+        QTest::newRow("longer than the bar") << QStringLiteral("欧阳娜娜丽丽莎莎云云").repeated(8) << false;
+    }
+
+    void openedTabCrossOnTheStrip()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, whole);
+        w_pkvkey *bar = w_pkvkey::existing();
+        QVERIFY(bar);
+        mdi->show();
+        bar->nameOpenedTab(name);
+        bar->showtab();
+        const auto hide = qScopeGuard([bar] { bar->hidetab(); });
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->lbtab[2]->text(), w_pkvkey::openedCaption(name) + QChar(0x300A));
+
+        QWidget *cross = bar->tclose;
+        const QRect onStrip(cross->mapTo(bar->pictab, QPoint(0, 0)), cross->size());
+        QVERIFY2(bar->pictab->rect().contains(onStrip),
+                 qPrintable(QStringLiteral("the cross at %1,%2 %3x%4 lies off the strip of %5x%6")
+                                .arg(onStrip.x()).arg(onStrip.y()).arg(onStrip.width()).arg(onStrip.height())
+                                .arg(bar->pictab->width()).arg(bar->pictab->height())));
+        const QRect onScreen(cross->mapToGlobal(QPoint(0, 0)), cross->size());
+        QVERIFY(screenfit::availableArea(mdi).contains(onScreen));
+        QWidget *window = bar->window();
+        QCOMPARE(window->childAt(window->mapFromGlobal(onScreen.center())), cross);
+
+        QLabel *caption = bar->lbtab[2];
+        QVERIFY(caption->geometry().right() < cross->x());
+        QCOMPARE(caption->fontMetrics().horizontalAdvance(caption->text()) <= caption->width(), whole);
+        QCOMPARE(caption->toolTip(), whole ? QString() : caption->text());
+
+        const QRect strip = bar->pictab->geometry();
+        const QRect group(bar->exbt_blgl->mapTo(bar, QPoint(0, 0)), bar->exbt_blgl->size());
+        for (QPushButton *b : {bar->pkv_new, bar->pkv_save, bar->pkv_print, bar->pkv_cj}) {
+            QVERIFY2(!b->geometry().intersects(strip), qPrintable(b->objectName()));
+            QVERIFY2(b->geometry().right() < group.left(), qPrintable(b->objectName()));
+        }
     }
 
     // The place a window stored when it last closed (its frame's corner, in twips), given back

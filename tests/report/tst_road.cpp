@@ -18,6 +18,7 @@
 #include "printing/reportprint.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
+#include "report/editor.h"
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
 #include "widgets/clicklabel.h"
@@ -29,6 +30,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <memory>
 
@@ -478,6 +482,200 @@ private Q_SLOTS:
         QCOMPARE(mdi->cb_rptlist->currentText(), kEndo);
         QCOMPARE(body(current(), kFindings)->Text(), QStringLiteral("正在写的"));
         QVERIFY(QDir(st->path(QStringLiteral("txtopentemp"))).entryList({QStringLiteral("*.rtf")}).isEmpty());
+    }
+
+    // The page moves only to follow the keyboard. With the focus in 姓名 and the page scrolled to
+    // its foot, a click or double-click on the caption 检查医师, a click on the page, on the
+    // scroll bar or into a box there, a wheel notch and the window activated again leave the page
+    // where the operator looks, as does the report brought forward again; Tab, Enter and a
+    // writing aid bring their box into view.
+    void pageFollowsTheKeyboardOnly_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("follows");
+        for (const char *a : {"click on a caption", "double-click on a caption", "click on the page",
+                              "click on the scroll bar", "click into a box", "click into a body", "wheel",
+                              "window activated", "video and back"})
+            QTest::newRow(a) << QString::fromLatin1(a) << false;
+        for (const char *a : {"Tab", "Enter", "writing aid", "writing aid into a body"})
+            QTest::newRow(a) << QString::fromLatin1(a) << true;
+    }
+    void pageFollowsTheKeyboardOnly()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, follows);
+        QStringList opened;
+        const EditorHooks hooks = editorHooks();
+        const auto restore = qScopeGuard([hooks] { editorHooks() = hooks; });
+        editorHooks().fieldList = [&opened](const QString &c, const QString &, int, const QString &) { opened << c; };
+        w_rpt *r = current();
+        mdi->showrpt();
+        QVERIFY(QTest::qWaitForWindowActive(mdi));
+        QLineEdit *name = fieldBox(r, QStringLiteral("姓名"));
+        QLineEdit *doctor = fieldBox(r, QStringLiteral("检查医师"));
+        QVERIFY(name && doctor);
+        QLabel *caption = r->fieldCaptions()[r->fieldBoxes().indexOf(doctor)];
+        QTest::mouseClick(name, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), name);
+        QScrollBar *bar = r->verticalBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        int stays = bar->value();
+        const int shown = r->horizontalBar()->isHidden() ? r->viewport()->height() : r->horizontalBar()->y();
+        const auto inView = [r, shown](QWidget *w) {
+            return QRect(0, 0, r->verticalBar()->x(), shown).contains(QRect(w->mapTo(r->viewport(), QPoint()), w->size()));
+        };
+        QVERIFY(inView(caption) && !inView(name));
+        // A box or body clicked where the page shows its top, its foot cut off by the window.
+        const auto footCut = [&](QWidget *w) {
+            bar->setValue(w->y() + w->height() - 6 - shown);
+            stays = bar->value();
+            QVERIFY(!inView(w));
+        };
+
+        QWidget *focused = name;
+        if (action == QLatin1String("click on a caption")) {
+            QTest::mouseClick(caption, Qt::LeftButton);
+        } else if (action == QLatin1String("double-click on a caption")) {
+            QTest::mouseClick(caption, Qt::LeftButton);
+            QTest::mouseDClick(caption, Qt::LeftButton);
+            QCOMPARE(opened, QStringList{QStringLiteral("检查医师")});
+        } else if (action == QLatin1String("click on the page")) {
+            QTest::mouseClick(r->pageWidget(), Qt::LeftButton, {}, caption->geometry().topLeft() - QPoint(0, 8));
+        } else if (action == QLatin1String("click on the scroll bar")) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - bar->width() - 2));
+        } else if (action == QLatin1String("click into a box")) {
+            footCut(doctor);
+            QTest::mouseClick(doctor, Qt::LeftButton, {}, QPoint(4, 4));
+            focused = doctor;
+        } else if (action == QLatin1String("click into a body")) {
+            // On its line that the window's edge cuts: the caret put there is not followed.
+            RichTextBox *opinion = body(r, kOpinion);
+            opinion->setText(QStringLiteral("一\n二\n三\n四\n五\n六\n七\n八\n九\n十"));
+            footCut(opinion);
+            const QPoint edge(opinion->mapTo(r->viewport(), QPoint()).x() + 8, shown - 2);
+            QTest::mouseClick(opinion->viewport(), Qt::LeftButton, {}, opinion->viewport()->mapFrom(r->viewport(), edge));
+            focused = opinion;
+        } else if (action == QLatin1String("wheel")) {
+            const QPoint at = caption->mapTo(r->viewport(), QPoint(2, 2));
+            QWheelEvent wheel(at, r->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(r->viewport(), &wheel);
+        } else if (action == QLatin1String("window activated")) {
+            w_fieldwrite *panel = w_fieldwrite::instance();
+            panel->show();
+            panel->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(panel));
+            mdi->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(mdi));
+        } else if (action == QLatin1String("video and back")) {
+            mdi->showvideo();
+            mdi->showrpt();
+            focused = QApplication::focusWidget();   // wherever the report puts it
+        } else if (action == QLatin1String("Tab")) {
+            QTest::keyClick(name, Qt::Key_Tab);
+            focused = fieldBox(r, QStringLiteral("性别"));
+        } else if (action == QLatin1String("Enter")) {
+            QTest::keyClick(name, Qt::Key_Return);
+            focused = fieldBox(r, QStringLiteral("性别"));
+        } else if (action == QLatin1String("writing aid")) {
+            // The word picker gives the focus back to the box that had it.
+            QVERIFY(r->editor()->focusField(r->fieldBoxes().indexOf(name)));
+        } else if (action == QLatin1String("writing aid into a body")) {
+            // A symbol or phrase goes where the body's caret is, at its top.
+            RichTextBox *findings = body(r, kFindings);
+            QVERIFY(!inView(findings));
+            QVERIFY(r->editor()->focusBody(r->bodies().indexOf(findings)));
+            QVERIFY(r->editor()->writeIntoBody(r->bodies().indexOf(findings), QStringLiteral("胃")));
+            focused = findings;
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), focused);
+        if (auto *text = qobject_cast<RichTextBox *>(focused); text && follows) {
+            const QRect caret = text->cursorRect().translated(text->viewport()->mapTo(r->viewport(), QPoint()));
+            QVERIFY(QRect(0, 0, r->verticalBar()->x(), shown).contains(caret));
+        } else if (follows) {
+            QVERIFY(inView(focused));
+        } else {
+            QCOMPARE(bar->value(), action == QLatin1String("wheel") ? stays - 24 : stays);
+        }
+    }
+
+    // The current report keeps its place while a stored examination is opened beside it and
+    // closed again.
+    void pageStaysBesideTheOpenedReport()
+    {
+        w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("李四"));
+        mdi->save_bg();
+        mdi->new_bg();
+        w_rpt *r = current();
+        QVERIFY(QTest::qWaitForWindowActive(mdi));
+        QTest::mouseClick(fieldBox(r, QStringLiteral("姓名")), Qt::LeftButton);
+        r->verticalBar()->setValue(r->verticalBar()->maximum());
+        const int foot = r->verticalBar()->value();
+        QVERIFY(foot > 0);
+        QVERIFY(reportdocs::openStoredExam(storedRow(1)));
+        QTRY_COMPARE(activeReport(), w_rpt::byTag(QStringLiteral("rpt_open")));
+        mdi->closeopen();
+        QCOMPARE(activeReport(), r);
+        QCoreApplication::processEvents();
+        QCOMPARE(r->verticalBar()->value(), foot);
+    }
+
+    // A page laid out anew shows its top: a new examination (F6, 新建) and another template,
+    // after the operator scrolled the page before to its foot.
+    void newPageStartsAtTheTop_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("F6") << "F6";
+        QTest::newRow("新建") << "new";
+        QTest::newRow("another template") << "template";
+    }
+    void newPageStartsAtTheTop()
+    {
+        QFETCH(QString, route);
+        mdi->showrpt();
+        body(current(), kFindings)->setText(QStringLiteral("食管通畅"));
+        mdi->save_bg();
+        QScrollBar *bar = current()->verticalBar();
+        bar->setValue(bar->maximum());
+        QVERIFY(bar->value() > 0);
+        if (route == QLatin1String("F6"))
+            StationInput::instance()->keyPressed(QStringLiteral("F6"), false);
+        else if (route == QLatin1String("new"))
+            mdi->new_bg();
+        else
+            mdi->cb_rptlist->setCurrentText(kStandard);
+        QVERIFY(route == QLatin1String("template") || currentDocument().id() == QStringLiteral("2"));
+        QCOMPARE(current()->verticalBar()->value(), 0);
+    }
+
+    // The opened examination's tab names the patient as stored: a name changed in its panel
+    // shows on the tab once it is saved (the mark kept), not when the save is refused.
+    void openedTabFollowsTheSavedName()
+    {
+        const QChar mark(0x300A);
+        w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("李四"));
+        body(current(), kFindings)->setText(QStringLiteral("食管通畅"));
+        mdi->save_bg();
+        QVERIFY(reportdocs::openStoredExam(storedRow(1)));
+        w_pkvkey *bar = w_pkvkey::existing();
+        QCOMPARE(bar->lbtab[2]->text(), QStringLiteral("李四的报告") + mark);
+
+        w_fieldopen::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("李四娘"));
+        appState().g_right_modify_report = false;
+        mdi->save_bg();
+        QCOMPARE(rowText(1, QStringLiteral("姓名")), QStringLiteral("李四"));
+        QCOMPARE(bar->lbtab[2]->text(), QStringLiteral("李四的报告") + mark);
+
+        appState().g_right_modify_report = true;
+        DialogSeam::reset();
+        mdi->save_bg();
+        QCOMPARE(rowText(1, QStringLiteral("姓名")), QStringLiteral("李四娘"));
+        QCOMPARE(bar->lbtab[2]->text(), QStringLiteral("李四娘的报告") + mark);
+        // With the current report in front the tab keeps the name, without the mark.
+        bar->dangqianbg();
+        QCOMPARE(bar->lbtab[2]->text(), QStringLiteral("李四娘的报告"));
     }
 
     // The layout file in use follows the report shown, so that the standard-template rules of

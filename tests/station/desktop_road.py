@@ -8,7 +8,10 @@ image list's device window, a second start of the program on the same station fo
 and ends; the station runs on), the template selector's text sent by Esc, a name in the patient
 panel (seen on the screen), the report's header typed with Tab between its boxes, save, print (to
 PDF: the machine has no printer), the case browser, the settings opened and closed without a
-change, quit. Then the files and the database are read.
+change, the page scrolled to its foot by the wheel and a caption there clicked and double-clicked
+(the page stays), F6 (the new report shows its top), the stored examination opened from the case
+browser and closed with its tab's cross, F7 with two F4 right after it (a still each), quit. Then
+the files and the database are read.
 
 The screen is read with ImageMagick's import, which sees every window.
 
@@ -28,7 +31,7 @@ import time
 
 WAIT = 90            # seconds for a window or a file to appear
 MAIN = '^医学影像图文工作站$'
-NAME = 'ROAD'
+NAME = '张三丰'         # three characters: the width of most names on the opened examination's tab
 PASSWORD = 'road2026'
 SELECTED = 'SELONCE'
 
@@ -204,6 +207,45 @@ def cyan_box(rows, x0, y0, x1, y1):
         if hit:
             return hit[0][0], y
     return None
+
+
+PAGE_WIDTH, PAGE_HEIGHT = 753, 1097
+FOOT_LINE = 975          # the installed template's lowest thick line (3 rows), near the page's foot
+HEAD_LINE = 96           # and its highest, under the title
+
+
+def page_lines(rows, left, top, bottom):
+    """The template's full-width lines seen on the page between top and bottom: (first row,
+    thickness) of each run of rows whose band from 40 to 713 is (nearly) all drawn."""
+    found, start = [], None
+    for y in range(top, bottom + 1):
+        drawn = y < bottom and sum(1 for p in rows[y][left + 40:left + 713] if p != (255, 255, 255)) >= 640
+        if drawn and start is None:
+            start = y
+        elif not drawn and start is not None:
+            found.append((start, y - start))
+            start = None
+    return found
+
+
+def first_dark(rows, x0, y0, x1, y1):
+    """The leftmost group of dark pixels in the rectangle (columns without a gap of more than
+    two pixels) as its bounding box (left, top, right, bottom), or None."""
+    columns = {}
+    for y in range(max(0, y0), min(len(rows), y1)):
+        for x in range(max(0, x0), min(len(rows[y]), x1)):
+            if max(rows[y][x]) < 90:
+                columns.setdefault(x, []).append(y)
+    if not columns:
+        return None
+    xs = sorted(columns)
+    right = xs[0]
+    for x in xs[1:]:
+        if x - right > 3:
+            break
+        right = x
+    ys = [y for x in xs if x <= right for y in columns[x]]
+    return xs[0], min(ys), right, max(ys)
 
 
 class Road:
@@ -499,6 +541,13 @@ class Road:
         tops = [y for y, length in starts[left] if length >= 700]
         return (left, min(tops)) if tops else None
 
+    def header_box(self, name):
+        """A point inside the value box of a header field of the report in front, its page at
+        the top, right of its caption."""
+        left, top = self.desk.until(lambda: self.page_on_screen(self.desk.screen()), 'the report page on the screen')
+        fx, fy, fw = template_field(self.station, '内镜报告', name)
+        return left + fx + fw - 12, top + fy + 9
+
     def type_header(self, fields):
         """The report in front, a click into its 姓名 box, then each value typed with Tab
         between them: (field, value) pairs of the installed template's header. The box of each
@@ -521,7 +570,142 @@ class Road:
                        'the %s box focused on the screen' % name)
             if i == 0:
                 desk.keys('ctrl+a')
+                # xdotool maps a character the keyboard lacks to a spare key for each press: the
+                # first such press may come before the program has read the new map, and is
+                # lost. Typed once to let it read one, then typed over.
+                desk.type(value)
+                desk.keys('ctrl+a')
             desk.type(value)
+
+
+    # ---- the report page ----
+
+    def page_place(self):
+        """The page's left and the viewport's top and bottom on the screen, seen with the page
+        at its top: its first rows are blank, and its left column is white down to the
+        viewport's end."""
+        desk = self.desk
+        left, top = desk.until(lambda: self.page_on_screen(desk.screen()), 'the report page on the screen')
+        rows = desk.screen()
+        bottom = top
+        while bottom < len(rows) and rows[bottom][left + 1] == (255, 255, 255):
+            bottom += 1
+        return left, top, bottom
+
+    def page_top(self, place, keep=None):
+        """Where the page's top lies on the screen now (above the viewport when scrolled), from
+        the lowest thick line of the template in sight: the head line lies at most its own
+        height below the viewport's top, the foot line further down."""
+        left, top, bottom = place
+        lines = [l for l in page_lines(self.desk.screen(keep), left, top, bottom) if l[1] == 3]
+        if not lines:
+            raise Failure('no line of the template is seen on the page')
+        first, _ = lines[-1]
+        return first - (FOOT_LINE if first - top > HEAD_LINE else HEAD_LINE)
+
+    def scroll_to_foot(self, place):
+        """The mouse wheel over the page until it goes no further; the page's top on the
+        screen then."""
+        left, top, bottom = place
+        desk = self.desk
+        desk.xdo('mousemove', left + PAGE_WIDTH // 2, (top + bottom) // 2)
+        desk.xdo('click', '--repeat', 60, '--delay', 15, 5)
+        last = [None]
+
+        def settled():
+            now = self.page_top(place)
+            same, last[0] = now == last[0], now
+            return same and now is not None and now < top
+        desk.until(settled, 'the page scrolled by the wheel')
+        return last[0]
+
+    def page_clicks(self):
+        """With the focus in 姓名 and the page scrolled to its foot by the wheel, a click on the
+        caption 检查医师 leaves the page where it is; a double-click on it opens its settings
+        (项目内容设置), nothing else, and the page stays."""
+        desk = self.desk
+        self.click(self.tab(1))
+        place = self.page_place()
+        left, top, bottom = place
+        fx, fy, fw = template_field(self.station, '内镜报告', '姓名')
+        x, y = left + fx + fw - 12, top + fy + 9
+        desk.xdo('mousemove', x, y)
+        desk.xdo('click', 1)
+        desk.until(lambda: desk.screen()[y][x] == CYAN, 'the 姓名 box focused')
+        page = self.scroll_to_foot(place)
+        cx, cy, _ = template_field(self.station, '内镜报告', '检查医师')
+        at = left + cx + 20, page + cy + 9
+        if not top < at[1] < bottom:
+            raise Failure('the caption 检查医师 is not in sight at the foot of the page (%d)' % at[1])
+        desk.xdo('mousemove', *at)
+        desk.xdo('click', 1)
+        self.page_stays(place, page, 'a click on the caption 检查医师')
+        before = set(desk.titles())
+        desk.xdo('click', '--repeat', 2, '--delay', 80, 1)
+        settings = desk.window('^项目内容设置$')
+        self.known.add(settings)
+        self.page_stays(place, page, 'a double-click on the caption 检查医师')
+        others = [t for w, t in desk.titles().items() if w not in before and w != settings]
+        if others:
+            raise Failure('the double-click on 检查医师 opened %r too' % others)
+        desk.activate(settings)
+        desk.keys('alt+F4')
+        desk.gone('^项目内容设置$')
+        self.page_stays(place, page, 'the settings closed')
+        return place
+
+    def page_stays(self, place, page, what):
+        for _ in range(5):      # it stays: looked at a few times
+            now = self.page_top(place, 'page.ppm')
+            if now != page:
+                raise Failure('%s moved the page from %d to %d on the screen' % (what, page, now))
+            time.sleep(0.2)
+
+    # ---- the opened examination's tab ----
+
+    def opened_tab_cross(self, rows):
+        """The close cross of the opened examination's tab on the screen, as (left, top, right,
+        bottom), or None: the first dark mark right of the tab's left end in the band of the
+        tab's top, above its caption."""
+        x0, y0, w, _ = self.client_on_screen()
+        top = y0 + twips(450) + twips(225)
+        return first_dark(rows, x0 + twips(3465), top + 1, x0 + w // 2, top + 11)
+
+    def opened_tab_gone(self, rows):
+        """The strip is white where the opened examination's tab was."""
+        x0, y0, _, _ = self.client_on_screen()
+        top = y0 + twips(450) + twips(225)
+        return colours(rows, x0 + twips(3465), top, x0 + twips(5100) - 4, top + twips(465)) == {(255, 255, 255)}
+
+    def open_and_close_stored(self, number):
+        """The stored examination opened from the case browser (a double-click on its row), its
+        tab seen with the close cross on the screen, and closed with the cross."""
+        desk = self.desk
+        self.click(self.group_button(675, 1275))
+        browser = desk.window('^病历管理$')
+        self.known.add(browser)
+        desk.activate(browser)
+        bx, by, bw, bh = self.window_on_screen(browser)
+        # The grid's first row, below its header.
+        grid = twips(135), twips(540)
+        desk.xdo('mousemove', bx + grid[0] + 40, by + grid[1] + 36)
+        desk.xdo('click', '--repeat', 2, '--delay', 80, 1)
+        cross = desk.until(lambda: self.opened_tab_cross(desk.screen('opened-tab.ppm')),
+                           "the close cross of the opened examination's tab on the screen")
+        if self.desk.windows('^病历管理$'):
+            desk.activate(browser)
+            desk.keys('alt+F4')
+            desk.gone('^病历管理$')
+        x0, y0, _, _ = self.client_on_screen()
+        left, top, right, bottom = cross
+        # Its caption is marked red, the selected tab's colour.
+        tab_top = y0 + twips(450) + twips(225)
+        if (255, 0, 0) not in colours(desk.screen(), x0 + twips(3465), tab_top, left, tab_top + twips(465)):
+            raise Failure("the opened examination's tab is not marked red")
+        print('  the cross at %d-%d of the %d-pixel screen' % (left - x0, right - x0, desk.width))
+        self.click(((left + right) // 2 - x0, (top + bottom) // 2 - y0))
+        desk.until(lambda: self.opened_tab_gone(desk.screen('closed-tab.ppm')),
+                   "the opened examination's tab closed by its cross")
 
 
 def selected_row(rows, client):
@@ -756,6 +940,43 @@ def run(road):
         raise Failure('the report printed after the settings differs:\n%s\n----\n%s'
                       % (first_text, pdf_text(second)))
 
+    print('the page stays where the operator looks: the caption 检查医师 at its foot clicked, double-clicked')
+    place = road.page_clicks()
+
+    print('F6 with the page scrolled to its foot: the new report shows the top of its page')
+    second = '2'
+
+    def new_report_at_top(_):
+        try:
+            at_top = road.page_top(place, 'new-report.ppm') == place[1]
+        except Failure:
+            at_top = False
+        return at_top and os.path.isdir(exam_dir(station, second))
+    road.hot_key('F6')
+    road.answer_boxes(new_report_at_top, 'the new report at the top of its page')
+
+    print('the stored examination of %s: opened from the case browser, closed with its cross' % NAME)
+    road.open_and_close_stored(number)
+    # The new report is back as it was left: at the top of its page.
+    road.page_stays(place, place[1], 'the stored examination opened and closed')
+
+    print('F7 then F4 twice at once: a still for each F4, also one pressed during the save')
+    x, y = road.header_box('姓名')
+    desk.xdo('mousemove', x, y)
+    desk.xdo('click', 1)
+    desk.until(lambda: desk.screen()[y][x] == CYAN, 'the 姓名 box of the new report focused')
+    desk.type('TWO')
+    desk.activate(road.main)
+    desk.keys('F7', 'F4', 'F4')
+    second_images = os.path.join(exam_dir(station, second), 'image')
+    road.answer_boxes(lambda n: read_row(db, second) == [('TWO',)]
+                      and len([f for f in os.listdir(second_images) if f.endswith('.bmp')]) >= 2,
+                      'the second examination saved with two stills')
+    time.sleep(1)
+    stills = sorted(f for f in os.listdir(second_images) if f.endswith('.bmp'))
+    if stills != ['0.bmp', '1.bmp']:
+        raise Failure('the stills of F4 F4 after F7: %s' % stills)
+
     print('quit: 退出')
     road.click(road.group_button(3450, 1410))
     road.answer_boxes(lambda n: road.proc.poll() is not None, 'the station to end')
@@ -775,7 +996,7 @@ def run(road):
     if not os.path.exists(copy) or read_row(copy, number) != [(NAME,)]:
         raise Failure('the database copy %s lacks the examination' % copy)
     counter = read_ini(ini).decode('gbk')
-    if '当前=2' not in counter.replace(' ', ''):
+    if '当前=3' not in counter.replace(' ', ''):
         raise Failure('the examination counter did not advance')
 
 

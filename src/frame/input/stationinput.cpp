@@ -30,14 +30,25 @@ StationBusy::StationBusy()
 
 StationBusy::~StationBusy()
 {
-    --g_busy;
+    if (--g_busy == 0 && g_input)
+        g_input->commandEnded();
 }
 
 bool StationBusy::active()
 {
-    // The lock screen holds the station as a command does: no hot key or foot switch acts
+    return held() || refusing();
+}
+
+bool StationBusy::held()
+{
+    return g_busy > 0;
+}
+
+bool StationBusy::refusing()
+{
+    // The lock screen holds the station as a question does: no hot key or foot switch acts
     // under it, even one that reaches us past its grab (the system-wide keys).
-    return g_busy > 0 || dialogsOpen() > 0 || QApplication::activeModalWidget() || appState().g_screen_locked;
+    return dialogsOpen() > 0 || QApplication::activeModalWidget() || appState().g_screen_locked;
 }
 
 InputHooks &inputHooks()
@@ -100,13 +111,62 @@ void StationInput::keyPressed(const QString &name, bool altHeld)
     // Alt+F4 belongs to the window manager.
     if (altHeld && name.startsWith(QLatin1Char('F')))
         return;
-    if (StationBusy::active())
+    if (!name.isEmpty())
+        arrived(name);
+}
+
+void StationInput::arrived(const QString &key)
+{
+    if (StationBusy::refusing())
         return;
+    // A command that runs (a save refreshing its lists lets events through) is not
+    // interrupted: what comes meanwhile runs after it, in the order it came.
+    if (StationBusy::held() || !m_kept.isEmpty()) {
+        m_kept.enqueue(key);
+        commandEnded();
+        return;
+    }
+    run(key);
+}
+
+void StationInput::run(const QString &key)
+{
+    if (key.isEmpty()) {
+        const StationBusy busy;
+        if (W_MDI *mdi = W_MDI::existing())
+            mdi->captureCapImage();
+        return;
+    }
     W_MDI *mdi = W_MDI::existing();
     if (!mdi || !mdi->txt_km)
         return;
-    mdi->txt_km->setText(name);
+    mdi->txt_km->setText(key);
     dispatch(mdi->txt_km->text());
+}
+
+void StationInput::commandEnded()
+{
+    // From the event loop, once the command (and any outer one) has returned.
+    if (m_kept.isEmpty() || m_runPosted)
+        return;
+    m_runPosted = true;
+    QMetaObject::invokeMethod(this, &StationInput::runKept, Qt::QueuedConnection);
+}
+
+void StationInput::runKept()
+{
+    m_runPosted = false;
+    if (m_kept.isEmpty() || StationBusy::held())
+        return;     // the end of the command that holds the station asks again
+    if (StationBusy::refusing()) {
+        // A question or the lock came up outside a command: what was kept is not done under it.
+        qCWarning(lcInput) << "keys and stills dropped under a question or the lock:" << m_kept;
+        m_kept.clear();
+        return;
+    }
+    // One at a time: the end of its command brings the next.
+    run(m_kept.dequeue());
+    commandEnded();
 }
 
 void StationInput::dispatch(const QString &name)
@@ -182,9 +242,5 @@ void StationInput::setFootTicker(Ticker *ticker)
 
 void StationInput::footStill()
 {
-    if (StationBusy::active())
-        return;
-    const StationBusy busy;
-    if (W_MDI *mdi = W_MDI::existing())
-        mdi->captureCapImage();
+    arrived(QString());
 }

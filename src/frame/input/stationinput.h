@@ -1,11 +1,13 @@
 #pragma once
 // Input that reaches the station outside its windows' own events: the hot keys Esc and F4 to
 // F9 (system-wide on X11, in the station's own windows elsewhere) and the foot switch. Both
-// end in commands of the main window. One command at a time: while a hot-key command, the
-// quit or a restore runs, while any question waits for its answer, or while the lock screen is
-// up, further hot keys and foot-switch stills are dropped.
+// end in commands of the main window. One command at a time: a hot key or foot-switch still
+// that comes while a hot-key command, the quit or a restore runs is carried out after it, in
+// the order they came; while any question waits for its answer, or while the lock screen is
+// up, they are dropped.
 #include <QByteArray>
 #include <QObject>
+#include <QQueue>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -24,6 +26,10 @@ public:
     StationBusy &operator=(const StationBusy &) = delete;
     // A command holds the station, a question of the station is open, or the screen is locked.
     static bool active();
+    // A command holds the station.
+    static bool held();
+    // A question of the station waits for its answer, or the screen is locked.
+    static bool refusing();
 };
 
 // Windows that the hot keys reach and that may not exist (connected in frame/wiring); an
@@ -49,7 +55,8 @@ public:
     bool listenOn(const QByteArray &display, QString *error = nullptr);
     GlobalKeys *keys() const { return m_keys; }
 
-    // A key from the hook: dropped with Alt held on an F-key, and while the station is busy;
+    // A key from the hook: dropped with Alt held on an F-key, and while a question waits or
+    // the screen is locked; kept for later while a command runs (or keys kept before it wait);
     // otherwise its name goes to the main window's txt_km and its command runs.
     void keyPressed(const QString &name, bool altHeld);
     // The command of a key name.
@@ -63,14 +70,23 @@ public:
     // The foot switch's window timer, for tests that drive it.
     void setFootTicker(Ticker *ticker);
 
+    // A command ended: what came while it ran is carried out next.
+    void commandEnded();
+
 private:
     StationInput();
     ~StationInput() override;
     void footStill();
+    // A key (its name) or, for an empty name, a foot-switch still: run now, kept, or dropped.
+    void arrived(const QString &key);
+    void run(const QString &key);
+    void runKept();
 
     GlobalKeys *m_keys = nullptr;
     Ticker *m_ticker = nullptr;
     FootSwitch *m_foot = nullptr;
     QString m_device;
     QString m_reportedDevice;
+    QQueue<QString> m_kept;       // keys and stills (empty names) that came during a command
+    bool m_runPosted = false;
 };

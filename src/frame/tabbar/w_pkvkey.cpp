@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace {
 
@@ -35,11 +36,14 @@ const QChar kActiveMark(0x300A);   // 《 marks the tab of the active report
 
 QPointer<w_pkvkey> g_instance;
 
+// The bar lies in the main window's styled title strip, where a colour given by the palette
+// alone is not drawn: the widget's own style sheet gives it too.
 void setTextColour(QWidget *w, const QColor &c)
 {
     QPalette pal = w->palette();
     pal.setColor(QPalette::WindowText, c);
     w->setPalette(pal);
+    w->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
 }
 
 // The station ships no tab pictures; these are drawn in the size the bar was laid out for.
@@ -78,6 +82,39 @@ QPixmap lockPicture()
     p.fillRect(QRectF(w * 0.2, w * 0.4, w * 0.6, w * 0.45), QColor(200, 150, 40));
     return pm;
 }
+
+// The opened report's caption: the label keeps the whole caption, and where the tab cannot
+// be as wide as the name it is drawn with the name shortened, "的报告" and the mark kept.
+class TabCaption : public ClickLabel {
+public:
+    using ClickLabel::ClickLabel;
+
+    bool fits() const { return fontMetrics().horizontalAdvance(text()) <= contentsRect().width(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (fits()) {
+            ClickLabel::paintEvent(event);
+            return;
+        }
+        const QFontMetrics fm = fontMetrics();
+        const QRect r = contentsRect();
+        const QString caption = text();
+        const qsizetype cut = caption.lastIndexOf(QStringLiteral("的报告"));
+        const QString tail = cut > 0 ? caption.mid(cut) : QString();
+        const QString head = caption.left(caption.size() - tail.size());
+        const QString shown = fm.elidedText(head, Qt::ElideRight, r.width() - fm.horizontalAdvance(tail)) + tail;
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(r, int(alignment()), fm.elidedText(shown, Qt::ElideRight, r.width()));
+    }
+};
+
+// The report buttons' design places (twips), which move right as far as the tab strip grows.
+constexpr int kStripWidth = 5100;
+constexpr int kCommandLeft[4] = {5175, 6765, 8355, 9945};
+constexpr int kCommandWidth = 1455;
 
 QPushButton *greenButton(QWidget *parent, const char *name, const QString &caption, int left)
 {
@@ -135,11 +172,12 @@ void w_pkvkey::buildTabs()
 {
     pictab = new QWidget(this);
     pictab->setObjectName(QStringLiteral("pictab"));
-    pictab->setGeometry(0, tw(450), tw(5100), tw(690));
+    pictab->setGeometry(0, tw(450), tw(kStripWidth), tw(690));
     pictab->setAutoFillBackground(true);
     QPalette white = pictab->palette();
     white.setColor(QPalette::Window, Qt::white);
     pictab->setPalette(white);
+    pictab->setStyleSheet(QStringLiteral("#pictab { background-color: white; }"));   // as setTextColour
 
     imt1 = new QLabel(this);
     imt1->setObjectName(QStringLiteral("imt1"));
@@ -163,7 +201,7 @@ void w_pkvkey::buildTabs()
         tab->resize(tab->pixmap().size());
         tab->setCursor(Qt::PointingHandCursor);
         imtab << tab;
-        auto *label = new ClickLabel(captions[i], tab);
+        auto *label = i == 2 ? new TabCaption(captions[i], tab) : new ClickLabel(captions[i], tab);
         label->setObjectName(QStringLiteral("lbtab"));
         label->setProperty("index", i);
         label->setFont(songti(10.5, true));
@@ -202,10 +240,10 @@ void w_pkvkey::buildCloseBox()
 // The report commands, and the group with 病历管理, 选项, 退出, 帮助 and the user's name.
 void w_pkvkey::buildCommands()
 {
-    pkv_new = greenButton(this, "pkv_new", QStringLiteral("新建报告"), 5175);
-    pkv_save = greenButton(this, "pkv_save", QStringLiteral("保存报告"), 6765);
-    pkv_print = greenButton(this, "pkv_print", QStringLiteral("打印报告"), 8355);
-    pkv_cj = greenButton(this, "pkv_cj", QStringLiteral("采图"), 9945);
+    pkv_new = greenButton(this, "pkv_new", QStringLiteral("新建报告"), kCommandLeft[0]);
+    pkv_save = greenButton(this, "pkv_save", QStringLiteral("保存报告"), kCommandLeft[1]);
+    pkv_print = greenButton(this, "pkv_print", QStringLiteral("打印报告"), kCommandLeft[2]);
+    pkv_cj = greenButton(this, "pkv_cj", QStringLiteral("采图"), kCommandLeft[3]);
     connect(pkv_new, &QPushButton::clicked, this, [] { W_MDI::instance()->new_bg(); });
     connect(pkv_save, &QPushButton::clicked, this, [] { W_MDI::instance()->save_bg(); });
     connect(pkv_print, &QPushButton::clicked, this, [] { W_MDI::instance()->print_bg(); });
@@ -268,6 +306,7 @@ void w_pkvkey::buildTitleRow()
     yc.setColor(QPalette::Window, Qt::black);
     yc.setColor(QPalette::WindowText, Qt::red);
     lb_yc->setPalette(yc);
+    lb_yc->setStyleSheet(QStringLiteral("color: red; background-color: black;"));
     lb_yc->hide();
     connect(lb_yc, &ClickLabel::clicked, this, &w_pkvkey::lb_yc_Click);
 
@@ -313,6 +352,8 @@ void w_pkvkey::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // The right-hand group stays at the right end of the bar, whatever the window's width.
     Picture1->move(width() - Picture1->width() - tw(50), Picture1->y());
+    if (!imtab[2]->isHidden())
+        fitOpenedTab();
 }
 
 void w_pkvkey::markReportTab(int tab, bool on)
@@ -390,18 +431,46 @@ void w_pkvkey::showtab()
 
 void w_pkvkey::fitOpenedTab()
 {
-    // The designed tab holds a caption of about two characters: a longer name widens the tab,
-    // up to twice its width, so that the close cross never lies on the caption.
+    // The opened tab is as wide as its caption and close cross need (at least its designed
+    // width), up to the room the bar leaves before its right-hand group; a longer name is
+    // shortened. The strip grows to hold it and the report buttons move along, so the cross
+    // lies on the strip and on the screen.
     QLabel *caption = lbtab[2];
     const int designed = imt1->pixmap().width();
     const int gap = tw(45);
     const int need = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()) + 2 * gap
         + tclose->width();
-    const int width = qBound(designed, need, 2 * designed);
+    const int commands = tw(kCommandLeft[3] + kCommandWidth - kCommandLeft[0]);
+    const int stripEnd = Picture1->x() + exbt_blgl->x() - tw(90) - commands - tw(kCommandLeft[0] - kStripWidth);
+    const int room = stripEnd - tw(90) - imtab[2]->x();
+    const int width = std::max(designed, std::min(need, room));
     imtab[2]->setScaledContents(true);
     imtab[2]->resize(width, imtab[2]->height());
     tclose->move(width - gap - tclose->width(), tclose->y());
     caption->resize(tclose->x() - caption->x(), caption->height());
+    caption->setToolTip(static_cast<TabCaption *>(caption)->fits() ? QString() : caption->text());
+    layOutStrip();
+}
+
+void w_pkvkey::layOutStrip()
+{
+    int strip = tw(kStripWidth);
+    if (!imtab[2]->isHidden())
+        strip = std::max(strip, imtab[2]->geometry().right() + 1 + tw(90));
+    pictab->resize(strip, pictab->height());
+    const int shift = strip - tw(kStripWidth);
+    const QVector<QPushButton *> commands{pkv_new, pkv_save, pkv_print, pkv_cj};
+    for (int i = 0; i < commands.size(); ++i)
+        commands[i]->move(tw(kCommandLeft[i]) + shift, commands[i]->y());
+}
+
+void w_pkvkey::nameOpenedTab(const QString &name)
+{
+    QLabel *caption = lbtab[2];
+    const bool marked = caption->text().endsWith(kActiveMark);
+    caption->setText(openedCaption(name) + (marked ? QString(kActiveMark) : QString()));
+    if (!imtab[2]->isHidden())
+        fitOpenedTab();
 }
 
 void w_pkvkey::hidetab()
@@ -409,6 +478,7 @@ void w_pkvkey::hidetab()
     imtab[2]->hide();
     lbtab[2]->hide();
     tclose->hide();
+    layOutStrip();
     W_MDI::instance()->cmd_psn->setText(QStringLiteral("打印-保存-新建"));
     markReportTab(1, true);
 }

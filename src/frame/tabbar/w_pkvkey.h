@@ -27,6 +27,7 @@ public:
     void showtab() override;
     void hidetab() override;
     void dangqianbg() override;
+    void nameOpenedTab(const QString &name) override;
     QWidget *shellWidget() const override { return const_cast<w_pkvkey *>(this); }
     void wblgl();
 
@@ -73,6 +74,7 @@ private:
     void lb_yc_Click();
     void markReportTab(int tab, bool on);
     void fitOpenedTab();
+    void layOutStrip();
 
     qint64 m_backColor = 0;
 };
