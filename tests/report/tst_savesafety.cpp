@@ -2,6 +2,7 @@
 // started with a damaged or unwritable set.ini, and a first save that finds its number taken
 // all leave the saved examination as it was, and the next save takes a free number.
 #include "cases/openexam.h"
+#include "common/foldercontents.h"
 #include "common/stationfixture.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
@@ -123,28 +124,6 @@ private:
     static inline QStringList s_lines;
     QtMessageHandler m_previous = nullptr;
 };
-
-// Every entry under dir with its content (a link: where it points), to see that nothing there
-// changed.
-QMap<QString, QByteArray> contentsOf(const QString &dir)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo f = it.fileInfo();
-        QByteArray what = "folder";
-        if (f.isSymLink()) {
-            what = "link to " + f.symLinkTarget().toUtf8();
-        } else if (f.isFile()) {
-            QFile file(f.filePath());
-            what = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-        }
-        out.insert(QDir(dir).relativeFilePath(f.filePath()), what);
-    }
-    return out;
-}
 
 // What reopening the examination shows: its row, its first body and the name on its layout.
 struct Seen {
