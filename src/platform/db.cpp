@@ -7,10 +7,12 @@
 #include "platform/log.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 
+#include <functional>
 #include <sqlite3.h>
 
 namespace dbinternal {
@@ -108,16 +110,67 @@ QString rowCountTrigger(const QString &table, bool insert)
     return QStringLiteral("es_rowcount_%1_%2").arg(table.toLower(), insert ? QStringLiteral("ins") : QStringLiteral("del"));
 }
 
-bool keptCountTriggersExist(sqlite3 *h, const QString &table)
+// Whether every one of the named triggers is on the table: without all of them a kept figure
+// may be stale (a database set up elsewhere, or a table made anew).
+bool triggersExist(sqlite3 *h, const QString &table, const QStringList &names)
 {
+    QStringList quoted;
+    for (const QString &n : names)
+        quoted << sqlQuote(n);
     Stmt st;
     if (!st.prepare(h, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='trigger' AND tbl_name=%1 COLLATE NOCASE "
-                                      "AND name IN (%2, %3)")
-                           .arg(sqlQuote(table), sqlQuote(rowCountTrigger(table, true)),
-                                sqlQuote(rowCountTrigger(table, false))))
+                                      "AND name IN (%2)")
+                           .arg(sqlQuote(table), quoted.join(QLatin1Char(','))))
         || sqlite3_step(st.s) != SQLITE_ROW)
         return false;
-    return sqlite3_column_int(st.s, 0) == 2;
+    return sqlite3_column_int(st.s, 0) == names.size();
+}
+
+bool keptCountTriggersExist(sqlite3 *h, const QString &table)
+{
+    return triggersExist(h, table, {rowCountTrigger(table, true), rowCountTrigger(table, false)});
+}
+
+// The kept counts of one column's values (equal to one value; by day) are kept by three
+// triggers each: a row added, removed, and its value changed.
+QStringList columnTriggers(const QString &kind, const QString &table, const QString &column)
+{
+    QStringList names;
+    for (const char *on : {"ins", "del", "upd"})
+        names << QStringLiteral("es_%1_%2_%3_%4").arg(kind, table.toLower(), column.toLower(), QLatin1String(on));
+    return names;
+}
+
+// The row of es_rowcount that holds the count of a table's rows whose column equals value.
+QString valueCountKey(const QString &table, const QString &column, const QString &value)
+{
+    return QStringLiteral("%1.%2=%3").arg(table.toLower(), column.toLower(), value);
+}
+
+// A value's day: the first ten characters of a text (every stored date, with or without its
+// time), any other value as it is. A text sorts below a date written as the date alone exactly
+// when its day does, so the rows below a day are the counts of the days below it.
+QString dayKey(const QString &value)
+{
+    return QStringLiteral("CASE WHEN typeof(%1) = 'text' THEN substr(%1, 1, 10) ELSE %1 END").arg(value);
+}
+
+bool makeRowCountTable(sqlite3 *h, QString *error)
+{
+    return execSql(h, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbl TEXT PRIMARY KEY, n INTEGER NOT NULL)").arg(kRowCountTable), error);
+}
+
+const QString kDayCountTable = QStringLiteral("es_daycount");
+
+// Runs setup in one immediate transaction, so no row is written between a count and the
+// triggers that keep it.
+bool inWriteTransaction(sqlite3 *h, const std::function<bool()> &setup)
+{
+    if (!execSql(h, QStringLiteral("BEGIN IMMEDIATE"), nullptr))
+        return false;
+    const bool ok = setup();
+    execSql(h, ok ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), nullptr);
+    return ok;
 }
 } // namespace
 
@@ -127,24 +180,118 @@ bool keepRowCount(sqlite3 *h, const QString &table)
         return false;
     if (keptCountTriggersExist(h, table))
         return true;
-    // Counted once and kept by the triggers from then on, in one transaction: no row is written
-    // between the count and the triggers.
+    // Counted once and kept by the triggers from then on.
     const QString t = jetsql::quoteIdent(table);
     const QString key = sqlQuote(table.toLower());
-    QString error;
-    if (!execSql(h, QStringLiteral("BEGIN IMMEDIATE"), &error))
-        return false;
-    const bool ok =
-        execSql(h, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbl TEXT PRIMARY KEY, n INTEGER NOT NULL)").arg(kRowCountTable), &error)
-        && execSql(h, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(rowCountTrigger(table, true)), &error)
-        && execSql(h, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(rowCountTrigger(table, false)), &error)
-        && execSql(h, QStringLiteral("INSERT OR REPLACE INTO %1 (tbl, n) SELECT %2, count(*) FROM %3").arg(kRowCountTable, key, t), &error)
-        && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN UPDATE %3 SET n = n + 1 WHERE tbl = %4; END")
-                          .arg(rowCountTrigger(table, true), t, kRowCountTable, key), &error)
-        && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN UPDATE %3 SET n = n - 1 WHERE tbl = %4; END")
-                          .arg(rowCountTrigger(table, false), t, kRowCountTable, key), &error);
-    execSql(h, ok ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), nullptr);
-    return ok;
+    return inWriteTransaction(h, [&] {
+        QString error;
+        return makeRowCountTable(h, &error)
+            && execSql(h, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(rowCountTrigger(table, true)), &error)
+            && execSql(h, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(rowCountTrigger(table, false)), &error)
+            && execSql(h, QStringLiteral("INSERT OR REPLACE INTO %1 (tbl, n) SELECT %2, count(*) FROM %3").arg(kRowCountTable, key, t), &error)
+            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN UPDATE %3 SET n = n + 1 WHERE tbl = %4; END")
+                              .arg(rowCountTrigger(table, true), t, kRowCountTable, key), &error)
+            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN UPDATE %3 SET n = n - 1 WHERE tbl = %4; END")
+                              .arg(rowCountTrigger(table, false), t, kRowCountTable, key), &error);
+    });
+}
+
+bool keepValueCount(sqlite3 *h, const QString &table, const QString &column, const QString &value)
+{
+    const QStringList names = columnTriggers(QStringLiteral("valuecount"), table, column);
+    if (!h || (triggersExist(h, table, names) && keptValueCount(h, table, column, value) >= 0))
+        return h != nullptr;
+    const QString t = jetsql::quoteIdent(table), c = jetsql::quoteIdent(column), v = sqlQuote(value);
+    const QString key = sqlQuote(valueCountKey(table, column, value));
+    // The same comparison as a list's where clause makes, so the count is of exactly its rows.
+    const auto is = [&](const char *row) { return QStringLiteral("coalesce(%1.%2 = %3, 0)").arg(QLatin1String(row), c, v); };
+    return inWriteTransaction(h, [&] {
+        QString error;
+        bool ok = makeRowCountTable(h, &error)
+            // Another value of the column kept before has triggers no more.
+            && execSql(h, QStringLiteral("DELETE FROM %1 WHERE substr(tbl, 1, %2) = %3")
+                              .arg(kRowCountTable)
+                              .arg(valueCountKey(table, column, QString()).size())
+                              .arg(sqlQuote(valueCountKey(table, column, QString()))),
+                       &error);
+        for (const QString &n : names)
+            ok = ok && execSql(h, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(jetsql::quoteIdent(n)), &error);
+        return ok
+            && execSql(h, QStringLiteral("INSERT INTO %1 (tbl, n) SELECT %2, count(*) FROM %3 WHERE %4 = %5").arg(kRowCountTable, key, t, c, v), &error)
+            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN %3 BEGIN UPDATE %4 SET n = n + 1 WHERE tbl = %5; END")
+                              .arg(jetsql::quoteIdent(names[0]), t, is("NEW"), kRowCountTable, key), &error)
+            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 WHEN %3 BEGIN UPDATE %4 SET n = n - 1 WHERE tbl = %5; END")
+                              .arg(jetsql::quoteIdent(names[1]), t, is("OLD"), kRowCountTable, key), &error)
+            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 <> %5 BEGIN "
+                                         "UPDATE %6 SET n = n + %5 - %4 WHERE tbl = %7; END")
+                              .arg(jetsql::quoteIdent(names[2]), c, t, is("OLD"), is("NEW"), kRowCountTable, key), &error);
+    });
+}
+
+qint64 keptValueCount(sqlite3 *h, const QString &table, const QString &column, const QString &value)
+{
+    if (!h || !triggersExist(h, table, columnTriggers(QStringLiteral("valuecount"), table, column)))
+        return -1;
+    Stmt st;
+    if (!st.prepare(h, QStringLiteral("SELECT n FROM %1 WHERE tbl = %2").arg(kRowCountTable, sqlQuote(valueCountKey(table, column, value))))
+        || sqlite3_step(st.s) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int64(st.s, 0);
+}
+
+bool keepDayCount(sqlite3 *h, const QString &table, const QString &column)
+{
+    const QStringList names = columnTriggers(QStringLiteral("daycount"), table, column);
+    if (!h || triggersExist(h, table, names))
+        return h != nullptr;
+    const QString t = jetsql::quoteIdent(table), c = jetsql::quoteIdent(column);
+    const QString key = sqlQuote(table.toLower() + QLatin1Char('.') + column.toLower());
+    const auto add = [&](const char *row, const char *n) {
+        const QString value = QLatin1String(row) + QLatin1Char('.') + c;
+        return QStringLiteral("INSERT INTO %1 (col, k, n) SELECT %2, %3, %4 WHERE %5 IS NOT NULL "
+                              "ON CONFLICT (col, k) DO UPDATE SET n = n + excluded.n;")
+            .arg(kDayCountTable, key, dayKey(value), QLatin1String(n), value);
+    };
+    return inWriteTransaction(h, [&] {
+        QString error;
+        // No affinity on the day: a number stored in the column keeps its place below every text.
+        bool ok = execSql(h, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (col TEXT NOT NULL, k NOT NULL, n INTEGER NOT NULL, "
+                                            "PRIMARY KEY (col, k)) WITHOUT ROWID").arg(kDayCountTable), &error)
+            && execSql(h, QStringLiteral("DELETE FROM %1 WHERE col = %2").arg(kDayCountTable, key), &error);
+        for (const QString &n : names)
+            ok = ok && execSql(h, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(jetsql::quoteIdent(n)), &error);
+        return ok
+            && execSql(h, QStringLiteral("INSERT INTO %1 (col, k, n) SELECT %2, %3, count(*) FROM %4 WHERE %5 IS NOT NULL GROUP BY 2")
+                              .arg(kDayCountTable, key, dayKey(c), t, c), &error)
+            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[0]), t, add("NEW", "1")), &error)
+            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[1]), t, add("OLD", "-1")), &error)
+            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 IS NOT %5 BEGIN %6 %7 END")
+                              .arg(jetsql::quoteIdent(names[2]), c, t, dayKey(QStringLiteral("OLD.") + c), dayKey(QStringLiteral("NEW.") + c),
+                                   add("OLD", "-1"), add("NEW", "1")), &error);
+    });
+}
+
+qint64 keptCountFromDay(sqlite3 *h, const QString &table, const QString &column, const QString &day)
+{
+    // Only a date alone: a longer text would split its day's count.
+    static const QRegularExpression dateAlone(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    if (!h || !dateAlone.match(day).hasMatch())
+        return -1;
+    // A column compared other than byte by byte orders its texts apart from the days.
+    const char *collation = nullptr;
+    const QByteArray t = table.toUtf8(), c = column.toUtf8();
+    if (sqlite3_table_column_metadata(h, "main", t.constData(), c.constData(), nullptr, &collation, nullptr, nullptr, nullptr)
+            != SQLITE_OK
+        || !collation || qstricmp(collation, "BINARY") != 0)
+        return -1;
+    if (!triggersExist(h, table, columnTriggers(QStringLiteral("daycount"), table, column)))
+        return -1;
+    Stmt st;
+    if (!st.prepare(h, QStringLiteral("SELECT total(n) FROM %1 WHERE col = %2 AND k >= %3")
+                           .arg(kDayCountTable, sqlQuote(table.toLower() + QLatin1Char('.') + column.toLower()), sqlQuote(day)))
+        || sqlite3_step(st.s) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int64(st.s, 0);
 }
 
 qint64 keptRowCount(sqlite3 *h, const QString &table)
@@ -312,15 +459,20 @@ void ensureListSupport(sqlite3 *h)
     }
     if (!hasIndexOn(h, {QStringLiteral("姓名")}))
         execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS zhu_name ON zhu (姓名)"), nullptr);
-    // The quick search's 未打印 and 未采图: their rows alone, by number; counted from the index.
+    keepRowCount(h, QStringLiteral("zhu"));
+    // The quick search's 未打印 and 未采图: their rows alone, by number, and their count kept, so
+    // a save's refresh of the pane reads neither all of them nor the table.
     for (const auto &[name, column] : {std::pair{"zhu_unprinted", "打印"}, std::pair{"zhu_uncaptured", "采集"}}) {
         Stmt has;
         if (has.prepare(h, QStringLiteral("SELECT 1 FROM pragma_table_info('zhu') WHERE name = '%1'").arg(QString::fromUtf8(column)))
-            && sqlite3_step(has.s) == SQLITE_ROW)
+            && sqlite3_step(has.s) == SQLITE_ROW) {
             execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON zhu (%2, 标识号) WHERE %2 = '否'")
                            .arg(QString::fromUtf8(name), QString::fromUtf8(column)), nullptr);
+            keepValueCount(h, QStringLiteral("zhu"), QString::fromUtf8(column), QStringLiteral("否"));
+        }
     }
-    keepRowCount(h, QStringLiteral("zhu"));
+    // A view range is counted from the examinations of each day.
+    keepDayCount(h, QStringLiteral("zhu"), QStringLiteral("报告日期"));
 }
 
 } // namespace

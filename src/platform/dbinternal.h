@@ -30,6 +30,15 @@ QString displayText(FieldKind kind, const QVariant &v);
 // keptRowCount reads it; -1 when the table's count is not kept.
 bool keepRowCount(sqlite3 *h, const QString &table);
 qint64 keptRowCount(sqlite3 *h, const QString &table);
+// The rows whose column equals value (compared as a where clause compares), kept the same way;
+// -1 when not kept.
+bool keepValueCount(sqlite3 *h, const QString &table, const QString &column, const QString &value);
+qint64 keptValueCount(sqlite3 *h, const QString &table, const QString &column, const QString &value);
+// The rows of each day of a date column (stored as text), kept the same way (es_daycount), so
+// a view range "column >= 'yyyy-MM-dd'" is counted from its days, not its rows: keptCountFromDay
+// gives that count; -1 when not kept, or for a bound that is not a date alone.
+bool keepDayCount(sqlite3 *h, const QString &table, const QString &column);
+qint64 keptCountFromDay(sqlite3 *h, const QString &table, const QString &column, const QString &day);
 
 // The index that gives a table's rows in the order of one column and by row within equal
 // values, with no sort: on that column alone, not partial, compared as the order compares

@@ -136,6 +136,8 @@ void PagedQueryModel::parseSimpleQuery()
     m_descending = false;
     m_boundColumn.clear();
     m_boundValue.clear();
+    m_equalColumn.clear();
+    m_equalValue.clear();
     static const QRegularExpression order(
         QStringLiteral("\\s+order\\s+by\\s+(`(?:[^`]|``)+`|\"(?:[^\"]|\"\")+\"|[\\w]+)(?:\\s+(asc|desc))?\\s*$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
@@ -179,6 +181,15 @@ void PagedQueryModel::parseSimpleQuery()
     if (b.hasMatch()) {
         m_boundColumn = b.captured(1);
         m_boundValue = b.captured(2);
+    }
+    // A fixed list: one column equal to one text.
+    static const QRegularExpression equal(
+        QStringLiteral("^\\s*where\\s+") + kIdent + QStringLiteral("\\s*=\\s*'((?:[^']|'')*)'\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch e = equal.match(m_where);
+    if (e.hasMatch()) {
+        m_equalColumn = e.captured(1);
+        m_equalValue = e.captured(2).replace(QStringLiteral("''"), QStringLiteral("'"));
     }
 }
 
@@ -391,6 +402,21 @@ int PagedQueryModel::count() const
         if (kept >= 0)
             return int(kept);
     }
+    // A fixed list and a view range: from their kept counts, when the database keeps them.
+    if (!m_equalColumn.isEmpty()) {
+        const qint64 n = keptValueCount(handleOf(QSqlDatabase::database(m_connection, false)), unquoted(m_table),
+                                        unquoted(m_equalColumn), m_equalValue);
+        m_countWay = QStringLiteral("kept");
+        if (n >= 0)
+            return int(n);
+    }
+    if (!m_boundColumn.isEmpty() && m_boundValue.startsWith(QLatin1Char('\''))) {
+        const qint64 n = keptCountFromDay(handleOf(QSqlDatabase::database(m_connection, false)), unquoted(m_table),
+                                          unquoted(m_boundColumn), m_boundValue.mid(1, m_boundValue.size() - 2));
+        m_countWay = QStringLiteral("days");
+        if (n >= 0)
+            return int(n);
+    }
     if (!m_boundColumn.isEmpty()) {
         const qint64 n = countFromBelow();
         if (n >= 0)
@@ -445,13 +471,20 @@ const PagedQueryModel::Page *PagedQueryModel::page(int number) const
     }
     sqlite3 *h = handleOf(QSqlDatabase::database(m_connection, false));
     const qint64 first = qint64(number) * kPageRows;
-    const qint64 end = qMin<qint64>(first + kPageRows, m_rows);
+    const qint64 pageEnd = qMin<qint64>(first + kPageRows, m_rows);
     // A page in the back half is read from the end: OFFSET walks every row it skips.
-    const bool backwards = !m_reverseSql.isEmpty() && first > m_rows - end;
-    // The last page, when short, is read with the one before it: the rows a grid shows at the
-    // end lie across both, and one reading of the result serves them.
-    const bool pair = backwards && end == m_rows && end - first < kPageRows && number > 0 && !m_pages.contains(number - 1);
-    const qint64 from = pair ? first - kPageRows : first;
+    const bool backwards = !m_reverseSql.isEmpty() && first > m_rows - pageEnd;
+    // The last page, when short, is read with the one before it, whichever of the two the grid
+    // asks for first: the rows it shows at the end lie across both, and one reading of the result
+    // serves them.
+    const int lastPage = (m_rows - 1) / kPageRows;
+    const bool shortLast = m_rows % kPageRows != 0 && lastPage > 0;
+    const bool pair = backwards && shortLast
+        && ((number == lastPage && !m_pages.contains(number - 1)) || (number == lastPage - 1 && !m_pages.contains(lastPage)));
+    // The pair's first page, and where it ends.
+    const int pairFirst = number == lastPage ? number - 1 : number;
+    const qint64 from = pair ? qint64(pairFirst) * kPageRows : first;
+    const qint64 end = pair ? qint64(m_rows) : pageEnd;
     Page rows;
     rows.reserve(end - from);
     if (m_reverseSql.isEmpty()) {
@@ -485,11 +518,19 @@ const PagedQueryModel::Page *PagedQueryModel::page(int number) const
         return &*m_pages.insert(n, std::move(p));
     };
     if (pair && rows.size() == end - from) {
-        keep(number - 1, Page(rows.begin(), rows.begin() + kPageRows));
+        Page before(rows.begin(), rows.begin() + kPageRows);
         rows.erase(rows.begin(), rows.begin() + kPageRows);
+        // The page asked for is kept last, as the one most recently read.
+        if (number == pairFirst) {
+            keep(lastPage, std::move(rows));
+            return keep(number, std::move(before));
+        }
+        keep(pairFirst, std::move(before));
     } else if (pair) {
         // Fewer rows than counted (the table changed since): the page keeps what lies at its place.
-        rows = rows.mid(qMax<qsizetype>(0, rows.size() - (end - first)));
+        // Read from the end, the row r of the result lies at size - (m_rows - r).
+        const auto at = [&](qint64 r) { return qBound<qint64>(0, rows.size() - (m_rows - r), rows.size()); };
+        rows = rows.mid(at(first), at(pageEnd) - at(first));
     }
     return keep(number, std::move(rows));
 }

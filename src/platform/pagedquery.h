@@ -50,8 +50,9 @@ public:
     // the order, with the where clause as a filter, over at most n rows.
     void setOrderScanBudgetForTest(qint64 budget);
     // Test seam: how the last count and page were read, "<count>/<page>". The count: "kept"
-    // (the table's kept count), "range" (the rows counted), "below" (the kept count less the
-    // rows below the bound), "query" (the statement's rows); the page: "order" (along the
+    // (the table's kept count, or the kept count of a fixed list's value), "days" (a view range
+    // from the kept counts of its days), "range" (the rows counted), "below" (the kept count less
+    // the rows below the bound), "query" (the statement's rows); the page: "order" (along the
     // order, no where clause), "along" (along the order, filtered), "filter" (a partial index
     // that holds the rows), "keys" (the order's values sorted, then the rows read), "query".
     QString readWayForTest() const;
@@ -109,6 +110,7 @@ private:
     qint64 m_keptRows = -1;    // the kept row count read with the plan's facts; -1: not kept
     bool m_keptFresh = false;  // m_keptRows was read by this very query's start
     QString m_boundColumn, m_boundValue;  // where <column> >= <value>, else ""
+    QString m_equalColumn, m_equalValue;  // where <column> = '<text>' (the text unquoted), else ""
     qint64 m_budgetForTest = -1;
     QString m_connection;
     QVector<FieldInfo> m_fields;

@@ -145,23 +145,114 @@ private Q_SLOTS:
         }
     }
 
+    // The counts of each day and of 未打印/未采图 follow every change a save, a delete or another
+    // program makes to the rows; a list counts from them exactly. With a trigger gone the lists
+    // count rows, and the next opening of the database counts afresh.
+    void keptCountsFollowEveryChange_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::newRow("saves today and a date moved")
+            << QStringList{QStringLiteral("INSERT INTO zhu (标识号, 报告日期, 检查号, 打印) VALUES (5000, '2026-06-15 09:00:00', 'N1', '否')"),
+                           QStringLiteral("INSERT INTO zhu (标识号, 报告日期, 检查号, 打印) VALUES (5001, '2026-06-15', 'N2', '是')"),
+                           QStringLiteral("UPDATE zhu SET 报告日期 = '2026-06-14 23:59:59' WHERE 检查号 = 'N1'"),
+                           QStringLiteral("UPDATE zhu SET 报告日期 = '2026-06-15 00:00:00' WHERE 检查号 IN ('J20', 'J21', 'J22')")};
+        QTest::newRow("dates to and from Null, a number, a bare day, another text")
+            << QStringList{QStringLiteral("UPDATE zhu SET 报告日期 = NULL WHERE 检查号 IN ('J30', 'J31')"),
+                           QStringLiteral("UPDATE zhu SET 报告日期 = '2026-06-13' WHERE 报告日期 IS NULL AND 检查号 < 'J2'"),
+                           QStringLiteral("UPDATE zhu SET 报告日期 = 20260615 WHERE 检查号 = 'J40'"),
+                           QStringLiteral("UPDATE zhu SET 报告日期 = '20260615' WHERE 检查号 = 'J41'"),
+                           QStringLiteral("UPDATE zhu SET 报告日期 = '2026-06-15x' WHERE 检查号 = 'J42'"),
+                           QStringLiteral("UPDATE zhu SET 报告日期 = '2026' WHERE 检查号 = 'J43'")};
+        QTest::newRow("printed, unprinted, Null, deleted")
+            << QStringList{QStringLiteral("UPDATE zhu SET 打印 = '是' WHERE 检查号 IN ('J0', 'J5')"),
+                           QStringLiteral("UPDATE zhu SET 打印 = '否' WHERE 检查号 IN ('J1', 'J11')"),
+                           QStringLiteral("UPDATE zhu SET 打印 = NULL WHERE 检查号 = 'J15'"),
+                           QStringLiteral("UPDATE zhu SET 打印 = '否', 报告日期 = '2026-06-15 10:00:00' WHERE 检查号 = 'J55'"),
+                           QStringLiteral("DELETE FROM zhu WHERE 检查号 IN ('J50', 'J51', 'J60')")};
+    }
+    void keptCountsFollowEveryChange()
+    {
+        QFETCH(QStringList, changes);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.path() + QLatin1Char('/');
+        QVERIFY(QFile::copy(m_dir.path() + QStringLiteral("/kv.mdb"), folder + QStringLiteral("kv.mdb")));
+        const auto restore = qScopeGuard([this] {
+            db_close();
+            db_set_folder([] { return appState().g_app_dir; });
+            QVERIFY(db_open());
+        });
+        db_close();
+        db_set_folder([folder] { return folder; });
+        QVERIFY(db_open());
+        // Every view range, 显示全部, 未打印 and the printed ones: the model's count against the rows'.
+        const auto countsAgree = [&](bool kept) {
+            QStringList wheres;
+            for (int range = 0; range < cases::viewRangeItems().size(); ++range)
+                wheres << cases::viewRangeClause(range, QDate(2026, 6, 15));
+            wheres << QStringLiteral(" where 打印='否'") << QStringLiteral(" where 打印='是'");
+            for (const QString &where : wheres) {
+                const QString sql = cases::manageSql(where) + QStringLiteral(" order by 标识号");
+                QSqlQuery q(g_db_connection());
+                QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM (%1)").arg(jetToSqlite(sql))) && q.next());
+                PagedQueryModel pm;
+                QVERIFY(pm.setQuery(sql, g_db_connection()));
+                QVERIFY2(pm.rowCount() == q.value(0).toInt(), qPrintable(where));
+                const QString way = pm.readWayForTest().section(QLatin1Char('/'), 0, 0);
+                if (where.contains(QStringLiteral(">=")))
+                    QCOMPARE(way == QStringLiteral("days"), kept);
+                else if (where.contains(QStringLiteral("否")))
+                    QCOMPARE(way == QStringLiteral("kept"), kept);
+            }
+        };
+        for (const QString &change : changes)
+            exec(change);
+        countsAgree(true);
+        // A list open across a change counts it on its refresh.
+        PagedQueryModel open;
+        QVERIFY(open.setQuery(cases::manageSql(cases::viewRangeClause(0, QDate(2026, 6, 15))), g_db_connection()));
+        exec(QStringLiteral("INSERT INTO zhu (标识号, 报告日期, 检查号) VALUES (6000, '2026-06-15 18:00:00', 'N9')"));
+        const int before = open.rowCount();
+        open.refresh();
+        QCOMPARE(open.rowCount(), before + 1);
+
+        // Another program drops a trigger of each and changes rows: counted by their rows, and
+        // kept anew once the database is opened again.
+        exec(QStringLiteral("DROP TRIGGER es_daycount_zhu_报告日期_del"));
+        exec(QStringLiteral("DROP TRIGGER es_valuecount_zhu_打印_upd"));
+        exec(QStringLiteral("DELETE FROM zhu WHERE 检查号 IN ('J70', 'J71', 'J72')"));
+        exec(QStringLiteral("UPDATE zhu SET 打印 = '是' WHERE 打印 = '否' AND 检查号 > 'J8'"));
+        countsAgree(false);
+        db_close();
+        QVERIFY(db_open());
+        for (const QString &change : changes)
+            exec(change);
+        countsAgree(true);
+    }
+
     // Archives where one side of a view range's bound holds most rows: 1,000 to 2,700 old
     // examinations, 700 earlier this year, the rest today, numbered in the order of saving.
     // Both sides longer than a short count: the shorter is counted; the quick-search pane's
     // page (number order, from the top) goes along the number when the range holds most rows.
     // After rows are added the model read afresh agrees with a new query, and weighs the
     // table as it is now.
+    // With the days' counts kept, a range is counted from them; without (another program dropped
+    // a trigger), from the shorter side of its bound.
     void skewedArchivesTakeTheShortWay_data()
     {
         QTest::addColumn<int>("old");
         QTest::addColumn<int>("today");
-        QTest::newRow("most today") << 1000 << 2300;
-        QTest::newRow("most long ago") << 2700 << 600;
+        QTest::addColumn<bool>("daysKept");
+        for (bool kept : {true, false}) {
+            QTest::addRow("most today%s", kept ? "" : ", days not kept") << 1000 << 2300 << kept;
+            QTest::addRow("most long ago%s", kept ? "" : ", days not kept") << 2700 << 600 << kept;
+        }
     }
     void skewedArchivesTakeTheShortWay()
     {
         QFETCH(int, old);
         QFETCH(int, today);
+        QFETCH(bool, daysKept);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString folder = dir.path() + QLatin1Char('/');
@@ -191,6 +282,8 @@ private Q_SLOTS:
         db_close();
         db_set_folder([folder] { return folder; });
         QVERIFY(db_open());
+        if (!daysKept)
+            exec(QStringLiteral("DROP TRIGGER es_daycount_zhu_报告日期_upd"));
 
         const QDate day(2026, 6, 15);
         const QString year = cases::manageSql(cases::viewRangeClause(6, day)) + QStringLiteral(" order by 标识号");
@@ -220,7 +313,8 @@ private Q_SLOTS:
                     expected << q.value(2).toString();
                 QCOMPARE(rows, expected);
                 const bool most = 2 * in >= total;
-                QCOMPARE(way.section(QLatin1Char('/'), 0, 0), most ? QStringLiteral("below") : QStringLiteral("range"));
+                QCOMPARE(way.section(QLatin1Char('/'), 0, 0),
+                         daysKept ? QStringLiteral("days") : most ? QStringLiteral("below") : QStringLiteral("range"));
                 if (most) {
                     QVERIFY(pm.setQuery(sql, g_db_connection()));
                     QVERIFY(!pm.rowValues(0).isEmpty());

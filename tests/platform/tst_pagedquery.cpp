@@ -1,5 +1,6 @@
 // The paged grid model: count by count(*), rows read a page at a time and only a few pages
 // held; and the column list of a table read from the schema alone.
+#include "common/querycount.h"
 #include "db_seed.h"
 #include "model/appstate.h"
 #include "model/casequery.h"
@@ -157,6 +158,47 @@ private Q_SLOTS:
         exec(QStringLiteral("DELETE FROM zhu WHERE 标识号 <= 3"));
         m.refresh();
         QCOMPARE(m.rowCount(), rows - 3);
+    }
+
+    // A grid at the end of a result shows rows of the short last page and the page before it,
+    // and asks for either first: both are read in one statement, and hold the rows they would
+    // hold read apart.
+    void endOfTheResultReadOnce_data()
+    {
+        QTest::addColumn<int>("firstAsked");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("rawOrder");
+        QTest::newRow("page before last first") << 77 << " order by 性别" << "性别, rowid";
+        QTest::newRow("last page first") << 78 << " order by 性别" << "性别, rowid";
+        QTest::newRow("page before last first, by number") << 77 << " order by 标识号 desc" << "标识号 DESC, rowid DESC";
+    }
+    void endOfTheResultReadOnce()
+    {
+        QFETCH(int, firstAsked);
+        QFETCH(QString, order);
+        QFETCH(QString, rawOrder);
+        constexpr int kPage = PagedQueryModel::kPageRows;
+        QVector<qlonglong> expected;
+        {
+            QSqlQuery q(g_db_connection());
+            QVERIFY(q.exec(QStringLiteral("SELECT rowid FROM zhu ORDER BY ") + rawOrder));
+            while (q.next())
+                expected << q.value(0).toLongLong();
+        }
+        PagedQueryModel m;
+        QVERIFY(m.setQuery(QStringLiteral("select * from zhu") + order, g_db_connection()));
+        QCOMPARE(m.rowCount(), 78 * kPage + 21);
+        QCOMPARE(expected.size(), m.rowCount());
+        QueryCount reads(g_db_connection(), "zhu");
+        QVERIFY(reads.isValid());
+        QVERIFY(!m.rowValues(firstAsked * kPage + 3).isEmpty());
+        QVERIFY(!m.rowValues((firstAsked == 77 ? 78 : 77) * kPage + 3).isEmpty());
+        QCOMPARE(reads.take(), 1);
+        QCOMPARE(m.heldRowCount(), kPage + 21);
+        // Each row where the raw order puts it (the seeded rows' 标识号 is their row number).
+        for (int r = 77 * kPage; r < m.rowCount(); ++r)
+            QCOMPARE(m.rowValues(r).value(0).toLongLong(), expected[r]);
+        QCOMPARE(reads.take(), 0);
     }
 
     // A search's text with "%2" in it stays the search's: every page reads the rows it matches.
