@@ -53,5 +53,6 @@ CREATE INDEX zhu_name ON zhu (姓名);
 CREATE INDEX zhu_unprinted ON zhu (打印, 标识号) WHERE 打印 = '否';
 CREATE INDEX zhu_uncaptured ON zhu (采集, 标识号) WHERE 采集 = '否';
 
--- The program adds, when it opens the database, the table es_rowcount with the rows of zhu
--- kept by two triggers, so that the lists count a long view range without reading every row.
+-- The program adds, when it opens the database, the tables es_rowcount (the rows of zhu, and
+-- those of 未打印 and 未采图) and es_daycount (the rows of each day of 报告日期), kept by triggers,
+-- so that the lists count a view range or a fixed list without reading its rows.

@@ -285,16 +285,21 @@ void w_kuaisu::rereadList()
     if (!m_model || m_query.isEmpty())
         return;
     const int position = dgd_currday->currentIndex().isValid() ? dgd_currday->currentIndex().row() : 0;
-    const QString text = m_query;
-    PagedQueryModel *old = m_model;
-    m_model = new PagedQueryModel(this);
-    m_model->setQuery(text, g_db_connection());
-    dgd_currday->setModel(m_model);
-    delete old;
-    connect(dgd_currday->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {
-        if (cur.isValid())
-            rowChanged();
-    });
+    if (m_model->isOpen() && m_model->source() == m_query) {
+        // The same list read again: the rows the changes since did not touch stay held.
+        m_model->refresh();
+    } else {
+        const QString text = m_query;
+        PagedQueryModel *old = m_model;
+        m_model = new PagedQueryModel(this);
+        m_model->setQuery(text, g_db_connection());
+        dgd_currday->setModel(m_model);
+        delete old;
+        connect(dgd_currday->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {
+            if (cur.isValid())
+                rowChanged();
+        });
+    }
     lb_ren->setText(cases::quickCountCaption(m_model->rowCount()));
     if (position < m_model->rowCount())
         dgd_currday->setCurrentIndex(m_model->index(position, 0));

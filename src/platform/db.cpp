@@ -294,6 +294,69 @@ qint64 keptCountFromDay(sqlite3 *h, const QString &table, const QString &column,
     return sqlite3_column_int64(st.s, 0);
 }
 
+namespace {
+// The log keeps the latest changes only: a list that missed more reads itself afresh.
+constexpr int kChangeLogLength = 256;
+const QString kChangeLogTable = QStringLiteral("es_changed");
+} // namespace
+
+bool keepChangeLog(sqlite3 *h, const QString &table)
+{
+    const QStringList names = columnTriggers(QStringLiteral("changed"), table, QStringLiteral("rows"));
+    if (!h || triggersExist(h, table, names))
+        return h != nullptr;
+    const QString t = jetsql::quoteIdent(table), key = sqlQuote(table.toLower());
+    // Each change logs its row and drops the entries beyond the log's length; the newest entry
+    // is never dropped, so an entry's number is never given again.
+    const auto log = [&](const char *row) {
+        return QStringLiteral("INSERT INTO %1 (tbl, r) VALUES (%2, %3.rowid); "
+                              "DELETE FROM %1 WHERE seq <= (SELECT max(seq) FROM %1) - %4;")
+            .arg(kChangeLogTable, key, QLatin1String(row))
+            .arg(kChangeLogLength);
+    };
+    return inWriteTransaction(h, [&] {
+        QString error;
+        bool ok = execSql(h, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (seq INTEGER PRIMARY KEY, tbl TEXT NOT NULL, r INTEGER NOT NULL)")
+                                 .arg(kChangeLogTable), &error);
+        for (const QString &n : names)
+            ok = ok && execSql(h, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(jetsql::quoteIdent(n)), &error);
+        return ok
+            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[0]), t, log("NEW")), &error)
+            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[1]), t, log("OLD")), &error)
+            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 BEGIN %3 %4 END")
+                              .arg(jetsql::quoteIdent(names[2]), t, log("OLD"), log("NEW")), &error);
+    });
+}
+
+qint64 changeLogHead(sqlite3 *h, const QString &table)
+{
+    if (!h || !triggersExist(h, table, columnTriggers(QStringLiteral("changed"), table, QStringLiteral("rows"))))
+        return -1;
+    Stmt st;
+    if (!st.prepare(h, QStringLiteral("SELECT coalesce(max(seq), 0) FROM %1").arg(kChangeLogTable)) || sqlite3_step(st.s) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int64(st.s, 0);
+}
+
+bool changedRowsSince(sqlite3 *h, const QString &table, qint64 since, QSet<qint64> *rows)
+{
+    const qint64 head = changeLogHead(h, table);
+    if (head < 0 || since < 0 || since > head)
+        return false;
+    Stmt st;
+    // The log reaches back to since when it holds the entry after it (or nothing came since).
+    if (!st.prepare(h, QStringLiteral("SELECT coalesce(min(seq), %2 + 1) <= %2 + 1 FROM %1 WHERE seq > %2")
+                           .arg(kChangeLogTable).arg(since))
+        || sqlite3_step(st.s) != SQLITE_ROW || sqlite3_column_int(st.s, 0) == 0)
+        return false;
+    Stmt list;
+    if (!list.prepare(h, QStringLiteral("SELECT r FROM %1 WHERE seq > %2 AND tbl = %3").arg(kChangeLogTable).arg(since).arg(sqlQuote(table.toLower()))))
+        return false;
+    while (sqlite3_step(list.s) == SQLITE_ROW)
+        rows->insert(sqlite3_column_int64(list.s, 0));
+    return true;
+}
+
 qint64 keptRowCount(sqlite3 *h, const QString &table)
 {
     // Without both triggers (a database set up elsewhere, or a table made anew) the figure may
@@ -473,6 +536,8 @@ void ensureListSupport(sqlite3 *h)
     }
     // A view range is counted from the examinations of each day.
     keepDayCount(h, QStringLiteral("zhu"), QStringLiteral("报告日期"));
+    // A list refreshed after a save keeps the rows it holds that the save did not touch.
+    keepChangeLog(h, QStringLiteral("zhu"));
 }
 
 } // namespace

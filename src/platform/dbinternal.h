@@ -39,6 +39,12 @@ qint64 keptValueCount(sqlite3 *h, const QString &table, const QString &column, c
 // gives that count; -1 when not kept, or for a bound that is not a date alone.
 bool keepDayCount(sqlite3 *h, const QString &table, const QString &column);
 qint64 keptCountFromDay(sqlite3 *h, const QString &table, const QString &column, const QString &day);
+// The rows of a table changed (added, altered, removed), logged by triggers (es_changed) with
+// a rising number: changeLogHead gives the newest number (-1 when not logged), changedRowsSince
+// the row numbers changed after the number since; false when the log does not reach back there.
+bool keepChangeLog(sqlite3 *h, const QString &table);
+qint64 changeLogHead(sqlite3 *h, const QString &table);
+bool changedRowsSince(sqlite3 *h, const QString &table, qint64 since, QSet<qint64> *rows);
 
 // The index that gives a table's rows in the order of one column and by row within equal
 // values, with no sort: on that column alone, not partial, compared as the order compares

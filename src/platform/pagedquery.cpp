@@ -67,6 +67,7 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
     m_open = false;
     m_error.clear();
     m_pages.clear();
+    m_pageIds.clear();
     m_recent.clear();
 
     sqlite3 *h = handleOf(db);
@@ -113,6 +114,9 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
         m_fields.push_back(f);
     }
     readPlanFacts();
+    // What the pages read from now on may miss: the changes after these.
+    m_logHead = m_table.isEmpty() ? -1 : changeLogHead(h, unquoted(m_table));
+    m_dataVersion = dataVersion(h);
     m_keptFresh = true;
     m_rows = count();
     m_keptFresh = false;
@@ -343,29 +347,29 @@ QString PagedQueryModel::pageSql(bool reversed, qint64 skip, qint64 limit, qint6
 {
     const QString window = QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(skip);
     if (m_where.isEmpty() && m_orderScan)
-        return QStringLiteral("SELECT * FROM ") + m_table + orderClause(reversed) + window;
+        return QStringLiteral("SELECT *, rowid FROM ") + m_table + orderClause(reversed) + window;
     if (budget > 0) {
         const QString indexed = m_orderIndex.isEmpty() ? QString() : QStringLiteral(" INDEXED BY ") + jetsql::quoteIdent(m_orderIndex);
         // A budget that holds every row outside the result and the page's own never stops the
         // reading short: the rows are read along the order at once, with no bound to carry.
         if (budget >= qMax<qint64>(0, m_tableRows - m_rows) + skip + limit)
-            return QStringLiteral("SELECT * FROM %1%2%3%4%5")
+            return QStringLiteral("SELECT *, rowid FROM %1%2%3%4%5")
                 .arg(m_table, m_orderIndex.isEmpty() ? QStringLiteral(" NOT INDEXED") : indexed, m_where, orderClause(reversed), window);
         // The budget's rows taken as row numbers from the index alone, each row then read once
         // for the where clause: no row is carried whole through the bounded reading.
-        return QStringLiteral("SELECT %1.* FROM (SELECT rowid AS es_row FROM %1%2%3 LIMIT %4) AS es_keys "
+        return QStringLiteral("SELECT %1.*, es_keys.es_row FROM (SELECT rowid AS es_row FROM %1%2%3 LIMIT %4) AS es_keys "
                               "CROSS JOIN %1 ON %1.rowid = es_keys.es_row%5%6")
             .arg(m_table, indexed, orderClause(reversed), QString::number(budget), m_where, window);
     }
     if (!m_filterIndex.isEmpty())
-        return QStringLiteral("SELECT * FROM %1 INDEXED BY %2%3%4%5")
+        return QStringLiteral("SELECT *, rowid FROM %1 INDEXED BY %2%3%4%5")
             .arg(m_table, jetsql::quoteIdent(m_filterIndex), m_where, orderClause(reversed), window);
     // The page's rows picked by sorting only the order column's values and the row numbers,
     // then read by row: a sort of whole rows would carry every column of every matching row.
     // A range of most of the table is read in the table's order, not row by row through the
     // where clause's index.
     const QString scan = !m_where.isEmpty() && 2 * qint64(m_rows) >= m_tableRows ? QStringLiteral(" NOT INDEXED") : QString();
-    return QStringLiteral("SELECT %1.* FROM (SELECT rowid AS es_row FROM %1%2%3%4%5) AS es_keys CROSS JOIN %1 ON %1.rowid = es_keys.es_row%6")
+    return QStringLiteral("SELECT %1.*, es_keys.es_row FROM (SELECT rowid AS es_row FROM %1%2%3%4%5) AS es_keys CROSS JOIN %1 ON %1.rowid = es_keys.es_row%6")
         .arg(m_table, scan, m_where, orderClause(reversed, QStringLiteral("+")), window, orderClause(reversed, m_table + QLatin1Char('.')));
 }
 
@@ -378,17 +382,19 @@ QString PagedQueryModel::pageWay(qint64 budget) const
     return m_filterIndex.isEmpty() ? QStringLiteral("keys") : QStringLiteral("filter");
 }
 
-bool PagedQueryModel::readRows(sqlite3 *h, const QString &sql, Page *rows) const
+bool PagedQueryModel::readRows(sqlite3 *h, const QString &sql, Page *rows, QVector<qint64> *ids) const
 {
     Stmt st;
     if (!h || !st.prepare(h, sql))
         return false;
-    const int n = sqlite3_column_count(st.s);
+    const int n = sqlite3_column_count(st.s) - (ids ? 1 : 0);
     while (sqlite3_step(st.s) == SQLITE_ROW) {
         QVector<QVariant> r(n);
         for (int i = 0; i < n; ++i)
             r[i] = columnValue(st.s, i);
         rows->push_back(std::move(r));
+        if (ids)
+            ids->push_back(sqlite3_column_int64(st.s, n));
     }
     return true;
 }
@@ -436,13 +442,69 @@ int PagedQueryModel::count() const
     return int(sqlite3_column_int64(st.s, 0));
 }
 
+int PagedQueryModel::untouchedPages() const
+{
+    // Only the whole pages read from the top, with their row numbers.
+    sqlite3 *h = handleOf(QSqlDatabase::database(m_connection, false));
+    if (!h || m_reverseSql.isEmpty() || !m_pages.contains(0) || m_logHead < 0)
+        return 0;
+    int held = 0;
+    while (m_pages.contains(held) && m_pages.value(held).size() == kPageRows && m_pageIds.value(held).size() == kPageRows)
+        ++held;
+    QSet<qint64> changed;
+    if (held == 0 || !changedRowsSince(h, unquoted(m_table), m_logHead, &changed))
+        return 0;
+    QSet<qint64> heldIds;
+    for (int p = 0; p < held; ++p)
+        for (qint64 id : m_pageIds.value(p))
+            heldIds.insert(id);
+    const qint64 last = m_pageIds.value(held - 1).back();
+    const QString where = m_where.isEmpty() ? QStringLiteral(" WHERE ")
+                                            : QStringLiteral(" WHERE (%1) AND ").arg(m_where.trimmed().mid(int(qstrlen("where"))));
+    for (qint64 id : changed) {
+        // A held row changed, or one now in the result lies among the held ones: read afresh.
+        if (heldIds.contains(id))
+            return 0;
+        Stmt st;
+        if (!st.prepare(h, QStringLiteral("SELECT rowid FROM %1%2rowid IN (%3, %4)%5 LIMIT 1")
+                               .arg(m_table, where, QString::number(id), QString::number(last), orderClause(false)))
+            || sqlite3_step(st.s) != SQLITE_ROW || sqlite3_column_int64(st.s, 0) != last)
+            return 0;
+    }
+    return held;
+}
+
+qint64 PagedQueryModel::dataVersion(sqlite3 *h)
+{
+    Stmt st;
+    return h && st.prepare(h, QStringLiteral("PRAGMA data_version")) && sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int64(st.s, 0) : -1;
+}
+
 void PagedQueryModel::refresh()
 {
     if (!m_open)
         return;
+    // The pages from the top that no change since they were read touched stay: a save's
+    // refresh of a list read from the top does not read its first rows again.
+    // Only while nothing but this connection wrote: another program's change is not logged
+    // in order with ours, and may renumber rows. The log's head is taken before the check, so a
+    // change made after it is seen by the next refresh.
+    sqlite3 *h = handleOf(QSqlDatabase::database(m_connection, false));
+    const qint64 version = dataVersion(h);
+    const qint64 head = m_table.isEmpty() ? -1 : changeLogHead(h, unquoted(m_table));
+    const int kept = version >= 0 && version == m_dataVersion ? untouchedPages() : 0;
+    m_logHead = head;
+    m_dataVersion = version;
     beginResetModel();
-    m_pages.clear();
-    m_recent.clear();
+    for (auto it = m_pages.begin(); it != m_pages.end();) {
+        if (it.key() < kept) {
+            ++it;
+            continue;
+        }
+        m_pageIds.remove(it.key());
+        m_recent.removeOne(it.key());
+        it = m_pages.erase(it);
+    }
     // The table's size as the page reads weigh it, after the rows a save added.
     if (!m_table.isEmpty()) {
         m_keptRows = keptRowCount(handleOf(QSqlDatabase::database(m_connection, false)), unquoted(m_table));
@@ -486,53 +548,64 @@ const PagedQueryModel::Page *PagedQueryModel::page(int number) const
     const qint64 from = pair ? qint64(pairFirst) * kPageRows : first;
     const qint64 end = pair ? qint64(m_rows) : pageEnd;
     Page rows;
+    QVector<qint64> ids;
     rows.reserve(end - from);
     if (m_reverseSql.isEmpty()) {
         // In one pass: a text of the statement ('%2' of a search) is never taken for a place.
         m_pageWay = QStringLiteral("query");
         if (!readRows(h, QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3").arg(m_sql, QString::number(kPageRows), QString::number(first)),
-                      &rows))
+                      &rows, nullptr))
             return nullptr;
     } else {
         const qint64 skip = backwards ? m_rows - end : from;
         const qint64 budget = orderScanBudget(backwards, skip, end - from);
-        const bool read = readRows(h, pageSql(backwards, skip, end - from, budget), &rows);
+        const bool read = readRows(h, pageSql(backwards, skip, end - from, budget), &rows, &ids);
         m_pageWay = pageWay(budget);
         // Along the order within the budget the rows found are the result's first ones; when
         // they do not fill the page, it is read through the where clause.
         if (budget > 0 && (!read || rows.size() != end - from)) {
             rows.clear();
+            ids.clear();
             m_pageWay = pageWay(0);
-            if (!readRows(h, pageSql(backwards, skip, end - from, 0), &rows))
+            if (!readRows(h, pageSql(backwards, skip, end - from, 0), &rows, &ids))
                 return nullptr;
         } else if (!read) {
             return nullptr;
         }
     }
-    if (backwards)
+    if (backwards) {
         std::reverse(rows.begin(), rows.end());
-    const auto keep = [this](int n, Page &&p) {
-        while (m_recent.size() >= kKeptPages)
-            m_pages.remove(m_recent.takeFirst());
+        std::reverse(ids.begin(), ids.end());
+    }
+    const auto keep = [this](int n, Page &&p, QVector<qint64> &&rowIds) {
+        while (m_recent.size() >= kKeptPages) {
+            const int oldest = m_recent.takeFirst();
+            m_pages.remove(oldest);
+            m_pageIds.remove(oldest);
+        }
         m_recent.append(n);
+        m_pageIds.insert(n, std::move(rowIds));
         return &*m_pages.insert(n, std::move(p));
     };
     if (pair && rows.size() == end - from) {
         Page before(rows.begin(), rows.begin() + kPageRows);
         rows.erase(rows.begin(), rows.begin() + kPageRows);
+        QVector<qint64> beforeIds = ids.mid(0, kPageRows);
+        ids = ids.mid(kPageRows);
         // The page asked for is kept last, as the one most recently read.
         if (number == pairFirst) {
-            keep(lastPage, std::move(rows));
-            return keep(number, std::move(before));
+            keep(lastPage, std::move(rows), std::move(ids));
+            return keep(number, std::move(before), std::move(beforeIds));
         }
-        keep(pairFirst, std::move(before));
+        keep(pairFirst, std::move(before), std::move(beforeIds));
     } else if (pair) {
         // Fewer rows than counted (the table changed since): the page keeps what lies at its place.
         // Read from the end, the row r of the result lies at size - (m_rows - r).
         const auto at = [&](qint64 r) { return qBound<qint64>(0, rows.size() - (m_rows - r), rows.size()); };
         rows = rows.mid(at(first), at(pageEnd) - at(first));
+        ids = ids.mid(at(first), at(pageEnd) - at(first));
     }
-    return keep(number, std::move(rows));
+    return keep(number, std::move(rows), std::move(ids));
 }
 
 QVector<QVariant> PagedQueryModel::rowValues(int row) const

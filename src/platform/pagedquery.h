@@ -29,7 +29,8 @@ public:
     QString lastError() const { return m_error; }
     QString source() const { return m_jetSql; }
 
-    // Counts again and forgets the pages read, so the rows shown are read afresh (after a save).
+    // Counts again and forgets the pages read, so the rows shown are read afresh (after a save);
+    // whole pages from the top that the changes since (logged by the database) did not touch stay.
     void refresh();
 
     QVector<FieldInfo> fields() const { return m_fields; }
@@ -92,7 +93,12 @@ private:
     QString pageSql(bool reversed, qint64 skip, qint64 limit, qint64 budget) const;
     // The name readWayForTest gives a page read with budget.
     QString pageWay(qint64 budget) const;
-    bool readRows(sqlite3 *h, const QString &sql, Page *rows) const;
+    // The rows of sql into rows; with ids, its last column is the row number, put there.
+    bool readRows(sqlite3 *h, const QString &sql, Page *rows, QVector<qint64> *ids) const;
+    // How many whole pages from the top, held now, the changes logged since they were read
+    // leave as they are: no held row changed, and no changed row now lies among them.
+    int untouchedPages() const;
+    static qint64 dataVersion(sqlite3 *h);
 
     QString m_jetSql;
     QString m_sql;             // translated, for SQLite
@@ -120,5 +126,8 @@ private:
     QString m_error;
     mutable QString m_countWay, m_pageWay;
     mutable QHash<int, Page> m_pages;
+    mutable QHash<int, QVector<qint64>> m_pageIds;  // the row numbers of each held page
+    qint64 m_logHead = -1;     // the change log's newest entry when the rows held were read
+    qint64 m_dataVersion = -1; // the database's version as another connection's write moves it
     mutable QList<int> m_recent;   // page numbers, most recent last
 };

@@ -201,6 +201,71 @@ private Q_SLOTS:
         QCOMPARE(reads.take(), 0);
     }
 
+    // A list read from the top and refreshed after a change keeps the whole pages it holds
+    // when the change touched none of their rows and put no row among them; else it reads them
+    // again. Either way it shows what a new query shows.
+    void refreshKeepsOnlyUntouchedPages_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("otherConnection");
+        QTest::addColumn<bool>("keeps");
+        QTest::newRow("a save after the held rows")
+            << "INSERT INTO zhu (标识号, 报告日期, 姓名) VALUES (20000, '2026-06-15 10:00:00', '新')" << false << true;
+        QTest::newRow("a save among them")
+            << "INSERT INTO zhu (标识号, 报告日期, 姓名) VALUES (0, '2026-06-15 10:00:00', '新')" << false << false;
+        QTest::newRow("a held row changed") << "UPDATE zhu SET 姓名 = '改' WHERE 标识号 = 100" << false << false;
+        QTest::newRow("a row after them changed") << "UPDATE zhu SET 姓名 = '改' WHERE 标识号 = 5000" << false << true;
+        QTest::newRow("a row after them moved among them") << "UPDATE zhu SET 标识号 = 50.5 WHERE 标识号 = 5000" << false << false;
+        QTest::newRow("a row outside the range moved in among them")
+            << "UPDATE zhu SET 报告日期 = '2026-01-01', 标识号 = 60.5 WHERE 标识号 = 1" << false << false;
+        QTest::newRow("a held row left the range") << "UPDATE zhu SET 报告日期 = '1990-01-01' WHERE 标识号 = 7" << false << false;
+        QTest::newRow("a held row deleted") << "DELETE FROM zhu WHERE 标识号 = 9" << false << false;
+        QTest::newRow("a row after them deleted") << "DELETE FROM zhu WHERE 标识号 = 9000" << false << true;
+        QTest::newRow("another program adds after them")
+            << "INSERT INTO zhu (标识号, 报告日期, 姓名) VALUES (20000, '2026-06-15 10:00:00', '新')" << true << false;
+        QTest::newRow("more changes than the log keeps") << "UPDATE zhu SET 姓名 = '改' WHERE 标识号 > 9000" << false << false;
+    }
+    void refreshKeepsOnlyUntouchedPages()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, otherConnection);
+        QFETCH(bool, keeps);
+        // Every row but the first is in the range; 2 … 257 are held.
+        exec(QStringLiteral("UPDATE zhu SET 报告日期 = '1997-12-31' WHERE 标识号 = 1"));
+        const QString sql = QStringLiteral("select * from zhu where 报告日期 >= '1998-01-01' order by 标识号");
+        PagedQueryModel m;
+        QVERIFY(m.setQuery(sql, g_db_connection()));
+        constexpr int kHeld = 2 * PagedQueryModel::kPageRows;
+        for (int r = 0; r < kHeld; ++r)
+            QVERIFY(!m.rowValues(r).isEmpty());
+        if (otherConnection) {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(appState().g_app_dir + QStringLiteral("kv.mdb"));
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY2(q.exec(change), qPrintable(q.lastError().text()));
+            q.finish();
+            other.close();
+        } else {
+            exec(change);
+        }
+        if (otherConnection)
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        m.refresh();
+        PagedQueryModel fresh;
+        QVERIFY(fresh.setQuery(sql, g_db_connection()));
+        QCOMPARE(m.rowCount(), fresh.rowCount());
+        QVector<QVector<QVariant>> expected;
+        for (int r = 0; r < kHeld; ++r)
+            expected << fresh.rowValues(r);
+        QueryCount reads(g_db_connection(), "zhu");
+        for (int r = 0; r < kHeld; ++r)
+            QCOMPARE(m.rowValues(r), expected[r]);
+        QCOMPARE(reads.take() == 0, keeps);
+        for (int r : {kHeld, kHeld + 1, m.rowCount() - 1})
+            QCOMPARE(m.rowValues(r), fresh.rowValues(r));
+    }
+
     // A search's text with "%2" in it stays the search's: every page reads the rows it matches.
     void searchTextIsNeverTakenForThePage()
     {
