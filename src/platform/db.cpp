@@ -141,6 +141,11 @@ QStringList columnTriggers(const QString &kind, const QString &table, const QStr
     return names;
 }
 
+QStringList changeLogTriggers(const QString &table)
+{
+    return columnTriggers(QStringLiteral("changed"), table, QStringLiteral("rows")) << QStringLiteral("es_changed_%1_renumbered").arg(table.toLower());
+}
+
 // The row of es_rowcount that holds the count of a table's rows whose column equals value.
 QString valueCountKey(const QString &table, const QString &column, const QString &value)
 {
@@ -302,7 +307,7 @@ const QString kChangeLogTable = QStringLiteral("es_changed");
 
 bool keepChangeLog(sqlite3 *h, const QString &table)
 {
-    const QStringList names = columnTriggers(QStringLiteral("changed"), table, QStringLiteral("rows"));
+    const QStringList names = changeLogTriggers(table);
     if (!h || triggersExist(h, table, names))
         return h != nullptr;
     const QString t = jetsql::quoteIdent(table), key = sqlQuote(table.toLower());
@@ -323,14 +328,16 @@ bool keepChangeLog(sqlite3 *h, const QString &table)
         return ok
             && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[0]), t, log("NEW")), &error)
             && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[1]), t, log("OLD")), &error)
-            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 BEGIN %3 %4 END")
-                              .arg(jetsql::quoteIdent(names[2]), t, log("OLD"), log("NEW")), &error);
+            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[2]), t, log("OLD")), &error)
+            // A row given another number is a change of both.
+            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN OLD.rowid <> NEW.rowid BEGIN %3 END")
+                              .arg(jetsql::quoteIdent(names[3]), t, log("NEW")), &error);
     });
 }
 
 qint64 changeLogHead(sqlite3 *h, const QString &table)
 {
-    if (!h || !triggersExist(h, table, columnTriggers(QStringLiteral("changed"), table, QStringLiteral("rows"))))
+    if (!h || !triggersExist(h, table, changeLogTriggers(table)))
         return -1;
     Stmt st;
     if (!st.prepare(h, QStringLiteral("SELECT coalesce(max(seq), 0) FROM %1").arg(kChangeLogTable)) || sqlite3_step(st.s) != SQLITE_ROW)
