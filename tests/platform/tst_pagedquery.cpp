@@ -219,8 +219,8 @@ private Q_SLOTS:
         QTest::newRow("a row outside the range moved in among them")
             << "UPDATE zhu SET 报告日期 = '2026-01-01', 标识号 = 60.5 WHERE 标识号 = 1" << false << false;
         QTest::newRow("a held row left the range") << "UPDATE zhu SET 报告日期 = '1990-01-01' WHERE 标识号 = 7" << false << false;
-        QTest::newRow("a held row renumbered, out of the range")
-            << "UPDATE zhu SET rowid = 50000, 报告日期 = '1990-01-01' WHERE 标识号 = 3" << false << false;
+        QTest::newRow("a row after them renumbered among them")
+            << "UPDATE zhu SET rowid = 50000, 标识号 = 70.5 WHERE 标识号 = 6000" << false << false;
         QTest::newRow("a held row deleted") << "DELETE FROM zhu WHERE 标识号 = 9" << false << false;
         QTest::newRow("a row after them deleted") << "DELETE FROM zhu WHERE 标识号 = 9000" << false << true;
         QTest::newRow("another program adds after them")
