@@ -5,7 +5,10 @@
 // (标识号, 姓名), by one without an index (检查号, as on a read-only archive) and by it once the
 // operator chose it (its index made), and of the quick-search pane with its 未打印, 未采图 and 全部:
 // the first page's queries timed in turn with the best raw way to the same page (RawWays), and
-// the list shown, beside the same list on the first archive.
+// the list shown (queried, its current row set, painted) beside the same list shown on an empty
+// station (the fixture's own kv.mdb) in a window of the same size: a list's refresh must not grow
+// with the archive. The empty station's medians are taken just before each archive's, with as
+// many samples (the windows hold the one shared connection, so the two cannot take turns).
 #include "cases/quicksearch.h"
 #include "cases/w_kuaisu.h"
 #include "cases/w_manage.h"
@@ -273,11 +276,16 @@ private Q_SLOTS:
         ES_BENCH_ONLY();
         QFETCH(QString, db);
         StationFixture st;
-        QVERIFY(onArchive(st, db));
-        const QDate today = QDate::currentDate();
-        const QStringList ranges = cases::viewRangeItems();
-        constexpr int pairs = 9;
         const QString tag = QString::fromUtf8(QTest::currentDataTag());
+        // The same lists first on the station's own empty database. The open windows and the
+        // program's queries hold the one shared connection, so the two stations cannot take
+        // turns without reopening the database on every sample: the empty station's medians
+        // are taken just before the archive's, with as many samples.
+        QVERIFY(st.isValid() && db_open());
+        EmptyFigures empty;
+        walkLists(tag, empty, true);
+        db_close();
+        QVERIFY(onArchive(st, db));
         // The index the browser makes for 检查号 goes again at the end: the archive is shared.
         const QString sortIndex = QStringLiteral("es_order_zhu_检查号");
         auto dropSortIndex = [&] {
@@ -285,7 +293,28 @@ private Q_SLOTS:
             QVERIFY(q.exec(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(sortIndex)));
         };
         dropSortIndex();
+        walkLists(tag, empty, false);
+        dropSortIndex();
+        db_close();
+    }
 
+private:
+    // A shown list's median on the empty station, and the size of the window it was shown in.
+    struct EmptyShown {
+        double ms = 0;
+        QSize size;
+    };
+    using EmptyFigures = QHash<QString, EmptyShown>;
+
+    // Every view range and 显示全部 of the case browser in each sort and of the quick-search
+    // pane, then the pane's fixed lists, on the open database. On the empty station (onEmpty)
+    // only the shown figures are taken, into empty; on an archive every figure is printed, each
+    // shown one beside its figure in empty.
+    static void walkLists(const QString &tag, EmptyFigures &empty, bool onEmpty)
+    {
+        const QDate today = QDate::currentDate();
+        const QStringList ranges = cases::viewRangeItems();
+        constexpr int pairs = 9;
         w_manage::wblgl();
         w_manage *m = w_manage::loaded();
         w_kuaisu *k = w_kuaisu::instance();
@@ -301,10 +330,13 @@ private Q_SLOTS:
                                    {QStringLiteral("case browser, sort chosen,"), QStringLiteral("检查号"), false, true},
                                    {QStringLiteral("quick-search pane"), QStringLiteral("标识号"), true, true}};
         for (const List &list : lists) {
+            // Only the shown figures are compared with the empty station.
+            if (onEmpty && !list.indexed)
+                continue;
             if (!list.pane && list.indexed) {
                 // The operator's choice of the column: the first one on an archive makes its index.
                 const double chosen = bench::elapsedMs([&] { m->cb_px->setCurrentIndex(m->cb_px->findText(list.column)); });
-                if (list.column == QStringLiteral("检查号"))
+                if (!onEmpty && list.column == QStringLiteral("检查号"))
                     bench::result(QStringLiteral("case browser sort by 检查号 chosen the first time, ") + tag,
                                   QStringLiteral("%1 ms").arg(chosen, 0, 'f', 1), QStringLiteral("its index made once"),
                                   QStringLiteral("none (once per archive and column)"), true);
@@ -319,11 +351,12 @@ private Q_SLOTS:
                 const QString sql = list.pane ? cases::quickOrdered(cases::manageSql(where))
                                               : cases::sortedSql(cases::manageSql(where), list.column);
                 const QDate first = r < ranges.size() ? cases::viewRangeStart(r, today) : QDate();
-                listAgainstRaw(what + QStringLiteral(", first page's queries, ") + tag, sql,
-                               RawWays::ofRange(first, list.column, list.indexed, !list.pane), list.pane, shown, pairs);
+                if (!onEmpty)
+                    listAgainstRaw(what + QStringLiteral(", first page's queries, ") + tag, sql,
+                                   RawWays::ofRange(first, list.column, list.indexed, !list.pane), list.pane, shown, pairs);
                 if (list.indexed)
                     shownFigure(what, tag, m, k, list.pane, r, pairs,
-                                RawWays::ofRange(first, list.column, list.indexed, !list.pane));
+                                RawWays::ofRange(first, list.column, list.indexed, !list.pane), empty, onEmpty);
             }
         }
         // The pane's fixed lists: 未打印 and 未采图 against the raw way through their index, 全部
@@ -331,16 +364,14 @@ private Q_SLOTS:
         const QList<QPair<cases::QuickFilter, QString>> filters = {{cases::QuickFilter::Unprinted, QStringLiteral("未打印")},
                                                                   {cases::QuickFilter::Uncaptured, QStringLiteral("未采图")},
                                                                   {cases::QuickFilter::All, QStringLiteral("全部")}};
-        for (const auto &[filter, name] : filters)
-            listAgainstRaw(QStringLiteral("quick-search pane %1, first page's queries, ").arg(name) + tag,
-                           cases::quickOrdered(cases::quickFilterSql(filter)), RawWays::ofFilter(filter), true, shown, pairs);
+        if (!onEmpty)
+            for (const auto &[filter, name] : filters)
+                listAgainstRaw(QStringLiteral("quick-search pane %1, first page's queries, ").arg(name) + tag,
+                               cases::quickOrdered(cases::quickFilterSql(filter)), RawWays::ofFilter(filter), true, shown, pairs);
         delete w_manage::loaded();
         delete w_kuaisu::loaded();
-        dropSortIndex();
-        db_close();
     }
 
-private:
     // The list's first page's queries as the list runs them (the count and the rows shown, the
     // browser's from the end) against the best raw way to the same page, in turn.
     static void listAgainstRaw(const QString &name, const QString &sql, RawWays raw, bool fromTop, int shown, int pairs)
@@ -359,10 +390,12 @@ private:
         overRawResult(name, p, raw.name());
     }
 
-    // The list shown (queried, its current row set, painted) at this size, beside the same list
-    // at the first archive's size.
+    // The list shown (queried, its current row set, painted), timed in turn with the raw way to
+    // its page; on the empty station its median is kept, on an archive it is judged against the
+    // same list on the empty station at the same window size: over only when over 1.5 times and
+    // by more than 2 ms.
     static void shownFigure(const QString &what, const QString &tag, w_manage *m, w_kuaisu *k, bool pane, int r,
-                            int pairs, RawWays raw)
+                            int pairs, RawWays raw, EmptyFigures &empty, bool onEmpty)
     {
         if (pane)
             k->cb_mrbl->setCurrentIndex(r);
@@ -370,34 +403,32 @@ private:
             m->cb_mrbl->setCurrentIndex(r);
         else
             m->exbt_showall->click();
+        QWidget *window = pane ? static_cast<QWidget *>(k) : static_cast<QWidget *>(m);
         auto show = [&] {
             return bench::elapsedMs([&] {
-                if (pane) {
+                if (pane)
                     k->refkuai();
-                    QVERIFY(!k->grab().toImage().isNull());
-                } else {
+                else
                     m->ref_data();
-                    QVERIFY(!m->grab().toImage().isNull());
-                }
+                QVERIFY(!window->grab().toImage().isNull());
             });
         };
         raw.choose();
         const bench::Pairs p = bench::alternate(pairs, show, [&] { return raw(); });
-        // Beside the first archive of the same shape (the skewed shapes come at one size).
-        const QString shape = tag.section(QLatin1Char('-'), 1);
-        static QHash<QString, double> smallest;
-        if (!smallest.contains(what + shape))
-            smallest.insert(what + shape, p.medianA());
-        const double base = smallest.value(what + shape);
-        const bool last = r >= m->cb_mrbl->count() - 1;
-        const bool bounded = last || p.medianA() <= 1.5 * base || p.medianA() - base <= 2;
+        if (onEmpty) {
+            empty.insert(what, {p.medianA(), window->size()});
+            return;
+        }
+        QVERIFY2(empty.contains(what), qPrintable(what));
+        const EmptyShown base = empty.value(what);
+        QCOMPARE(window->size(), base.size);
+        const bool ok = p.size() > 0 && (p.medianA() <= 1.5 * base.ms || p.medianA() - base.ms <= 2);
         bench::result(what + QStringLiteral(", shown, ") + tag,
                       QStringLiteral("%1 ms (median, %2 pairs)").arg(p.medianA(), 0, 'f', 2).arg(p.size()),
-                      QStringLiteral("the same list on the first archive of its shape %1 ms (%2x)")
-                          .arg(base, 0, 'f', 2)
-                          .arg(base > 0 ? p.medianA() / base : 0, 0, 'f', 2),
-                      last ? QStringLiteral("none for 全部") : QStringLiteral("<= 1.5x the first archive of its shape (or 2 ms)"),
-                      bounded);
+                      QStringLiteral("the same list on an empty station %1 ms (median, taken before) (%2x)")
+                          .arg(base.ms, 0, 'f', 2)
+                          .arg(base.ms > 0 ? p.medianA() / base.ms : 0, 0, 'f', 2),
+                      QStringLiteral("<= 1.5x the same list on an empty station (or 2 ms)"), ok);
     }
 };
 
