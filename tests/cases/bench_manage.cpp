@@ -5,10 +5,10 @@
 // (标识号, 姓名), by one without an index (检查号, as on a read-only archive) and by it once the
 // operator chose it (its index made), and of the quick-search pane with its 未打印, 未采图 and 全部:
 // the first page's queries timed in turn with the best raw way to the same page (RawWays), and
-// the list shown (queried, its current row set, painted) beside the same list shown on an empty
-// station (the fixture's own kv.mdb) in a window of the same size: a list's refresh must not grow
-// with the archive. The empty station's medians are taken just before each archive's, with as
-// many samples (the windows hold the one shared connection, so the two cannot take turns).
+// each list shown (queried, its current row set, painted) timed in turn with the same list shown
+// on an empty station in a window of the same size: a list's refresh must not grow with the
+// archive. The empty station is a process of its own (this program with --shown) on a fresh
+// kv.mdb given one page of examinations, so that its grids paint as many rows as the archive's.
 #include "cases/quicksearch.h"
 #include "cases/w_kuaisu.h"
 #include "cases/w_manage.h"
@@ -19,14 +19,19 @@
 #include "platform/db.h"
 #include "platform/pagedquery.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QtTest>
+#include <cstdio>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -203,6 +208,153 @@ void overRawResult(const QString &name, const bench::Pairs &p, const QString &ra
                   QStringLiteral("median ratio <= 1.5x or within 2 ms"), ok);
 }
 
+// A list as the operator leaves it: the quick-search pane or the case browser sorted by
+// column, on view range r (past the last range: 显示全部).
+struct ShownList {
+    bool pane = false;
+    int r = 0;
+    QString column;
+};
+
+QWidget *windowOf(const ShownList &list)
+{
+    return list.pane ? static_cast<QWidget *>(w_kuaisu::loaded()) : static_cast<QWidget *>(w_manage::loaded());
+}
+
+// Puts the open lists into list; only what differs is chosen again.
+void showList(const ShownList &list)
+{
+    w_manage *m = w_manage::loaded();
+    if (list.pane)
+        w_kuaisu::loaded()->cb_mrbl->setCurrentIndex(list.r);
+    else {
+        if (m->cb_px->currentText() != list.column)
+            m->cb_px->setCurrentIndex(m->cb_px->findText(list.column));
+        if (list.r < m->cb_mrbl->count())
+            m->cb_mrbl->setCurrentIndex(list.r);
+        else
+            m->exbt_showall->click();
+    }
+}
+
+// The list refreshed as after a save (queried, its current row set) and painted; negative when
+// nothing was painted.
+double timeShown(const ShownList &list)
+{
+    bool painted = false;
+    const double ms = bench::elapsedMs([&] {
+        if (list.pane)
+            w_kuaisu::loaded()->refkuai();
+        else
+            w_manage::loaded()->ref_data();
+        painted = !windowOf(list)->grab().toImage().isNull();
+    });
+    return painted ? ms : -1;
+}
+
+// Copies the latest page of examinations of archive into the open empty station, saved today:
+// every list there fills its grid, as on an archive, so the two paint the same rows' worth.
+bool seedOnePage(const QString &archive)
+{
+    const QString connection = QStringLiteral("bench_manage_seed");
+    bool ok = false;
+    {
+        QSqlDatabase from = db_open_named(connection, archive, nullptr, true);
+        QSqlQuery read(from);
+        ok = from.isOpen()
+             && read.exec(QStringLiteral("SELECT * FROM zhu ORDER BY rowid DESC LIMIT %1").arg(PagedQueryModel::kPageRows));
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        int copied = 0;
+        while (ok && read.next()) {
+            const QSqlRecord row = read.record();
+            QStringList columns, marks;
+            for (int c = 0; c < row.count(); ++c) {
+                columns << QLatin1Char('"') + row.fieldName(c) + QLatin1Char('"');
+                marks << QStringLiteral("?");
+            }
+            QSqlQuery write(g_db_connection());
+            ok = write.prepare(QStringLiteral("INSERT INTO zhu (%1) VALUES (%2)").arg(columns.join(u','), marks.join(u',')));
+            for (int c = 0; c < row.count(); ++c) {
+                const QVariant v = row.value(c);
+                // The day replaced, the time of day kept.
+                write.addBindValue(row.fieldName(c) == QStringLiteral("报告日期") ? QVariant(today + v.toString().mid(10)) : v);
+            }
+            ok = ok && write.exec();
+            copied += ok;
+        }
+        ok = ok && copied == PagedQueryModel::kPageRows;
+    }
+    db_close_named(connection);
+    return ok;
+}
+
+// The empty station (this program with --shown ARCHIVE): a fresh station holding one page of
+// examinations, its case browser and quick-search pane open. Each line it reads names a list
+// ("<pane 0|1> <range> <column>"); it shows that list and answers "SHOWN <ms> <width> <height>",
+// the time and the size of the window it was shown in.
+int serveShown(const QString &archive)
+{
+    StationFixture st;
+    if (!st.isValid() || !db_open() || !seedOnePage(archive))
+        return 2;
+    w_manage::wblgl();
+    w_kuaisu::instance()->show();
+    std::printf("READY\n");
+    std::fflush(stdout);
+    for (std::string line; std::getline(std::cin, line);) {
+        const QStringList f = QString::fromStdString(line).split(u' ');
+        if (f.size() != 3)
+            return 3;
+        const ShownList list{f[0] == QLatin1String("1"), f[1].toInt(), f[2]};
+        showList(list);
+        const double ms = timeShown(list);
+        const QSize size = windowOf(list)->size();
+        std::printf("SHOWN %.3f %d %d\n", ms, size.width(), size.height());
+        std::fflush(stdout);
+    }
+    delete w_manage::loaded();
+    delete w_kuaisu::loaded();
+    db_close();
+    return 0;
+}
+
+// The parent's side of the empty station.
+struct EmptyStation {
+    QProcess p;
+    QSize size;   // the window the last list was shown in
+    bool start(const QString &archive)
+    {
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--shown"), archive});
+        return line(120000) == "READY";
+    }
+    // The milliseconds list took to show there; negative when the station did not answer.
+    double shown(const ShownList &list)
+    {
+        p.write(QStringLiteral("%1 %2 %3\n").arg(int(list.pane)).arg(list.r).arg(list.column).toUtf8());
+        const QList<QByteArray> f = line(60000).split(' ');
+        if (f.size() != 4 || f[0] != "SHOWN")
+            return -1;
+        size = QSize(f[2].toInt(), f[3].toInt());
+        return f[1].toDouble();
+    }
+    // The next line, empty when the station ended or took longer than timeoutMs.
+    QByteArray line(int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!p.canReadLine() && p.state() != QProcess::NotRunning && t.elapsed() < timeoutMs)
+            p.waitForReadyRead(100);
+        return p.canReadLine() ? p.readLine().trimmed() : QByteArray();
+    }
+    ~EmptyStation()
+    {
+        p.closeWriteChannel();
+        if (!p.waitForFinished(30000))
+            p.kill();
+    }
+};
+
 } // namespace
 
 class BenchManage : public QObject {
@@ -275,17 +427,17 @@ private Q_SLOTS:
     {
         ES_BENCH_ONLY();
         QFETCH(QString, db);
+        // Each list shown is timed in turn with the same list on an empty station, a process of
+        // its own: the windows hold the one shared connection, which cannot take turns between
+        // two databases without reopening them on every sample.
+        EmptyStation empty;
+        QVERIFY2(empty.start(db), "the empty station did not start");
         StationFixture st;
-        const QString tag = QString::fromUtf8(QTest::currentDataTag());
-        // The same lists first on the station's own empty database. The open windows and the
-        // program's queries hold the one shared connection, so the two stations cannot take
-        // turns without reopening the database on every sample: the empty station's medians
-        // are taken just before the archive's, with as many samples.
-        QVERIFY(st.isValid() && db_open());
-        EmptyFigures empty;
-        walkLists(tag, empty, true);
-        db_close();
         QVERIFY(onArchive(st, db));
+        const QDate today = QDate::currentDate();
+        const QStringList ranges = cases::viewRangeItems();
+        constexpr int pairs = 9;
+        const QString tag = QString::fromUtf8(QTest::currentDataTag());
         // The index the browser makes for 检查号 goes again at the end: the archive is shared.
         const QString sortIndex = QStringLiteral("es_order_zhu_检查号");
         auto dropSortIndex = [&] {
@@ -293,28 +445,7 @@ private Q_SLOTS:
             QVERIFY(q.exec(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(sortIndex)));
         };
         dropSortIndex();
-        walkLists(tag, empty, false);
-        dropSortIndex();
-        db_close();
-    }
 
-private:
-    // A shown list's median on the empty station, and the size of the window it was shown in.
-    struct EmptyShown {
-        double ms = 0;
-        QSize size;
-    };
-    using EmptyFigures = QHash<QString, EmptyShown>;
-
-    // Every view range and 显示全部 of the case browser in each sort and of the quick-search
-    // pane, then the pane's fixed lists, on the open database. On the empty station (onEmpty)
-    // only the shown figures are taken, into empty; on an archive every figure is printed, each
-    // shown one beside its figure in empty.
-    static void walkLists(const QString &tag, EmptyFigures &empty, bool onEmpty)
-    {
-        const QDate today = QDate::currentDate();
-        const QStringList ranges = cases::viewRangeItems();
-        constexpr int pairs = 9;
         w_manage::wblgl();
         w_manage *m = w_manage::loaded();
         w_kuaisu *k = w_kuaisu::instance();
@@ -330,13 +461,10 @@ private:
                                    {QStringLiteral("case browser, sort chosen,"), QStringLiteral("检查号"), false, true},
                                    {QStringLiteral("quick-search pane"), QStringLiteral("标识号"), true, true}};
         for (const List &list : lists) {
-            // Only the shown figures are compared with the empty station.
-            if (onEmpty && !list.indexed)
-                continue;
             if (!list.pane && list.indexed) {
                 // The operator's choice of the column: the first one on an archive makes its index.
                 const double chosen = bench::elapsedMs([&] { m->cb_px->setCurrentIndex(m->cb_px->findText(list.column)); });
-                if (!onEmpty && list.column == QStringLiteral("检查号"))
+                if (list.column == QStringLiteral("检查号"))
                     bench::result(QStringLiteral("case browser sort by 检查号 chosen the first time, ") + tag,
                                   QStringLiteral("%1 ms").arg(chosen, 0, 'f', 1), QStringLiteral("its index made once"),
                                   QStringLiteral("none (once per archive and column)"), true);
@@ -351,12 +479,10 @@ private:
                 const QString sql = list.pane ? cases::quickOrdered(cases::manageSql(where))
                                               : cases::sortedSql(cases::manageSql(where), list.column);
                 const QDate first = r < ranges.size() ? cases::viewRangeStart(r, today) : QDate();
-                if (!onEmpty)
-                    listAgainstRaw(what + QStringLiteral(", first page's queries, ") + tag, sql,
-                                   RawWays::ofRange(first, list.column, list.indexed, !list.pane), list.pane, shown, pairs);
+                listAgainstRaw(what + QStringLiteral(", first page's queries, ") + tag, sql,
+                               RawWays::ofRange(first, list.column, list.indexed, !list.pane), list.pane, shown, pairs);
                 if (list.indexed)
-                    shownFigure(what, tag, m, k, list.pane, r, pairs,
-                                RawWays::ofRange(first, list.column, list.indexed, !list.pane), empty, onEmpty);
+                    shownFigure(what + QStringLiteral(", shown, ") + tag, {list.pane, r, list.column}, empty, pairs);
             }
         }
         // The pane's fixed lists: 未打印 and 未采图 against the raw way through their index, 全部
@@ -364,14 +490,16 @@ private:
         const QList<QPair<cases::QuickFilter, QString>> filters = {{cases::QuickFilter::Unprinted, QStringLiteral("未打印")},
                                                                   {cases::QuickFilter::Uncaptured, QStringLiteral("未采图")},
                                                                   {cases::QuickFilter::All, QStringLiteral("全部")}};
-        if (!onEmpty)
-            for (const auto &[filter, name] : filters)
-                listAgainstRaw(QStringLiteral("quick-search pane %1, first page's queries, ").arg(name) + tag,
-                               cases::quickOrdered(cases::quickFilterSql(filter)), RawWays::ofFilter(filter), true, shown, pairs);
+        for (const auto &[filter, name] : filters)
+            listAgainstRaw(QStringLiteral("quick-search pane %1, first page's queries, ").arg(name) + tag,
+                           cases::quickOrdered(cases::quickFilterSql(filter)), RawWays::ofFilter(filter), true, shown, pairs);
         delete w_manage::loaded();
         delete w_kuaisu::loaded();
+        dropSortIndex();
+        db_close();
     }
 
+private:
     // The list's first page's queries as the list runs them (the count and the rows shown, the
     // browser's from the end) against the best raw way to the same page, in turn.
     static void listAgainstRaw(const QString &name, const QString &sql, RawWays raw, bool fromTop, int shown, int pairs)
@@ -390,47 +518,34 @@ private:
         overRawResult(name, p, raw.name());
     }
 
-    // The list shown (queried, its current row set, painted), timed in turn with the raw way to
-    // its page; on the empty station its median is kept, on an archive it is judged against the
-    // same list on the empty station at the same window size: over only when over 1.5 times and
-    // by more than 2 ms.
-    static void shownFigure(const QString &what, const QString &tag, w_manage *m, w_kuaisu *k, bool pane, int r,
-                            int pairs, RawWays raw, EmptyFigures &empty, bool onEmpty)
+    // The list shown on the archive, timed in turn with the same list shown on the empty
+    // station in a window of the same size: over only when over 1.5 times and by more than 2 ms.
+    static void shownFigure(const QString &name, const ShownList &list, EmptyStation &empty, int pairs)
     {
-        if (pane)
-            k->cb_mrbl->setCurrentIndex(r);
-        else if (r < m->cb_mrbl->count())
-            m->cb_mrbl->setCurrentIndex(r);
-        else
-            m->exbt_showall->click();
-        QWidget *window = pane ? static_cast<QWidget *>(k) : static_cast<QWidget *>(m);
-        auto show = [&] {
-            return bench::elapsedMs([&] {
-                if (pane)
-                    k->refkuai();
-                else
-                    m->ref_data();
-                QVERIFY(!window->grab().toImage().isNull());
-            });
-        };
-        raw.choose();
-        const bench::Pairs p = bench::alternate(pairs, show, [&] { return raw(); });
-        if (onEmpty) {
-            empty.insert(what, {p.medianA(), window->size()});
-            return;
-        }
-        QVERIFY2(empty.contains(what), qPrintable(what));
-        const EmptyShown base = empty.value(what);
-        QCOMPARE(window->size(), base.size);
-        const bool ok = p.size() > 0 && (p.medianA() <= 1.5 * base.ms || p.medianA() - base.ms <= 2);
-        bench::result(what + QStringLiteral(", shown, ") + tag,
-                      QStringLiteral("%1 ms (median, %2 pairs)").arg(p.medianA(), 0, 'f', 2).arg(p.size()),
-                      QStringLiteral("the same list on an empty station %1 ms (median, taken before) (%2x)")
-                          .arg(base.ms, 0, 'f', 2)
-                          .arg(base.ms > 0 ? p.medianA() / base.ms : 0, 0, 'f', 2),
+        showList(list);
+        const bench::Pairs p = bench::alternate(pairs, [&] { return timeShown(list); }, [&] { return empty.shown(list); });
+        QVERIFY2(p.size() == size_t(pairs), "the empty station did not show the list");
+        QCOMPARE(windowOf(list)->size(), empty.size);
+        const bool ok = p.ratioMedian() <= 1.5 || p.medianA() - p.medianB() <= 2;
+        bench::result(name,
+                      QStringLiteral("%1 ms (ratio %2x, min %3x over %4 pairs)")
+                          .arg(p.medianA(), 0, 'f', 2)
+                          .arg(p.ratioMedian(), 0, 'f', 2)
+                          .arg(p.ratioMin(), 0, 'f', 2)
+                          .arg(p.size()),
+                      QStringLiteral("the same list on an empty station %1 ms (medians)").arg(p.medianB(), 0, 'f', 2),
                       QStringLiteral("<= 1.5x the same list on an empty station (or 2 ms)"), ok);
     }
 };
 
-QTEST_MAIN(BenchManage)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (argc == 3 && qstrcmp(argv[1], "--shown") == 0)
+        return serveShown(QString::fromLocal8Bit(argv[2]));
+    BenchManage b;
+    return QTest::qExec(&b, argc, argv);
+}
+
 #include "bench_manage.moc"
