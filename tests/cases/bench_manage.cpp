@@ -194,8 +194,9 @@ struct RawWays {
     QString name() const { return QStringLiteral("raw: %1; %2").arg(countNames[count], pageNames[page]); }
 };
 
-// A list's figure against the best raw way: over only when over 1.5 times and by more than 2 ms.
-void overRawResult(const QString &name, const bench::Pairs &p, const QString &raw)
+// A list's figure against its baseline (the best raw way, the same list on an empty station):
+// over only when over 1.5 times and by more than 2 ms.
+void overBaselineResult(const QString &name, const bench::Pairs &p, const QString &baseline, const QString &target)
 {
     const bool ok = p.size() > 0 && (p.ratioMedian() <= 1.5 || p.medianA() - p.medianB() <= 2);
     bench::result(name,
@@ -204,8 +205,7 @@ void overRawResult(const QString &name, const bench::Pairs &p, const QString &ra
                       .arg(p.ratioMedian(), 0, 'f', 2)
                       .arg(p.ratioMin(), 0, 'f', 2)
                       .arg(p.size()),
-                  QStringLiteral("%1 %2 ms (medians)").arg(raw).arg(p.medianB(), 0, 'f', 2),
-                  QStringLiteral("median ratio <= 1.5x or within 2 ms"), ok);
+                  QStringLiteral("%1 %2 ms (medians)").arg(baseline).arg(p.medianB(), 0, 'f', 2), target, ok);
 }
 
 // A list as the operator leaves it: the quick-search pane or the case browser sorted by
@@ -515,7 +515,7 @@ private:
         };
         raw.choose();
         const bench::Pairs p = bench::alternate(pairs, queries, [&] { return raw(); });
-        overRawResult(name, p, raw.name());
+        overBaselineResult(name, p, raw.name(), QStringLiteral("median ratio <= 1.5x or within 2 ms"));
     }
 
     // The list shown on the archive, timed in turn with the same list shown on the empty
@@ -526,15 +526,8 @@ private:
         const bench::Pairs p = bench::alternate(pairs, [&] { return timeShown(list); }, [&] { return empty.shown(list); });
         QVERIFY2(p.size() == size_t(pairs), "the empty station did not show the list");
         QCOMPARE(windowOf(list)->size(), empty.size);
-        const bool ok = p.ratioMedian() <= 1.5 || p.medianA() - p.medianB() <= 2;
-        bench::result(name,
-                      QStringLiteral("%1 ms (ratio %2x, min %3x over %4 pairs)")
-                          .arg(p.medianA(), 0, 'f', 2)
-                          .arg(p.ratioMedian(), 0, 'f', 2)
-                          .arg(p.ratioMin(), 0, 'f', 2)
-                          .arg(p.size()),
-                      QStringLiteral("the same list on an empty station %1 ms (medians)").arg(p.medianB(), 0, 'f', 2),
-                      QStringLiteral("<= 1.5x the same list on an empty station (or 2 ms)"), ok);
+        overBaselineResult(name, p, QStringLiteral("the same list on an empty station"),
+                           QStringLiteral("<= 1.5x the same list on an empty station (or 2 ms)"));
     }
 };
 
