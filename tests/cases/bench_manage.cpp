@@ -5,7 +5,10 @@
 // (标识号, 姓名), by one without an index (检查号, as on a read-only archive) and by it once the
 // operator chose it (its index made), and of the quick-search pane with its 未打印, 未采图 and 全部:
 // the first page's queries timed in turn with the best raw way to the same page (RawWays), and
-// the list shown, beside the same list on the first archive.
+// each list shown (queried, its current row set, painted) timed in turn with the same list shown
+// on an empty station in a window of the same size: a list's refresh must not grow with the
+// archive. The empty station is a process of its own (this program with --shown) on a fresh
+// kv.mdb given one page of examinations, so that its grids paint as many rows as the archive's.
 #include "cases/quicksearch.h"
 #include "cases/w_kuaisu.h"
 #include "cases/w_manage.h"
@@ -16,14 +19,19 @@
 #include "platform/db.h"
 #include "platform/pagedquery.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QtTest>
+#include <cstdio>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -186,8 +194,9 @@ struct RawWays {
     QString name() const { return QStringLiteral("raw: %1; %2").arg(countNames[count], pageNames[page]); }
 };
 
-// A list's figure against the best raw way: over only when over 1.5 times and by more than 2 ms.
-void overRawResult(const QString &name, const bench::Pairs &p, const QString &raw)
+// A list's figure against its baseline (the best raw way, the same list on an empty station):
+// over only when over 1.5 times and by more than 2 ms.
+void overBaselineResult(const QString &name, const bench::Pairs &p, const QString &baseline, const QString &target)
 {
     const bool ok = p.size() > 0 && (p.ratioMedian() <= 1.5 || p.medianA() - p.medianB() <= 2);
     bench::result(name,
@@ -196,9 +205,155 @@ void overRawResult(const QString &name, const bench::Pairs &p, const QString &ra
                       .arg(p.ratioMedian(), 0, 'f', 2)
                       .arg(p.ratioMin(), 0, 'f', 2)
                       .arg(p.size()),
-                  QStringLiteral("%1 %2 ms (medians)").arg(raw).arg(p.medianB(), 0, 'f', 2),
-                  QStringLiteral("median ratio <= 1.5x or within 2 ms"), ok);
+                  QStringLiteral("%1 %2 ms (medians)").arg(baseline).arg(p.medianB(), 0, 'f', 2), target, ok);
 }
+
+// A list as the operator leaves it: the quick-search pane or the case browser sorted by
+// column, on view range r (past the last range: 显示全部).
+struct ShownList {
+    bool pane = false;
+    int r = 0;
+    QString column;
+};
+
+QWidget *windowOf(const ShownList &list)
+{
+    return list.pane ? static_cast<QWidget *>(w_kuaisu::loaded()) : static_cast<QWidget *>(w_manage::loaded());
+}
+
+// Puts the open lists into list; only what differs is chosen again.
+void showList(const ShownList &list)
+{
+    w_manage *m = w_manage::loaded();
+    if (list.pane)
+        w_kuaisu::loaded()->cb_mrbl->setCurrentIndex(list.r);
+    else {
+        if (m->cb_px->currentText() != list.column)
+            m->cb_px->setCurrentIndex(m->cb_px->findText(list.column));
+        if (list.r < m->cb_mrbl->count())
+            m->cb_mrbl->setCurrentIndex(list.r);
+        else
+            m->exbt_showall->click();
+    }
+}
+
+// The list refreshed as after a save (queried, its current row set) and painted; negative when
+// nothing was painted.
+double timeShown(const ShownList &list)
+{
+    bool painted = false;
+    const double ms = bench::elapsedMs([&] {
+        if (list.pane)
+            w_kuaisu::loaded()->refkuai();
+        else
+            w_manage::loaded()->ref_data();
+        painted = !windowOf(list)->grab().toImage().isNull();
+    });
+    return painted ? ms : -1;
+}
+
+// Copies the latest page of examinations of archive into the open empty station, saved today:
+// every list there fills its grid, as on an archive, so the two paint the same rows' worth.
+bool seedOnePage(const QString &archive)
+{
+    const QString connection = QStringLiteral("bench_manage_seed");
+    bool ok = false;
+    {
+        QSqlDatabase from = db_open_named(connection, archive, nullptr, true);
+        QSqlQuery read(from);
+        ok = from.isOpen()
+             && read.exec(QStringLiteral("SELECT * FROM zhu ORDER BY rowid DESC LIMIT %1").arg(PagedQueryModel::kPageRows));
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        int copied = 0;
+        while (ok && read.next()) {
+            const QSqlRecord row = read.record();
+            QStringList columns, marks;
+            for (int c = 0; c < row.count(); ++c) {
+                columns << QLatin1Char('"') + row.fieldName(c) + QLatin1Char('"');
+                marks << QStringLiteral("?");
+            }
+            QSqlQuery write(g_db_connection());
+            ok = write.prepare(QStringLiteral("INSERT INTO zhu (%1) VALUES (%2)").arg(columns.join(u','), marks.join(u',')));
+            for (int c = 0; c < row.count(); ++c) {
+                const QVariant v = row.value(c);
+                // The day replaced, the time of day kept.
+                write.addBindValue(row.fieldName(c) == QStringLiteral("报告日期") ? QVariant(today + v.toString().mid(10)) : v);
+            }
+            ok = ok && write.exec();
+            copied += ok;
+        }
+        ok = ok && copied == PagedQueryModel::kPageRows;
+    }
+    db_close_named(connection);
+    return ok;
+}
+
+// The empty station (this program with --shown ARCHIVE): a fresh station holding one page of
+// examinations, its case browser and quick-search pane open. Each line it reads names a list
+// ("<pane 0|1> <range> <column>"); it shows that list and answers "SHOWN <ms> <width> <height>",
+// the time and the size of the window it was shown in.
+int serveShown(const QString &archive)
+{
+    StationFixture st;
+    if (!st.isValid() || !db_open() || !seedOnePage(archive))
+        return 2;
+    w_manage::wblgl();
+    w_kuaisu::instance()->show();
+    std::printf("READY\n");
+    std::fflush(stdout);
+    for (std::string line; std::getline(std::cin, line);) {
+        const QStringList f = QString::fromStdString(line).split(u' ');
+        if (f.size() != 3)
+            return 3;
+        const ShownList list{f[0] == QLatin1String("1"), f[1].toInt(), f[2]};
+        showList(list);
+        const double ms = timeShown(list);
+        const QSize size = windowOf(list)->size();
+        std::printf("SHOWN %.3f %d %d\n", ms, size.width(), size.height());
+        std::fflush(stdout);
+    }
+    delete w_manage::loaded();
+    delete w_kuaisu::loaded();
+    db_close();
+    return 0;
+}
+
+// The parent's side of the empty station.
+struct EmptyStation {
+    QProcess p;
+    QSize size;   // the window the last list was shown in
+    bool start(const QString &archive)
+    {
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--shown"), archive});
+        return line(120000) == "READY";
+    }
+    // The milliseconds list took to show there; negative when the station did not answer.
+    double shown(const ShownList &list)
+    {
+        p.write(QStringLiteral("%1 %2 %3\n").arg(int(list.pane)).arg(list.r).arg(list.column).toUtf8());
+        const QList<QByteArray> f = line(60000).split(' ');
+        if (f.size() != 4 || f[0] != "SHOWN")
+            return -1;
+        size = QSize(f[2].toInt(), f[3].toInt());
+        return f[1].toDouble();
+    }
+    // The next line, empty when the station ended or took longer than timeoutMs.
+    QByteArray line(int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!p.canReadLine() && p.state() != QProcess::NotRunning && t.elapsed() < timeoutMs)
+            p.waitForReadyRead(100);
+        return p.canReadLine() ? p.readLine().trimmed() : QByteArray();
+    }
+    ~EmptyStation()
+    {
+        p.closeWriteChannel();
+        if (!p.waitForFinished(30000))
+            p.kill();
+    }
+};
 
 } // namespace
 
@@ -272,6 +427,11 @@ private Q_SLOTS:
     {
         ES_BENCH_ONLY();
         QFETCH(QString, db);
+        // Each list shown is timed in turn with the same list on an empty station, a process of
+        // its own: the windows hold the one shared connection, which cannot take turns between
+        // two databases without reopening them on every sample.
+        EmptyStation empty;
+        QVERIFY2(empty.start(db), "the empty station did not start");
         StationFixture st;
         QVERIFY(onArchive(st, db));
         const QDate today = QDate::currentDate();
@@ -322,8 +482,7 @@ private Q_SLOTS:
                 listAgainstRaw(what + QStringLiteral(", first page's queries, ") + tag, sql,
                                RawWays::ofRange(first, list.column, list.indexed, !list.pane), list.pane, shown, pairs);
                 if (list.indexed)
-                    shownFigure(what, tag, m, k, list.pane, r, pairs,
-                                RawWays::ofRange(first, list.column, list.indexed, !list.pane));
+                    shownFigure(what + QStringLiteral(", shown, ") + tag, {list.pane, r, list.column}, empty, pairs);
             }
         }
         // The pane's fixed lists: 未打印 and 未采图 against the raw way through their index, 全部
@@ -356,50 +515,30 @@ private:
         };
         raw.choose();
         const bench::Pairs p = bench::alternate(pairs, queries, [&] { return raw(); });
-        overRawResult(name, p, raw.name());
+        overBaselineResult(name, p, raw.name(), QStringLiteral("median ratio <= 1.5x or within 2 ms"));
     }
 
-    // The list shown (queried, its current row set, painted) at this size, beside the same list
-    // at the first archive's size.
-    static void shownFigure(const QString &what, const QString &tag, w_manage *m, w_kuaisu *k, bool pane, int r,
-                            int pairs, RawWays raw)
+    // The list shown on the archive, timed in turn with the same list shown on the empty
+    // station in a window of the same size: over only when over 1.5 times and by more than 2 ms.
+    static void shownFigure(const QString &name, const ShownList &list, EmptyStation &empty, int pairs)
     {
-        if (pane)
-            k->cb_mrbl->setCurrentIndex(r);
-        else if (r < m->cb_mrbl->count())
-            m->cb_mrbl->setCurrentIndex(r);
-        else
-            m->exbt_showall->click();
-        auto show = [&] {
-            return bench::elapsedMs([&] {
-                if (pane) {
-                    k->refkuai();
-                    QVERIFY(!k->grab().toImage().isNull());
-                } else {
-                    m->ref_data();
-                    QVERIFY(!m->grab().toImage().isNull());
-                }
-            });
-        };
-        raw.choose();
-        const bench::Pairs p = bench::alternate(pairs, show, [&] { return raw(); });
-        // Beside the first archive of the same shape (the skewed shapes come at one size).
-        const QString shape = tag.section(QLatin1Char('-'), 1);
-        static QHash<QString, double> smallest;
-        if (!smallest.contains(what + shape))
-            smallest.insert(what + shape, p.medianA());
-        const double base = smallest.value(what + shape);
-        const bool last = r >= m->cb_mrbl->count() - 1;
-        const bool bounded = last || p.medianA() <= 1.5 * base || p.medianA() - base <= 2;
-        bench::result(what + QStringLiteral(", shown, ") + tag,
-                      QStringLiteral("%1 ms (median, %2 pairs)").arg(p.medianA(), 0, 'f', 2).arg(p.size()),
-                      QStringLiteral("the same list on the first archive of its shape %1 ms (%2x)")
-                          .arg(base, 0, 'f', 2)
-                          .arg(base > 0 ? p.medianA() / base : 0, 0, 'f', 2),
-                      last ? QStringLiteral("none for 全部") : QStringLiteral("<= 1.5x the first archive of its shape (or 2 ms)"),
-                      bounded);
+        showList(list);
+        const bench::Pairs p = bench::alternate(pairs, [&] { return timeShown(list); }, [&] { return empty.shown(list); });
+        QVERIFY2(p.size() == size_t(pairs), "the empty station did not show the list");
+        QCOMPARE(windowOf(list)->size(), empty.size);
+        overBaselineResult(name, p, QStringLiteral("the same list on an empty station"),
+                           QStringLiteral("<= 1.5x the same list on an empty station (or 2 ms)"));
     }
 };
 
-QTEST_MAIN(BenchManage)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (argc == 3 && qstrcmp(argv[1], "--shown") == 0)
+        return serveShown(QString::fromLocal8Bit(argv[2]));
+    BenchManage b;
+    return QTest::qExec(&b, argc, argv);
+}
+
 #include "bench_manage.moc"
