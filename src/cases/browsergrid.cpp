@@ -62,6 +62,11 @@ bool BrowserQuery::isEmpty() const
 
 bool BrowserQuery::open(const QString &sql)
 {
+    // The same list read again (after a save): the rows the changes since did not touch stay held.
+    if (m_model && m_model->isOpen() && m_model->source() == sql) {
+        m_model->refresh();
+        return true;
+    }
     PagedQueryModel *old = m_model;
     m_model = new PagedQueryModel(m_window);
     // The grid is sorted by the operator's choice of column.

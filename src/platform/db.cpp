@@ -345,10 +345,10 @@ qint64 changeLogHead(sqlite3 *h, const QString &table)
     return sqlite3_column_int64(st.s, 0);
 }
 
-bool changedRowsSince(sqlite3 *h, const QString &table, qint64 since, QSet<qint64> *rows)
+bool changedRowsSince(sqlite3 *h, const QString &table, qint64 since, QSet<qint64> *rows, qint64 *head)
 {
-    const qint64 head = changeLogHead(h, table);
-    if (head < 0 || since < 0 || since > head)
+    *head = changeLogHead(h, table);
+    if (*head < 0 || since < 0 || since > *head)
         return false;
     Stmt st;
     // The log reaches back to since when it holds the entry after it (or nothing came since).

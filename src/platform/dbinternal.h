@@ -41,10 +41,11 @@ bool keepDayCount(sqlite3 *h, const QString &table, const QString &column);
 qint64 keptCountFromDay(sqlite3 *h, const QString &table, const QString &column, const QString &day);
 // The rows of a table changed (added, altered, removed), logged by triggers (es_changed) with
 // a rising number: changeLogHead gives the newest number (-1 when not logged), changedRowsSince
-// the row numbers changed after the number since; false when the log does not reach back there.
+// the row numbers changed after the number since, and the newest number in *head (-1 when not
+// logged); false when the log does not reach back there.
 bool keepChangeLog(sqlite3 *h, const QString &table);
 qint64 changeLogHead(sqlite3 *h, const QString &table);
-bool changedRowsSince(sqlite3 *h, const QString &table, qint64 since, QSet<qint64> *rows);
+bool changedRowsSince(sqlite3 *h, const QString &table, qint64 since, QSet<qint64> *rows, qint64 *head);
 
 // The index that gives a table's rows in the order of one column and by row within equal
 // values, with no sort: on that column alone, not partial, compared as the order compares

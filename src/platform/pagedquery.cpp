@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <sqlite3.h>
+#include <utility>
 
 using namespace dbinternal;
 
@@ -442,36 +443,83 @@ int PagedQueryModel::count() const
     return int(sqlite3_column_int64(st.s, 0));
 }
 
-int PagedQueryModel::untouchedPages() const
+void PagedQueryModel::keepUntouched(QHash<int, Page> &&pages, QHash<int, QVector<qint64>> &&ids, int before,
+                                    const QSet<qint64> &changed)
 {
-    // Only the whole pages read from the top, with their row numbers.
     sqlite3 *h = handleOf(QSqlDatabase::database(m_connection, false));
-    if (!h || m_reverseSql.isEmpty() || !m_pages.contains(0) || m_logHead < 0)
-        return 0;
-    int held = 0;
-    while (m_pages.contains(held) && m_pages.value(held).size() == kPageRows && m_pageIds.value(held).size() == kPageRows)
-        ++held;
-    QSet<qint64> changed;
-    if (held == 0 || !changedRowsSince(h, unquoted(m_table), m_logHead, &changed))
-        return 0;
-    QSet<qint64> heldIds;
-    for (int p = 0; p < held; ++p)
-        for (qint64 id : m_pageIds.value(p))
-            heldIds.insert(id);
-    const qint64 last = m_pageIds.value(held - 1).back();
+    if (!h || before <= 0)
+        return;
+    // A page as it was read: all its rows, each with its row number.
+    const auto whole = [&](int p) {
+        return pages.contains(p) && ids.value(p).size() == pages.value(p).size()
+            && pages.value(p).size() == qMin<qint64>(kPageRows, before - qint64(p) * kPageRows);
+    };
+    const int lastBefore = (before - 1) / kPageRows;
+    int top = 0;
+    while (top <= lastBefore && whole(top))
+        ++top;
+    int endFirst = lastBefore + 1;
+    while (endFirst > 0 && whole(endFirst - 1))
+        --endFirst;
+    // Whether bound comes first of itself and the changed rows still in the list, in the
+    // list's order (against it when reversed): one statement however many rows changed.
+    QStringList numbers;
+    for (qint64 id : changed)
+        numbers << QString::number(id);
     const QString where = m_where.isEmpty() ? QStringLiteral(" WHERE ")
                                             : QStringLiteral(" WHERE (%1) AND ").arg(m_where.trimmed().mid(int(qstrlen("where"))));
-    for (qint64 id : changed) {
-        // A held row changed, or one now in the result lies among the held ones: read afresh.
-        if (heldIds.contains(id))
-            return 0;
+    const auto comesFirst = [&](qint64 bound, bool reversed) {
         Stmt st;
-        if (!st.prepare(h, QStringLiteral("SELECT rowid FROM %1%2rowid IN (%3, %4)%5 LIMIT 1")
-                               .arg(m_table, where, QString::number(id), QString::number(last), orderClause(false)))
-            || sqlite3_step(st.s) != SQLITE_ROW || sqlite3_column_int64(st.s, 0) != last)
-            return 0;
+        return st.prepare(h, QStringLiteral("SELECT rowid FROM %1%2rowid IN (%3)%4 LIMIT 1")
+                                 .arg(m_table, where, (QStringList(numbers) << QString::number(bound)).join(QLatin1Char(',')),
+                                      orderClause(reversed)))
+            && sqlite3_step(st.s) == SQLITE_ROW && sqlite3_column_int64(st.s, 0) == bound;
+    };
+    // The held pages from the top, when every changed row is out of the list or after them: they
+    // keep their places. Else those at the end, when every changed row is out of the list or
+    // before them: they move by the rows the list gained.
+    for (const bool fromTop : {true, false}) {
+        const int first = fromTop ? 0 : endFirst, end = fromTop ? top : lastBefore + 1;
+        if (first >= end)
+            continue;
+        // The pages the held rows fill whole at their new places; none: nothing to keep.
+        const qint64 from = qint64(first) * kPageRows + (fromTop ? 0 : m_rows - before);
+        const qint64 to = qMin<qint64>(qint64(end) * kPageRows, before) + (fromTop ? 0 : m_rows - before);
+        QList<qint64> filled;
+        for (qint64 p = (from + kPageRows - 1) / kPageRows; p * kPageRows < to && qMin<qint64>(p * kPageRows + kPageRows, m_rows) <= to; ++p)
+            filled << p;
+        if (filled.isEmpty())
+            continue;
+        QSet<qint64> held;
+        for (int p = first; p < end; ++p)
+            for (qint64 id : ids.value(p))
+                held.insert(id);
+        bool untouched = true;
+        for (auto it = changed.cbegin(); untouched && it != changed.cend(); ++it)
+            untouched = !held.contains(*it);
+        // From the top the last held row comes before every changed one, read backwards the
+        // first held row after every changed one.
+        const qint64 bound = fromTop ? ids.value(end - 1).back() : ids.value(first).front();
+        if (!untouched || (!changed.isEmpty() && !comesFirst(bound, !fromTop)))
+            continue;
+        Page rows;
+        QVector<qint64> rowIds;
+        for (int p = first; p < end; ++p) {
+            rows += pages.value(p);
+            rowIds += ids.value(p);
+        }
+        for (qint64 p : filled) {
+            const qint64 pageFrom = p * kPageRows, pageTo = qMin<qint64>(pageFrom + kPageRows, m_rows);
+            m_pages.insert(int(p), rows.mid(pageFrom - from, pageTo - pageFrom));
+            m_pageIds.insert(int(p), rowIds.mid(pageFrom - from, pageTo - pageFrom));
+            m_recent.append(int(p));
+        }
+        while (m_recent.size() > kKeptPages) {
+            m_pages.remove(m_recent.front());
+            m_pageIds.remove(m_recent.takeFirst());
+        }
+        return;
     }
-    return held;
 }
 
 qint64 PagedQueryModel::dataVersion(sqlite3 *h)
@@ -484,30 +532,27 @@ void PagedQueryModel::refresh()
 {
     if (!m_open)
         return;
-    // The pages from the top that no change since they were read touched stay: a save's
-    // refresh of a list read from the top does not read its first rows again.
-    // Only while nothing but this connection wrote: another program's change is not logged
-    // in order with ours, and may renumber rows. The log's head is taken before the check, so a
-    // change made after it is seen by the next refresh.
+    // The rows the changes since the pages were read (logged by the database) did not touch
+    // stay held: a save's refresh does not read again the rows it shows. Only while nothing but
+    // this connection wrote: another program's change is not logged in order with ours, and
+    // may renumber rows. The log's head is taken before the changes are read, so a change made
+    // after it is seen by the next refresh.
     sqlite3 *h = handleOf(QSqlDatabase::database(m_connection, false));
     const qint64 version = dataVersion(h);
-    const qint64 head = m_table.isEmpty() ? -1 : changeLogHead(h, unquoted(m_table));
-    const int kept = version >= 0 && version == m_dataVersion ? untouchedPages() : 0;
+    qint64 head = -1;
+    QSet<qint64> changed;
+    const bool logged = !m_table.isEmpty() && changedRowsSince(h, unquoted(m_table), m_logHead, &changed, &head)
+        && version >= 0 && version == m_dataVersion && !m_reverseSql.isEmpty();
     m_logHead = head;
     m_dataVersion = version;
+    const int before = m_rows;
+    QHash<int, Page> pages = std::exchange(m_pages, {});
+    QHash<int, QVector<qint64>> ids = std::exchange(m_pageIds, {});
     beginResetModel();
-    for (auto it = m_pages.begin(); it != m_pages.end();) {
-        if (it.key() < kept) {
-            ++it;
-            continue;
-        }
-        m_pageIds.remove(it.key());
-        m_recent.removeOne(it.key());
-        it = m_pages.erase(it);
-    }
+    m_recent.clear();
     // The table's size as the page reads weigh it, after the rows a save added.
     if (!m_table.isEmpty()) {
-        m_keptRows = keptRowCount(handleOf(QSqlDatabase::database(m_connection, false)), unquoted(m_table));
+        m_keptRows = keptRowCount(h, unquoted(m_table));
         if (m_keptRows >= 0)
             m_tableRows = m_keptRows;
     }
@@ -515,6 +560,8 @@ void PagedQueryModel::refresh()
     const int n = count();
     m_keptFresh = false;
     m_rows = qMax(0, n);
+    if (logged && n >= 0)
+        keepUntouched(std::move(pages), std::move(ids), before, changed);
     endResetModel();
 }
 

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -95,9 +96,11 @@ private:
     QString pageWay(qint64 budget) const;
     // The rows of sql into rows; with ids, its last column is the row number, put there.
     bool readRows(sqlite3 *h, const QString &sql, Page *rows, QVector<qint64> *ids) const;
-    // How many whole pages from the top, held now, the changes logged since they were read
-    // leave as they are: no held row changed, and no changed row now lies among them.
-    int untouchedPages() const;
+    // At a refresh, puts back the pages held before it (the list then had before rows) that
+    // the changed rows leave as they were: the held pages from the top when no changed row is
+    // held or now lies among or before them; else those at the end when no changed row is held
+    // or now lies among or after them, moved by the rows the list gained.
+    void keepUntouched(QHash<int, Page> &&pages, QHash<int, QVector<qint64>> &&ids, int before, const QSet<qint64> &changed);
     static qint64 dataVersion(sqlite3 *h);
 
     QString m_jetSql;

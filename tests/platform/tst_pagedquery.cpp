@@ -201,70 +201,86 @@ private Q_SLOTS:
         QCOMPARE(reads.take(), 0);
     }
 
-    // A list read from the top and refreshed after a change keeps the whole pages it holds
-    // when the change touched none of their rows and put no row among them; else it reads them
-    // again. Either way it shows what a new query shows.
+    // A list refreshed after a change keeps the whole pages it holds from the top when the
+    // change touched none of their rows and put no row among or before them; those it holds at
+    // the end (the browser's), moved by the rows gained, when it put none among or after them;
+    // else it reads them again. Either way it shows what a new query shows.
     void refreshKeepsOnlyUntouchedPages_data()
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("otherConnection");
+        QTest::addColumn<bool>("fromEnd");
         QTest::addColumn<bool>("keeps");
-        QTest::newRow("a save after the held rows")
-            << "INSERT INTO zhu (标识号, 报告日期, 姓名) VALUES (20000, '2026-06-15 10:00:00', '新')" << false << true;
-        QTest::newRow("a save among them")
-            << "INSERT INTO zhu (标识号, 报告日期, 姓名) VALUES (0, '2026-06-15 10:00:00', '新')" << false << false;
-        QTest::newRow("a held row changed") << "UPDATE zhu SET 姓名 = '改' WHERE 标识号 = 100" << false << false;
-        QTest::newRow("a row after them changed") << "UPDATE zhu SET 姓名 = '改' WHERE 标识号 = 5000" << false << true;
-        QTest::newRow("a row after them moved among them") << "UPDATE zhu SET 标识号 = 50.5 WHERE 标识号 = 5000" << false << false;
-        QTest::newRow("a row outside the range moved in among them")
-            << "UPDATE zhu SET 报告日期 = '2026-01-01', 标识号 = 60.5 WHERE 标识号 = 1" << false << false;
-        QTest::newRow("a held row left the range") << "UPDATE zhu SET 报告日期 = '1990-01-01' WHERE 标识号 = 7" << false << false;
-        QTest::newRow("a row after them renumbered among them")
-            << "UPDATE zhu SET rowid = 50000, 标识号 = 70.5 WHERE 标识号 = 6000" << false << false;
-        QTest::newRow("a held row deleted") << "DELETE FROM zhu WHERE 标识号 = 9" << false << false;
-        QTest::newRow("a row after them deleted") << "DELETE FROM zhu WHERE 标识号 = 9000" << false << true;
-        QTest::newRow("another program adds after them")
-            << "INSERT INTO zhu (标识号, 报告日期, 姓名) VALUES (20000, '2026-06-15 10:00:00', '新')" << true << false;
-        QTest::newRow("more changes than the log keeps") << "UPDATE zhu SET 姓名 = '改' WHERE 标识号 > 9000" << false << false;
+        struct Change {
+            const char *name, *sql;
+            bool other, keepsTop, keepsEnd;
+        };
+        const Change changes[] = {
+            {"a save after every row", "INSERT INTO zhu (标识号, 报告日期, 姓名) VALUES (20000, '2026-06-15 10:00:00', '新')", false, true, false},
+            {"a save before every row", "INSERT INTO zhu (标识号, 报告日期, 姓名) VALUES (0, '2026-06-15 10:00:00', '新')", false, false, true},
+            {"a row near the top changed", "UPDATE zhu SET 姓名 = '改' WHERE 标识号 = 100", false, false, true},
+            {"a row in the middle changed", "UPDATE zhu SET 姓名 = '改' WHERE 标识号 = 5000", false, true, true},
+            {"a row in the middle moved near the top", "UPDATE zhu SET 标识号 = 50.5 WHERE 标识号 = 5000", false, false, true},
+            {"a row in the middle moved near the end", "UPDATE zhu SET 标识号 = 9900.5 WHERE 标识号 = 5000", false, true, false},
+            {"a row outside the range moved in near the top", "UPDATE zhu SET 报告日期 = '2026-01-01', 标识号 = 60.5 WHERE 标识号 = 1", false, false, true},
+            {"a row near the top left the range", "UPDATE zhu SET 报告日期 = '1990-01-01' WHERE 标识号 = 7", false, false, true},
+            {"a row in the middle renumbered, moved near the top", "UPDATE zhu SET rowid = 50000, 标识号 = 70.5 WHERE 标识号 = 6000", false, false, true},
+            {"a row near the top deleted", "DELETE FROM zhu WHERE 标识号 = 9", false, false, true},
+            {"a row near the end deleted", "DELETE FROM zhu WHERE 标识号 = 9990", false, true, false},
+            {"a row in the middle deleted", "DELETE FROM zhu WHERE 标识号 = 9000", false, true, true},
+            {"another program changes a row in the middle", "UPDATE zhu SET 姓名 = '改' WHERE 标识号 = 5000", true, false, false},
+            {"more changes than the log keeps", "UPDATE zhu SET 姓名 = '改' WHERE 标识号 BETWEEN 3000 AND 4000", false, false, false},
+        };
+        for (const Change &c : changes)
+            for (const bool fromEnd : {false, true})
+                QTest::addRow("%s, %s", c.name, fromEnd ? "pages at the end" : "pages from the top")
+                    << QString::fromUtf8(c.sql) << c.other << fromEnd << (fromEnd ? c.keepsEnd : c.keepsTop);
     }
     void refreshKeepsOnlyUntouchedPages()
     {
         QFETCH(QString, change);
         QFETCH(bool, otherConnection);
+        QFETCH(bool, fromEnd);
         QFETCH(bool, keeps);
-        // Every row but the first is in the range; 2 … 257 are held.
+        // Every row but the first is in the range; two pages are held, at the top (2 … 257) or
+        // at the end.
         exec(QStringLiteral("UPDATE zhu SET 报告日期 = '1997-12-31' WHERE 标识号 = 1"));
         const QString sql = QStringLiteral("select * from zhu where 报告日期 >= '1998-01-01' order by 标识号");
+        constexpr int kHeld = 2 * PagedQueryModel::kPageRows;
+        // The rows a grid shows: at the end, fewer than the pages hold, as the held rows move.
+        const auto shownRows = [&](const PagedQueryModel &model, int count) {
+            const int first = fromEnd ? model.rowCount() - count : 0;
+            QVector<QVector<QVariant>> rows;
+            for (int r = first; r < first + count; ++r)
+                rows << model.rowValues(r);
+            return rows;
+        };
+        const int shown = fromEnd ? PagedQueryModel::kPageRows : kHeld;
         PagedQueryModel m;
         QVERIFY(m.setQuery(sql, g_db_connection()));
-        constexpr int kHeld = 2 * PagedQueryModel::kPageRows;
-        for (int r = 0; r < kHeld; ++r)
-            QVERIFY(!m.rowValues(r).isEmpty());
+        for (const QVector<QVariant> &row : shownRows(m, kHeld))
+            QVERIFY(!row.isEmpty());
         if (otherConnection) {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-            other.setDatabaseName(appState().g_app_dir + QStringLiteral("kv.mdb"));
-            QVERIFY(other.open());
-            QSqlQuery q(other);
-            QVERIFY2(q.exec(change), qPrintable(q.lastError().text()));
-            q.finish();
-            other.close();
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+                other.setDatabaseName(appState().g_app_dir + QStringLiteral("kv.mdb"));
+                QVERIFY(other.open());
+                QSqlQuery q(other);
+                QVERIFY2(q.exec(change), qPrintable(q.lastError().text()));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
         } else {
             exec(change);
         }
-        if (otherConnection)
-            QSqlDatabase::removeDatabase(QStringLiteral("other"));
         m.refresh();
         PagedQueryModel fresh;
         QVERIFY(fresh.setQuery(sql, g_db_connection()));
         QCOMPARE(m.rowCount(), fresh.rowCount());
-        QVector<QVector<QVariant>> expected;
-        for (int r = 0; r < kHeld; ++r)
-            expected << fresh.rowValues(r);
+        const QVector<QVector<QVariant>> expected = shownRows(fresh, shown);
         QueryCount reads(g_db_connection(), "zhu");
-        for (int r = 0; r < kHeld; ++r)
-            QCOMPARE(m.rowValues(r), expected[r]);
+        QCOMPARE(shownRows(m, shown), expected);
         QCOMPARE(reads.take() == 0, keeps);
-        for (int r : {kHeld, kHeld + 1, m.rowCount() - 1})
+        for (int r : {0, kHeld, m.rowCount() - kHeld - 1, m.rowCount() - 1})
             QCOMPARE(m.rowValues(r), fresh.rowValues(r));
     }
 
