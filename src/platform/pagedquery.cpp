@@ -548,7 +548,6 @@ void PagedQueryModel::refresh()
     const int before = m_rows;
     QHash<int, Page> pages = std::exchange(m_pages, {});
     QHash<int, QVector<qint64>> ids = std::exchange(m_pageIds, {});
-    beginResetModel();
     m_recent.clear();
     // The table's size as the page reads weigh it, after the rows a save added.
     if (!m_table.isEmpty()) {
@@ -559,10 +558,23 @@ void PagedQueryModel::refresh()
     m_keptFresh = true;
     const int n = count();
     m_keptFresh = false;
-    m_rows = qMax(0, n);
+    // The views hear of the rows gained or lost at the end and of every row's values changed,
+    // not of a reset: a reset makes a view lay out every row again, a million rows' worth of
+    // work in its header for the few rows it shows.
+    const int after = qMax(0, n);
+    if (after > before)
+        beginInsertRows(QModelIndex(), before, after - 1);
+    else if (after < before)
+        beginRemoveRows(QModelIndex(), after, before - 1);
+    m_rows = after;
     if (logged && n >= 0)
         keepUntouched(std::move(pages), std::move(ids), before, changed);
-    endResetModel();
+    if (after > before)
+        endInsertRows();
+    else if (after < before)
+        endRemoveRows();
+    if (m_rows > 0 && !m_fields.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, int(m_fields.size()) - 1));
 }
 
 int PagedQueryModel::fieldIndex(const QString &name) const
