@@ -322,7 +322,11 @@ bool keepChangeLog(sqlite3 *h, const QString &table)
     return inWriteTransaction(h, [&] {
         QString error;
         bool ok = execSql(h, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (seq INTEGER PRIMARY KEY, tbl TEXT NOT NULL, r INTEGER NOT NULL)")
-                                 .arg(kChangeLogTable), &error);
+                                 .arg(kChangeLogTable), &error)
+            // Changes made while a trigger was missing were not logged: the log starts past a gap,
+            // so no list takes it as reaching back over them.
+            && execSql(h, QStringLiteral("INSERT INTO %1 (seq, tbl, r) SELECT coalesce(max(seq), 0) + 2, '', 0 FROM %1").arg(kChangeLogTable), &error)
+            && execSql(h, QStringLiteral("DELETE FROM %1 WHERE seq < (SELECT max(seq) FROM %1)").arg(kChangeLogTable), &error);
         for (const QString &n : names)
             ok = ok && execSql(h, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(jetsql::quoteIdent(n)), &error);
         return ok

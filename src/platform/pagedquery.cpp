@@ -118,6 +118,7 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
     // What the pages read from now on may miss: the changes after these.
     m_logHead = m_table.isEmpty() ? -1 : changeLogHead(h, unquoted(m_table));
     m_dataVersion = dataVersion(h);
+    m_handle = h;
     m_keptFresh = true;
     m_rows = count();
     m_keptFresh = false;
@@ -542,9 +543,10 @@ void PagedQueryModel::refresh()
     qint64 head = -1;
     QSet<qint64> changed;
     const bool logged = !m_table.isEmpty() && changedRowsSince(h, unquoted(m_table), m_logHead, &changed, &head)
-        && version >= 0 && version == m_dataVersion && !m_reverseSql.isEmpty();
+        && version >= 0 && version == m_dataVersion && h == m_handle && !m_reverseSql.isEmpty();
     m_logHead = head;
     m_dataVersion = version;
+    m_handle = h;
     const int before = m_rows;
     QHash<int, Page> pages = std::exchange(m_pages, {});
     QHash<int, QVector<qint64>> ids = std::exchange(m_pageIds, {});

@@ -132,5 +132,6 @@ private:
     mutable QHash<int, QVector<qint64>> m_pageIds;  // the row numbers of each held page
     qint64 m_logHead = -1;     // the change log's newest entry when the rows held were read
     qint64 m_dataVersion = -1; // the database's version as another connection's write moves it
+    const sqlite3 *m_handle = nullptr;  // the connection both were read on: one opened anew knows neither
     mutable QList<int> m_recent;   // page numbers, most recent last
 };

@@ -208,38 +208,41 @@ private Q_SLOTS:
     void refreshKeepsOnlyUntouchedPages_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<bool>("otherConnection");
+        QTest::addColumn<int>("writer");   // 0: the list's connection; 1: another; 2: another while the database is closed
         QTest::addColumn<bool>("fromEnd");
         QTest::addColumn<bool>("keeps");
         struct Change {
             const char *name, *sql;
-            bool other, keepsTop, keepsEnd;
+            int writer;
+            bool keepsTop, keepsEnd;
         };
         const Change changes[] = {
-            {"a save after every row", "INSERT INTO zhu (标识号, 报告日期, 姓名) VALUES (20000, '2026-06-15 10:00:00', '新')", false, true, false},
-            {"a save before every row", "INSERT INTO zhu (标识号, 报告日期, 姓名) VALUES (0, '2026-06-15 10:00:00', '新')", false, false, true},
-            {"a row near the top changed", "UPDATE zhu SET 姓名 = '改' WHERE 标识号 = 100", false, false, true},
-            {"a row in the middle changed", "UPDATE zhu SET 姓名 = '改' WHERE 标识号 = 5000", false, true, true},
-            {"a row in the middle moved near the top", "UPDATE zhu SET 标识号 = 50.5 WHERE 标识号 = 5000", false, false, true},
-            {"a row in the middle moved near the end", "UPDATE zhu SET 标识号 = 9900.5 WHERE 标识号 = 5000", false, true, false},
-            {"a row outside the range moved in near the top", "UPDATE zhu SET 报告日期 = '2026-01-01', 标识号 = 60.5 WHERE 标识号 = 1", false, false, true},
-            {"a row near the top left the range", "UPDATE zhu SET 报告日期 = '1990-01-01' WHERE 标识号 = 7", false, false, true},
-            {"a row in the middle renumbered, moved near the top", "UPDATE zhu SET rowid = 50000, 标识号 = 70.5 WHERE 标识号 = 6000", false, false, true},
-            {"a row near the top deleted", "DELETE FROM zhu WHERE 标识号 = 9", false, false, true},
-            {"a row near the end deleted", "DELETE FROM zhu WHERE 标识号 = 9990", false, true, false},
-            {"a row in the middle deleted", "DELETE FROM zhu WHERE 标识号 = 9000", false, true, true},
-            {"another program changes a row in the middle", "UPDATE zhu SET 姓名 = '改' WHERE 标识号 = 5000", true, false, false},
-            {"more changes than the log keeps", "UPDATE zhu SET 姓名 = '改' WHERE 标识号 BETWEEN 3000 AND 4000", false, false, false},
+            {"a save after every row", "INSERT INTO zhu (标识号, 报告日期, 姓名) VALUES (20000, '2026-06-15 10:00:00', '新')", 0, true, false},
+            {"a save before every row", "INSERT INTO zhu (标识号, 报告日期, 姓名) VALUES (0, '2026-06-15 10:00:00', '新')", 0, false, true},
+            {"a row near the top changed", "UPDATE zhu SET 姓名 = '改' WHERE 标识号 = 100", 0, false, true},
+            {"a row in the middle changed", "UPDATE zhu SET 姓名 = '改' WHERE 标识号 = 5000", 0, true, true},
+            {"a row in the middle moved near the top", "UPDATE zhu SET 标识号 = 50.5 WHERE 标识号 = 5000", 0, false, true},
+            {"a row in the middle moved near the end", "UPDATE zhu SET 标识号 = 9900.5 WHERE 标识号 = 5000", 0, true, false},
+            {"a row outside the range moved in near the top", "UPDATE zhu SET 报告日期 = '2026-01-01', 标识号 = 60.5 WHERE 标识号 = 1", 0, false, true},
+            {"a row near the top left the range", "UPDATE zhu SET 报告日期 = '1990-01-01' WHERE 标识号 = 7", 0, false, true},
+            {"a row in the middle renumbered, moved near the top", "UPDATE zhu SET rowid = 50000, 标识号 = 70.5 WHERE 标识号 = 6000", 0, false, true},
+            {"a row near the top deleted", "DELETE FROM zhu WHERE 标识号 = 9", 0, false, true},
+            {"a row near the end deleted", "DELETE FROM zhu WHERE 标识号 = 9990", 0, true, false},
+            {"a row in the middle deleted", "DELETE FROM zhu WHERE 标识号 = 9000", 0, true, true},
+            {"another program changes a row in the middle", "UPDATE zhu SET 姓名 = '改' WHERE 标识号 = 5000", 1, false, false},
+            {"another program that logs nothing changes held rows while the database is closed",
+             "DROP TRIGGER es_changed_zhu_rows_upd; UPDATE zhu SET 姓名 = '改' WHERE 标识号 IN (100, 9999)", 2, false, false},
+            {"more changes than the log keeps", "UPDATE zhu SET 姓名 = '改' WHERE 标识号 BETWEEN 3000 AND 4000", 0, false, false},
         };
         for (const Change &c : changes)
             for (const bool fromEnd : {false, true})
                 QTest::addRow("%s, %s", c.name, fromEnd ? "pages at the end" : "pages from the top")
-                    << QString::fromUtf8(c.sql) << c.other << fromEnd << (fromEnd ? c.keepsEnd : c.keepsTop);
+                    << QString::fromUtf8(c.sql) << c.writer << fromEnd << (fromEnd ? c.keepsEnd : c.keepsTop);
     }
     void refreshKeepsOnlyUntouchedPages()
     {
         QFETCH(QString, change);
-        QFETCH(bool, otherConnection);
+        QFETCH(int, writer);
         QFETCH(bool, fromEnd);
         QFETCH(bool, keeps);
         // Every row but the first is in the range; two pages are held, at the top (2 … 257) or
@@ -260,15 +263,20 @@ private Q_SLOTS:
         QVERIFY(m.setQuery(sql, g_db_connection()));
         for (const QVector<QVariant> &row : shownRows(m, kHeld))
             QVERIFY(!row.isEmpty());
-        if (otherConnection) {
+        if (writer == 2)
+            db_close();
+        if (writer > 0) {
             {
                 QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
                 other.setDatabaseName(appState().g_app_dir + QStringLiteral("kv.mdb"));
                 QVERIFY(other.open());
                 QSqlQuery q(other);
-                QVERIFY2(q.exec(change), qPrintable(q.lastError().text()));
+                for (const QString &statement : change.split(QStringLiteral("; ")))
+                    QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
             }
             QSqlDatabase::removeDatabase(QStringLiteral("other"));
+            if (writer == 2)
+                QVERIFY(db_open());
         } else {
             exec(change);
         }
