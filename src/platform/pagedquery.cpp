@@ -477,15 +477,19 @@ void PagedQueryModel::keepUntouched(QHash<int, Page> &&pages, QHash<int, QVector
             && sqlite3_step(st.s) == SQLITE_ROW && sqlite3_column_int64(st.s, 0) == bound;
     };
     // The held pages from the top, when every changed row is out of the list or after them: they
-    // keep their places. Else those at the end, when every changed row is out of the list or
-    // before them: they move by the rows the list gained.
-    for (const bool fromTop : {true, false}) {
+    // keep their places. Else those at the end: when every changed row is out of the list or
+    // before them, they move by the rows the list gained; when after them (a save at the end),
+    // they keep their places and the pages the new rows reach are read again.
+    enum class Block { Top, EndMoved, EndAppended };
+    for (const Block block : {Block::Top, Block::EndMoved, Block::EndAppended}) {
+        const bool fromTop = block == Block::Top;
         const int first = fromTop ? 0 : endFirst, end = fromTop ? top : lastBefore + 1;
         if (first >= end)
             continue;
         // The pages the held rows fill whole at their new places; none: nothing to keep.
-        const qint64 from = qint64(first) * kPageRows + (fromTop ? 0 : m_rows - before);
-        const qint64 to = qMin<qint64>(qint64(end) * kPageRows, before) + (fromTop ? 0 : m_rows - before);
+        const qint64 shift = block == Block::EndMoved ? m_rows - before : 0;
+        const qint64 from = qint64(first) * kPageRows + shift;
+        const qint64 to = qMin<qint64>(qint64(end) * kPageRows, before) + shift;
         QList<qint64> filled;
         for (qint64 p = (from + kPageRows - 1) / kPageRows; p * kPageRows < to && qMin<qint64>(p * kPageRows + kPageRows, m_rows) <= to; ++p)
             filled << p;
@@ -498,10 +502,11 @@ void PagedQueryModel::keepUntouched(QHash<int, Page> &&pages, QHash<int, QVector
         bool untouched = true;
         for (auto it = changed.cbegin(); untouched && it != changed.cend(); ++it)
             untouched = !held.contains(*it);
-        // From the top the last held row comes before every changed one, read backwards the
-        // first held row after every changed one.
-        const qint64 bound = fromTop ? ids.value(end - 1).back() : ids.value(first).front();
-        if (!untouched || (!changed.isEmpty() && !comesFirst(bound, !fromTop)))
+        // Where the rows stay, the last held row comes before every changed one; where they move,
+        // read backwards, the first held row after every changed one.
+        const bool moved = block == Block::EndMoved;
+        const qint64 bound = moved ? ids.value(first).front() : ids.value(end - 1).back();
+        if (!untouched || (!changed.isEmpty() && !comesFirst(bound, moved)))
             continue;
         Page rows;
         QVector<qint64> rowIds;

@@ -99,7 +99,8 @@ private:
     // At a refresh, puts back the pages held before it (the list then had before rows) that
     // the changed rows leave as they were: the held pages from the top when no changed row is
     // held or now lies among or before them; else those at the end when no changed row is held
-    // or now lies among or after them, moved by the rows the list gained.
+    // or now lies among or after them, moved by the rows the list gained, or among or before
+    // them, in their places.
     void keepUntouched(QHash<int, Page> &&pages, QHash<int, QVector<qint64>> &&ids, int before, const QSet<qint64> &changed);
     static qint64 dataVersion(sqlite3 *h);
 

@@ -211,6 +211,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("writer");   // 0: the list's connection; 1: another; 2: another while the database is closed
         QTest::addColumn<bool>("fromEnd");
         QTest::addColumn<bool>("keeps");
+        // Whether some rows are still held: a save after every row leaves the end's rows where
+        // they were, and only the page it reaches is read again.
+        QTest::addColumn<bool>("holds");
         struct Change {
             const char *name, *sql;
             int writer;
@@ -237,7 +240,8 @@ private Q_SLOTS:
         for (const Change &c : changes)
             for (const bool fromEnd : {false, true})
                 QTest::addRow("%s, %s", c.name, fromEnd ? "pages at the end" : "pages from the top")
-                    << QString::fromUtf8(c.sql) << c.writer << fromEnd << (fromEnd ? c.keepsEnd : c.keepsTop);
+                    << QString::fromUtf8(c.sql) << c.writer << fromEnd << (fromEnd ? c.keepsEnd : c.keepsTop)
+                    << (fromEnd ? c.keepsEnd || &c == &changes[0] : c.keepsTop);
     }
     void refreshKeepsOnlyUntouchedPages()
     {
@@ -245,6 +249,7 @@ private Q_SLOTS:
         QFETCH(int, writer);
         QFETCH(bool, fromEnd);
         QFETCH(bool, keeps);
+        QFETCH(bool, holds);
         // Every row but the first is in the range; two pages are held, at the top (2 … 257) or
         // at the end.
         exec(QStringLiteral("UPDATE zhu SET 报告日期 = '1997-12-31' WHERE 标识号 = 1"));
@@ -281,6 +286,7 @@ private Q_SLOTS:
             exec(change);
         }
         m.refresh();
+        QCOMPARE(m.heldRowCount() > 0, holds);
         PagedQueryModel fresh;
         QVERIFY(fresh.setQuery(sql, g_db_connection()));
         QCOMPARE(m.rowCount(), fresh.rowCount());
