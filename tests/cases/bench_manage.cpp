@@ -252,42 +252,6 @@ double timeShown(const ShownList &list)
     return painted ? ms : -1;
 }
 
-// Copies the latest page of examinations of archive into the open empty station, saved today:
-// every list there fills its grid, as on an archive, so the two paint the same rows' worth.
-bool seedOnePage(const QString &archive)
-{
-    const QString connection = QStringLiteral("bench_manage_seed");
-    bool ok = false;
-    {
-        QSqlDatabase from = db_open_named(connection, archive, nullptr, true);
-        QSqlQuery read(from);
-        ok = from.isOpen()
-             && read.exec(QStringLiteral("SELECT * FROM zhu ORDER BY rowid DESC LIMIT %1").arg(PagedQueryModel::kPageRows));
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        int copied = 0;
-        while (ok && read.next()) {
-            const QSqlRecord row = read.record();
-            QStringList columns, marks;
-            for (int c = 0; c < row.count(); ++c) {
-                columns << QLatin1Char('"') + row.fieldName(c) + QLatin1Char('"');
-                marks << QStringLiteral("?");
-            }
-            QSqlQuery write(g_db_connection());
-            ok = write.prepare(QStringLiteral("INSERT INTO zhu (%1) VALUES (%2)").arg(columns.join(u','), marks.join(u',')));
-            for (int c = 0; c < row.count(); ++c) {
-                const QVariant v = row.value(c);
-                // The day replaced, the time of day kept.
-                write.addBindValue(row.fieldName(c) == QStringLiteral("报告日期") ? QVariant(today + v.toString().mid(10)) : v);
-            }
-            ok = ok && write.exec();
-            copied += ok;
-        }
-        ok = ok && copied == PagedQueryModel::kPageRows;
-    }
-    db_close_named(connection);
-    return ok;
-}
-
 // The empty station (this program with --shown ARCHIVE): a fresh station holding one page of
 // examinations, its case browser and quick-search pane open. Each line it reads names a list
 // ("<pane 0|1> <range> <column>"); it shows that list and answers "SHOWN <ms> <width> <height>",
@@ -295,7 +259,8 @@ bool seedOnePage(const QString &archive)
 int serveShown(const QString &archive)
 {
     StationFixture st;
-    if (!st.isValid() || !db_open() || !seedOnePage(archive))
+    // One page of examinations: its grids fill as the archive's do (bench::seedLatestRows).
+    if (!st.isValid() || !bench::seedLatestRows(archive, st.dbPath(), PagedQueryModel::kPageRows) || !db_open())
         return 2;
     w_manage::wblgl();
     w_kuaisu::instance()->show();

@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <algorithm>
 #include <cstdio>
@@ -133,6 +134,38 @@ inline bool counterAfterArchive(const QString &db, const QString &setIni)
     }
     QSqlDatabase::removeDatabase(connection);
     return top >= 0 && ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), QString::number(top + 1), setIni);
+}
+
+// Copies the latest rows examinations of archive into the station database db, saved today
+// (the time of day kept): an "empty" station whose lists fill their grids as an archive's do,
+// so that a list shown or refreshed there paints the same rows' worth as on the archive. False
+// when a copy failed or fewer rows came.
+inline bool seedLatestRows(const QString &archive, const QString &db, int rows)
+{
+    const QString connection = QStringLiteral("bench_seed");
+    bool ok = false;
+    {
+        QSqlDatabase station = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        station.setDatabaseName(db);
+        QSqlQuery q(station);
+        QStringList columns;
+        ok = station.open() && q.prepare(QStringLiteral("ATTACH DATABASE ? AS es_archive"));
+        q.addBindValue(archive);
+        ok = ok && q.exec()
+             && q.exec(QStringLiteral("SELECT m.name FROM pragma_table_info('zhu') AS m "
+                                      "JOIN pragma_table_info('zhu', 'es_archive') AS a ON a.name = m.name"));
+        while (ok && q.next())
+            columns << QLatin1Char('"') + q.value(0).toString() + QLatin1Char('"');
+        QStringList picked = columns;
+        picked.replaceInStrings(QStringLiteral("\"报告日期\""), QStringLiteral("date('now', 'localtime') || substr(\"报告日期\", 11)"));
+        ok = ok && !columns.isEmpty()
+             && q.exec(QStringLiteral("INSERT INTO main.zhu (%1) SELECT %2 FROM (SELECT * FROM es_archive.zhu ORDER BY rowid DESC LIMIT %3) "
+                                      "ORDER BY rowid").arg(columns.join(u','), picked.join(u',')).arg(rows))
+             && q.numRowsAffected() == rows;
+        q.exec(QStringLiteral("DETACH DATABASE es_archive"));
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
 }
 
 // The large archives of ES_BENCH_DBS ("name=path,…", made by scripts/make-bench-db.py): a name

@@ -1,7 +1,10 @@
 // The operator's save of a new examination (name and findings typed), and the 新建 after it, on
 // a station holding a large archive (ES_BENCH_DBS: "name=path,…", made by
 // scripts/make-bench-db.py: uniform and skewed shapes), timed in turn with the same save on an
-// empty station: a save must not grow with the archive. Each station runs in a process of its
+// empty station: a save must not grow with the archive. The empty station holds one page of
+// the archive's latest examinations, so that an open list paints as many filled rows there as
+// on the archive: with none, the browser's grid paints a few sparse rows and the figure shows
+// painting, not growth. Each station runs in a process of its
 // own (this program with --saves), which saves and starts the next examination on each line it
 // reads and answers with the times both took.
 // The lists refresh after a save and a 新建, so each list state is timed: none; the quick-search
@@ -92,14 +95,23 @@ bool setListState(const QString &state)
     return state == QLatin1String("none");
 }
 
-// A station on a copy of db (empty: a new kv.mdb) that saves and starts the next examination
-// on every line of its input, its lists in state.
+// The empty station's database: one page of the archive's latest examinations, so that a
+// list there fills its grid and paints as much as on the archive; "seed:<archive>".
+const QString kSeedPrefix = QStringLiteral("seed:");
+
+// A station on a copy of db (empty: a new kv.mdb, with one page of an archive's examinations
+// for "seed:<archive>") that saves and starts the next examination on every line of its input,
+// its lists in state.
 int serveSaves(const QString &db, const QString &state)
 {
     StationFixture st;
     if (!st.isValid())
         return 2;
-    if (!db.isEmpty()) {
+    if (db.startsWith(kSeedPrefix)) {
+        if (!bench::seedLatestRows(db.mid(kSeedPrefix.size()), st.dbPath(), 128)
+            || !bench::counterAfterArchive(st.dbPath(), st.setIni()))
+            return 4;
+    } else if (!db.isEmpty()) {
         if (!QFile::remove(st.dbPath()) || !QFile::copy(db, st.dbPath()))
             return 3;
         if (!bench::counterAfterArchive(st.dbPath(), st.setIni()))
@@ -207,7 +219,7 @@ private Q_SLOTS:
         QFETCH(QString, state);
         Station big, empty;
         QVERIFY(big.start(db, state));
-        QVERIFY(empty.start(QString(), state));
+        QVERIFY(empty.start(kSeedPrefix + db, state));
         std::vector<double> bigNew, emptyNew;
         const bench::Pairs p = bench::alternate(
             bench::kPairs,
