@@ -167,6 +167,20 @@ bool makeRowCountTable(sqlite3 *h, QString *error)
 
 const QString kDayCountTable = QStringLiteral("es_daycount");
 
+// The rows of es_daycount that hold the days of one column.
+QString dayCountKey(const QString &table, const QString &column)
+{
+    return sqlQuote(table.toLower() + QLatin1Char('.') + column.toLower());
+}
+
+bool dropTriggers(sqlite3 *h, const QStringList &names, QString *error)
+{
+    for (const QString &n : names)
+        if (!execSql(h, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(jetsql::quoteIdent(n)), error))
+            return false;
+    return true;
+}
+
 // Runs setup in one immediate transaction, so no row is written between a count and the
 // triggers that keep it.
 bool inWriteTransaction(sqlite3 *h, const std::function<bool()> &setup)
@@ -191,8 +205,7 @@ bool keepRowCount(sqlite3 *h, const QString &table)
     return inWriteTransaction(h, [&] {
         QString error;
         return makeRowCountTable(h, &error)
-            && execSql(h, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(rowCountTrigger(table, true)), &error)
-            && execSql(h, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(rowCountTrigger(table, false)), &error)
+            && dropTriggers(h, {rowCountTrigger(table, true), rowCountTrigger(table, false)}, &error)
             && execSql(h, QStringLiteral("INSERT OR REPLACE INTO %1 (tbl, n) SELECT %2, count(*) FROM %3").arg(kRowCountTable, key, t), &error)
             && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN UPDATE %3 SET n = n + 1 WHERE tbl = %4; END")
                               .arg(rowCountTrigger(table, true), t, kRowCountTable, key), &error)
@@ -203,25 +216,23 @@ bool keepRowCount(sqlite3 *h, const QString &table)
 
 bool keepValueCount(sqlite3 *h, const QString &table, const QString &column, const QString &value)
 {
-    const QStringList names = columnTriggers(QStringLiteral("valuecount"), table, column);
-    if (!h || (triggersExist(h, table, names) && keptValueCount(h, table, column, value) >= 0))
+    if (!h || keptValueCount(h, table, column, value) >= 0)
         return h != nullptr;
+    const QStringList names = columnTriggers(QStringLiteral("valuecount"), table, column);
     const QString t = jetsql::quoteIdent(table), c = jetsql::quoteIdent(column), v = sqlQuote(value);
     const QString key = sqlQuote(valueCountKey(table, column, value));
     // The same comparison as a list's where clause makes, so the count is of exactly its rows.
     const auto is = [&](const char *row) { return QStringLiteral("coalesce(%1.%2 = %3, 0)").arg(QLatin1String(row), c, v); };
     return inWriteTransaction(h, [&] {
         QString error;
-        bool ok = makeRowCountTable(h, &error)
+        return makeRowCountTable(h, &error)
             // Another value of the column kept before has triggers no more.
             && execSql(h, QStringLiteral("DELETE FROM %1 WHERE substr(tbl, 1, %2) = %3")
                               .arg(kRowCountTable)
                               .arg(valueCountKey(table, column, QString()).size())
                               .arg(sqlQuote(valueCountKey(table, column, QString()))),
-                       &error);
-        for (const QString &n : names)
-            ok = ok && execSql(h, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(jetsql::quoteIdent(n)), &error);
-        return ok
+                       &error)
+            && dropTriggers(h, names, &error)
             && execSql(h, QStringLiteral("INSERT INTO %1 (tbl, n) SELECT %2, count(*) FROM %3 WHERE %4 = %5").arg(kRowCountTable, key, t, c, v), &error)
             && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN %3 BEGIN UPDATE %4 SET n = n + 1 WHERE tbl = %5; END")
                               .arg(jetsql::quoteIdent(names[0]), t, is("NEW"), kRowCountTable, key), &error)
@@ -250,7 +261,7 @@ bool keepDayCount(sqlite3 *h, const QString &table, const QString &column)
     if (!h || triggersExist(h, table, names))
         return h != nullptr;
     const QString t = jetsql::quoteIdent(table), c = jetsql::quoteIdent(column);
-    const QString key = sqlQuote(table.toLower() + QLatin1Char('.') + column.toLower());
+    const QString key = dayCountKey(table, column);
     const auto add = [&](const char *row, const char *n) {
         const QString value = QLatin1String(row) + QLatin1Char('.') + c;
         return QStringLiteral("INSERT INTO %1 (col, k, n) SELECT %2, %3, %4 WHERE %5 IS NOT NULL "
@@ -260,12 +271,10 @@ bool keepDayCount(sqlite3 *h, const QString &table, const QString &column)
     return inWriteTransaction(h, [&] {
         QString error;
         // No affinity on the day: a number stored in the column keeps its place below every text.
-        bool ok = execSql(h, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (col TEXT NOT NULL, k NOT NULL, n INTEGER NOT NULL, "
-                                            "PRIMARY KEY (col, k)) WITHOUT ROWID").arg(kDayCountTable), &error)
-            && execSql(h, QStringLiteral("DELETE FROM %1 WHERE col = %2").arg(kDayCountTable, key), &error);
-        for (const QString &n : names)
-            ok = ok && execSql(h, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(jetsql::quoteIdent(n)), &error);
-        return ok
+        return execSql(h, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (col TEXT NOT NULL, k NOT NULL, n INTEGER NOT NULL, "
+                                         "PRIMARY KEY (col, k)) WITHOUT ROWID").arg(kDayCountTable), &error)
+            && execSql(h, QStringLiteral("DELETE FROM %1 WHERE col = %2").arg(kDayCountTable, key), &error)
+            && dropTriggers(h, names, &error)
             && execSql(h, QStringLiteral("INSERT INTO %1 (col, k, n) SELECT %2, %3, count(*) FROM %4 WHERE %5 IS NOT NULL GROUP BY 2")
                               .arg(kDayCountTable, key, dayKey(c), t, c), &error)
             && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[0]), t, add("NEW", "1")), &error)
@@ -293,7 +302,7 @@ qint64 keptCountFromDay(sqlite3 *h, const QString &table, const QString &column,
         return -1;
     Stmt st;
     if (!st.prepare(h, QStringLiteral("SELECT total(n) FROM %1 WHERE col = %2 AND k >= %3")
-                           .arg(kDayCountTable, sqlQuote(table.toLower() + QLatin1Char('.') + column.toLower()), sqlQuote(day)))
+                           .arg(kDayCountTable, dayCountKey(table, column), sqlQuote(day)))
         || sqlite3_step(st.s) != SQLITE_ROW)
         return -1;
     return sqlite3_column_int64(st.s, 0);
@@ -321,15 +330,13 @@ bool keepChangeLog(sqlite3 *h, const QString &table)
     };
     return inWriteTransaction(h, [&] {
         QString error;
-        bool ok = execSql(h, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (seq INTEGER PRIMARY KEY, tbl TEXT NOT NULL, r INTEGER NOT NULL)")
+        return execSql(h, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (seq INTEGER PRIMARY KEY, tbl TEXT NOT NULL, r INTEGER NOT NULL)")
                                  .arg(kChangeLogTable), &error)
             // Changes made while a trigger was missing were not logged: the log starts past a gap,
             // so no list takes it as reaching back over them.
             && execSql(h, QStringLiteral("INSERT INTO %1 (seq, tbl, r) SELECT coalesce(max(seq), 0) + 2, '', 0 FROM %1").arg(kChangeLogTable), &error)
-            && execSql(h, QStringLiteral("DELETE FROM %1 WHERE seq < (SELECT max(seq) FROM %1)").arg(kChangeLogTable), &error);
-        for (const QString &n : names)
-            ok = ok && execSql(h, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(jetsql::quoteIdent(n)), &error);
-        return ok
+            && execSql(h, QStringLiteral("DELETE FROM %1 WHERE seq < (SELECT max(seq) FROM %1)").arg(kChangeLogTable), &error)
+            && dropTriggers(h, names, &error)
             && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[0]), t, log("NEW")), &error)
             && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[1]), t, log("OLD")), &error)
             && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[2]), t, log("OLD")), &error)

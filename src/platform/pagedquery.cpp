@@ -68,7 +68,6 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
     m_open = false;
     m_error.clear();
     m_pages.clear();
-    m_pageIds.clear();
     m_recent.clear();
 
     sqlite3 *h = handleOf(db);
@@ -384,19 +383,19 @@ QString PagedQueryModel::pageWay(qint64 budget) const
     return m_filterIndex.isEmpty() ? QStringLiteral("keys") : QStringLiteral("filter");
 }
 
-bool PagedQueryModel::readRows(sqlite3 *h, const QString &sql, Page *rows, QVector<qint64> *ids) const
+bool PagedQueryModel::readRows(sqlite3 *h, const QString &sql, Page *page, bool withIds) const
 {
     Stmt st;
     if (!h || !st.prepare(h, sql))
         return false;
-    const int n = sqlite3_column_count(st.s) - (ids ? 1 : 0);
+    const int n = sqlite3_column_count(st.s) - (withIds ? 1 : 0);
     while (sqlite3_step(st.s) == SQLITE_ROW) {
         QVector<QVariant> r(n);
         for (int i = 0; i < n; ++i)
             r[i] = columnValue(st.s, i);
-        rows->push_back(std::move(r));
-        if (ids)
-            ids->push_back(sqlite3_column_int64(st.s, n));
+        page->rows.push_back(std::move(r));
+        if (withIds)
+            page->ids.push_back(sqlite3_column_int64(st.s, n));
     }
     return true;
 }
@@ -444,16 +443,16 @@ int PagedQueryModel::count() const
     return int(sqlite3_column_int64(st.s, 0));
 }
 
-void PagedQueryModel::keepUntouched(QHash<int, Page> &&pages, QHash<int, QVector<qint64>> &&ids, int before,
-                                    const QSet<qint64> &changed)
+void PagedQueryModel::keepUntouched(const QHash<int, Page> &pages, int before, const QSet<qint64> &changed)
 {
     sqlite3 *h = handleOf(QSqlDatabase::database(m_connection, false));
     if (!h || before <= 0)
         return;
     // A page as it was read: all its rows, each with its row number.
     const auto whole = [&](int p) {
-        return pages.contains(p) && ids.value(p).size() == pages.value(p).size()
-            && pages.value(p).size() == qMin<qint64>(kPageRows, before - qint64(p) * kPageRows);
+        const auto it = pages.constFind(p);
+        return it != pages.constEnd() && it->ids.size() == it->rows.size()
+            && it->rows.size() == qMin<qint64>(kPageRows, before - qint64(p) * kPageRows);
     };
     const int lastBefore = (before - 1) / kPageRows;
     int top = 0;
@@ -495,34 +494,24 @@ void PagedQueryModel::keepUntouched(QHash<int, Page> &&pages, QHash<int, QVector
             filled << p;
         if (filled.isEmpty())
             continue;
-        QSet<qint64> held;
-        for (int p = first; p < end; ++p)
-            for (qint64 id : ids.value(p))
-                held.insert(id);
+        Page heldRows;
+        for (int p = first; p < end; ++p) {
+            heldRows.rows += pages.value(p).rows;
+            heldRows.ids += pages.value(p).ids;
+        }
+        const QSet<qint64> held(heldRows.ids.cbegin(), heldRows.ids.cend());
         bool untouched = true;
         for (auto it = changed.cbegin(); untouched && it != changed.cend(); ++it)
             untouched = !held.contains(*it);
         // Where the rows stay, the last held row comes before every changed one; where they move,
         // read backwards, the first held row after every changed one.
         const bool moved = block == Block::EndMoved;
-        const qint64 bound = moved ? ids.value(first).front() : ids.value(end - 1).back();
+        const qint64 bound = moved ? heldRows.ids.front() : heldRows.ids.back();
         if (!untouched || (!changed.isEmpty() && !comesFirst(bound, moved)))
             continue;
-        Page rows;
-        QVector<qint64> rowIds;
-        for (int p = first; p < end; ++p) {
-            rows += pages.value(p);
-            rowIds += ids.value(p);
-        }
         for (qint64 p : filled) {
             const qint64 pageFrom = p * kPageRows, pageTo = qMin<qint64>(pageFrom + kPageRows, m_rows);
-            m_pages.insert(int(p), rows.mid(pageFrom - from, pageTo - pageFrom));
-            m_pageIds.insert(int(p), rowIds.mid(pageFrom - from, pageTo - pageFrom));
-            m_recent.append(int(p));
-        }
-        while (m_recent.size() > kKeptPages) {
-            m_pages.remove(m_recent.front());
-            m_pageIds.remove(m_recent.takeFirst());
+            keepPage(int(p), heldRows.mid(pageFrom - from, pageTo - pageFrom));
         }
         return;
     }
@@ -553,8 +542,7 @@ void PagedQueryModel::refresh()
     m_dataVersion = version;
     m_handle = h;
     const int before = m_rows;
-    QHash<int, Page> pages = std::exchange(m_pages, {});
-    QHash<int, QVector<qint64>> ids = std::exchange(m_pageIds, {});
+    const QHash<int, Page> pages = std::exchange(m_pages, {});
     m_recent.clear();
     // The table's size as the page reads weigh it, after the rows a save added.
     if (!m_table.isEmpty()) {
@@ -575,7 +563,7 @@ void PagedQueryModel::refresh()
         beginRemoveRows(QModelIndex(), after, before - 1);
     m_rows = after;
     if (logged && n >= 0)
-        keepUntouched(std::move(pages), std::move(ids), before, changed);
+        keepUntouched(pages, before, changed);
     if (after > before)
         endInsertRows();
     else if (after < before)
@@ -614,64 +602,59 @@ const PagedQueryModel::Page *PagedQueryModel::page(int number) const
     const qint64 from = pair ? qint64(pairFirst) * kPageRows : first;
     const qint64 end = pair ? qint64(m_rows) : pageEnd;
     Page rows;
-    QVector<qint64> ids;
-    rows.reserve(end - from);
+    rows.rows.reserve(end - from);
     if (m_reverseSql.isEmpty()) {
         // In one pass: a text of the statement ('%2' of a search) is never taken for a place.
         m_pageWay = QStringLiteral("query");
         if (!readRows(h, QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3").arg(m_sql, QString::number(kPageRows), QString::number(first)),
-                      &rows, nullptr))
+                      &rows, false))
             return nullptr;
     } else {
         const qint64 skip = backwards ? m_rows - end : from;
         const qint64 budget = orderScanBudget(backwards, skip, end - from);
-        const bool read = readRows(h, pageSql(backwards, skip, end - from, budget), &rows, &ids);
+        const bool read = readRows(h, pageSql(backwards, skip, end - from, budget), &rows, true);
         m_pageWay = pageWay(budget);
         // Along the order within the budget the rows found are the result's first ones; when
         // they do not fill the page, it is read through the where clause.
-        if (budget > 0 && (!read || rows.size() != end - from)) {
-            rows.clear();
-            ids.clear();
+        if (budget > 0 && (!read || rows.rows.size() != end - from)) {
+            rows = Page();
             m_pageWay = pageWay(0);
-            if (!readRows(h, pageSql(backwards, skip, end - from, 0), &rows, &ids))
+            if (!readRows(h, pageSql(backwards, skip, end - from, 0), &rows, true))
                 return nullptr;
         } else if (!read) {
             return nullptr;
         }
     }
     if (backwards) {
-        std::reverse(rows.begin(), rows.end());
-        std::reverse(ids.begin(), ids.end());
+        std::reverse(rows.rows.begin(), rows.rows.end());
+        std::reverse(rows.ids.begin(), rows.ids.end());
     }
-    const auto keep = [this](int n, Page &&p, QVector<qint64> &&rowIds) {
-        while (m_recent.size() >= kKeptPages) {
-            const int oldest = m_recent.takeFirst();
-            m_pages.remove(oldest);
-            m_pageIds.remove(oldest);
-        }
-        m_recent.append(n);
-        m_pageIds.insert(n, std::move(rowIds));
-        return &*m_pages.insert(n, std::move(p));
-    };
-    if (pair && rows.size() == end - from) {
-        Page before(rows.begin(), rows.begin() + kPageRows);
-        rows.erase(rows.begin(), rows.begin() + kPageRows);
-        QVector<qint64> beforeIds = ids.mid(0, kPageRows);
-        ids = ids.mid(kPageRows);
+    if (pair && rows.rows.size() == end - from) {
+        Page before = rows.mid(0, kPageRows);
+        Page last = rows.mid(kPageRows, -1);
         // The page asked for is kept last, as the one most recently read.
         if (number == pairFirst) {
-            keep(lastPage, std::move(rows), std::move(ids));
-            return keep(number, std::move(before), std::move(beforeIds));
+            keepPage(lastPage, std::move(last));
+            return keepPage(number, std::move(before));
         }
-        keep(pairFirst, std::move(before), std::move(beforeIds));
-    } else if (pair) {
+        keepPage(pairFirst, std::move(before));
+        return keepPage(number, std::move(last));
+    }
+    if (pair) {
         // Fewer rows than counted (the table changed since): the page keeps what lies at its place.
         // Read from the end, the row r of the result lies at size - (m_rows - r).
-        const auto at = [&](qint64 r) { return qBound<qint64>(0, rows.size() - (m_rows - r), rows.size()); };
+        const auto at = [&](qint64 r) { return qBound<qint64>(0, rows.rows.size() - (m_rows - r), rows.rows.size()); };
         rows = rows.mid(at(first), at(pageEnd) - at(first));
-        ids = ids.mid(at(first), at(pageEnd) - at(first));
     }
-    return keep(number, std::move(rows), std::move(ids));
+    return keepPage(number, std::move(rows));
+}
+
+const PagedQueryModel::Page *PagedQueryModel::keepPage(int n, Page &&p) const
+{
+    while (m_recent.size() >= kKeptPages)
+        m_pages.remove(m_recent.takeFirst());
+    m_recent.append(n);
+    return &*m_pages.insert(n, std::move(p));
 }
 
 QVector<QVariant> PagedQueryModel::rowValues(int row) const
@@ -680,7 +663,7 @@ QVector<QVariant> PagedQueryModel::rowValues(int row) const
         return {};
     const Page *p = page(row / kPageRows);
     const int i = row % kPageRows;
-    return p && i < p->size() ? p->at(i) : QVector<QVariant>();
+    return p && i < p->rows.size() ? p->rows.at(i) : QVector<QVariant>();
 }
 
 void PagedQueryModel::setOrderScanBudgetForTest(qint64 budget)
@@ -697,7 +680,7 @@ int PagedQueryModel::heldRowCount() const
 {
     int n = 0;
     for (const Page &p : m_pages)
-        n += int(p.size());
+        n += int(p.rows.size());
     return n;
 }
 

@@ -66,8 +66,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    using Page = QVector<QVector<QVariant>>;
+    // A page's rows, and the row number of each when the query is a plain one.
+    struct Page {
+        QVector<QVector<QVariant>> rows;
+        QVector<qint64> ids;
+        Page mid(qsizetype from, qsizetype count) const { return {rows.mid(from, count), ids.mid(from, count)}; }
+    };
     const Page *page(int number) const;
+    // Holds page number n, the least recently used page going when kKeptPages are held.
+    const Page *keepPage(int n, Page &&p) const;
     int count() const;
     // A plain "select * from <table> [where …] [order by <column>]": rows are then ordered
     // completely (row identity last), and a page near the end is read backwards from the end
@@ -94,14 +101,14 @@ private:
     QString pageSql(bool reversed, qint64 skip, qint64 limit, qint64 budget) const;
     // The name readWayForTest gives a page read with budget.
     QString pageWay(qint64 budget) const;
-    // The rows of sql into rows; with ids, its last column is the row number, put there.
-    bool readRows(sqlite3 *h, const QString &sql, Page *rows, QVector<qint64> *ids) const;
+    // The rows of sql into page; withIds: its last column is the row number, put in page->ids.
+    bool readRows(sqlite3 *h, const QString &sql, Page *page, bool withIds) const;
     // At a refresh, puts back the pages held before it (the list then had before rows) that
     // the changed rows leave as they were: the held pages from the top when no changed row is
     // held or now lies among or before them; else those at the end when no changed row is held
     // or now lies among or after them, moved by the rows the list gained, or among or before
     // them, in their places.
-    void keepUntouched(QHash<int, Page> &&pages, QHash<int, QVector<qint64>> &&ids, int before, const QSet<qint64> &changed);
+    void keepUntouched(const QHash<int, Page> &pages, int before, const QSet<qint64> &changed);
     static qint64 dataVersion(sqlite3 *h);
 
     QString m_jetSql;
@@ -130,7 +137,6 @@ private:
     QString m_error;
     mutable QString m_countWay, m_pageWay;
     mutable QHash<int, Page> m_pages;
-    mutable QHash<int, QVector<qint64>> m_pageIds;  // the row numbers of each held page
     qint64 m_logHead = -1;     // the change log's newest entry when the rows held were read
     qint64 m_dataVersion = -1; // the database's version as another connection's write moves it
     const sqlite3 *m_handle = nullptr;  // the connection both were read on: one opened anew knows neither
