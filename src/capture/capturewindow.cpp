@@ -22,6 +22,7 @@
 #include "platform/video/videosource.h"
 #include "report/w_rpt.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -397,7 +398,9 @@ bool CaptureWindow::eventFilter(QObject *watched, QEvent *event)
             top->setFocus();
         return false;
     }
-    const bool editing = watched == pic_videosize || watched == pic_vs || picHandle.contains(static_cast<QLabel *>(watched));
+    // Compared as objects: a watched object need not be a label at all.
+    const bool editing = watched == pic_videosize || watched == pic_vs
+        || std::any_of(picHandle.cbegin(), picHandle.cend(), [watched](const QLabel *h) { return h == watched; });
     if (!editing)
         return QWidget::eventFilter(watched, event);
     if (type == QEvent::MouseButtonPress) {

@@ -11,8 +11,16 @@ bool leapYear(int y)
 
 } // namespace
 
+bool validPeriod(const Ymd &p)
+{
+    return p.y >= 1 && p.y <= 9999 && p.m >= 1 && p.m <= 12 && p.d >= 1 && p.d <= 31;
+}
+
 Ymd dueDate(Ymd p)
 {
+    // Bounded here, not only by the calculator: a year past the calendar's would overflow.
+    if (!validPeriod(p))
+        return {};
     int y = p.y, m = p.m, d = p.d;
     if (m > 3) {
         m -= 3;

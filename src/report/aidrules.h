@@ -12,6 +12,8 @@ struct Ymd {
 };
 // Naegele's rule as the station has always counted it: month + 9 or − 3, day + 7, carried
 // into the next month by the length of the new month.
+// A period outside year 1 to 9999, month 1 to 12, day 1 to 31 has no due date: {0, 0, 0}.
+bool validPeriod(const Ymd &lastPeriod);
 Ymd dueDate(Ymd lastPeriod);
 // "y年m月d日", numbers without leading zeros.
 QString dueDateText(const Ymd &date);

@@ -209,7 +209,10 @@ bool ReportEditor::bodyEvent(QObject *watched, QEvent *event)
         }
         if (watched != body->viewport())
             continue;
-        auto *mouse = static_cast<QMouseEvent *>(event);
+        // The viewport gets every kind of event; only a mouse event is read as one.
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+            return false;
+        const auto *mouse = static_cast<const QMouseEvent *>(event);
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
             c_text_MouseDown(k, mouse->globalPosition().toPoint());
             return true;

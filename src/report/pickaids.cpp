@@ -299,7 +299,7 @@ void PickAids::Command1_Click()
 {
     const int y = comboNumber(Combo1), m = comboNumber(Combo2), d = comboNumber(Combo3);
     // A typed year is a year of the calendar (four digits at most), so the year after it is one too.
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) {
+    if (!aidrules::validPeriod({y, m, d})) {
         msgbox(QStringLiteral("请正确选择日期！"), MB_OK, MB_NOICON, QString(), m_r);
         return;
     }

@@ -106,6 +106,34 @@ private Q_SLOTS:
         QCOMPARE(aidrules::dueDateText(aidrules::dueDate(period)), due);
     }
 
+    // A period outside the calendar has no due date; the largest year must not overflow into
+    // the next one (the sanitizer build fails on that).
+    void dueDateOutsideCalendar_data()
+    {
+        QTest::addColumn<Ymd>("period");
+        QTest::newRow("largest year, carried into the next") << Ymd{2147483647, 12, 28};
+        QTest::newRow("largest year, month after March") << Ymd{2147483647, 5, 1};
+        QTest::newRow("year 10000") << Ymd{10000, 1, 1};
+        QTest::newRow("year 0") << Ymd{0, 5, 1};
+        QTest::newRow("smallest year") << Ymd{-2147483647 - 1, 1, 1};
+        QTest::newRow("month 13") << Ymd{2015, 13, 1};
+        QTest::newRow("month 0") << Ymd{2015, 0, 1};
+        QTest::newRow("day 32") << Ymd{2015, 1, 32};
+        QTest::newRow("largest day") << Ymd{2015, 1, 2147483647};
+        QTest::newRow("day 0") << Ymd{2015, 1, 0};
+    }
+    void dueDateOutsideCalendar()
+    {
+        QFETCH(Ymd, period);
+        QVERIFY(!aidrules::validPeriod(period));
+        QCOMPARE(aidrules::dueDate(period), Ymd());
+    }
+    void dueDateCalendarEdges()
+    {
+        QCOMPARE(aidrules::dueDate({9999, 12, 31}), (Ymd{10000, 10, 7}));
+        QCOMPARE(aidrules::dueDate({1, 1, 1}), (Ymd{1, 10, 8}));
+    }
+
     void markedCaption_data()
     {
         QTest::addColumn<QString>("caption");
