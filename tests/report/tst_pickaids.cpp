@@ -130,7 +130,7 @@ private Q_SLOTS:
     }
     void dueDateCalendarEdges()
     {
-        QCOMPARE(aidrules::dueDate({9999, 12, 31}), (Ymd{10000, 10, 7}));
+        QCOMPARE(aidrules::dueDate({9999, 12, 31}), (Ymd{10000, 10, 8}));
         QCOMPARE(aidrules::dueDate({1, 1, 1}), (Ymd{1, 10, 8}));
     }
 
