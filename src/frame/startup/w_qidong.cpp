@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "widgets/clicklabel.h"
 #include "platform/screenfit.h"
+#include "platform/textpaste.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,6 +63,8 @@ bool w_qidong::Form_Load()
     frame::connectStationWindows();
     // Designed places come from larger screens: each window is kept on this one as it shows.
     screenfit::watchShownWindows();
+    // Qt 6.4 ends the program on a paste of data without a format into a text box.
+    textpaste::guardEmptyPastes();
     AppState &s = appState();
     const QString splashPicture = appPath(QStringLiteral("s.q"));
 
