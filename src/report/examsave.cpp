@@ -397,9 +397,11 @@ Outcome run(const Plan &plan)
             QFile::remove(journalPath());
         if (!proceed())
             return out;
-        dropStaged();
-        if (!proceed())
-            return out;
+        for (const auto &f : plan.files) {
+            removeEntry(stagedPath(f.first));
+            if (!proceed())
+                return out;
+        }
         QFile::remove(journalPath());
         return out;
     }

@@ -866,14 +866,15 @@ private Q_SLOTS:
     }
 
     // The database refuses the row of a save, and a kill comes while the save takes itself back
-    // (after the first journal is back, after the staged files are gone): the operator was told
+    // (after the first journal is back, after each staged file is gone): the operator was told
     // the examination was not saved, so the next start finishes nothing and says nothing, and
     // leaves nothing staged.
     void refusedRowKilledWhileUndone_data()
     {
-        QTest::addColumn<int>("after");   // writes after the whole journal's
+        QTest::addColumn<int>("after");   // steps after the whole journal's; 0: every staged file gone
         QTest::newRow("first journal back") << 1;
-        QTest::newRow("staged files gone") << 2;
+        QTest::newRow("one staged file gone") << 2;
+        QTest::newRow("every staged file gone") << 0;
     }
     void refusedRowKilledWhileUndone()
     {
@@ -887,7 +888,7 @@ private Q_SLOTS:
         QSqlQuery refuse(g_db_connection());
         QVERIFY(refuse.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON zhu WHEN NEW.姓名 = '乙' "
                                            "BEGIN SELECT RAISE(ABORT, 'refused by test'); END")));
-        examsave::setStopAfterForTesting(int(files.size()) + 2 + after);
+        examsave::setStopAfterForTesting(int(files.size()) + 2 + (after ? after : int(files.size()) + 1));
         QVERIFY(!reportdocs::saveBg());
         examsave::setStopAfterForTesting(0);
         QVERIFY(QSqlQuery(g_db_connection()).exec(QStringLiteral("DROP TRIGGER refuse")));
