@@ -3,7 +3,10 @@
 #include "platform/dbbackup.h"
 
 #include "platform/dbinternal.h"
+#include "platform/log.h"
+#include "platform/savefile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -19,6 +22,23 @@ bool db_is_backup_leftover(const QString &fileName, const QString &destNames)
 {
     const QRegularExpression aside(QStringLiteral("^\\.(?:%1)\\.[0-9a-f]{32}\\.tmp(?:-journal)?$").arg(destNames));
     return aside.match(fileName).hasMatch();
+}
+
+bool db_remove_backup_leftovers(const QString &folder, const QString &destNames)
+{
+    bool all = true;
+    const QDir dir(folder);
+    for (const QString &f : dir.entryList({QStringLiteral(".*.tmp"), QStringLiteral(".*.tmp-journal")},
+                                          QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!db_is_backup_leftover(f, destNames))
+            continue;
+        const QString path = childPath(folder, f);
+        if (path.isEmpty() || !removeEntry(path)) {
+            qCWarning(lcFiles) << "a cut-short database copy cannot be removed:" << path;
+            all = false;
+        }
+    }
+    return all;
 }
 
 bool db_backup_file(const QString &sourcePath, const QString &destPath, QString *error,

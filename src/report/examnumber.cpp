@@ -4,6 +4,7 @@
 #include "platform/db.h"
 #include "platform/ini.h"
 #include "model/reportlayout.h"
+#include "report/examsave.h"
 
 #include <QDir>
 
@@ -26,6 +27,20 @@ std::optional<qint64> numberOf(const QString &text)
 bool savedReportIn(const QString &monthDir, const QString &number)
 {
     return !savedReportNames(monthDir + number + QLatin1Char('/')).isEmpty();
+}
+
+// The number of a save the journal holds unfinished: used up as a saved one is, though its row
+// or report may not be there yet.
+std::optional<qint64> pendingSave()
+{
+    return numberOf(examsave::pendingNumber());
+}
+
+// Whether number is used up by what is outside the table: a saved report in its folder, or a
+// save not finished yet.
+bool heldOutsideTable(const QString &monthDir, qint64 number, std::optional<qint64> pending)
+{
+    return number == pending || savedReportIn(monthDir, QString::number(number));
 }
 
 // Whether a row of zhu holds n, through the index on 标识号 (the query's own connection: the
@@ -60,6 +75,7 @@ std::optional<qint64> highestRow()
 // row. Empty when every number up to kMaxNumber is used; nothing when the table cannot be read.
 std::optional<QString> firstFreeFrom(const QString &monthDir, qint64 from)
 {
+    const std::optional<qint64> pending = pendingSave();
     QSqlDatabase db = g_db_connection();
     while (from <= kMaxNumber) {
         const QString f = QString::number(from);
@@ -76,7 +92,7 @@ std::optional<QString> firstFreeFrom(const QString &monthDir, qint64 from)
         const qint64 n = rs.value(0).toLongLong();
         if (n < from || n > kMaxNumber)
             return QString();
-        if (!savedReportIn(monthDir, QString::number(n)))
+        if (!heldOutsideTable(monthDir, n, pending))
             return QString::number(n);
         from = n + 1;
     }
@@ -90,7 +106,7 @@ std::optional<bool> numberTaken(const QString &monthDir, const QString &number)
     const auto n = numberOf(number);
     if (!n)
         return false;
-    if (savedReportIn(monthDir, number))
+    if (savedReportIn(monthDir, number) || *n == pendingSave())
         return true;
     return rowHolds(*n);
 }
@@ -105,15 +121,17 @@ std::optional<QString> nextFreeNumber(const QString &monthDir, const QString &fr
     const auto taken = rowHolds(*start);
     if (!taken)
         return std::nullopt;
-    if (!*taken && !savedReportIn(monthDir, from))
+    const std::optional<qint64> pending = pendingSave();
+    if (!*taken && *start != pending && !savedReportIn(monthDir, from))
         return from;
-    // Past the highest row no row holds a number, so only saved folders are left to skip; the
-    // walk never visits the archive's own numbers, however many there are.
+    // Past the highest row no row holds a number, so only saved folders (and an unfinished
+    // save) are left to skip; the walk never visits the archive's own numbers, however many
+    // there are.
     const auto top = highestRow();
     if (!top)
         return std::nullopt;
     qint64 n = std::max(*start, *top) + 1;
-    while (n <= kMaxNumber && savedReportIn(monthDir, QString::number(n)))
+    while (n <= kMaxNumber && heldOutsideTable(monthDir, n, pending))
         ++n;
     if (n <= kMaxNumber)
         return QString::number(n);
@@ -194,7 +212,9 @@ Choice chooseNumber(const QString &monthDir, const QString &stored)
     c.number = *next;
     if (c.number != stored) {
         c.write = true;
-        c.notice = QStringLiteral("标识号为 %1 的检查已经保存过，新检查使用标识号 %2。").arg(stored, c.number);
+        c.notice = *n == pendingSave()
+            ? QStringLiteral("标识号为 %1 的检查还没有保存完整，新检查使用标识号 %2。").arg(stored, c.number)
+            : QStringLiteral("标识号为 %1 的检查已经保存过，新检查使用标识号 %2。").arg(stored, c.number);
     }
     return c;
 }

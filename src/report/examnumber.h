@@ -1,7 +1,7 @@
 #pragma once
 // Examination numbers (标识号): which are used up and which number a new examination takes.
-// A number is used up once a saved examination holds it: a row of zhu, or a saved report in
-// its folder. Such a number is never given to a new examination, whatever the counter in
+// A number is used up once a saved examination holds it: a row of zhu, a saved report in
+// its folder, or a save the journal holds unfinished (examsave::pendingNumber). Such a number is never given to a new examination, whatever the counter in
 // set.ini [标识号] 当前 says (it can be set back by an interrupted save, a damaged or
 // restored set.ini, or a hand edit): the first save of the new examination would replace
 // the saved one. No widgets here.

@@ -2,12 +2,14 @@
 
 #include "model/appstate.h"
 #include "model/casequery.h"
+#include "platform/dbidentity.h"
 #include "platform/ini.h"
 #include "platform/log.h"
 #include "platform/savefile.h"
 #include "report/examnumber.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -271,16 +273,34 @@ bool finish(const QStringList &targets, const QVector<records::IniWrite> &settin
     return ok;
 }
 
+// The journal is written aside and renamed over the one before it: a kill between the link of
+// the copy written aside ("saving.jnl.XXXXXX") and that rename leaves the copy, which no save
+// needs (the journal before it stands). No save is writing meanwhile (one program per station
+// folder, one save at a time).
+void removeJournalLeftovers()
+{
+    static const QRegularExpression aside(QStringLiteral("^saving\\.jnl\\.[A-Za-z0-9]{6}$"));
+    const QString folder = QFileInfo(journalPath()).path();
+    QDirIterator it(folder, {QStringLiteral("saving.jnl.*")}, QDir::Files | QDir::System | QDir::Hidden);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (aside.match(it.fileName()).hasMatch())
+            removeEntry(path);
+    }
+}
+
 } // namespace
 
 void removeStagedFiles(const QString &folder)
 {
+    if (folder.isEmpty())
+        return;
     // Links too, broken ones above all (no file filter lists them): never what they point to.
-    const QDir dir(folder);
-    for (const QString &f : dir.entryList({QStringLiteral("*.saving")},
-                                          QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
-        if (const QString path = childPath(folder, f); !path.isEmpty())
-            removeEntry(path);
+    // The listing gives each entry's own path in folder; a backslash in a name is a plain character
+    // there, so a staged "a\b.saving" goes like any other (childPath refuses the name).
+    QDirIterator it(folder, {QStringLiteral("*.saving")}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (it.hasNext())
+        removeEntry(it.next());
 }
 
 QString journalPath()
@@ -303,6 +323,26 @@ Outcome run(const Plan &plan)
 {
     Outcome out;
     out.number = plan.record.examId;
+    // The connection still holds the file that was kv.mdb: SQLite refuses every write to it,
+    // and none would reach the file now at the path.
+    if (db_file_replaced()) {
+        out.refused = QStringLiteral("数据库文件 kv.mdb 在工作站运行时被另一个文件替换，工作站已不能写入它："
+                                     "标识号为 %1 的检查没有保存。\n请退出工作站并重新启动，再保存。")
+                          .arg(out.number);
+        return out;
+    }
+    // A save the start (or an earlier save) could not finish goes first: its journal is all
+    // that holds it, and this save's journal would take its place.
+    if (QFileInfo::exists(journalPath()) || QFileInfo(journalPath()).isSymLink()) {
+        out.earlier = finishInterrupted();
+        if (const QString pending = pendingNumber(); !pending.isEmpty()) {
+            if (out.earlier.number.isEmpty())
+                out.earlier.number = pending;
+            out.refused = recoveryNotice(out.earlier)
+                + QStringLiteral("\n标识号为 %1 的检查没有保存。").arg(out.number);
+            return out;
+        }
+    }
     g_writes = 0;
     auto dropStaged = [&plan] {
         for (const auto &f : plan.files)
@@ -352,9 +392,16 @@ Outcome run(const Plan &plan)
         // Back to the first journal before the staged files go: the whole one would make the
         // next start finish a save the operator is told did not happen, and none would leave
         // the staged files nobody's (the lesser harm, when the first journal cannot be written).
+        // A kill can come after each of these steps.
         if (!writeOwnFileAside(journalPath(), stagingJournalOf(plan)))
             QFile::remove(journalPath());
-        dropStaged();
+        if (!proceed())
+            return out;
+        for (const auto &f : plan.files) {
+            removeEntry(stagedPath(f.first));
+            if (!proceed())
+                return out;
+        }
         QFile::remove(journalPath());
         return out;
     }
@@ -373,6 +420,7 @@ Outcome run(const Plan &plan)
 Recovery finishInterrupted()
 {
     Recovery r;
+    removeJournalLeftovers();
     const QFileInfo info(journalPath());
     if (info.isDir() && !info.isSymLink()) {
         // Nothing can be saved while it stands there: the operator hears it now, not at the
@@ -418,6 +466,23 @@ Recovery finishInterrupted()
     g_writes = 0;
     r.ok = finish(j.files, j.settings, &r.error, &stopped);
     return r;
+}
+
+QString recoveryNotice(const Recovery &r)
+{
+    if (r.ok)
+        return QStringLiteral("标识号为 %1 的检查上次保存时被中断，现已保存完整。").arg(r.number);
+    QString notice = QStringLiteral("标识号为 %1 的检查上次保存时被中断，仍未能保存完整：%2").arg(r.number, r.error);
+    if (pendingNumber() == r.number)
+        notice += QStringLiteral("\n工作站在每次保存之前和每次启动时再试；在它保存完整之前，不能保存其它检查，"
+                                 "它的标识号也不会给新检查。");
+    return notice;
+}
+
+QString pendingNumber()
+{
+    const auto j = journalOnDisk();
+    return j && !j->staging ? j->record.examId : QString();
 }
 
 void removeUncoveredStagedFiles(const QString &folder)

@@ -18,7 +18,10 @@
 // leaves none that no journal names. Killed before 2, the previous save stands whole and the
 // next start removes the ".saving" files of the folders the first journal names; killed after
 // 2, the next start finds the journal and makes steps 3 to 6 again (each can be made twice
-// with the same result) and says so, with the examination's number. Every file is written where its name says, in the
+// with the same result) and says so, with the examination's number. A journal that cannot be
+// finished then (a folder refusing the rename, the database locked) stays until it is: its
+// number is used up, and each later save tries it again first and begins only once it is done.
+// Every file is written where its name says, in the
 // examination's own folder: a folder that a link takes out of the station folder takes no save,
 // and a link at a staged name is removed, never written through. No widgets here.
 #include "model/examfolder.h"
@@ -38,18 +41,6 @@ struct Plan {
     QVector<std::pair<QString, QByteArray>> files;   // target path and content
     QVector<records::IniWrite> settings;             // written after the files
 };
-
-struct Outcome {
-    bool ok = false;
-    bool rowWritten = false;        // the row (and with it the number) is in the database
-    records::SaveOutcome row;       // the database's answer
-    QString number;                 // the examination saved
-    QString error;                  // a file that could not be written (or its folder); empty otherwise
-    QString leadsTo;                // error is a folder that leads out of the station folder, to here
-};
-
-// Makes the save; the caller tells the operator what went wrong.
-Outcome run(const Plan &plan);
 
 // <app folder>saving.jnl
 QString journalPath();
@@ -81,6 +72,30 @@ struct Recovery {
     QString blocked;   // the journal's name is taken by a folder: no save can be made
 };
 Recovery finishInterrupted();
+// What the operator is told of a recovery that found a save (number not empty): finished, or
+// not yet, why, and that no other save can be made until it is.
+QString recoveryNotice(const Recovery &r);
+// The number of the examination whose save the journal on disk holds unfinished (the start or
+// a save could not finish it): that number is used up, its folder needed, and no other save
+// begins before it is finished. Empty when there is none.
+QString pendingNumber();
+
+struct Outcome {
+    bool ok = false;
+    bool rowWritten = false;        // the row (and with it the number) is in the database
+    records::SaveOutcome row;       // the database's answer
+    QString number;                 // the examination saved
+    QString error;                  // a file that could not be written (or its folder); empty otherwise
+    QString leadsTo;                // error is a folder that leads out of the station folder, to here
+    Recovery earlier;               // an unfinished earlier save, tried again first (number empty: none)
+    QString refused;                // the save did not begin: the whole message; empty otherwise
+};
+
+// Makes the save; the caller tells the operator what went wrong. An unfinished earlier save
+// is finished first; while it cannot be, or while the database file in use has been replaced
+// by another, nothing of this save is written (refused).
+Outcome run(const Plan &plan);
+
 // removeStagedFiles, unless the journal on disk names folder: a save the start could not
 // finish, whose staged files wait for the next start.
 void removeUncoveredStagedFiles(const QString &folder);

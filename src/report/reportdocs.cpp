@@ -150,6 +150,13 @@ QString writeFailure(const examsave::Outcome &out)
 // Tells the operator about a save that did not reach the disk whole and returns whether it did.
 bool reportSave(const examsave::Outcome &out, QWidget *parent)
 {
+    if (!out.refused.isEmpty()) {
+        msgbox(out.refused, MB_OK, MB_EXCLAMATION, kNotice, parent);
+        return false;
+    }
+    // An earlier save finished first (or given up for a file it lost): said before this one's end.
+    if (!out.earlier.number.isEmpty())
+        msgbox(examsave::recoveryNotice(out.earlier), MB_OK, MB_EXCLAMATION, kNotice, parent);
     if (!out.rowWritten) {
         if (out.row.error.isEmpty() && !out.error.isEmpty())
             msgbox(writeFailure(out), MB_OK, MB_NOICON, QString(), parent);

@@ -5,6 +5,7 @@
 #include "common/stationfixture.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
+#include "frame/startup/startup.h"
 #include "frame/startup/w_qidong.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "frame/users/userstore.h"
@@ -29,12 +30,16 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QAction>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -97,6 +102,15 @@ class TestStartup : public QObject {
             ini_delete(section, key, st->setIni());
         else
             ini_write(section, key, value, st->setIni());
+    }
+
+public:
+    // Run as a child with ES_SWAP_STAGED_RESTORE=<station folder>: that start's swap alone.
+    static void initMain()
+    {
+        const QByteArray folder = qgetenv("ES_SWAP_STAGED_RESTORE");
+        if (!folder.isEmpty())
+            std::_Exit(swapStagedRestore(QString::fromLocal8Bit(folder)) == StagedRestore::Failed ? 1 : 0);
     }
 
 private Q_SLOTS:
@@ -317,6 +331,56 @@ private Q_SLOTS:
         QCOMPARE(markerOf(st->path(QStringLiteral("kv_2save.mdb"))), QStringLiteral("old"));
         QVERIFY(!QFile::exists(st->path(QStringLiteral("kv_back.mdb"))));
         QVERIFY(DialogSeam::messages().isEmpty());
+    }
+
+    // The swap of a staged restore killed as it begins each removal and rename of a file it
+    // makes (strace's fault injection), then made by the next start: kv.mdb is the restored
+    // database, kv_2save.mdb keeps the one the restore replaced (never overwritten by a second
+    // swap), kv_back.mdb is gone and no copy cut short is left in the station folder.
+    void stagedRestoreKilledAtEachStep()
+    {
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty() || QProcess::execute(strace, {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                                           QStringLiteral("true")}) != 0)
+            QSKIP("strace cannot trace here");
+        int kills = 0;
+        for (const QString &call : {QStringLiteral("unlink"), QStringLiteral("unlinkat"), QStringLiteral("rename"),
+                                    QStringLiteral("renameat"), QStringLiteral("renameat2")}) {
+            for (int n = 1; n < 40; ++n) {
+                const QString label = QStringLiteral("killed at %1 number %2").arg(call).arg(n);
+                QTemporaryDir dir;
+                const QString folder = dir.path() + QLatin1Char('/');
+                const QString live = folder + QStringLiteral("kv.mdb"), back = folder + QStringLiteral("kv_back.mdb"),
+                              keep = folder + QStringLiteral("kv_2save.mdb");
+                QVERIFY(markDatabase(live, QStringLiteral("old")) && markDatabase(back, QStringLiteral("restored")));
+                QProcess swap;
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert(QStringLiteral("ES_SWAP_STAGED_RESTORE"), folder);
+                swap.setProcessEnvironment(env);
+                swap.start(strace, {QStringLiteral("-qq"), QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                    QStringLiteral("-e"), QStringLiteral("inject=%1:signal=KILL:when=%2").arg(call).arg(n),
+                                    QCoreApplication::applicationFilePath()});
+                QVERIFY2(swap.waitForFinished(60000), qPrintable(label));
+                const bool killed = swap.exitStatus() == QProcess::CrashExit || swap.exitCode() == 128 + 9;
+                if (killed) {
+                    ++kills;
+                    // kv.mdb whole, one or the other; then the next start swaps.
+                    const QString now = markerOf(live);
+                    QVERIFY2(now == QLatin1String("old") || now == QLatin1String("restored"), qPrintable(label + now));
+                    QCOMPARE(swapStagedRestore(folder) == StagedRestore::Failed, false);
+                } else {
+                    QVERIFY2(swap.exitCode() == 0, qPrintable(label + QString::fromLocal8Bit(swap.readAllStandardError())));
+                }
+                QVERIFY2(markerOf(live) == QLatin1String("restored"), qPrintable(label));
+                QVERIFY2(markerOf(keep) == QLatin1String("old"), qPrintable(label + QStringLiteral(" kv_2save: ") + markerOf(keep)));
+                const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+                QVERIFY2(left == QStringList({QStringLiteral("kv.mdb"), QStringLiteral("kv_2save.mdb")}),
+                         qPrintable(label + QLatin1Char(' ') + left.join(QLatin1Char(' '))));
+                if (!killed)
+                    break;   // the swap made fewer such calls than n
+            }
+        }
+        QVERIFY2(kills >= 3, "the swap was never killed");
     }
 
     void failedRestoreKeepsDatabase()

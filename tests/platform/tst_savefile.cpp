@@ -9,11 +9,43 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+#include <optional>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 QByteArray contents(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// Runs write as a user the permissions bind: as itself, or, run as root (who may write over
+// anything), in a child process that has become the user "nobody", its files given to it first.
+// The result of write, or nothing when the child could not run.
+std::optional<bool> asBoundUser(const QStringList &files, const std::function<bool()> &write)
+{
+    if (::geteuid() != 0)
+        return write();
+    constexpr uid_t kNobody = 65534;
+    for (const QString &f : files)
+        if (::lchown(QFile::encodeName(f).constData(), kNobody, kNobody) != 0)
+            return std::nullopt;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(2);
+        ::_exit(write() ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        return std::nullopt;
+    return WEXITSTATUS(status) == 0;
 }
 } // namespace
 
@@ -73,6 +105,38 @@ private Q_SLOTS:
             QCOMPARE(now, QByteArray(5000, 'n'));
         // Nothing is left beside the target.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("0.bmp")});
+    }
+
+    // A file of ours that its owner cannot write over (read-only, a copy from other media) is
+    // replaced all the same, removed first; in a folder that takes no change it stays as it was
+    // and the write says it failed. Root writes over anything, so there the write runs as a
+    // user bound by the permissions.
+    void ownFileReadOnly_data()
+    {
+        QTest::addColumn<bool>("folderReadOnly");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("read-only file in a read-only folder") << true;
+    }
+    void ownFileReadOnly()
+    {
+        QFETCH(bool, folderReadOnly);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("saving.jnl"));
+        {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("old") == 3);
+        }
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0444) == 0);
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), folderReadOnly ? 0555 : 0755) == 0);
+        const std::optional<bool> written = asBoundUser({dir.path(), target}, [&] {
+            return writeOwnFileAside(target, "new");
+        });
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        QVERIFY2(written.has_value(), "the write could not be run as a user bound by the permissions");
+        QCOMPARE(*written, !folderReadOnly);
+        QCOMPARE(contents(target), folderReadOnly ? QByteArray("old") : QByteArray("new"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("saving.jnl")});
     }
 
     // A name read from a folder's listing stays in that folder: one that could climb out or

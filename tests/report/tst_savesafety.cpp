@@ -42,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -248,6 +249,33 @@ class TestSaveSafety : public QObject {
         return true;
     }
     QString said() const { return DialogSeam::messages().join(QLatin1Char('|')); }
+
+    // Another program in the middle of a write to kv.mdb: the station reads on, and every write
+    // of its own waits out the busy timeout and fails with "database is locked".
+    bool holdWriteLock()
+    {
+        QSqlDatabase lockDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kLockName);
+        lockDb.setDatabaseName(st->dbPath());
+        QSqlQuery lock(lockDb);
+        return lockDb.open() && lock.exec(QStringLiteral("BEGIN IMMEDIATE"))
+            && lock.exec(QStringLiteral("update zhu set 姓名=姓名 where 标识号=1"));
+    }
+    // Examination 2 (乙, findings B, one still) saved up to its whole journal, then killed.
+    QStringList killSecondAfterItsJournal()
+    {
+        ExamDocument &cur = currentDocument();
+        reportdocs::newBg();
+        if (cur.id() != QLatin1String("2") || !writeBytes(cur.imageDir() + QStringLiteral("0.bmp"), "picture"))
+            return {};
+        type(QStringLiteral("乙"), QStringLiteral("B"));
+        SavedFiles files;
+        if (!current()->saveFiles(&files))
+            return {};
+        examsave::setStopAfterForTesting(int(files.size()) + 2);
+        reportdocs::saveBg();
+        examsave::setStopAfterForTesting(0);
+        return bytesOf(examsave::journalPath()).contains("\"record\"") ? stagedIn(cur.dir()) : QStringList();
+    }
 
 private Q_SLOTS:
     void init()
@@ -742,6 +770,201 @@ private Q_SLOTS:
         QCOMPARE(two.body, QStringLiteral("B"));
         QCOMPARE(two.layoutName, QStringLiteral("乙"));
         QCOMPARE(stagedIn(folder), QStringList());
+    }
+
+    // A save killed after its whole journal, and the start unable to finish it (the folder
+    // refuses the renames, or another program holds kv.mdb in a write): the journal is kept
+    // with its staged files and its examination's still until it is finished; its number is
+    // never given to the next patient; the next patient's save tries it first and, while it
+    // still fails, is refused naming it, so no save replaces its journal; 新建 discards only
+    // the next patient's own folder; every start says it again. Once the obstacle is gone
+    // (found by the next save, or by the next start) both examinations are whole, each in its
+    // own folder.
+    void unfinishedJournalIsKeptUntilFinished_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("clearedAtStart");
+        QTest::newRow("folder refuses, finished by the next save") << false << false;
+        QTest::newRow("folder refuses, finished by the next start") << false << true;
+        QTest::newRow("database locked, finished by the next save") << true << false;
+        QTest::newRow("database locked, finished by the next start") << true << true;
+    }
+    void unfinishedJournalIsKeptUntilFinished()
+    {
+        QFETCH(bool, locked);
+        QFETCH(bool, clearedAtStart);
+        ExamDocument &cur = currentDocument();
+        saveFirstExamination();
+        const QStringList staged = killSecondAfterItsJournal();
+        QVERIFY(!staged.isEmpty());
+        const QString two = monthDir() + QStringLiteral("2/");
+        const QString three = monthDir() + QStringLiteral("3/");
+        auto secondWaits = [&](const QString &label) {
+            QVERIFY2(QString::fromUtf8(bytesOf(examsave::journalPath())).contains(QStringLiteral("乙")), qPrintable(label));
+            QVERIFY2(stagedIn(two) == staged, qPrintable(label + stagedIn(two).join(QLatin1Char(' '))));
+            QVERIFY2(bytesOf(two + QStringLiteral("image/0.bmp")) == "picture", qPrintable(label));
+        };
+        const QString unfinished = QStringLiteral("标识号为 2 的检查上次保存时被中断，仍未能保存完整");
+        if (locked)
+            QVERIFY(holdWriteLock());
+        else
+            setWriteFaultForTesting([two](const QString &path) { return path.startsWith(two); });
+
+        QVERIFY(restart());
+        QVERIFY2(said().contains(unfinished) && (!locked || said().contains(QStringLiteral("database is locked"))),
+                 qPrintable(said()));
+        QVERIFY2(!said().contains(QStringLiteral("上次未保存的检查留下了")), qPrintable(said()));
+        QCOMPARE(cur.id(), QStringLiteral("3"));
+        secondWaits(QStringLiteral("at the start"));
+
+        type(QStringLiteral("丙"), QStringLiteral("C"));
+        DialogSeam::reset();
+        QVERIFY(!reportdocs::saveBg());
+        QVERIFY2(said().contains(unfinished) && said().contains(QStringLiteral("标识号为 3 的检查没有保存")), qPrintable(said()));
+        QCOMPARE(rowText(QStringLiteral("3"), kName), QStringLiteral("<no row>"));
+        QVERIFY(cur.modified());
+        QVERIFY(stagedIn(three).isEmpty());
+        secondWaits(QStringLiteral("after the next save"));
+
+        // 新建, the next patient discarded: its own number again, the waiting folder untouched.
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(ID_NO);
+        reportdocs::newBg();
+        QCOMPARE(cur.id(), QStringLiteral("3"));
+        secondWaits(QStringLiteral("after 新建"));
+        QVERIFY(restart());
+        QVERIFY2(said().contains(unfinished), qPrintable(said()));
+        QCOMPARE(cur.id(), QStringLiteral("3"));
+        secondWaits(QStringLiteral("at the second start"));
+
+        if (locked)
+            QVERIFY(makeReadable(true));
+        else
+            setWriteFaultForTesting({});
+        const QString finished = QStringLiteral("标识号为 2 的检查上次保存时被中断，现已保存完整");
+        if (clearedAtStart) {
+            QVERIFY(restart());
+            QVERIFY2(said().contains(finished), qPrintable(said()));
+            QCOMPARE(cur.id(), QStringLiteral("3"));
+        }
+        type(QStringLiteral("丙"), QStringLiteral("C"));
+        DialogSeam::reset();
+        QVERIFY2(reportdocs::saveBg(), qPrintable(said()));
+        QCOMPARE(said().contains(finished), !clearedAtStart);
+        verifyFirstKept();
+        const Seen second = seen(QStringLiteral("2")), third = seen(QStringLiteral("3"));
+        QCOMPARE(second.row, QStringLiteral("乙"));
+        QCOMPARE(second.body, QStringLiteral("B"));
+        QCOMPARE(second.layoutName, QStringLiteral("乙"));
+        QCOMPARE(bytesOf(two + QStringLiteral("image/0.bmp")), QByteArray("picture"));
+        QCOMPARE(third.row, QStringLiteral("丙"));
+        QCOMPARE(third.body, QStringLiteral("C"));
+        QCOMPARE(counterText(), QStringLiteral("4"));
+        QVERIFY(!QFile::exists(examsave::journalPath()));
+        QCOMPARE(stagedIn(two), QStringList());
+        QCOMPARE(stagedIn(three), QStringList());
+    }
+
+    // The database refuses the row of a save, and a kill comes while the save takes itself back
+    // (after the first journal is back, after each staged file is gone): the operator was told
+    // the examination was not saved, so the next start finishes nothing and says nothing, and
+    // leaves nothing staged.
+    void refusedRowKilledWhileUndone_data()
+    {
+        QTest::addColumn<int>("after");   // steps after the whole journal's; 0: every staged file gone
+        QTest::newRow("first journal back") << 1;
+        QTest::newRow("one staged file gone") << 2;
+        QTest::newRow("every staged file gone") << 0;
+    }
+    void refusedRowKilledWhileUndone()
+    {
+        QFETCH(int, after);
+        ExamDocument &cur = currentDocument();
+        saveFirstExamination();
+        reportdocs::newBg();
+        type(QStringLiteral("乙"), QStringLiteral("B"));
+        SavedFiles files;
+        QVERIFY(current()->saveFiles(&files));
+        QSqlQuery refuse(g_db_connection());
+        QVERIFY(refuse.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON zhu WHEN NEW.姓名 = '乙' "
+                                           "BEGIN SELECT RAISE(ABORT, 'refused by test'); END")));
+        examsave::setStopAfterForTesting(int(files.size()) + 2 + (after ? after : int(files.size()) + 1));
+        QVERIFY(!reportdocs::saveBg());
+        examsave::setStopAfterForTesting(0);
+        QVERIFY(QSqlQuery(g_db_connection()).exec(QStringLiteral("DROP TRIGGER refuse")));
+        QVERIFY2(!bytesOf(examsave::journalPath()).contains("\"record\""), bytesOf(examsave::journalPath()).constData());
+
+        QVERIFY(restart());
+        QVERIFY2(!said().contains(QStringLiteral("上次保存时被中断")), qPrintable(said()));
+        QCOMPARE(rowText(QStringLiteral("2"), kName), QStringLiteral("<no row>"));
+        QCOMPARE(cur.id(), QStringLiteral("2"));
+        QCOMPARE(stagedIn(cur.dir()), QStringList());
+        QVERIFY(!QFile::exists(examsave::journalPath()));
+        verifyFirstKept();
+    }
+
+    // What kills leave that no journal covers goes at the next start: the whole journal's copy
+    // written aside and linked under its temporary name but not yet renamed over the first
+    // journal ("saving.jnl.XXXXXX", the patient's row in it), and a staged name with a backslash
+    // in the folder the first journal names. A file that only begins like the copy stays.
+    void startSweepsWhatKillsLeave()
+    {
+        ExamDocument &cur = currentDocument();
+        saveFirstExamination();
+        reportdocs::newBg();
+        const QString two = cur.dir();
+        type(QStringLiteral("乙"), QStringLiteral("B"));
+        SavedFiles files;
+        QVERIFY(current()->saveFiles(&files));
+        examsave::setStopAfterForTesting(int(files.size()) + 1);   // every file staged, the first journal
+        reportdocs::saveBg();
+        examsave::setStopAfterForTesting(0);
+        QVERIFY(bytesOf(examsave::journalPath()).contains("\"staging\""));
+        const QString aside = examsave::journalPath() + QStringLiteral(".Ab3dE9");
+        const QString notOurs = examsave::journalPath() + QStringLiteral(".notes");
+        QVERIFY(writeBytes(aside, "{\"record\": {\"examId\": \"2\"}}"));
+        QVERIFY(writeBytes(notOurs, "kept"));
+        QVERIFY(writeBytes(two + QStringLiteral("a\\b.saving"), "staged"));
+        QVERIFY(!stagedIn(two).isEmpty());
+
+        QVERIFY(restart());
+        QVERIFY(!QFileInfo::exists(aside));
+        QCOMPARE(bytesOf(notOurs), QByteArray("kept"));
+        QVERIFY(!QFile::exists(examsave::journalPath()));
+        QCOMPARE(cur.id(), QStringLiteral("2"));
+        QCOMPARE(stagedIn(two), QStringList());
+        QVERIFY2(!said().contains(QStringLiteral("上次保存时被中断")), qPrintable(said()));
+        QCOMPARE(rowText(QStringLiteral("2"), kName), QStringLiteral("<no row>"));
+    }
+
+    // kv.mdb replaced while the station runs (another file renamed over it): the save writes
+    // nothing and says that the database was replaced and the station must be started again;
+    // started again, it saves.
+    void databaseReplacedWhileRunning()
+    {
+        ExamDocument &cur = currentDocument();
+        saveFirstExamination();
+        reportdocs::newBg();
+        const QString replacement = st->path(QStringLiteral("kv_new.mdb"));
+        QVERIFY(db_backup_file(st->dbPath(), replacement));
+        QVERIFY(std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(st->dbPath()).constData()) == 0);
+        type(QStringLiteral("乙"), QStringLiteral("B"));
+        DialogSeam::reset();
+        QVERIFY(!reportdocs::saveBg());
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY2(said().contains(QStringLiteral("被另一个文件替换")) && said().contains(QStringLiteral("重新启动"))
+                     && said().contains(QStringLiteral("标识号为 2 的检查没有保存")),
+                 qPrintable(said()));
+        QVERIFY(cur.modified());
+        QVERIFY(!QFile::exists(examsave::journalPath()));
+        QCOMPARE(stagedIn(cur.dir()), QStringList());
+
+        QVERIFY(restart());
+        QCOMPARE(cur.id(), QStringLiteral("2"));
+        type(QStringLiteral("乙"), QStringLiteral("B"));
+        QVERIFY2(reportdocs::saveBg(), qPrintable(said()));
+        QCOMPARE(seen(QStringLiteral("2")).row, QStringLiteral("乙"));
+        verifyFirstKept();
     }
 
     // A link in place of the staged layout once the whole journal is written (to a file outside,

@@ -17,21 +17,8 @@ QString dailyCopyPath(const QString &appDir, const QDate &day)
 
 bool removeDailyCopyLeftovers(const QString &appDir)
 {
-    QDir folder(appDir + QStringLiteral("save365"));
-    bool all = true;
-    const QStringList hidden = folder.entryList({QStringLiteral(".*.tmp"), QStringLiteral(".*.tmp-journal")},
-                                                QDir::Files | QDir::Hidden);
-    for (const QString &f : hidden) {
-        // Only the day copies' names (dailyCopyPath: 1.mdb … 31.mdb).
-        if (!db_is_backup_leftover(f, QStringLiteral("(?:[1-9]|[12][0-9]|3[01])\\.mdb")))
-            continue;
-        const QString path = childPath(folder.path(), f);
-        if (!QFile::remove(path)) {
-            qCWarning(lcFiles) << "a cut-short daily copy cannot be removed:" << path;
-            all = false;
-        }
-    }
-    return all;
+    // Only the day copies' names (dailyCopyPath: 1.mdb … 31.mdb).
+    return db_remove_backup_leftovers(appDir + QStringLiteral("save365"), QStringLiteral("(?:[1-9]|[12][0-9]|3[01])\\.mdb"));
 }
 
 QStringList listBackups(const QString &saveDir)

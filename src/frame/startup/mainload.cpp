@@ -144,10 +144,7 @@ void MainLoad::finishInterruptedSave()
                MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
     if (recovered.number.isEmpty())
         return;
-    msgbox(recovered.ok ? QStringLiteral("标识号为 %1 的检查上次保存时被中断，现已保存完整。").arg(recovered.number)
-                        : QStringLiteral("标识号为 %1 的检查上次保存时被中断，仍未能保存完整：%2")
-                              .arg(recovered.number, recovered.error),
-           MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
+    msgbox(examsave::recoveryNotice(recovered), MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
 }
 
 // Step "examination number": the stored text is kept as it stands, so "0042" stays "0042". A number that a saved

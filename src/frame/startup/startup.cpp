@@ -6,6 +6,10 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 QString defaultEditionCode()
 {
     return QStringLiteral("std");
@@ -56,6 +60,9 @@ StagedRestore swapStagedRestore(const QString &appDir, QString *error)
     const QString back = appDir + QStringLiteral("kv_back.mdb");
     const QString live = appDir + QStringLiteral("kv.mdb");
     const QString keep = appDir + QStringLiteral("kv_2save.mdb");
+    // Copies into the station folder that a kill cut short (this swap's, a restore's staging);
+    // none runs now, as no other program runs on the folder.
+    db_remove_backup_leftovers(appDir, QStringLiteral("kv\\.mdb|kv_2save\\.mdb|kv_back\\.mdb"));
     if (!QFile::exists(back))
         return StagedRestore::NothingStaged;
 
@@ -65,14 +72,19 @@ StagedRestore swapStagedRestore(const QString &appDir, QString *error)
             *error = QStringLiteral("kv.mdb → kv_2save.mdb: ") + why;
         return StagedRestore::Failed;
     }
-    if (!db_backup_file(back, live, &why)) {
+    // The staged copy is made a whole database in its own place (a file that is none fails
+    // here), then renamed over kv.mdb: the staged file is gone in the same step that swaps it
+    // in. A kill before leaves it staged and kv.mdb as it was, so the next start keeps the same
+    // database again; none after it can swap it in twice, over kv_2save.mdb and the work since.
+    if (!db_backup_file(back, back, &why)) {
         if (error)
-            *error = QStringLiteral("kv_back.mdb → kv.mdb: ") + why;
+            *error = QStringLiteral("kv_back.mdb: ") + why;
         return StagedRestore::Failed;
     }
-    // A staged file left behind would be swapped in again at the next start, over the work
-    // done in between.
-    if (!QFile::remove(back) && error)
-        *error = QStringLiteral("kv_back.mdb: ") + QFile(back).errorString();
+    if (std::rename(QFile::encodeName(back).constData(), QFile::encodeName(live).constData()) != 0) {
+        if (error)
+            *error = QStringLiteral("kv_back.mdb → kv.mdb: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return StagedRestore::Failed;
+    }
     return StagedRestore::Restored;
 }

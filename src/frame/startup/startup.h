@@ -17,7 +17,8 @@ void grantAllRights();
 
 enum class StagedRestore { NothingStaged, Restored, Failed };
 // When <appDir>kv_back.mdb exists: the database is kept as kv_2save.mdb and kv_back.mdb takes
-// its place. Each copy is written aside and renamed, so kv.mdb is always either the old or
-// the new database; on a failed copy the old database stays and *error says what failed.
-// Restored with *error set: the swap was made but kv_back.mdb could not be deleted.
+// its place. Each copy is written aside and renamed, and kv_back.mdb is renamed into place,
+// so kv.mdb is always either the old or the new database and a restore is swapped in once;
+// on a failure the old database stays and *error says what failed. Copies a kill cut short
+// here before are removed first.
 StagedRestore swapStagedRestore(const QString &appDir, QString *error = nullptr);

@@ -98,11 +98,6 @@ bool w_qidong::Form_Load()
         msgbox(QStringLiteral("恢复的数据库没有换入，继续使用原来的数据库 kv.mdb。\n%1\n工作站文件夹：%2")
                    .arg(error, QDir::toNativeSeparators(s.g_app_dir)),
                MB_OK, MB_EXCLAMATION);
-    } else if (restore == StagedRestore::Restored && !error.isEmpty()) {
-        msgbox(QStringLiteral("恢复的数据库已换入，原数据库保存为 kv_2save.mdb；但 kv_back.mdb 无法删除，"
-                              "请在下次启动前删除它，否则它会再次换入。\n%1")
-                   .arg(error),
-               MB_OK, MB_EXCLAMATION);
     }
 
     // A frameless tool window is not maximised by every window manager: cover the screen.
