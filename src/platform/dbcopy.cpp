@@ -1,11 +1,13 @@
 #include "platform/dbcopy.h"
 
+#include "platform/db.h"
 #include "platform/dbbackup.h"
 #include "platform/dialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QProgressDialog>
 
 Q_LOGGING_CATEGORY(lcDbCopy, "station.dbcopy")
@@ -38,4 +40,28 @@ bool copy_file_shell(const QString &from, const QString &to, QWidget *owner)
                .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), why),
            MB_OK, MB_NOICON, QStringLiteral("注意："), owner);
     return false;
+}
+
+void db_show_progress()
+{
+    db_set_progress_shower([](const QString &what, int done, int total) {
+        static QPointer<QProgressDialog> progress;
+        if (what.isEmpty()) {
+            delete progress;
+            return;
+        }
+        if (!progress) {
+            // Nothing to cancel: the change is made whole or not at all, and the station waits for it.
+            progress = new QProgressDialog(what, QString(), 0, 100);
+            progress->setWindowTitle(QStringLiteral("数据库"));
+            progress->setWindowModality(Qt::ApplicationModal);
+            progress->setMinimumDuration(500);
+            progress->setAutoClose(false);
+            progress->setAutoReset(false);
+        }
+        progress->setLabelText(what);
+        progress->setMaximum(total > 0 ? total : 1);
+        progress->setValue(qBound(0, done, progress->maximum()));
+        QCoreApplication::processEvents();
+    });
 }
