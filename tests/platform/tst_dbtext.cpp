@@ -139,6 +139,8 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(makeDatabase(earlier, &error), qPrintable(error));
         QVERIFY2(db_open(&error), qPrintable(error));
+        // A new station's schema needs no change, and so no copy of it is kept.
+        QCOMPARE(copies().size(), earlier ? 1 : 0);
         records::RecordInput input;
         input.examId = QStringLiteral("1");
         input.fields = {{QStringLiteral("姓名"), QStringLiteral("张三")}, {QStringLiteral("检查所见"), typed}};
