@@ -106,12 +106,7 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        resetAppState();
-        appState().g_app_dir = dir();
-        db_set_folder([] { return appState().g_app_dir; });
-        DialogSeam::setScripted(true);
-        showPlatformNotices();
-        DialogSeam::reset();
+        useStationFolder(dir());
     }
     void cleanup()
     {

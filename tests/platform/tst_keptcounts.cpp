@@ -57,12 +57,7 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        resetAppState();
-        appState().g_app_dir = m_dir->path() + QLatin1Char('/');
-        db_set_folder([] { return appState().g_app_dir; });
-        DialogSeam::setScripted(true);
-        showPlatformNotices();
-        DialogSeam::reset();
+        useStationFolder(m_dir->path() + QLatin1Char('/'));
         QString error;
         QVERIFY2(createDatabaseFromSchema(QStringLiteral(ES_STATION_DIR "/kv.sql"), dbPath(), &error), qPrintable(error));
         QVERIFY2(db_open(&error), qPrintable(error));
