@@ -600,6 +600,18 @@ std::function<QString()> &databaseFolder()
     return folder;
 }
 
+std::function<void(const QString &, int, int)> &progressShower()
+{
+    static std::function<void(const QString &, int, int)> shower;
+    return shower;
+}
+
+void showProgress(const QString &what, int done, int total)
+{
+    if (progressShower())
+        progressShower()(what, done, total);
+}
+
 // The number guard looks examinations up by 标识号 at every start and first save; without an
 // index each lookup reads the whole table. Databases made by the station's schema have one;
 // an older or converted one gets it here, once. A database that refuses (read-only media)
@@ -658,10 +670,19 @@ void ensureListSupport(sqlite3 *h)
     }
     if (!hasIndexOn(h, {QStringLiteral("姓名")}))
         execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS zhu_name ON zhu (姓名)"), nullptr);
-    // No figure is kept where a REPLACE by another program could go unseen.
+    // No figure is kept where a REPLACE by another program could go unseen. Counting them
+    // afresh reads every row: seconds at a million, shown.
+    const bool recount = !keptFiguresTrue(h, QStringLiteral("zhu")) && sqlite3_db_readonly(h, "main") == 0;
+    int counted = 0;
+    const auto step = [&] {
+        if (recount)
+            showProgress(QStringLiteral("正在清点数据库 kv.mdb 中的检查……"), ++counted, 5);
+    };
     const bool guarded = keepReplaceGuard(h, QStringLiteral("zhu"));
+    step();
     if (guarded)
         keepRowCount(h, QStringLiteral("zhu"));
+    step();
     // The quick search's 未打印 and 未采图: their rows alone, by number, and their count kept, so
     // a save's refresh of the pane reads neither all of them nor the table.
     for (const auto &[name, column] : {std::pair{"zhu_unprinted", "打印"}, std::pair{"zhu_uncaptured", "采集"}}) {
@@ -672,26 +693,18 @@ void ensureListSupport(sqlite3 *h)
                            .arg(QString::fromUtf8(name), QString::fromUtf8(column)), nullptr);
             if (guarded)
                 keepValueCount(h, QStringLiteral("zhu"), QString::fromUtf8(column), QStringLiteral("否"));
+            step();
         }
     }
     // A view range is counted from the examinations of each day.
     if (guarded)
         keepDayCount(h, QStringLiteral("zhu"), QStringLiteral("报告日期"));
+    step();
     // A list refreshed after a save keeps the rows it holds that the save did not touch.
     if (guarded)
         keepChangeLog(h, QStringLiteral("zhu"));
-}
-
-std::function<void(const QString &, int, int)> &progressShower()
-{
-    static std::function<void(const QString &, int, int)> shower;
-    return shower;
-}
-
-void showProgress(const QString &what, int done, int total)
-{
-    if (progressShower())
-        progressShower()(what, done, total);
+    if (recount)
+        showProgress(QString(), 0, 0);
 }
 
 // Where the copy kept before a change of the database goes: save/ (listed, and restored, by
