@@ -17,7 +17,8 @@ mkdir -p "$BENCH_DATA"
 dbs=()
 for rows in $BENCH_ROWS; do
   db="$BENCH_DATA/kv-$rows.mdb"
-  if [ ! -f "$db" ]; then
+  # Made again when the schema changed: an archive of the old one would be changed at its first opening.
+  if [ ! -f "$db" ] || [ station/kv.sql -nt "$db" ]; then
     echo "making $db ..."
     python3 scripts/make-bench-db.py "$rows" "$db"
   fi
@@ -26,7 +27,7 @@ done
 largest=$(printf '%s\n' $BENCH_ROWS | sort -n | tail -1)
 for shape in $BENCH_SHAPES; do
   db="$BENCH_DATA/kv-$largest-$shape.mdb"
-  if [ ! -f "$db" ]; then
+  if [ ! -f "$db" ] || [ station/kv.sql -nt "$db" ]; then
     echo "making $db ..."
     python3 scripts/make-bench-db.py "$largest" "$db" "$shape"
   fi

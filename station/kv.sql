@@ -3,8 +3,11 @@
 -- One statement ends with ';' at the end of a line; comments stand on lines of their own.
 --
 -- Declared types decide the class a column belongs to:
---   TEXT, VARCHAR(n), MEMO -> text; DATETIME -> date ("YYYY-MM-DD HH:MM:SS");
+--   TEXT, VARCHAR(n), LONGTEXT (MEMO) -> text; DATETIME -> date ("YYYY-MM-DD HH:MM:SS");
 --   INTEGER -> integer; anything else (REAL here) -> not written from a panel field.
+-- A text column's type must be one SQLite reads as text (with CHAR or TEXT in it), or SQLite
+-- stores a text that looks like a number as that number ("007" as 7): the long texts are
+-- LONGTEXT, not MEMO. The program changes a MEMO column of an older kv.mdb so when it opens it.
 -- The column order is the order of the patient panel.
 -- One referring (送诊医师) and one examining (送检医师) doctor column; the program also knows
 -- 送诊医生 and 送检医生, which a designer may add. 预产期 is text: the due-date aid writes
@@ -28,8 +31,8 @@ CREATE TABLE zhu (
   送检医师 VARCHAR(50),
   检查部位 VARCHAR(100),
   临床诊断 VARCHAR(200),
-  检查所见 MEMO,
-  诊断意见 MEMO,
+  检查所见 LONGTEXT,
+  诊断意见 LONGTEXT,
   检查医师 VARCHAR(50),
   报告医师 VARCHAR(50),
   报告时间 DATETIME,

@@ -86,12 +86,23 @@ std::optional<qint32> examNumber(const QString &examId)
 // The panel's fields and the bodies; never 标识号 and 报告日期, which name the row and its save
 // and are the save's own to write (a field or body of either name would move the row onto
 // another examination's number).
-void writeRowValues(Recordset &rs, const RecordInput &input, QStringList *refused)
+// inPlace: the row is the stored one (an opened examination), and a text column whose value
+// shows as the text given keeps it unwritten: a number held in a column SQLite does not read as
+// text (another program's, a database not changed yet) would come back another number at each
+// unedited save.
+void writeRowValues(Recordset &rs, const RecordInput &input, QStringList *refused, bool inPlace = false)
 {
     const auto values = rowValues(rs.fields(), input.fields, input.bodies, refused);
-    for (const auto &[name, w] : values)
-        if (name != zhu::kExamId && name != zhu::kSaveDate)
-            rs.setValue(name, w.value);
+    for (const auto &[name, w] : values) {
+        if (name == zhu::kExamId || name == zhu::kSaveDate)
+            continue;
+        const int col = rs.fieldIndex(name);
+        const QVariant held = rs.value(col);
+        if (inPlace && rs.field(col).kind == FieldKind::Text && w.value.isValid() && held.isValid()
+            && held.toString() == w.value.toString())
+            continue;
+        rs.setValue(name, w.value);
+    }
 }
 
 QStringList columnNames(const Recordset &rs)
@@ -271,7 +282,7 @@ SaveOutcome updateOpenedRecord(const RecordInput &input)
         return out;
     }
     rs->moveFirst();
-    writeRowValues(*rs, input, &out.refused);
+    writeRowValues(*rs, input, &out.refused, true);
     rs->setValue(kPrinted, input.printed);
     rs->setValue(kCaptured, input.captured);
     if (input.reportTimeIsPrintTime)

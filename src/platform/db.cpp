@@ -2,10 +2,16 @@
 // statements the other parts of the layer (dbquery, recordset, dbbackup, pagedquery) share.
 #include "platform/db.h"
 
+#include "platform/clock.h"
+#include "platform/dbbackup.h"
 #include "platform/dbinternal.h"
+#include "platform/dialogs.h"
 #include "platform/jetsql.h"
 #include "platform/log.h"
+#include "platform/notice.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -103,8 +109,6 @@ QSet<QString> dateColumns(sqlite3 *h, const QString &jetSql)
 }
 
 namespace {
-const QString kRowCountTable = QStringLiteral("es_rowcount");
-
 QString rowCountTrigger(const QString &table, bool insert)
 {
     return QStringLiteral("es_rowcount_%1_%2").arg(table.toLower(), insert ? QStringLiteral("ins") : QStringLiteral("del"));
@@ -126,9 +130,91 @@ bool triggersExist(sqlite3 *h, const QString &table, const QStringList &names)
     return sqlite3_column_int(st.s, 0) == names.size();
 }
 
+const QString kRowCountTable = QStringLiteral("es_rowcount");
+
+// A REPLACE by another connection (REPLACE, INSERT OR REPLACE, UPDATE OR REPLACE) deletes the
+// rows its new row meets on the rowid or on a unique index without firing their delete
+// triggers (SQLite fires them only when that connection has recursive_triggers on): every
+// kept figure of the table would go on counting them, and the change log would miss them. A
+// guard before every insert and update marks the figures stale when the new row meets
+// another row so (a row that a plain INSERT then refuses takes the mark back with it); stale
+// figures are not used, and the next opening counts them afresh. The guard is made for the
+// unique indexes the table has: one added later leaves it out of date, which counts as stale.
+QStringList guardTriggers(const QString &table)
+{
+    return {QStringLiteral("es_guard_%1_ins").arg(table.toLower()), QStringLiteral("es_guard_%1_upd").arg(table.toLower())};
+}
+
+QString staleKey(const QString &table)
+{
+    return sqlQuote(table.toLower() + QStringLiteral("!replaced"));
+}
+
+// The guard's two CREATE TRIGGER statements for the table as it is now; empty when one of its
+// unique indexes cannot be compared from a trigger (a key on an expression).
+QStringList guardStatements(sqlite3 *h, const QString &table)
+{
+    const QString t = jetsql::quoteIdent(table);
+    QStringList meetsOnInsert{QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE rowid = NEW.rowid)").arg(t)};
+    QStringList meetsOnUpdate{QStringLiteral("(NEW.rowid <> OLD.rowid AND EXISTS (SELECT 1 FROM %1 WHERE rowid = NEW.rowid))").arg(t)};
+    Stmt st;
+    if (!st.prepare(h, QStringLiteral("SELECT l.name, x.cid, x.name, x.coll FROM pragma_index_list(%1) AS l "
+                                      "JOIN pragma_index_xinfo(l.name) AS x WHERE l.\"unique\" = 1 AND x.key = 1 "
+                                      "ORDER BY l.name, x.seqno").arg(sqlQuote(table))))
+        return {};
+    QString index;
+    QStringList same;
+    const auto close = [&] {
+        if (same.isEmpty())
+            return;
+        meetsOnInsert << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(t, same.join(QStringLiteral(" AND ")));
+        meetsOnUpdate << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE rowid <> OLD.rowid AND %2)").arg(t, same.join(QStringLiteral(" AND ")));
+        same.clear();
+    };
+    while (sqlite3_step(st.s) == SQLITE_ROW) {
+        const QString name = columnValue(st.s, 0).toString();
+        if (name != index) {
+            close();
+            index = name;
+        }
+        if (sqlite3_column_int(st.s, 1) < 0)
+            return {};
+        const QString c = jetsql::quoteIdent(columnValue(st.s, 2).toString());
+        // Null never meets anything; compared as the index compares.
+        same << QStringLiteral("%1 = NEW.%1 COLLATE %2").arg(c, jetsql::quoteIdent(columnValue(st.s, 3).toString()));
+    }
+    close();
+    const QString mark = QStringLiteral("INSERT INTO %1 (tbl, n) SELECT %2, 1 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE tbl = %2);")
+                             .arg(kRowCountTable, staleKey(table));
+    const QStringList names = guardTriggers(table);
+    return {QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 WHEN %3 BEGIN %4 END")
+                .arg(jetsql::quoteIdent(names[0]), t, meetsOnInsert.join(QStringLiteral(" OR ")), mark),
+            QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 WHEN %3 BEGIN %4 END")
+                .arg(jetsql::quoteIdent(names[1]), t, meetsOnUpdate.join(QStringLiteral(" OR ")), mark)};
+}
+
+// Whether the table's kept figures can be trusted: its guard is there, made for the table as
+// it is, and no REPLACE has marked them stale since they were counted.
+bool keptFiguresTrue(sqlite3 *h, const QString &table)
+{
+    const QStringList expected = guardStatements(h, table);
+    if (expected.isEmpty())
+        return false;
+    const QStringList names = guardTriggers(table);
+    for (int i = 0; i < names.size(); ++i) {
+        Stmt st;
+        if (!st.prepare(h, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = %1").arg(sqlQuote(names[i])))
+            || sqlite3_step(st.s) != SQLITE_ROW || columnValue(st.s, 0).toString() != expected[i])
+            return false;
+    }
+    Stmt marked;
+    return marked.prepare(h, QStringLiteral("SELECT 1 FROM %1 WHERE tbl = %2").arg(kRowCountTable, staleKey(table)))
+        && sqlite3_step(marked.s) == SQLITE_DONE;
+}
+
 bool keptCountTriggersExist(sqlite3 *h, const QString &table)
 {
-    return triggersExist(h, table, {rowCountTrigger(table, true), rowCountTrigger(table, false)});
+    return triggersExist(h, table, {rowCountTrigger(table, true), rowCountTrigger(table, false)}) && keptFiguresTrue(h, table);
 }
 
 // The kept counts of one column's values (equal to one value; by day) are kept by three
@@ -193,6 +279,38 @@ bool inWriteTransaction(sqlite3 *h, const std::function<bool()> &setup)
 }
 } // namespace
 
+bool keepReplaceGuard(sqlite3 *h, const QString &table)
+{
+    if (!h)
+        return false;
+    if (keptFiguresTrue(h, table))
+        return true;
+    const QStringList statements = guardStatements(h, table);
+    if (statements.isEmpty())
+        return false;
+    return inWriteTransaction(h, [&] {
+        // Whatever was kept before may count rows a REPLACE removed: every figure is dropped, to
+        // be counted afresh when it is kept again (the change log then starts past a gap).
+        QStringList kept;
+        {
+            Stmt st;
+            if (!st.prepare(h, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = %1 COLLATE NOCASE")
+                                   .arg(sqlQuote(table))))
+                return false;
+            while (sqlite3_step(st.s) == SQLITE_ROW) {
+                const QString name = columnValue(st.s, 0).toString();
+                for (const char *kind : {"es_rowcount_", "es_valuecount_", "es_daycount_", "es_changed_"})
+                    if (name.startsWith(QLatin1String(kind)))
+                        kept << name;
+            }
+        }
+        QString error;
+        return makeRowCountTable(h, &error) && dropTriggers(h, kept + guardTriggers(table), &error)
+            && execSql(h, QStringLiteral("DELETE FROM %1 WHERE tbl = %2").arg(kRowCountTable, staleKey(table)), &error)
+            && execSql(h, statements[0], &error) && execSql(h, statements[1], &error);
+    });
+}
+
 bool keepRowCount(sqlite3 *h, const QString &table)
 {
     if (!h)
@@ -246,7 +364,7 @@ bool keepValueCount(sqlite3 *h, const QString &table, const QString &column, con
 
 qint64 keptValueCount(sqlite3 *h, const QString &table, const QString &column, const QString &value)
 {
-    if (!h || !triggersExist(h, table, columnTriggers(QStringLiteral("valuecount"), table, column)))
+    if (!h || !triggersExist(h, table, columnTriggers(QStringLiteral("valuecount"), table, column)) || !keptFiguresTrue(h, table))
         return -1;
     Stmt st;
     if (!st.prepare(h, QStringLiteral("SELECT n FROM %1 WHERE tbl = %2").arg(kRowCountTable, sqlQuote(valueCountKey(table, column, value))))
@@ -298,7 +416,7 @@ qint64 keptCountFromDay(sqlite3 *h, const QString &table, const QString &column,
             != SQLITE_OK
         || !collation || qstricmp(collation, "BINARY") != 0)
         return -1;
-    if (!triggersExist(h, table, columnTriggers(QStringLiteral("daycount"), table, column)))
+    if (!triggersExist(h, table, columnTriggers(QStringLiteral("daycount"), table, column)) || !keptFiguresTrue(h, table))
         return -1;
     Stmt st;
     if (!st.prepare(h, QStringLiteral("SELECT total(n) FROM %1 WHERE col = %2 AND k >= %3")
@@ -348,7 +466,7 @@ bool keepChangeLog(sqlite3 *h, const QString &table)
 
 qint64 changeLogHead(sqlite3 *h, const QString &table)
 {
-    if (!h || !triggersExist(h, table, changeLogTriggers(table)))
+    if (!h || !triggersExist(h, table, changeLogTriggers(table)) || !keptFiguresTrue(h, table))
         return -1;
     Stmt st;
     if (!st.prepare(h, QStringLiteral("SELECT coalesce(max(seq), 0) FROM %1").arg(kChangeLogTable)) || sqlite3_step(st.s) != SQLITE_ROW)
@@ -482,6 +600,18 @@ std::function<QString()> &databaseFolder()
     return folder;
 }
 
+std::function<void(const QString &, int, int)> &progressShower()
+{
+    static std::function<void(const QString &, int, int)> shower;
+    return shower;
+}
+
+void showProgress(const QString &what, int done, int total)
+{
+    if (progressShower())
+        progressShower()(what, done, total);
+}
+
 // The number guard looks examinations up by 标识号 at every start and first save; without an
 // index each lookup reads the whole table. Databases made by the station's schema have one;
 // an older or converted one gets it here, once. A database that refuses (read-only media)
@@ -540,7 +670,19 @@ void ensureListSupport(sqlite3 *h)
     }
     if (!hasIndexOn(h, {QStringLiteral("姓名")}))
         execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS zhu_name ON zhu (姓名)"), nullptr);
-    keepRowCount(h, QStringLiteral("zhu"));
+    // No figure is kept where a REPLACE by another program could go unseen. Counting them
+    // afresh reads every row: seconds at a million, shown.
+    const bool recount = !keptFiguresTrue(h, QStringLiteral("zhu")) && sqlite3_db_readonly(h, "main") == 0;
+    int counted = 0;
+    const auto step = [&] {
+        if (recount)
+            showProgress(QStringLiteral("正在清点数据库 kv.mdb 中的检查……"), ++counted, 5);
+    };
+    const bool guarded = keepReplaceGuard(h, QStringLiteral("zhu"));
+    step();
+    if (guarded)
+        keepRowCount(h, QStringLiteral("zhu"));
+    step();
     // The quick search's 未打印 and 未采图: their rows alone, by number, and their count kept, so
     // a save's refresh of the pane reads neither all of them nor the table.
     for (const auto &[name, column] : {std::pair{"zhu_unprinted", "打印"}, std::pair{"zhu_uncaptured", "采集"}}) {
@@ -549,13 +691,70 @@ void ensureListSupport(sqlite3 *h)
             && sqlite3_step(has.s) == SQLITE_ROW) {
             execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON zhu (%2, 标识号) WHERE %2 = '否'")
                            .arg(QString::fromUtf8(name), QString::fromUtf8(column)), nullptr);
-            keepValueCount(h, QStringLiteral("zhu"), QString::fromUtf8(column), QStringLiteral("否"));
+            if (guarded)
+                keepValueCount(h, QStringLiteral("zhu"), QString::fromUtf8(column), QStringLiteral("否"));
+            step();
         }
     }
     // A view range is counted from the examinations of each day.
-    keepDayCount(h, QStringLiteral("zhu"), QStringLiteral("报告日期"));
+    if (guarded)
+        keepDayCount(h, QStringLiteral("zhu"), QStringLiteral("报告日期"));
+    step();
     // A list refreshed after a save keeps the rows it holds that the save did not touch.
-    keepChangeLog(h, QStringLiteral("zhu"));
+    if (guarded)
+        keepChangeLog(h, QStringLiteral("zhu"));
+    if (recount)
+        showProgress(QString(), 0, 0);
+}
+
+// Where the copy kept before a change of the database goes: save/ (listed, and restored, by
+// the backups window), under a name no copy holds yet.
+QString keptCopyPath(const QString &folder)
+{
+    const QString base = folder + QStringLiteral("save/") + stationToday().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("升级前");
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name + QStringLiteral(".mdb")); ++n)
+        name = base + QString::number(n);
+    return name + QStringLiteral(".mdb");
+}
+
+// Text typed into a column the station writes as text is stored as typed only where SQLite
+// reads the column's type as text: a kv.mdb made by an earlier version (MEMO) or changed by a
+// designer (STRING) has its zhu changed so once, here, after a copy of it is kept. Should the
+// change stop half way (a kill, a power cut), SQLite's journal takes it back at the next
+// opening, which tries again. A database that refuses (another program's lock) still opens,
+// with the operator told; one on read-only media is only read.
+void ensureTextColumns(sqlite3 *h, const QString &folder)
+{
+    const TextColumnsChange change = textColumnsChange(h, QStringLiteral("zhu"));
+    if (change.columns.isEmpty() || sqlite3_db_readonly(h, "main") != 0)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    const QString columns = change.columns.join(QStringLiteral("、"));
+    const QString copy = keptCopyPath(folder);
+    QString why;
+    bool ok = QDir().mkpath(folder + QStringLiteral("save"));
+    if (!ok)
+        why = QStringLiteral("文件夹 save 无法创建");
+    const QString copying = QStringLiteral("正在把数据库 kv.mdb 复制为 %1 ……").arg(QDir::toNativeSeparators(copy));
+    showProgress(copying, 0, 100);
+    ok = ok && db_backup_file(folder + QStringLiteral("kv.mdb"), copy, &why, [&copying](int done, int total) {
+             showProgress(copying, done, total);
+             return true;
+         });
+    ok = ok && makeTextColumnsText(h, change, [&columns](int done, int total) {
+             showProgress(QStringLiteral("正在把数据库 kv.mdb 的%1改存为文字……").arg(columns), done, total);
+         }, &why);
+    showProgress(QString(), 0, 0);
+    if (ok) {
+        qCInfo(lcDb).noquote() << "columns" << columns << "of" << change.table << "made text in" << timer.elapsed() << "ms; copy kept:" << copy;
+        return;
+    }
+    platformNotice(QStringLiteral("数据库 kv.mdb 的%1未能改存为文字（%2）：在这些列里，像数字的文字（如 007、1.50）仍会被存成数字。"
+                                  "下次启动时会再试。")
+                       .arg(columns, why),
+                   MB_EXCLAMATION);
 }
 
 } // namespace
@@ -570,9 +769,15 @@ bool db_open(QString *error)
     const QString folder = databaseFolder() ? databaseFolder()() : QString();
     if (!openSqlite(QLatin1String(kSharedConnection), folder + QStringLiteral("kv.mdb"), error))
         return false;
+    ensureTextColumns(handleOf(g_db_connection()), folder);
     ensureNumberIndex(handleOf(g_db_connection()));
     ensureListSupport(handleOf(g_db_connection()));
     return true;
+}
+
+void db_set_progress_shower(std::function<void(const QString &what, int done, int total)> shower)
+{
+    progressShower() = std::move(shower);
 }
 
 QSqlDatabase g_db_connection()

@@ -19,9 +19,15 @@
 void db_set_folder(std::function<QString()> folder);
 
 // The shared connection to <folder>kv.mdb. Fails (returns false, error in *error) when the
-// file is missing or cannot be opened; never creates the database.
+// file is missing or cannot be opened; never creates the database. Gives a kv.mdb of an earlier
+// version, once, what the lists need (indexes, kept counts) and text columns SQLite reads as
+// text (a copy kept in <folder>save/ first; a change refused is said, and the opening goes on).
 bool db_open(QString *error = nullptr);
 QSqlDatabase g_db_connection();
+// A long change db_open makes to the database once (the text columns of an earlier version
+// made text) tells how far it got: what it does, done of total; an empty what when it ended.
+// The widget part shows it (dbcopy.h); without it nothing is shown.
+void db_set_progress_shower(std::function<void(const QString &what, int done, int total)> shower);
 // Closes the shared connection. A run keeps it open to its end (a restore swaps the file at the
 // next start); tests close it before they remove their station folder.
 void db_close();

@@ -1,11 +1,14 @@
 #include "platform/dbcopy.h"
 
+#include "platform/db.h"
 #include "platform/dbbackup.h"
 #include "platform/dialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QProgressDialog>
 
 Q_LOGGING_CATEGORY(lcDbCopy, "station.dbcopy")
@@ -38,4 +41,37 @@ bool copy_file_shell(const QString &from, const QString &to, QWidget *owner)
                .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), why),
            MB_OK, MB_NOICON, QStringLiteral("注意："), owner);
     return false;
+}
+
+void db_show_progress()
+{
+    db_set_progress_shower([](const QString &what, int done, int total) {
+        static QPointer<QProgressDialog> progress;
+        static QElapsedTimer since;
+        if (what.isEmpty()) {
+            delete progress;
+            since.invalidate();
+            return;
+        }
+        // A change done within half a second shows nothing and lets no event run.
+        if (!since.isValid())
+            since.start();
+        if (!progress && since.elapsed() < 500)
+            return;
+        if (!progress) {
+            // Nothing to cancel: the change is made whole or not at all, and the station waits for it.
+            progress = new QProgressDialog(what, QString(), 0, 100, nullptr,
+                                           Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+            progress->setWindowTitle(QStringLiteral("数据库"));
+            progress->setWindowModality(Qt::ApplicationModal);
+            progress->setMinimumDuration(0);
+            progress->setAutoClose(false);
+            progress->setAutoReset(false);
+            progress->show();
+        }
+        progress->setLabelText(what);
+        progress->setMaximum(total > 0 ? total : 1);
+        progress->setValue(qBound(0, done, progress->maximum()));
+        QCoreApplication::processEvents();
+    });
 }

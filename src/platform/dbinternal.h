@@ -4,9 +4,13 @@
 // Nothing outside src/platform includes this.
 #include "platform/db.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -25,6 +29,13 @@ QSet<QString> dateColumns(sqlite3 *h, const QString &jetSql);
 // A value as a grid shows it: dates without a midnight time, Null as "".
 QString displayText(FieldKind kind, const QVariant &v);
 
+// Every figure below is kept only under a guard against REPLACE by another program (which
+// removes rows without firing their delete triggers): keepReplaceGuard sets it up, dropping
+// every figure kept before so that it is counted afresh, when the guard is missing, out of
+// date with the table's unique indexes, or has marked the figures stale; false when it cannot
+// be made (a unique index on an expression, a database that refuses). Until then no figure
+// is read.
+bool keepReplaceGuard(sqlite3 *h, const QString &table);
 // The rows of a table kept by triggers (table es_rowcount), so a count of (nearly) every row
 // does not read them all: keepRowCount sets it up once (false when the database refuses), and
 // keptRowCount reads it; -1 when the table's count is not kept.
@@ -55,6 +66,29 @@ QString orderIndexOf(sqlite3 *h, const QString &table, const QString &column);
 // sorts by the column then reads its pages and refreshes along it. False when the database
 // refuses (read-only media; the list then sorts the column's keys).
 bool makeOrderIndex(sqlite3 *h, const QString &table, const QString &column);
+
+// Whether SQLite reads a declared type as text (its affinity rules).
+bool textAffinity(const QString &declaredType);
+// The declared type of the same class (text, platform/db.h fieldKindOf) that SQLite reads as
+// text: MEMO becomes LONGTEXT, STRING(20) VARCHAR(20).
+QString textAffineType(const QString &declaredType);
+// A CREATE TABLE statement with the declared types of some columns (by position) replaced,
+// everything else as written; empty when the statement cannot be read so.
+QString withColumnTypes(const QString &createSql, const QHash<int, QString> &types);
+// The change that makes a table's text columns text (textAffinity): its stored name, the
+// columns to change (none: nothing to do) and the new CREATE TABLE statement, tried on a
+// scratch database (empty when it cannot be made or does not make the same table).
+struct TextColumnsChange {
+    QString table;
+    QStringList columns;
+    QString createSql;
+};
+TextColumnsChange textColumnsChange(sqlite3 *h, const QString &table);
+// Makes the change in one transaction: the declared types, and the numbers those columns
+// hold turned into the texts the station shows for them. progress is told how far it got
+// (done of total); false (the reason in *error) leaves the database as it was.
+bool makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change, const std::function<void(int done, int total)> &progress,
+                         QString *error);
 
 // A prepared statement finalised when it goes out of scope.
 struct Stmt {

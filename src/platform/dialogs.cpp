@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include "platform/dbcopy.h"
 #include "platform/log.h"
 #include "platform/notice.h"
 #include "platform/screenfit.h"
@@ -206,6 +207,7 @@ QMessageBox *makeMessageBox(const QString &text, int buttons, int icon, const QS
 void showPlatformNotices()
 {
     setPlatformNoticeShower([](const QString &text, int icon) { msgbox(text, MB_OK, icon); });
+    db_show_progress();
 }
 
 void notice(const QString &text, const QString &title, QWidget *parent)

@@ -59,6 +59,18 @@ inline QString queryRows(const QSqlDatabase &db, const QString &sql)
     return rows.join(QLatin1Char('|'));
 }
 
+// appDir (ending with "/") as the application folder of the database, the dialog seam scripted
+// and showing the platform's notices.
+inline void useStationFolder(const QString &appDir)
+{
+    resetAppState();
+    appState().g_app_dir = appDir;
+    db_set_folder([] { return appState().g_app_dir; });
+    DialogSeam::setScripted(true);
+    showPlatformNotices();
+    DialogSeam::reset();
+}
+
 // appDir (ending with "/") as the application folder with the seeded kv.mdb opened as the
 // shared connection, and the dialog seam scripted.
 inline bool openSeededStation(const QString &appDir, QString *error)

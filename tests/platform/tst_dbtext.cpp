@@ -1,0 +1,353 @@
+// Text stays the text typed: the text columns of a new station's kv.mdb, and of one made by an
+// earlier version (MEMO, a designer's STRING) once it has been opened, keep "007" as "007";
+// the change of an older database keeps a copy, shows its progress, leaves every row, column,
+// index and trigger where it was, and is taken back whole when it is cut short.
+#include "testpaths.h"
+#include "common/stationfixture.h"
+#include "db_seed.h"
+#include "model/appstate.h"
+#include "model/examrecord.h"
+#include "platform/clock.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QString schemaText()
+{
+    QFile f(QStringLiteral(ES_STATION_DIR "/kv.sql"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Runs statements on the file through a connection of its own (another program, or the
+// program of an earlier version).
+bool runOn(const QString &path, const QStringList &statements, QString *error = nullptr)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(path);
+        ok = db.open();
+        for (const QString &s : statements) {
+            QSqlQuery q(db);
+            if (ok && !q.exec(s)) {
+                ok = false;
+                if (error)
+                    *error = q.lastError().text() + QStringLiteral(" in ") + s;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    return ok;
+}
+
+// Every row of a query on the file, read by another connection.
+QString rowsOn(const QString &path, const QString &sql)
+{
+    QString out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        db.setDatabaseName(path);
+        out = db.open() ? queryRows(db, sql) : QStringLiteral("error: cannot open");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    return out;
+}
+
+QString types(const QString &path)
+{
+    return rowsOn(path, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('zhu')"));
+}
+
+} // namespace
+
+class TestDbText : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString dir() const { return m_dir->path() + QLatin1Char('/'); }
+    QString dbPath() const { return dir() + QStringLiteral("kv.mdb"); }
+    QStringList copies() const
+    {
+        return QDir(dir() + QStringLiteral("save")).entryList(QDir::Files, QDir::Name);
+    }
+
+    // kv.mdb as this version's schema makes it, or as the earlier one did (MEMO).
+    bool makeDatabase(bool earlier, QString *error)
+    {
+        QString schema = schemaText();
+        if (earlier)
+            schema.replace(QStringLiteral("LONGTEXT"), QStringLiteral("MEMO"));
+        QStringList statements;
+        for (const QString &line : schema.split(QLatin1Char('\n')))
+            if (!line.trimmed().startsWith(QLatin1String("--")))
+                statements << line;
+        QStringList out;
+        for (const QString &s : statements.join(QLatin1Char('\n')).split(QLatin1Char(';')))
+            if (!s.trimmed().isEmpty())
+                out << s;
+        return runOn(dbPath(), out, error);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        useStationFolder(dir());
+    }
+    void cleanup()
+    {
+        db_set_progress_shower({});
+        g_db_recordset = std::make_shared<Recordset>();
+        db_close();
+        m_dir.reset();
+    }
+
+    // A text typed into 检查所见 and 诊断意见 reads back as typed, written as a new examination
+    // and as an opened one, on a new station and on one an earlier version made.
+    void typedTextReadsBack_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::addColumn<QString>("typed");
+        for (const bool earlier : {false, true})
+            for (const char *typed : {"007", "1.50", " 1.50 ", "12345678901234567890", "1e5", "-0", "0x1F"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(earlier ? "earlier" : "new", typed)))
+                    << earlier << QString::fromUtf8(typed);
+    }
+    void typedTextReadsBack()
+    {
+        QFETCH(bool, earlier);
+        QFETCH(QString, typed);
+        QString error;
+        QVERIFY2(makeDatabase(earlier, &error), qPrintable(error));
+        QVERIFY2(db_open(&error), qPrintable(error));
+        // A new station's schema needs no change, and so no copy of it is kept.
+        QCOMPARE(copies().size(), earlier ? 1 : 0);
+        records::RecordInput input;
+        input.examId = QStringLiteral("1");
+        input.fields = {{QStringLiteral("姓名"), QStringLiteral("张三")}, {QStringLiteral("检查所见"), typed}};
+        input.bodies = {{QStringLiteral("诊断意见"), typed}};
+        input.printed = input.captured = QStringLiteral("否");
+        input.now = QDateTime(QDate(2026, 12, 14), QTime(9, 0));
+        input.firstSave = true;
+        QVERIFY(records::insertCurrentRecord(input).ok);
+        const QString expected = QStringLiteral("text,%1,text,%1").arg(typed);
+        const QString stored = QStringLiteral("SELECT typeof(检查所见), 检查所见, typeof(诊断意见), 诊断意见 FROM zhu WHERE 标识号 = 1");
+        QCOMPARE(queryRows(g_db_connection(), stored), expected);
+        input.opened = true;
+        input.firstSave = false;
+        input.fields[1].text = typed + QStringLiteral("0");
+        input.bodies[0].text = typed + QStringLiteral("0");
+        QVERIFY(records::updateOpenedRecord(input).ok);
+        QCOMPARE(queryRows(g_db_connection(), stored), QStringLiteral("text,%1,text,%1").arg(typed + QStringLiteral("0")));
+        QVERIFY(DialogSeam::messages().isEmpty());
+    }
+
+    // An earlier version's kv.mdb is changed once, at its first opening: a copy of it is kept in
+    // save/, the progress is shown, the text columns (a designer's STRING column too) read as
+    // text, the numbers they held become the texts the station showed for them, and every other
+    // column, value, row number, index and trigger stays as it was.
+    void earlierDatabaseChangedOnce()
+    {
+        QString error;
+        QVERIFY2(makeDatabase(true, &error), qPrintable(error));
+        QVERIFY2(runOn(dbPath(),
+                       {QStringLiteral("ALTER TABLE zhu ADD COLUMN 备注 STRING(20)"),
+                        QStringLiteral("INSERT INTO zhu (rowid, 标识号, 姓名, 检查所见, 诊断意见, 费用, 备注) VALUES (10, 1, '007', 7, 1.5, 10.5, 42)"),
+                        QStringLiteral("INSERT INTO zhu (rowid, 标识号, 检查所见, 诊断意见) VALUES (20, 2, 1.2345678901234567e19, 'abc')"),
+                        QStringLiteral("INSERT INTO zhu (rowid, 标识号, 检查所见, 诊断意见) VALUES (30, 3, NULL, x'00ff')"),
+                        QStringLiteral("CREATE INDEX interface_findings ON zhu (检查所见)"),
+                        QStringLiteral("CREATE TABLE interface_log (n)"),
+                        QStringLiteral("CREATE TRIGGER interface_seen AFTER INSERT ON zhu BEGIN INSERT INTO interface_log VALUES (NEW.标识号); END")},
+                       &error),
+                 qPrintable(error));
+        const QString before = types(dbPath());
+        const QString bytes = rowsOn(dbPath(), QStringLiteral("SELECT rowid, quote(检查所见), quote(诊断意见), quote(费用), quote(备注), quote(姓名) FROM zhu"));
+        QVector<int> done;
+        db_set_progress_shower([&](const QString &what, int n, int total) {
+            if (what.contains(QStringLiteral("改存为文字"))) {
+                QVERIFY(what.contains(QStringLiteral("检查所见、诊断意见、备注")));
+                QCOMPARE(total, 100);
+                done << n;
+            }
+        });
+        QVERIFY2(db_open(&error), qPrintable(error));
+        QVERIFY(DialogSeam::messages().isEmpty());
+        QVERIFY(!done.isEmpty());
+        QCOMPARE(done.last(), 100);
+        QVERIFY(std::is_sorted(done.cbegin(), done.cend()));
+
+        QString expectedTypes = before;
+        expectedTypes.replace(QStringLiteral("检查所见,MEMO"), QStringLiteral("检查所见,LONGTEXT"))
+            .replace(QStringLiteral("诊断意见,MEMO"), QStringLiteral("诊断意见,LONGTEXT"))
+            .replace(QStringLiteral("备注,STRING(20)"), QStringLiteral("备注,VARCHAR(20)"));
+        QVERIFY(expectedTypes != before);
+        QCOMPARE(types(dbPath()), expectedTypes);
+        QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT rowid, quote(检查所见), quote(诊断意见), quote(费用), quote(备注), quote(姓名) FROM zhu")),
+                 QStringLiteral("10,'7','1.5',10.5,'42','007'|20,'%1','abc',NULL,NULL,NULL|30,NULL,X'00FF',NULL,NULL,NULL")
+                     .arg(QVariant(1.2345678901234567e19).toString()));
+        QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'interface%' ORDER BY name")),
+                 QStringLiteral("interface_findings|interface_log|interface_seen"));
+        QCOMPARE(rowsOn(dbPath(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        // The index on the changed column finds the texts.
+        QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT 标识号 FROM zhu INDEXED BY interface_findings WHERE 检查所见 = '7'")),
+                 QStringLiteral("1"));
+
+        // The copy is the database as it was.
+        const QString copy = QStringLiteral("%1升级前.mdb").arg(stationToday().toString(QStringLiteral("yyyy-MM-dd")));
+        QCOMPARE(copies(), QStringList{copy});
+        const QString copyPath = dir() + QStringLiteral("save/") + copy;
+        QCOMPARE(types(copyPath), before);
+        QCOMPARE(rowsOn(copyPath, QStringLiteral("SELECT rowid, quote(检查所见), quote(诊断意见), quote(费用), quote(备注), quote(姓名) FROM zhu")),
+                 bytes);
+
+        // Typed text now stays text; the next opening changes nothing and keeps no second copy.
+        QVERIFY(runOn(dbPath(), {QStringLiteral("INSERT INTO zhu (标识号, 检查所见, 备注) VALUES (4, '007', '1.50')")}));
+        QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT quote(检查所见), quote(备注) FROM zhu WHERE 标识号 = 4")), QStringLiteral("'007','1.50'"));
+        done.clear();
+        db_close();
+        QVERIFY(db_open(&error));
+        QVERIFY(done.isEmpty());
+        QCOMPARE(copies(), QStringList{copy});
+    }
+
+    // CREATE TABLE statements written every way SQLite takes them: only the types of the text
+    // columns change; names, order, constraints, defaults and collations stay.
+    void everyWayATableIsWritten_data()
+    {
+        QTest::addColumn<QString>("create");
+        QTest::addColumn<QString>("changed");   // name,type of each changed column
+        QTest::newRow("quoted names, constraints, comments")
+            << "CREATE TABLE \"zhu\" (\"标识号\" INTEGER PRIMARY KEY, [检查所见] MEMO NOT NULL DEFAULT '无 MEMO', "
+               "`诊断意见` memo COLLATE NOCASE, -- MEMO, a comment\n 备注 /* MEMO */ STRING ( 30 ) CHECK (length(备注) < 31), "
+               "报告日期 DATETIME, UNIQUE (标识号, 检查所见))"
+            << "检查所见,LONGTEXT|诊断意见,LONGTEXT|备注,VARCHAR( 30 )";
+        QTest::newRow("name with a comma, default expression, no type")
+            << "CREATE TABLE zhu (标识号 INTEGER, \"所见,附\" Memo DEFAULT (1 + 2), 其它, 检查所见 VARCHAR(10), 费用 REAL)"
+            << "所见,附,LONGTEXT";
+        QTest::newRow("nothing to change") << "CREATE TABLE zhu (标识号 INTEGER, 检查所见 LONGTEXT, 诊断意见 TEXT)" << "";
+    }
+    void everyWayATableIsWritten()
+    {
+        QFETCH(QString, create);
+        QFETCH(QString, changed);
+        QVERIFY(runOn(dbPath(), {create}));
+        const QString before = types(dbPath());
+        QString error;
+        QVERIFY2(db_open(&error), qPrintable(error));
+        QVERIFY2(DialogSeam::messages().isEmpty(), qPrintable(DialogSeam::messages().join(QLatin1Char('\n'))));
+        QString expected = before;
+        for (const QString &c : changed.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            const QString name = c.left(c.lastIndexOf(QLatin1Char(',')));
+            const QString was = rowsOn(dbPath(), QStringLiteral("SELECT type FROM pragma_table_info('zhu') WHERE name = '%1'").arg(name));
+            QVERIFY(was.startsWith(QLatin1String("VARCHAR")) || was.startsWith(QLatin1String("LONGTEXT")));
+            for (const QString &row : before.split(QLatin1Char('|')))
+                if (row.startsWith(name + QLatin1Char(',')))
+                    expected.replace(row, c + row.mid(row.indexOf(QLatin1Char(','), name.size() + 1)));
+        }
+        QCOMPARE(types(dbPath()), expected);
+        QCOMPARE(copies().size(), changed.isEmpty() ? 0 : 1);
+        // A NOCASE column still compares without case.
+        if (create.contains(QLatin1String("NOCASE"))) {
+            QVERIFY(runOn(dbPath(), {QStringLiteral("INSERT INTO zhu (标识号, 检查所见, 诊断意见) VALUES (1, '007', 'Abc')")}));
+            QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT quote(检查所见) FROM zhu WHERE 诊断意见 = 'aBC'")), QStringLiteral("'007'"));
+        }
+    }
+
+    // A change cut short by a kill leaves the database as it was (SQLite's journal takes it
+    // back); one that cannot keep its copy is said and changes nothing, and the station still
+    // opens; the next opening makes it whole.
+    void changeCutShortOrRefused()
+    {
+        QString error;
+        QVERIFY2(makeDatabase(true, &error), qPrintable(error));
+        QVERIFY(runOn(dbPath(), {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                                "INSERT INTO zhu (标识号, 检查所见) SELECT i, i FROM n")}));
+        const QString before = rowsOn(dbPath(), QStringLiteral("SELECT count(*), sum(typeof(检查所见) = 'integer') FROM zhu"));
+        QCOMPARE(before, QStringLiteral("3000,3000"));
+        const pid_t child = fork();
+        if (child == 0) {
+            db_set_progress_shower([](const QString &what, int done, int) {
+                if (what.contains(QStringLiteral("改存为文字")) && done >= 50)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            db_open();
+            ::_exit(0);   // not cut short: the parent sees it
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QVERIFY(QFile::exists(dbPath() + QStringLiteral("-journal")));
+        QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT count(*), sum(typeof(检查所见) = 'integer') FROM zhu")), before);
+        QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT type FROM pragma_table_info('zhu') WHERE name = '检查所见'")), QStringLiteral("MEMO"));
+
+        // No copy can be kept (a file stands where the folder of copies goes): refused and
+        // said, nothing changed, and the station opens all the same.
+        QVERIFY(QDir(dir() + QStringLiteral("save")).removeRecursively());
+        {
+            QFile blocker(dir() + QStringLiteral("save"));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        QVERIFY2(db_open(&error), qPrintable(error));
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY2(DialogSeam::messages().first().contains(QStringLiteral("检查所见、诊断意见未能改存为文字")),
+                 qPrintable(DialogSeam::messages().first()));
+        QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT count(*), sum(typeof(检查所见) = 'integer') FROM zhu")), before);
+        db_close();
+        QVERIFY(QFile::remove(dir() + QStringLiteral("save")));
+        DialogSeam::reset();
+
+        QVERIFY2(db_open(&error), qPrintable(error));
+        QVERIFY(DialogSeam::messages().isEmpty());
+        QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT count(*), sum(typeof(检查所见) = 'text'), sum(检查所见 = CAST(标识号 AS TEXT)) FROM zhu")),
+                 QStringLiteral("3000,3000,3000"));
+    }
+
+    // A number a column that SQLite does not read as text holds (made after the opening, as
+    // another program may) comes back the same number at every unedited save of the opened
+    // examination: no last digit drifts.
+    void unchangedNumberIsNotWrittenAgain()
+    {
+        QString error;
+        QVERIFY2(makeDatabase(false, &error), qPrintable(error));
+        QVERIFY2(db_open(&error), qPrintable(error));
+        QSqlQuery q(g_db_connection());
+        QVERIFY(q.exec(QStringLiteral("ALTER TABLE zhu ADD COLUMN 附注 MEMO")));
+        q.prepare(QStringLiteral("INSERT INTO zhu (标识号, 附注, 检查所见) VALUES (1, ?, ?)"));
+        q.addBindValue(7.472645371447143e-299);
+        q.addBindValue(QStringLiteral("7.472645371447143e-299"));
+        QVERIFY(q.exec());
+        const QString stored = QStringLiteral("SELECT quote(附注), typeof(检查所见), 检查所见 FROM zhu WHERE 标识号 = 1");
+        const QString before = queryRows(g_db_connection(), stored);
+        QCOMPARE(before.section(QLatin1Char(','), 1), QStringLiteral("text,7.472645371447143e-299"));
+        records::RecordInput input;
+        input.examId = QStringLiteral("1");
+        input.opened = true;
+        input.now = QDateTime(QDate(2026, 12, 14), QTime(9, 0));
+        for (int save = 0; save < 3; ++save) {
+            Recordset rs;
+            QVERIFY(rs.open(QStringLiteral("select * from zhu where 标识号=1"), g_db_connection()));
+            input.fields = {{QStringLiteral("附注"), rs.value(QStringLiteral("附注")).toString()},
+                            {QStringLiteral("检查所见"), rs.value(QStringLiteral("检查所见")).toString()}};
+            QVERIFY(records::updateOpenedRecord(input).ok);
+            QCOMPARE(queryRows(g_db_connection(), stored), before);
+        }
+    }
+};
+
+QTEST_MAIN(TestDbText)
+#include "tst_dbtext.moc"
