@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPointer>
+#include <QDeadlineTimer>
 #include <QPrinter>
 #include <QQueue>
 #include <QShowEvent>
@@ -32,6 +33,7 @@ struct SeamState {
     QQueue<bool> accepts;
     QVector<DialogSeam::Asked> asked;
     int open = 0;
+    qint64 openedAt = 0;   // QDeadlineTimer's clock, ns: when the outermost one opened
     std::function<void()> whileAsked;
 };
 SeamState &seam()
@@ -57,7 +59,11 @@ void record(const QString &kind, const QString &text, const QString &title = QSt
 }
 // Counts a dialog as open for as long as the function that shows it runs.
 struct OpenGuard {
-    OpenGuard() { ++seam().open; }
+    OpenGuard()
+    {
+        if (seam().open++ == 0)
+            seam().openedAt = QDeadlineTimer::current().deadlineNSecs();
+    }
     ~OpenGuard() { --seam().open; }
     OpenGuard(const OpenGuard &) = delete;
     OpenGuard &operator=(const OpenGuard &) = delete;
@@ -76,6 +82,11 @@ int firstButton(int buttons)
 int dialogsOpen()
 {
     return seam().open;
+}
+
+qint64 dialogsOpenedAt()
+{
+    return seam().open > 0 ? seam().openedAt : 0;
 }
 
 namespace DialogSeam {
