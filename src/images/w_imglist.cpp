@@ -271,7 +271,10 @@ void w_imglist::onThumbDoubleClicked(int index)
 
 void w_imglist::openZoom()
 {
-    w_zoom::open(selectedPicture(), this);
+    // An empty slot has nothing to enlarge: no empty viewer.
+    const QImage picture = selectedPicture();
+    if (!picture.isNull())
+        w_zoom::open(picture, this);
 }
 
 // ---- Menu "编辑" ------------------------------------------------------------------------------

@@ -3,6 +3,33 @@
 #include "model/appstate.h"
 #include "platform/util.h"
 
+#include <QFontMetricsF>
+
+#include <algorithm>
+
+double fontPoints(const QFont &f)
+{
+    if (f.pointSizeF() > 0)
+        return f.pointSizeF();
+    return f.pixelSize() > 0 ? f.pixelSize() * 72.0 / 96.0 : 9.0;
+}
+
+double fittedValuePoints(const QString &text, const QFont &font, double points, int boxWidth)
+{
+    if (text.isEmpty() || points <= kLeastValuePoints)
+        return points;
+    // Measured at a size of its own in pixels, so that no screen's resolution enters: the
+    // design page has 96 of them to the inch.
+    constexpr int kMeasurePixels = 96;
+    QFont f = font;
+    f.setPixelSize(kMeasurePixels);
+    const double wide = QFontMetricsF(f).horizontalAdvance(text) * (points * 96.0 / 72.0) / kMeasurePixels;
+    const double room = boxWidth - kValueMargin;
+    if (wide <= room)
+        return points;
+    return std::max(kLeastValuePoints, room > 0 ? points * room / wide : kLeastValuePoints);
+}
+
 QVector<int> stampPrintDate(ReportPage *page, const QDate &day)
 {
     QVector<int> changed;

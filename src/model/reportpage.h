@@ -69,6 +69,16 @@ struct ReportPage {
     bool storedReport = false;
 };
 
+// The size in points a one-line value (a one-line box, a record value) is shown and printed
+// in: points, its font's own, or smaller where text at that size is wider than its box (less
+// kValueMargin), so that it never runs over the caption beside it; never below kLeastValuePoints,
+// where a value still too wide is cut at its box's right edge. Measured on the design page.
+// A font's size in points (a pixel size on the design page's 96 to the inch; 9 when unset).
+double fontPoints(const QFont &f);
+constexpr int kValueMargin = 10;          // the printed text starts 8 in; 2 keep it off the edge
+constexpr double kLeastValuePoints = 5.0;
+double fittedValuePoints(const QString &text, const QFont &font, double points, int boxWidth);
+
 // The date of printing put into the record values captioned "报告时间：" when the station
 // takes the report time as the time of printing; the indexes of fieldValues changed.
 QVector<int> stampPrintDate(ReportPage *page, const QDate &day);

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPointer>
+#include <QDeadlineTimer>
 #include <QPrinter>
 #include <QQueue>
 #include <QShowEvent>
@@ -33,6 +34,7 @@ struct SeamState {
     QQueue<bool> accepts;
     QVector<DialogSeam::Asked> asked;
     int open = 0;
+    qint64 openedAt = 0;   // QDeadlineTimer's clock, ns: when the outermost one opened
     std::function<void()> whileAsked;
 };
 SeamState &seam()
@@ -58,7 +60,11 @@ void record(const QString &kind, const QString &text, const QString &title = QSt
 }
 // Counts a dialog as open for as long as the function that shows it runs.
 struct OpenGuard {
-    OpenGuard() { ++seam().open; }
+    OpenGuard()
+    {
+        if (seam().open++ == 0)
+            seam().openedAt = QDeadlineTimer::current().deadlineNSecs();
+    }
     ~OpenGuard() { --seam().open; }
     OpenGuard(const OpenGuard &) = delete;
     OpenGuard &operator=(const OpenGuard &) = delete;
@@ -77,6 +83,11 @@ int firstButton(int buttons)
 int dialogsOpen()
 {
     return seam().open;
+}
+
+qint64 dialogsOpenedAt()
+{
+    return seam().open > 0 ? seam().openedAt : 0;
 }
 
 namespace DialogSeam {

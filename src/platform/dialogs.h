@@ -80,6 +80,9 @@ bool loadQtTranslations();
 // How many of the seam's message boxes and dialogs are open at this moment (a question waiting
 // for its answer); input that must not run inside a question checks it.
 int dialogsOpen();
+// When the outermost of them opened, on QDeadlineTimer's clock in ns (0 while none is open):
+// input made before it was not meant as an answer.
+qint64 dialogsOpenedAt();
 
 // Test control of the seam.
 namespace DialogSeam {

@@ -1,6 +1,7 @@
 #include "platform/globalkeys.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -74,8 +75,9 @@ struct GlobalKeys::X11Record {
                 } else if (r->role[code] == Named && type == kXKeyPress) {
                     const QString key = r->name[code];
                     const bool alt = r->altDown.load() != 0;
+                    const qint64 at = QDeadlineTimer::current().deadlineNSecs();
                     if (GlobalKeys *o = r->owner)
-                        QMetaObject::invokeMethod(o, [o, key, alt] { Q_EMIT o->keyPressed(key, alt); },
+                        QMetaObject::invokeMethod(o, [o, key, alt, at] { Q_EMIT o->keyPressed(key, alt, at); },
                                                   Qt::QueuedConnection);
                 }
             }
@@ -240,7 +242,8 @@ bool GlobalKeys::eventFilter(QObject *watched, QEvent *event)
         const auto *k = static_cast<QKeyEvent *>(event);
         const QString name = keyName(k->key());
         if (!name.isEmpty())
-            Q_EMIT keyPressed(name, k->modifiers().testFlag(Qt::AltModifier));
+            Q_EMIT keyPressed(name, k->modifiers().testFlag(Qt::AltModifier),
+                              QDeadlineTimer::current().deadlineNSecs());
     }
     return false;
 }

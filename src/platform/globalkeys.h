@@ -29,8 +29,9 @@ public:
     static QString keyName(int qtKey);
 
 Q_SIGNALS:
-    // A key down (repeats included). altHeld: an Alt key was down with it.
-    void keyPressed(const QString &name, bool altHeld);
+    // A key down (repeats included). altHeld: an Alt key was down with it. pressedAt: when it
+    // was seen, on QDeadlineTimer's clock in ns (it may arrive later, behind other events).
+    void keyPressed(const QString &name, bool altHeld, qint64 pressedAt);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

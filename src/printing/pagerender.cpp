@@ -166,13 +166,6 @@ void PageSurface::fillTo(const QPointF &corner, const QColor &color)
 
 namespace {
 
-double pointSize(const QFont &f)
-{
-    if (f.pointSizeF() > 0)
-        return f.pointSizeF();
-    return f.pixelSize() > 0 ? f.pixelSize() * 72.0 / 96.0 : 9.0;
-}
-
 void setSize(PageSurface &s, double elementPoints, double divisor)
 {
     const double pt = s.isPrinter() ? printerFontSize(elementPoints, s.paperWidthTwips(), divisor) : elementPoints;
@@ -206,7 +199,7 @@ void draw_caption_control(PageSurface &s, const PageText &c)
 {
     s.pos = QPointF(s.sx(c.rect.x()), s.sy(c.rect.y()));
     const QFont &f = c.font;
-    setSize(s, pointSize(f), CaptionDivisor);
+    setSize(s, fontPoints(f), CaptionDivisor);
     s.font.setStrikeOut(f.strikeOut());
     s.font.setUnderline(f.underline());
     s.font.setItalic(f.italic());
@@ -223,13 +216,13 @@ void draw_hint_label(PageSurface &s, const PageText &label)
     const QPointF at(s.sx(label.rect.x() + 5), s.sy(label.rect.y() + 3));
     s.pos = at;
     const QFont &f = label.font;
-    s.font.setPointSizeF(pointSize(f));
+    s.font.setPointSizeF(fontPoints(f));
     s.font.setFamily(f.family());
     s.fillTo(at + QPointF(w, h), label.background);
     s.pos = at;
     s.foreColor = label.color;
     if (s.isPrinter())
-        setSize(s, pointSize(f), BoxDivisor);
+        setSize(s, fontPoints(f), BoxDivisor);
     s.textOut(label.text);
 }
 
@@ -237,10 +230,17 @@ void draw_text_control(PageSurface &s, const PageText &box)
 {
     s.pos = QPointF(s.sx(box.rect.x() + 8), s.sy(box.rect.y() + 3));
     const QFont &f = box.font;
-    setSize(s, pointSize(f), BoxDivisor);
+    // A value wider than its box is set smaller, as the page on screen shows it, and what
+    // even the least size cannot hold is cut at the box's edge: it never runs over a caption.
+    setSize(s, fittedValuePoints(box.text, f, fontPoints(f), box.rect.width()), BoxDivisor);
     s.font.setFamily(f.family());
     s.foreColor = box.color;
+    QPainter &p = *s.painter();
+    p.save();
+    const QRectF r = element_rect(s, box.rect);
+    p.setClipRect(QRectF(r.left(), 0, r.width(), s.sy(PageScaleHeight)), Qt::IntersectClip);
     s.textOut(box.text);
+    p.restore();
 }
 
 void draw_picture_control(PageSurface &s, const PagePicture &picture, const QString &fullFile, const QImage &preread)

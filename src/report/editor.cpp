@@ -164,6 +164,9 @@ bool ReportEditor::boxEvent(int i, bool field, QEvent *event)
             field ? t_field_KeyPress(i) : c_dan_KeyPress(i);
             return true;
         }
+        // Esc closes the box's aid (and goes on to the station's Esc).
+        if (key == Qt::Key_Escape && m_r->aids())
+            m_r->aids()->escape();
         // Down arrow in a box whose pick list is shown: into the list.
         return key == Qt::Key_Down && m_r->aids() && m_r->aids()->enterList();
     }

@@ -9,9 +9,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QVariant>
 
 namespace {
 bool shown(const QWidget *w) { return w && !w->isHidden(); }
+// The box's own font while it shows a smaller one.
+constexpr const char *kOwnFontProp = "ownBoxFont";
 } // namespace
 
 namespace pagedescription {
@@ -23,7 +26,40 @@ PageText caption(const QLabel *c)
 
 PageText box(const QLineEdit *b)
 {
-    return {b->geometry(), b->text(), b->font(), b->palette().color(QPalette::Text), QColor(), shown(b)};
+    return {b->geometry(), b->text(), boxFont(b), b->palette().color(QPalette::Text), QColor(), shown(b)};
+}
+
+QFont boxFont(const QLineEdit *b)
+{
+    const QVariant own = b->property(kOwnFontProp);
+    return own.isValid() ? own.value<QFont>() : b->font();
+}
+
+void setBoxFont(QLineEdit *b, const QFont &font)
+{
+    b->setProperty(kOwnFontProp, QVariant());
+    b->setFont(font);
+    fitBox(b);
+}
+
+void fitBox(QLineEdit *b)
+{
+    const QFont own = boxFont(b);
+    const double points = fontPoints(own);
+    const double fitted = fittedValuePoints(b->text(), own, points, b->width());
+    if (fitted < points) {
+        QFont smaller = own;
+        smaller.setPointSizeF(fitted);
+        b->setProperty(kOwnFontProp, own);
+        if (b->font() != smaller)
+            b->setFont(smaller);
+    } else if (b->property(kOwnFontProp).isValid()) {
+        b->setProperty(kOwnFontProp, QVariant());
+        b->setFont(own);
+    }
+    // Cut as the printout cuts it: from its start, not scrolled to its end.
+    if (!b->hasFocus())
+        b->setCursorPosition(0);
 }
 
 PagePicture picture(const QLabel *p)
@@ -48,8 +84,7 @@ PageText hintLabel(const QLabel *label, const QWidget *hint)
 BodySelectionFont selectionFont(const RichTextBox *b)
 {
     BodySelectionFont out;
-    out.size = b->font().pointSizeF() > 0 ? b->font().pointSizeF()
-               : b->font().pixelSize() > 0 ? b->font().pixelSize() * 72.0 / 96.0 : 9.0;
+    out.size = fontPoints(b->font());
     out.color = b->palette().color(QPalette::Text);
     if (const auto n = b->SelFontName())
         out.name = *n;

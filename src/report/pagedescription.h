@@ -12,6 +12,14 @@ class RichTextBox;
 namespace pagedescription {
 PageText caption(const QLabel *label);
 PageText box(const QLineEdit *box);
+// The font of a one-line box as its page gives it, also while the box shows a value too wide
+// for it in a smaller size (fitBox).
+QFont boxFont(const QLineEdit *box);
+// The box takes font as its own, shown fitted to its value.
+void setBoxFont(QLineEdit *box, const QFont &font);
+// The box shows its value in the size it prints in (fittedValuePoints), and its start when that
+// is cut; called whenever its text, font or width changes.
+void fitBox(QLineEdit *box);
 PagePicture picture(const QLabel *picture);
 // A slot or line: the file its examination names, the picture the label shows of it.
 PagePicture picture(const QLabel *picture, const QString &file);

@@ -87,7 +87,7 @@ LayoutElement boxElement(const QLineEdit *w)
     LayoutElement e;
     e.name = w->text();
     setGeometryKeys(w, e);
-    e.font = fontKeys(w->font(), colorText(w, w->palette().color(QPalette::Text)));
+    e.font = fontKeys(pagedescription::boxFont(w), colorText(w, w->palette().color(QPalette::Text)));
     e.tabIndex = QString::number(ctlHelpContext(w));
     e.tag = ctlTag(w);
     return e;
@@ -125,7 +125,7 @@ LayoutElement fieldElement(const QLabel *cap, const QLineEdit *val)
         e.width = formatNumber(cap->width());
         return e;
     }
-    e.valueFont = fontKeys(val->font(), colorText(val, val->palette().color(QPalette::Text)));
+    e.valueFont = fontKeys(pagedescription::boxFont(val), colorText(val, val->palette().color(QPalette::Text)));
     e.fieldValue = val->text();
     e.tabIndex = QString::number(ctlHelpContext(val));
     e.tag = ctlTag(val);
@@ -378,7 +378,7 @@ QLineEdit *ReportPageView::newLineEdit(QVector<QLineEdit *> &array)
     connect(e, &QLineEdit::textChanged, this, [this, e] { boxTyped(e); });
     e->setObjectName(m0->objectName());
     e->setFrame(m0->hasFrame());
-    e->setFont(m0->font());
+    e->setFont(pagedescription::boxFont(m0));
     e->setPalette(m0->palette());
     e->setAutoFillBackground(m0->autoFillBackground());
     e->setGeometry(m0->geometry());
@@ -649,9 +649,9 @@ void ReportPageView::showText(QLabel *label, const PageText &t, const QString &r
 void ReportPageView::showBox(QLineEdit *box, const PageText &t, const QString &rawColor)
 {
     box->setText(t.text);
-    box->setFont(t.font);
     setForeColor(box, rawColor, QPalette::Text);
     box->setGeometry(t.rect);
+    pagedescription::setBoxFont(box, t.font);
     box->show();
 }
 
@@ -768,6 +768,7 @@ void ReportPageView::setBoxTag(int i, const QString &tag)
 
 void ReportPageView::boxTyped(QLineEdit *box)
 {
+    pagedescription::fitBox(box);
     ReportLayout &l = m_live.layout;
     if (const int i = int(m_boxes.indexOf(box)); i >= 0 && i < l.dan.size())
         l.dan[i].name = box->text();

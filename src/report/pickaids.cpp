@@ -1,6 +1,7 @@
 #include "report/pickaids.h"
 
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "records/phraselist.h"
@@ -10,6 +11,7 @@
 #include "report/w_rpt.h"
 #include "widgets/controls.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -76,8 +78,48 @@ PickAids::PickAids(w_rpt *report)
     ls_list->viewport()->installEventFilter(this);
     m_r->viewport()->installEventFilter(this);
     m_r->pageWidget()->installEventFilter(this);
+    m_r->installEventFilter(this);
     connect(Command1, &QAbstractButton::clicked, this, &PickAids::Command1_Click);
     connect(Command2, &QAbstractButton::clicked, this, &PickAids::Command2_Click);
+    // An aid lives with its box: it goes when the focus leaves the box for anything but the
+    // aid itself (a body, another box or its aid, another window), and when the page changes
+    // under it (a still landing in a slot it would cover).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && !belongsToBox(now))
+            hide();
+    });
+    connect(&m_r->examination(), &ExamDocument::slotChanged, this, [this] { hide(); });
+    connect(&m_r->examination(), &ExamDocument::slotsChanged, this, [this] { hide(); });
+}
+
+bool PickAids::shown() const
+{
+    return ls_list->isVisible() || fmyj->isVisible() || fmrq->isVisible();
+}
+
+bool PickAids::belongsToBox(const QWidget *w) const
+{
+    if (!w)
+        return false;
+    if (m_r->editor() && w == m_r->editor()->target())
+        return true;
+    for (const QWidget *aid : {static_cast<QWidget *>(ls_list), static_cast<QWidget *>(fmyj), static_cast<QWidget *>(fmrq)})
+        if (w == aid || aid->isAncestorOf(w))
+            return true;
+    return false;
+}
+
+bool PickAids::escape()
+{
+    if (!shown())
+        return false;
+    // Back into the box whose aid it was (which would open its aid again), then the aid goes.
+    QLineEdit *box = m_r->editor() ? m_r->editor()->target() : nullptr;
+    QWidget *focus = QApplication::focusWidget();
+    if (box && focus != box && belongsToBox(focus))
+        box->setFocus(Qt::OtherFocusReason);
+    hide();
+    return true;
 }
 
 void PickAids::buildPickList()
@@ -155,6 +197,7 @@ void PickAids::hide(bool clearList)
     ls_list->hide();
     fmyj->hide();
     fmrq->hide();
+    Timer1->stop();
 }
 
 void PickAids::load_phrase_list(const QString &path, const QString &name)
@@ -367,9 +410,14 @@ bool PickAids::eventFilter(QObject *watched, QEvent *event)
                 ls_list_Enter();
                 return true;
             }
+            if (key == Qt::Key_Escape)
+                escape();
         } else if (type == QEvent::FocusOut) {
             list->hide();
         }
+    } else if (watched == m_r && type == QEvent::Hide) {
+        // The report's tab closed or another came in front: the aid does not wait for it.
+        hide();
     } else if ((watched == m_r->viewport() || watched == m_r->pageWidget()) && type == QEvent::MouseButtonPress) {
         // A press on the page itself, not one passed up from an element on it.
         auto *w = static_cast<QWidget *>(watched);

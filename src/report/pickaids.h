@@ -31,6 +31,11 @@ public:
     bool enterList();
     // The pick list (emptied when clearList) and the two date frames hide.
     void hide(bool clearList = false);
+    // Esc in the box or in its aid: the aid hides, the focus back in the box. False when
+    // no aid was shown.
+    bool escape();
+    // An aid is shown.
+    bool shown() const;
 
     void ls_list_DblClick();
     void ls_list_Enter();
@@ -69,6 +74,8 @@ private:
     // hides. False when there is no target or the window went while the focus moved.
     bool fillTarget(const QString &text, QWidget *aid);
     void setLabelCaption(int i, const QString &caption);
+    // w is the box the aids write into or a widget of an aid.
+    bool belongsToBox(const QWidget *w) const;
 
     w_rpt *m_r;
     QListWidget *ls_list = nullptr;

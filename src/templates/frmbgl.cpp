@@ -221,6 +221,9 @@ void frmbgl::buildDesign()
     m_paste = m_mo->addAction(QStringLiteral("粘贴"));
     m_paste->setObjectName(QStringLiteral("m_paste"));
     for (RichTextBox *box : {rchsj, rchms}) {
+        // Tab goes on to the next control, as on the report page; a TAB typed into a
+        // template's text would push its line and count as an edit.
+        tabLeaves(box);
         box->setContextMenuPolicy(Qt::NoContextMenu);
         box->viewport()->installEventFilter(this);
         connect(box, &QTextEdit::textChanged, this, [this] {

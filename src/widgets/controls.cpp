@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -123,6 +124,11 @@ void tabLeaves(QAbstractItemView *view)
 }
 
 void tabLeaves(QPlainTextEdit *box)
+{
+    box->setTabChangesFocus(true);
+}
+
+void tabLeaves(QTextEdit *box)
 {
     box->setTabChangesFocus(true);
 }

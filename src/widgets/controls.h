@@ -11,6 +11,7 @@ class QAbstractItemView;
 class QColor;
 class QComboBox;
 class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 class QScrollArea;
 class QWidget;
@@ -51,9 +52,10 @@ void listFitsItems(QComboBox *box);
 // too, where Qt's own would open the next item's editor; a view with an item delegate of its own
 // keeps it. Called before anything connects to the view's delegate.
 void tabLeaves(QAbstractItemView *view);
-// Tab leaves a box of one entry a line for the next control instead of going into an entry as
-// a character.
+// Tab leaves a box of one entry a line, or a text box of a form (模板管理's texts), for the next
+// control instead of going into an entry as a character.
 void tabLeaves(QPlainTextEdit *box);
+void tabLeaves(QTextEdit *box);
 
 // Tab walks the controls of scope (a window, or a part of one) in reading order: top to
 // bottom, a row left to right, a column beside a taller one read down before the next, a frame

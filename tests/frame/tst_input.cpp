@@ -24,6 +24,7 @@
 #include "templates/frmbook_sel.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QPushButton>
@@ -236,6 +237,102 @@ private Q_SLOTS:
         QVERIFY(currentDocument().id() != saved);
         QCOMPARE(ImageStore(savedImages).stills().size(), 0);
         QVERIFY(DialogSeam::asked().isEmpty());
+    }
+
+    // Keys are kept in the order pressed: F4 pressed after the save of F7 ended, while F6 of
+    // that save's time still waits its turn, captures into the examination F6 makes, not into
+    // the one just saved; so does the foot switch.
+    void nothingRunsAheadOfKeptKeys_data()
+    {
+        QTest::addColumn<bool>("foot");
+        QTest::newRow("F4") << false;
+        QTest::newRow("foot switch") << true;
+    }
+    void nothingRunsAheadOfKeptKeys()
+    {
+        QFETCH(bool, foot);
+        FakeLine *line = nullptr;
+        startStationWithFootSwitch(&line);
+        QVERIFY(line && line->isOpen());
+        const QString saved = currentDocument().id();
+        const QString savedImages = currentDocument().imageDir();
+
+        std::function<void()> &refresh = reportdocs::docHooks().refreshQuickSearch;
+        const std::function<void()> before = refresh;
+        const auto restore = qScopeGuard([&] { refresh = before; });
+        bool pressed = false;
+        refresh = [&] {
+            if (before)
+                before();
+            if (!std::exchange(pressed, true))
+                press(Qt::Key_F6);
+        };
+        // From the key reader, which hands on a key and returns: F6 waits for the event loop,
+        // and F4 comes before it ran.
+        StationInput::instance()->keyPressed(QStringLiteral("F7"), false);
+        QVERIFY(pressed);
+        QCOMPARE(currentDocument().id(), saved);
+        if (foot) {
+            line->event(LineSource::CtsChanged);
+            ticker.fire();
+        } else {
+            StationInput::instance()->keyPressed(QStringLiteral("F4"), false);
+        }
+        QTRY_COMPARE(stills(), 1);
+        QVERIFY(currentDocument().id() != saved);
+        QCOMPARE(ImageStore(savedImages).stills().size(), 0);
+    }
+
+    // F7 F4 F6 F4 typed quickly: F6 asks about the typed report, and the last F4, pressed
+    // before the question came up (it reaches the station behind it), captures into the new
+    // examination once the question is answered; one pressed while the question is shown
+    // does nothing.
+    void keyPressedBeforeAQuestion_data()
+    {
+        QTest::addColumn<bool>("beforeQuestion");
+        QTest::addColumn<int>("stillsAfter");
+        QTest::newRow("pressed before it came up") << true << 1;
+        QTest::newRow("pressed while it is shown") << false << 0;
+    }
+    void keyPressedBeforeAQuestion()
+    {
+        QFETCH(bool, beforeQuestion);
+        QFETCH(int, stillsAfter);
+        startStation();
+        w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
+        auto type = [cur](const QString &text) {
+            for (RichTextBox *b : cur->bodies())
+                if (!b->isHidden())
+                    b->setText(text);
+        };
+        type(QStringLiteral("输入"));
+        press(Qt::Key_F7);
+        QVERIFY(currentDocument().savedOnce());
+        type(QStringLiteral("改过"));
+        const QString first = currentDocument().id();
+        const QString firstImages = currentDocument().imageDir();
+        const qint64 beforeF6 = QDeadlineTimer::current().deadlineNSecs();
+        bool asked = false;
+        DialogSeam::whileNextAsked([&] {
+            asked = true;
+            StationInput::instance()->keyPressed(QStringLiteral("F4"), false, beforeQuestion ? beforeF6 : -1);
+            QCoreApplication::processEvents();
+            QCOMPARE(stills(), 0);   // nothing acts while the question waits
+        });
+        DialogSeam::queueAnswer(ID_NO);
+        press(Qt::Key_F6);
+        QVERIFY(asked);
+        QCOMPARE(DialogSeam::messages().last(), QStringLiteral("报告已做过修改,是否保存?"));
+        QVERIFY(currentDocument().id() != first);
+        if (stillsAfter)
+            QTRY_COMPARE(stills(), stillsAfter);
+        // A key after it shows the one before was not left waiting.
+        press(Qt::Key_F4);
+        QTRY_COMPARE(stills(), stillsAfter + 1);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(stills(), stillsAfter + 1);
+        QCOMPARE(ImageStore(firstImages).stills().size(), 0);
     }
 
     // A port that cannot be opened is said once, not at every reopening, in Chinese and in a

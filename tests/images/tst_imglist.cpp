@@ -3,6 +3,7 @@
 #include "common/stationfixture.h"
 #include "images/imagetools.h"
 #include "images/stilldrop.h"
+#include "images/viewer/w_zoom.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
@@ -139,6 +140,29 @@ private Q_SLOTS:
         // The capture window reaches the count label and the scroll bar by these names.
         QCOMPARE(list->findChild<QLabel *>(QStringLiteral("lb_imgcount")), list->lb_imgcount);
         QCOMPARE(list->findChild<QScrollBar *>(QStringLiteral("vsbSlide")), list->vsbSlide);
+    }
+
+    // A double-click on a still opens it in 图片放大; one on an empty slot opens no viewer.
+    void doubleClickOpensTheViewer_data()
+    {
+        QTest::addColumn<int>("stills");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("empty list") << 0 << 0 << false;
+        QTest::newRow("a still") << 2 << 1 << true;
+    }
+    void doubleClickOpensTheViewer()
+    {
+        QFETCH(int, stills);
+        QFETCH(int, slot);
+        QFETCH(bool, opens);
+        std::unique_ptr<w_imglist> list(listWithStills(stills));
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+        QVERIFY(!w_zoom::loaded() || !w_zoom::loaded()->isVisible());
+        QTest::mouseDClick(list->img_image[slot], Qt::LeftButton);
+        QCOMPARE(bool(w_zoom::loaded() && w_zoom::loaded()->isVisible()), opens);
+        delete w_zoom::loaded();
     }
 
     void settingsNeedTheImageRight()

@@ -21,6 +21,7 @@
 #include "printing/reportprint.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
+#include "report/pageview.h"
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
 
@@ -283,6 +284,54 @@ private Q_SLOTS:
         }
         // Sizes follow the paper width: A4 11906 twips, JIS B5 10318.
         QVERIFY(qAbs(captionHeights[0] / captionHeights[1] - 11906.0 / 10318.0) < 0.02);
+    }
+
+    // A value wider than its box prints smaller, within its box, never over the caption beside
+    // it, and the page shows it in that same size, whole, from its start; a value that fits
+    // keeps its size. A record value (姓名, before the caption 性别) and a one-line box alike.
+    void valueKeepsToItsBox_data()
+    {
+        QTest::addColumn<bool>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("姓名 of ten characters") << true << QStringLiteral("欧阳娜娜丽丽莎莎小美") << true;
+        QTest::newRow("姓名 that fits") << true << QStringLiteral("张三丰") << false;
+        QTest::newRow("one-line box too long")
+            << false
+            << QStringLiteral("已取活检送病理检查胃窦活检三块待复查胃体黏膜充血水肿建议一月后复查胃镜"
+                              "十二指肠球部黏膜光滑无溃疡幽门开闭良好建议随访")
+            << true;
+    }
+    void valueKeepsToItsBox()
+    {
+        QFETCH(bool, field);
+        QFETCH(QString, text);
+        QFETCH(bool, smaller);
+        QLineEdit *box = field ? cur->fieldBoxes()[fieldOf(QStringLiteral("姓名"))] : cur->boxes()[0];
+        const double own = box->font().pointSizeF();
+        box->setText(text);
+        QVERIFY(printed());
+        const auto words = pdftools::words(pdf);
+        const auto *word = pdftools::findWord(words, text);
+        QVERIFY2(word, qPrintable(pdftools::pageText(words, 1)));
+        const double right = onPaper(box->geometry().right() + 1, 0).x();
+        QVERIFY2(word->box.right() <= right, qPrintable(QStringLiteral("%1 > %2").arg(word->box.right()).arg(right)));
+        if (field) {
+            const auto *next = pdftools::findWord(words, QStringLiteral("性别："));
+            QVERIFY(next);
+            QVERIFY(word->box.right() < next->box.left());
+        }
+        // The page shows the size printed (A4: 11906 twips by the box rule's 11904).
+        const double shown = box->font().pointSizeF();
+        QCOMPARE(shown < own - 0.01, smaller);
+        const double printedSize = pdftools::printedSize(pdftools::textRuns(pdf), *word);
+        QVERIFY2(qAbs(printedSize - shown * 11905.5 / 11904.0) < 0.01,
+                 qPrintable(QStringLiteral("%1 %2").arg(printedSize).arg(shown)));
+        QVERIFY(QFontMetricsF(box->font()).horizontalAdvance(text) <= box->width() - 6);
+        QCOMPARE(box->cursorPosition(), 0);
+        // What the page keeps and saves is the box's own font, not the size it shows.
+        const ReportPage page = cur->pageView()->shownPage();
+        QCOMPARE((field ? page.fieldValues.value(fieldOf(QStringLiteral("姓名"))) : page.dans.value(0)).font.pointSizeF(), own);
     }
 
     void splitRule_data()

@@ -307,6 +307,61 @@ private Q_SLOTS:
         QCOMPARE(appState().g_focus_kind, QStringLiteral("field"));
     }
 
+    // The focus that the keys or a writing aid move is brought into view, the page scrolled
+    // away from it: Enter in record field 1 reaches every field numbered 2 and ends in the last
+    // of them (moved to the foot of the page); Enter in a box reaches the box after it (moved
+    // there too); a writing aid gives the focus back to a record field or box.
+    void focusMovedIsShown_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Enter in a record field") << "enter field";
+        QTest::newRow("Enter in a box") << "enter box";
+        QTest::newRow("aid gives back a record field") << "aid field";
+        QTest::newRow("aid gives back a box") << "aid box";
+    }
+    void focusMovedIsShown()
+    {
+        QFETCH(QString, how);
+        r->resize(900, 300);            // the page scrolls
+        QVERIFY(QTest::qWaitForWindowActive(r));
+        auto inView = [this](QWidget *w) {
+            const int height = r->horizontalBar()->isHidden() ? r->viewport()->height() : r->horizontalBar()->y();
+            const QRect shown(0, 0, r->verticalBar()->x(), height);
+            return shown.contains(QRect(w->mapTo(r->viewport(), QPoint(0, 0)), w->size()));
+        };
+        const bool field = how.endsWith(QLatin1String("field"));
+        QLineEdit *from = field ? r->fieldBoxes()[0] : r->boxes()[0];
+        QLineEdit *to = field ? r->fieldBoxes()[1] : r->boxes()[1];
+        QCOMPARE(ctlHelpContext(to), ctlHelpContext(from) + 1);
+        if (how.startsWith(QLatin1String("enter"))) {
+            QLineEdit *last = to;
+            if (field) {
+                // The foot's last record field is numbered 2 as well: the chain ends there.
+                last = r->fieldBoxes()[fieldOf(QStringLiteral("报告时间："))];
+                setCtlHelpContext(last, ctlHelpContext(to));
+                QVERIFY(last->y() > to->y() + r->viewport()->height());
+            } else {
+                to->move(to->x(), r->pageWidget()->height() - to->height() - 4);
+            }
+            from->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), from);
+            r->editor()->showFocused(from);
+            QVERIFY(inView(from));
+            QVERIFY(!inView(last));
+            QTest::keyClick(from, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), last);
+            QVERIFY(inView(last));
+        } else {
+            r->verticalBar()->setValue(r->verticalBar()->maximum());
+            if (inView(from))
+                r->verticalBar()->setValue(0);
+            QVERIFY(!inView(from));
+            QVERIFY(field ? r->editor()->focusField(0) : r->editor()->focusBox(0));
+            QTRY_COMPARE(QApplication::focusWidget(), from);
+            QVERIFY(inView(from));
+        }
+    }
+
     void boxSettingsDrawAListId()
     {
         // The list of box 1 is gone: a new id goes into the template under its key.

@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
 #include "platform/ini.h"
+#include "platform/rtf/richtextbox.h"
 #include "records/phraselist.h"
 #include "records/w_fieldlist.h"
 #include "records/w_fieldwrite.h"
@@ -235,6 +236,71 @@ private Q_SLOTS:
         QTest::mousePress(r->aids()->pickList()->viewport(), Qt::RightButton);
         QCOMPARE(box->text(), QStringLiteral("食管"));
         QVERIFY(r->aids()->pickList()->isVisible());
+    }
+
+    // An aid lives with its box: Esc in the box or in the list, the focus going to a body or
+    // to a box of another window, a still placed into a slot (what a capture does) and the
+    // report hidden (its tab closed) each close it, so it covers no slot; the focus back in
+    // the box opens it again.
+    void aidClosesWithItsBox_data()
+    {
+        QTest::addColumn<QString>("aid");
+        QTest::addColumn<QString>("how");
+        for (const char *aid : {"检查部位：", "报告时间："}) {
+            for (const char *how : {"Esc in the box", "focus to a body", "another window's box", "still into a slot",
+                                    "report hidden"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QString::fromUtf8(aid), QLatin1String(how))))
+                    << QString::fromUtf8(aid) << QString::fromLatin1(how);
+        }
+        QTest::newRow("检查部位： Esc in the list") << QStringLiteral("检查部位：") << QStringLiteral("Esc in the list");
+    }
+    void aidClosesWithItsBox()
+    {
+        QFETCH(QString, aid);
+        QFETCH(QString, how);
+        QLineEdit *box = r->fieldBoxes()[fieldOf(aid)];
+        QWidget *shown = aid == QStringLiteral("检查部位：") ? static_cast<QWidget *>(r->aids()->pickList())
+                                                          : static_cast<QWidget *>(r->aids()->dateFrame());
+        box->setFocus();
+        QTRY_VERIFY(shown->isVisible());
+
+        QLineEdit other;
+        if (how == QLatin1String("Esc in the box")) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (how == QLatin1String("Esc in the list")) {
+            QTest::keyClick(box, Qt::Key_Down);
+            QCOMPARE(QApplication::focusWidget(), r->aids()->pickList());
+            QTest::keyClick(r->aids()->pickList(), Qt::Key_Escape);
+            QCOMPARE(QApplication::focusWidget(), box);
+        } else if (how == QLatin1String("focus to a body")) {
+            r->body(0)->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), r->body(0));
+        } else if (how == QLatin1String("another window's box")) {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            other.setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), &other);
+        } else if (how == QLatin1String("still into a slot")) {
+            QImage still(40, 30, QImage::Format_RGB32);
+            still.fill(Qt::red);
+            r->setSlot(1, QStringLiteral("1.bmp"), still);
+        } else {
+            r->hide();
+        }
+        QVERIFY(!shown->isVisible());
+        QVERIFY(!r->aids()->shown());
+        QVERIFY(!r->aids()->clock()->isActive());
+
+        other.close();
+        r->show();
+        r->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(r));
+        QApplication::setActiveWindow(r);
+        r->body(0)->setFocus();
+        box->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+        QTRY_VERIFY(shown->isVisible());
     }
 
     void doctorsOfTheDepartment()

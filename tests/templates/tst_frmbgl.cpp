@@ -246,6 +246,34 @@ private slots:
             QVERIFY(!e->isVisible());
     }
 
+    // Tab walks out of 所见 into 描述 and on out of it, Shift+Tab back, none of them typing a
+    // TAB into the template; closing then asks nothing.
+    void tabWalksTheTexts()
+    {
+        frmbgl *m = openManager({"K 0|模板|0.rtf", "K 1|甲|1.rtf"});
+        m->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        m->tvMain_NodeClick(find(m, QStringLiteral("甲")));
+        m->rchsj->setText(QStringLiteral("胃底"));
+        m->content_changed = false;
+        m->rchsj->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), m->rchsj);
+        QTest::keyClick(m->rchsj, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m->rchms);
+        QTest::keyClick(m->rchms, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != m->rchms);
+        QVERIFY(m->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), m->rchms);
+        QTest::keyClick(m->rchms, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), m->rchsj);
+        QCOMPARE(m->rchsj->Text(), QStringLiteral("胃底"));
+        QCOMPARE(m->rchms->Text(), QString());
+        m->exbt_exit->click();
+        QVERIFY(!m->isVisible());
+        QVERIFY(DialogSeam::asked().isEmpty());
+    }
+
     void deleteCancelKeepsEverything()
     {
         frmbgl *m = openManager({"K 0|模板|0.rtf", "K 1|甲|1.rtf"});

@@ -10,6 +10,7 @@
 #include "platform/serial/linesource.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -43,6 +44,15 @@ bool StationBusy::held()
 {
     return g_busy > 0;
 }
+
+namespace {
+// Pressed before the question that waits came up: the key was meant for what the station did
+// then, not as an answer. The lock and windows outside the dialog seam keep no such time.
+bool pressedBeforeQuestion(qint64 pressedAt)
+{
+    return dialogsOpen() > 0 && !appState().g_screen_locked && pressedAt < dialogsOpenedAt();
+}
+} // namespace
 
 bool StationBusy::refusing()
 {
@@ -83,6 +93,11 @@ StationInput::StationInput()
     m_ticker = new TimerTicker(timer, this);
     m_foot = new FootSwitch(m_ticker, this);
     connect(m_foot, &FootSwitch::still, this, &StationInput::footStill);
+    // A question outside a command ends with no command end to bring what was kept.
+    m_answerWait = new QTimer(this);
+    m_answerWait->setSingleShot(true);
+    m_answerWait->setInterval(100);
+    connect(m_answerWait, &QTimer::timeout, this, &StationInput::commandEnded);
 }
 
 StationInput::~StationInput()
@@ -106,22 +121,26 @@ bool StationInput::listenOn(const QByteArray &display, QString *error)
     return m_keys->startX11(display, error);
 }
 
-void StationInput::keyPressed(const QString &name, bool altHeld)
+void StationInput::keyPressed(const QString &name, bool altHeld, qint64 pressedAt)
 {
     // Alt+F4 belongs to the window manager.
     if (altHeld && name.startsWith(QLatin1Char('F')))
         return;
     if (!name.isEmpty())
-        arrived(name);
+        arrived(name, pressedAt < 0 ? QDeadlineTimer::current().deadlineNSecs() : pressedAt);
 }
 
-void StationInput::arrived(const QString &key)
+void StationInput::arrived(const QString &key, qint64 pressedAt)
 {
-    if (StationBusy::refusing())
+    const bool refusing = StationBusy::refusing();
+    if (refusing && !pressedBeforeQuestion(pressedAt)) {
+        qCInfo(lcInput) << "key or still dropped under a question or the lock:" << key;
         return;
+    }
     // A command that runs (a save refreshing its lists lets events through) is not
-    // interrupted: what comes meanwhile runs after it, in the order it came.
-    if (StationBusy::held() || !m_kept.isEmpty()) {
+    // interrupted: what comes meanwhile runs after it, in the order it came; so is a question
+    // that came up after the key was pressed. Nothing runs ahead of what is kept.
+    if (refusing || StationBusy::held() || !m_kept.isEmpty()) {
         m_kept.enqueue(key);
         commandEnded();
         return;
@@ -159,7 +178,13 @@ void StationInput::runKept()
     if (m_kept.isEmpty() || StationBusy::held())
         return;     // the end of the command that holds the station asks again
     if (StationBusy::refusing()) {
-        // A question or the lock came up outside a command: what was kept is not done under it.
+        // What was kept was pressed before the question: it runs once the question is answered.
+        if (dialogsOpen() > 0 && !appState().g_screen_locked) {
+            m_answerWait->start();
+            return;
+        }
+        // The lock or another window that holds the station came up outside a command: what
+        // was kept is not done under it.
         qCWarning(lcInput) << "keys and stills dropped under a question or the lock:" << m_kept;
         m_kept.clear();
         return;
@@ -242,5 +267,5 @@ void StationInput::setFootTicker(Ticker *ticker)
 
 void StationInput::footStill()
 {
-    arrived(QString());
+    arrived(QString(), QDeadlineTimer::current().deadlineNSecs());
 }

@@ -4,7 +4,8 @@
 // end in commands of the main window. One command at a time: a hot key or foot-switch still
 // that comes while a hot-key command, the quit or a restore runs is carried out after it, in
 // the order they came; while any question waits for its answer, or while the lock screen is
-// up, they are dropped.
+// up, they are dropped. A key pressed before the question came up (it reaches us behind it) was
+// not meant for the question: it is kept and carried out once the question is answered.
 #include <QByteArray>
 #include <QObject>
 #include <QQueue>
@@ -15,6 +16,7 @@
 class FootSwitch;
 class GlobalKeys;
 class LineSource;
+class QTimer;
 class Ticker;
 
 // Held while a command runs that another hot key or the foot switch must not interrupt.
@@ -55,10 +57,12 @@ public:
     bool listenOn(const QByteArray &display, QString *error = nullptr);
     GlobalKeys *keys() const { return m_keys; }
 
-    // A key from the hook: dropped with Alt held on an F-key, and while a question waits or
-    // the screen is locked; kept for later while a command runs (or keys kept before it wait);
-    // otherwise its name goes to the main window's txt_km and its command runs.
-    void keyPressed(const QString &name, bool altHeld);
+    // A key from the hook: dropped with Alt held on an F-key, while the screen is locked, and
+    // while a question waits that came up before the key was pressed (pressedAt, on
+    // QDeadlineTimer's clock in ns; -1: now); kept for later while a command runs, a question
+    // waits or keys kept before it wait; otherwise its name goes to the main window's txt_km
+    // and its command runs.
+    void keyPressed(const QString &name, bool altHeld, qint64 pressedAt = -1);
     // The command of a key name.
     void dispatch(const QString &name);
 
@@ -78,7 +82,7 @@ private:
     ~StationInput() override;
     void footStill();
     // A key (its name) or, for an empty name, a foot-switch still: run now, kept, or dropped.
-    void arrived(const QString &key);
+    void arrived(const QString &key, qint64 pressedAt);
     void run(const QString &key);
     void runKept();
 
@@ -89,4 +93,5 @@ private:
     QString m_reportedDevice;
     QQueue<QString> m_kept;       // keys and stills (empty names) that came during a command
     bool m_runPosted = false;
+    QTimer *m_answerWait = nullptr;   // asks again for what was kept while a question waits
 };
