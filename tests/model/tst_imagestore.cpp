@@ -223,6 +223,45 @@ private Q_SLOTS:
         QCOMPARE(filesIn(m_dir).size(), 4);
     }
 
+    // The examination's folder or its image/ moved out of the station folder while a still is
+    // written, a link left in its place: the still is not renamed through the link, the
+    // write is refused naming the folder, and nothing of it stays outside.
+    void folderSwappedDuringTheWrite_data()
+    {
+        QTest::addColumn<bool>("capture");
+        QTest::addColumn<bool>("image");   // image/ moved, else the examination's folder
+        QTest::newRow("capture, image folder") << true << true;
+        QTest::newRow("capture, examination folder") << true << false;
+        QTest::newRow("import, image folder") << false << true;
+        QTest::newRow("import, examination folder") << false << false;
+    }
+    void folderSwappedDuringTheWrite()
+    {
+        QFETCH(bool, capture);
+        QFETCH(bool, image);
+        QTemporaryDir outside;
+        const QString folder = QDir::cleanPath(image ? m_dir : m_dir + QStringLiteral(".."));
+        const QString there = outside.filePath(QFileInfo(folder).fileName());
+        const QString src = m_tmp.path() + QStringLiteral("/picked.jpg");
+        touch(src, "picked");
+        int swaps = 0;
+        ImageStore::setStillWrittenHookForTesting([&](const QString &) {
+            ++swaps;
+            QVERIFY(QDir().rename(folder, there));
+            QVERIFY(QFile::link(there, folder));
+        });
+        ImageStore store(m_dir);
+        QString refused;
+        const QString name = capture ? store.storeCapture(sample(), true, false, &refused) : store.importFile(src, &refused);
+        ImageStore::setStillWrittenHookForTesting({});
+        QCOMPARE(swaps, 1);
+        QCOMPARE(name, QString());
+        QVERIFY2(refused.contains(QDir::toNativeSeparators(QDir::cleanPath(m_dir))) && refused.contains(QStringLiteral("工作站文件夹之外")),
+                 qPrintable(refused));
+        const QString inside = image ? there : there + QStringLiteral("/image");
+        QCOMPARE(filesIn(inside), QStringList());
+    }
+
     // Stills are readable beyond their owner, as the report files beside them are.
     void storedStillsAreReadableByOthers()
     {
