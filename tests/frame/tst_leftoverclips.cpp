@@ -240,6 +240,7 @@ private Q_SLOTS:
         QTest::newRow("through a link out of the station") << "link" << int(ID_YES);
         QTest::newRow("up out of the station") << "up" << int(ID_YES);
         QTest::newRow("the examination on screen") << "1" << int(ID_YES);
+        QTest::newRow("its recording gone since") << "gone" << int(ID_YES);
     }
     void recordingOfAnotherExamination()
     {
@@ -259,7 +260,10 @@ private Q_SLOTS:
             part = outside.filePath(QStringLiteral("7/avi/.1.avi.part"));
             noted = QDir(station).relativeFilePath(part);
         }
-        QVERIFY(writeBytes(part, m_rec.cutAlive));
+        if (note == QLatin1String("gone"))
+            QVERIFY(QDir().mkpath(QFileInfo(part).absolutePath()));
+        else
+            QVERIFY(writeBytes(part, m_rec.cutAlive));
         QVERIFY(writeBytes(station + QStringLiteral("recording.jnl"), noted.toUtf8()));
 
         DialogSeam::reset();
@@ -279,7 +283,7 @@ private Q_SLOTS:
         }
         QVERIFY2(!said.contains(QStringLiteral("上次未保存的检查")), qPrintable(said));
         if (note != QLatin1String("7")) {
-            QCOMPARE(bytes(part), m_rec.cutAlive);
+            QCOMPARE(bytes(part), note == QLatin1String("gone") ? QByteArray() : m_rec.cutAlive);
             QVERIFY2(!said.contains(QStringLiteral("录像")), qPrintable(said));
             QVERIFY(precapture::items().isEmpty());
             return;

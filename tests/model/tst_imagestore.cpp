@@ -230,26 +230,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("capture");
         QTest::addColumn<bool>("image");   // image/ moved, else the examination's folder
-        QTest::newRow("capture, image folder") << true << true;
-        QTest::newRow("capture, examination folder") << true << false;
-        QTest::newRow("import, image folder") << false << true;
-        QTest::newRow("import, examination folder") << false << false;
+        QTest::addColumn<bool>("before");  // moved before the write began: nothing is written
+        for (const bool before : {false, true}) {
+            const char *when = before ? "before the write" : "during the write";
+            QTest::addRow("capture, image folder, %s", when) << true << true << before;
+            QTest::addRow("capture, examination folder, %s", when) << true << false << before;
+            QTest::addRow("import, image folder, %s", when) << false << true << before;
+            QTest::addRow("import, examination folder, %s", when) << false << false << before;
+        }
     }
     void folderSwappedDuringTheWrite()
     {
         QFETCH(bool, capture);
         QFETCH(bool, image);
+        QFETCH(bool, before);
         QTemporaryDir outside;
         const QString folder = QDir::cleanPath(image ? m_dir : m_dir + QStringLiteral(".."));
         const QString there = outside.filePath(QFileInfo(folder).fileName());
         const QString src = m_tmp.path() + QStringLiteral("/picked.jpg");
         touch(src, "picked");
         int swaps = 0;
-        ImageStore::setStillWrittenHookForTesting([&](const QString &) {
+        const auto swap = [&] {
             ++swaps;
             QVERIFY(QDir().rename(folder, there));
             QVERIFY(QFile::link(there, folder));
-        });
+        };
+        if (before)
+            swap();
+        ImageStore::setStillWrittenHookForTesting([&](const QString &) { swap(); });
         ImageStore store(m_dir);
         QString refused;
         const QString name = capture ? store.storeCapture(sample(), true, false, &refused) : store.importFile(src, &refused);
