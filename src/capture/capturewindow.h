@@ -46,7 +46,9 @@ public:
     virtual void cam_ini() = 0;
     virtual void cap_get() = 0;
     virtual void luzhi(const QString &luzhiname) = 0;
-    virtual void stopcap() = 0;
+    // Ends a recording; false when one ran and its clip was not put in place (the video's
+    // lastError says why).
+    virtual bool stopcap() = 0;
 
     // ---- Further operations -----------------------------------------------------------------
     // The window's load: handles, capture scheme, show, device start.

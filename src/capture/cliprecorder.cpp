@@ -9,9 +9,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace cliprecorder {
+
+namespace {
+// Something is at path: a file, a folder, or a link (also one that leads nowhere).
+bool entryAt(const QString &path)
+{
+    const QFileInfo f(path);
+    return f.exists() || f.isSymLink();
+}
+} // namespace
 
 QString clipFolder()
 {
@@ -42,11 +52,10 @@ QString nextClipName(const QString &folder)
         if (ok && n >= k && n < kClipNumberLimit)
             k = n + 1;
     }
-    const QDir dir(folder);
     // The recording is written under a hidden name first: that one must be free too.
     auto taken = [&](qint64 n) {
         const QString name = QString::number(n) + QStringLiteral(".avi");
-        return dir.exists(name) || dir.exists(QLatin1Char('.') + name + QStringLiteral(".part"));
+        return entryAt(childPath(folder, name)) || entryAt(childPath(folder, QLatin1Char('.') + name + QStringLiteral(".part")));
     };
     // At most one step for each file of the folder: far below the limit of the type.
     while (taken(k))
@@ -59,13 +68,19 @@ Recovered recoverRecordings(const QString &folder)
     Recovered r;
     if (folder.isEmpty())
         return r;
-    const QDir dir(folder);
-    for (const QString &part : dir.entryList({QStringLiteral(".*.avi.part")}, QDir::Files | QDir::Hidden, QDir::Name)) {
-        // The name the recording was meant to have, unless a clip took it since.
-        const QString meant = part.mid(1, part.size() - 1 - int(qstrlen(".part")));
-        const QString name = !meant.startsWith(QLatin1Char('.')) && meant.size() > 4 && !dir.exists(meant)
-                                 ? meant : nextClipName(folder);
-        const avirepair::Outcome o = avirepair::repairFile(dir.filePath(part), dir.filePath(name));
+    // The recorder names its recordings ".<k>.avi.part"; any other name a recording has is not
+    // made its clip's name.
+    static const QRegularExpression ours(QStringLiteral("^\\.([0-9]{1,18}\\.avi)\\.part$"));
+    for (const QString &part : QDir(folder).entryList({QStringLiteral(".*.avi.part")}, QDir::Files | QDir::Hidden, QDir::Name)) {
+        const QString from = childPath(folder, part);
+        if (from.isEmpty()) {
+            r.unplayable << QStringLiteral("%1：文件名不能用作路径").arg(part);
+            continue;
+        }
+        // The name the recording was meant to have, unless a clip (or a link) took it since.
+        const QString meant = ours.match(part).captured(1);
+        const QString name = !meant.isEmpty() && !entryAt(childPath(folder, meant)) ? meant : nextClipName(folder);
+        const avirepair::Outcome o = avirepair::repairFile(from, childPath(folder, name));
         if (!o.ok)
             r.unplayable << QStringLiteral("%1：%2").arg(part, o.error);
         else
@@ -104,16 +119,23 @@ QString notedRecording()
     return appPath(below);
 }
 
-bool limitReached(qint64 seconds, const QString &minutes)
+qint64 limitMs(const QString &minutes)
 {
     bool ok = false;
     const double m = minutes.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(m))
-        return true;
+        return -1;
+    // Seconds that would not fit a long integer count as reached.
     const double limit = std::nearbyint(m) * 60.0;
     if (limit > 2147483647.0 || limit < -2147483648.0)
-        return true;
-    return double(seconds) > limit;
+        return -1;
+    return std::max<qint64>(0, qint64(limit) * 1000);
+}
+
+bool limitReached(qint64 elapsedMs, const QString &minutes)
+{
+    const qint64 limit = limitMs(minutes);
+    return limit < 0 || elapsedMs >= limit;
 }
 
 } // namespace cliprecorder

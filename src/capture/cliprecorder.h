@@ -42,8 +42,11 @@ bool noteRecording(const QString &clip);
 // an avi/ folder inside the station folder).
 QString notedRecording();
 
-// True when a recording that has run seconds ticks has passed the limit typed as minutes; a
-// limit that is no number (or too large to count) counts as reached.
-bool limitReached(qint64 seconds, const QString &minutes);
+// The limit typed as minutes (rounded to whole minutes) in milliseconds; -1 when it is no
+// number or too large to count, which counts as reached.
+qint64 limitMs(const QString &minutes);
+// True when a recording that has run elapsedMs (measured on an elapsed clock, not by counting
+// timer ticks, which come early or late) has reached the limit typed as minutes.
+bool limitReached(qint64 elapsedMs, const QString &minutes);
 
 } // namespace cliprecorder

@@ -1,4 +1,5 @@
 #include "capture/w_capvideo.h"
+#include "platform/savefile.h"
 
 #include "capture/capturecontrols.h"
 #include "capture/capturewindow.h"
@@ -16,6 +17,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -29,9 +31,20 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QPointer<w_capvideo> s_instance;
+std::function<qint64()> s_testClock;
+
+qint64 nowMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return s_testClock ? s_testClock() : clock.elapsed();
+}
 
 // The capture control when the back-end of this run has one.
 CamControl *cam()
@@ -196,6 +209,13 @@ w_capvideo::w_capvideo(QWidget *owner)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
+    // The limit is kept to the millisecond on the elapsed clock, not by Timer1's ticks.
+    m_limitTimer = new QTimer(this);
+    m_limitTimer->setObjectName(QStringLiteral("limitTimer"));
+    m_limitTimer->setSingleShot(true);
+    m_limitTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_limitTimer, &QTimer::timeout, this, [this] { checkLimit(false); });
+    connect(Combo1, &QComboBox::currentTextChanged, this, [this] { checkLimit(false); });
 
     connect(cmd_start, &QPushButton::clicked, this, [this] { cmd_luzhi(); });
     connect(Command5, &QPushButton::clicked, this, &w_capvideo::stoplu);
@@ -255,6 +275,8 @@ bool w_capvideo::cmd_luzhi()
         why = QStringLiteral("没有可用的视频设备。");
     const QString path = folder + cliprecorder::nextClipName(folder);
     if (why.isEmpty()) {
+        // Asked again when the recording makes its file and when its clip is put in place.
+        cw->video()->setFolderCheck([](const QString &f) { return examfolder::refusal(f, QStringLiteral("录像不能存放在那里")); });
         cw->luzhi(path);
         if (!cw->video()->isRecording())
             why = cw->video()->lastError();
@@ -270,8 +292,38 @@ bool w_capvideo::cmd_luzhi()
     m_recordingExam = &exam;
     lb_tishi->setText(QStringLiteral("正在录制...."));
     m_seconds = 1;
+    m_startMs = nowMs();
     Timer1->start();
+    // A limit of no minutes ends it at the first tick, as one that is no number does.
+    if (cliprecorder::limitMs(Combo1->currentText()) > 0)
+        checkLimit(false);
     return true;
+}
+
+void w_capvideo::setClockForTesting(std::function<qint64()> nowMs)
+{
+    s_testClock = std::move(nowMs);
+}
+
+qint64 w_capvideo::recordingMs() const
+{
+    return m_startMs >= 0 ? nowMs() - m_startMs : m_ranMs;
+}
+
+void w_capvideo::checkLimit(bool tick)
+{
+    if (!appState().g_recording_flag) {
+        m_limitTimer->stop();
+        return;
+    }
+    const qint64 limit = cliprecorder::limitMs(Combo1->currentText());
+    if (limit < 0 && !tick)
+        return;
+    const qint64 left = limit - recordingMs();
+    if (limit < 0 || left <= 0)
+        endRecording();
+    else
+        m_limitTimer->start(int(std::min<qint64>(left, 3600000)));
 }
 
 bool w_capvideo::endRecording()
@@ -283,15 +335,19 @@ bool w_capvideo::endRecording()
     const QString clip = m_recording;
     m_recording.clear();
     m_recordingExam.clear();
-    // The timer stops first: events go on while the clip is being finished.
+    // The timers stop first: events go on while the clip is being finished.
     Timer1->stop();
-    if (CaptureWindow *cw = stationWindows().g_capture_window)
-        cw->stopcap();
+    m_limitTimer->stop();
+    m_ranMs = recordingMs();
+    m_startMs = -1;
+    CaptureWindow *cw = stationWindows().g_capture_window;
+    // The clip is kept only where the stop put it in place, in the folder it was recorded in.
+    const bool placed = cw ? cw->stopcap() : QFileInfo::exists(clip);
     cliprecorder::noteRecording(QString());
     video_refresh();
     lb_tishi->setText(QStringLiteral("已经停止"));
-    if (!clip.isEmpty() && !QFileInfo::exists(clip)) {
-        const QString why = stationWindows().g_capture_window && stationWindows().g_capture_window->video() ? stationWindows().g_capture_window->video()->lastError() : QString();
+    if (!clip.isEmpty() && !placed) {
+        const QString why = cw && cw->video() ? cw->video()->lastError() : QString();
         msgbox(QStringLiteral("录像未能保存：%1").arg(why), MB_OK, MB_EXCLAMATION, QString(), this);
     }
     return true;
@@ -310,8 +366,7 @@ void w_capvideo::stoplu()
 void w_capvideo::Timer1_Timer()
 {
     ++m_seconds;
-    if (appState().g_recording_flag && cliprecorder::limitReached(m_seconds, Combo1->currentText()))
-        endRecording();
+    checkLimit(true);
 }
 
 void w_capvideo::clear_video()
@@ -321,7 +376,7 @@ void w_capvideo::clear_video()
         endRecording();
     const QString folder = m_folder.isEmpty() ? cliprecorder::clipFolder() : m_folder;
     for (const QString &clip : cliprecorder::clips(folder))
-        QFile::remove(folder + clip);
+        QFile::remove(childPath(folder, clip));
     video_refresh();
     m_selected.clear();
 }
@@ -342,7 +397,7 @@ void w_capvideo::Command4_Click()
         info(QStringLiteral("请选择要删除的文件！"), this);
         return;
     }
-    QFile::remove(m_folder + m_selected);
+    QFile::remove(childPath(m_folder, m_selected));
     video_refresh();
     m_selected.clear();
 }
@@ -353,7 +408,7 @@ void w_capvideo::Command6_Click()
         info(QStringLiteral("请选择要另存的文件！"), this);
         return;
     }
-    const QString source = m_folder + m_selected;
+    const QString source = childPath(m_folder, m_selected);
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     QString target = dlgSaveFile(QString(), desktop, QStringLiteral("*.avi (*.avi)"), this);
     if (target.isEmpty())

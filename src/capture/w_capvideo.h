@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class ExamDocument;
 class QComboBox;
@@ -71,6 +72,12 @@ public:
     // The clip the running recording writes ("" while none runs).
     QString recordingClip() const { return m_recording; }
     qint64 seconds() const { return m_seconds; }
+    // Milliseconds the running recording has run, on an elapsed clock; the last one's when it
+    // was stopped, while none runs.
+    qint64 recordingMs() const;
+    // Tests replace the elapsed clock (milliseconds, only differences count); an empty
+    // function gives it back.
+    static void setClockForTesting(std::function<qint64()> nowMs);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -80,6 +87,12 @@ private:
     explicit w_capvideo(QWidget *owner);
     // Ends a running recording; false when none ran. Says so when the clip could not be kept.
     bool endRecording();
+    // Ends the recording once the minute limit is reached, else arms m_limitTimer for the
+    // moment it will be; a limit that is no number waits for the next tick.
+    void checkLimit(bool tick);
+    QTimer *m_limitTimer = nullptr;
+    qint64 m_startMs = -1;             // the clock at the start of the running recording
+    qint64 m_ranMs = 0;                // how long the last recording ran
 
     QString m_folder, m_selected, m_recording;
     // The examination whose folder the running recording writes into.

@@ -120,10 +120,9 @@ void w_videosdk::luzhi(const QString &luzhiname)
         m_video->startRecording(luzhiname);
 }
 
-void w_videosdk::stopcap()
+bool w_videosdk::stopcap()
 {
-    if (isActiveBackend())
-        m_video->stopRecording();
+    return !isActiveBackend() || !m_video->isRecording() || m_video->stopRecording();
 }
 
 void w_videosdk::showMissingNotice()

@@ -16,7 +16,7 @@ public:
     void cam_ini() override;
     void cap_get() override;
     void luzhi(const QString &luzhiname) override;
-    void stopcap() override;
+    bool stopcap() override;
 
     // The card control (Cam's card members): what the settings dialog is given.
     CaptureCard *card() const { return m_card.get(); }

@@ -1,4 +1,5 @@
 #include "capture/w_videowdm.h"
+#include "platform/savefile.h"
 
 #include "capture/capturecontrols.h"
 #include "capture/dlgconfigwdm.h"
@@ -40,10 +41,9 @@ void w_videowdm::luzhi(const QString &luzhiname)
         m_video->startRecording(luzhiname);
 }
 
-void w_videowdm::stopcap()
+bool w_videowdm::stopcap()
 {
-    if (isActiveBackend())
-        m_video->stopRecording();
+    return !isActiveBackend() || !m_video->isRecording() || m_video->stopRecording();
 }
 
 void w_videowdm::showMissingNotice()
@@ -75,7 +75,7 @@ void w_videowdm::ShowConfigureDialog(int which)
     connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     if (which == 1) {
         for (const QString &d : QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System))
-            list->addItem(QStringLiteral("/dev/") + d);
+            list->addItem(childPath(QStringLiteral("/dev"), d));
         list->addItem(QStringLiteral("test"));
         list->setCurrentText(m_video->device());
     } else {

@@ -10,7 +10,7 @@ public:
     void cam_ini() override;
     void cap_get() override;
     void luzhi(const QString &luzhiname) override;
-    void stopcap() override;
+    bool stopcap() override;
 
     // The control's own configuration dialogs: 1 video source, 2 video format.
     void ShowConfigureDialog(int which);

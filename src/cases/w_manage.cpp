@@ -1,4 +1,5 @@
 #include "cases/w_manage.h"
+#include "platform/savefile.h"
 #include "widgets/ownedwindow.h"
 
 #include "cases/batchprint.h"
@@ -503,7 +504,7 @@ void w_manage::exbt_play_Click()
         msgbox(QStringLiteral("录像播放窗口还没有提供，不能播放录像。"), MB_OK, MB_INFORMATION, QString(), this);
         return;
     }
-    cases::caseHooks().playClip(File1Path + manage_clip, this);
+    cases::caseHooks().playClip(childPath(File1Path, manage_clip), this);
 }
 
 void w_manage::exbt_tj_Click()

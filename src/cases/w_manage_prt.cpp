@@ -1,4 +1,5 @@
 #include "cases/w_manage_prt.h"
+#include "platform/savefile.h"
 
 #include "cases/caselist.h"
 #include "model/appstate.h"
@@ -244,7 +245,7 @@ void w_manage_prt::connectCommands()
 {
     connect(Text1, &QLineEdit::textChanged, this, &w_manage_prt::Text1_Change);
     connect(File1, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *it) { s_loadstyle(cases::listStyleFolder() + it->text()); });
+            [this](QListWidgetItem *it) { s_loadstyle(childPath(cases::listStyleFolder(), it->text())); });
     connect(Command4, &QPushButton::clicked, this, &w_manage_prt::Command4_Click);
     connect(Command5, &QPushButton::clicked, this, &w_manage_prt::Command5_Click);
     connect(Command1, &QPushButton::clicked, this, [this] { prints(); });
@@ -271,7 +272,7 @@ void w_manage_prt::Form_Load()
     refreshStyles();
     if (File1->count() > 0) {
         File1->setCurrentRow(0);
-        s_loadstyle(cases::listStyleFolder() + File1->item(0)->text());
+        s_loadstyle(childPath(cases::listStyleFolder(), File1->item(0)->text()));
     } else {
         redrawPreview();
     }
@@ -365,7 +366,7 @@ void w_manage_prt::Command4_Click()
 void w_manage_prt::Command5_Click()
 {
     if (QListWidgetItem *it = File1->currentItem())
-        QFile::remove(cases::listStyleFolder() + it->text());
+        QFile::remove(childPath(cases::listStyleFolder(), it->text()));
     refreshStyles();
 }
 

@@ -230,7 +230,7 @@ bool holdLeftovers(const Leftovers &left, const QString &item, QString *why)
     }
     QStringList failed;
     const auto move = [&](const QString &from, const QString &name) {
-        if (!QFile::rename(from, folder + name))
+        if (!QFile::rename(from, childPath(folder, name)))
             failed << QDir::toNativeSeparators(from);
     };
     for (int k = 0; k < left.stills.size(); ++k)

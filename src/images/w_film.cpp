@@ -1,4 +1,5 @@
 #include "images/w_film.h"
+#include "platform/savefile.h"
 
 #include "model/appstate.h"
 #include "images/sizing/cropshape.h"
@@ -134,7 +135,7 @@ void w_film::playFile(const QString &fileName)
     const auto found = File1->findItems(fileName, Qt::MatchExactly);
     if (!found.isEmpty())
         File1->setCurrentItem(found.first());
-    player->setFileName(m_folder + fileName);
+    player->setFileName(childPath(m_folder, fileName));
     // A clip that cannot be played leaves the player black; the list stays usable.
     player->play();
 }
@@ -151,7 +152,9 @@ void w_film::ck1_Click()
     if (!it)
         return;
     player->stop();
-    const QString path = m_folder + it->text();
+    const QString path = childPath(m_folder, it->text());
+    if (path.isEmpty())
+        return;
     // The path goes as one argument to the desktop's own opener: no shell reads it.
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

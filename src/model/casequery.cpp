@@ -1,4 +1,5 @@
 #include "model/casequery.h"
+#include "platform/savefile.h"
 
 #include "model/appstate.h"
 #include "model/reportlayout.h"
@@ -29,7 +30,7 @@ bool namesAnotherPatient(const QString &folder, const QString &patient)
     const QStringList files = QDir(folder).entryList({QStringLiteral("*_report.ini")}, QDir::Files);
     for (const QString &f : files) {
         ReportLayout layout;
-        readReportLayout(folder + f, &layout);
+        readReportLayout(childPath(folder, f), &layout);
         for (const LayoutElement &e : layout.field) {
             if (e.name.trimmed() == zhu::kName && !e.fieldValue.trimmed().isEmpty()
                 && e.fieldValue.trimmed() != patient.trimmed())

@@ -68,6 +68,15 @@ bool isExamFolder(const QString &folder, const QString &number)
     return parts.size() == 2 && month.match(parts[0]).hasMatch() && numberNames(parts[1], number);
 }
 
+QString subfolderOutside(const QString &examFolder)
+{
+    const QString dir = withoutSlash(examFolder) + QLatin1Char('/');
+    for (const QString &sub : {QStringLiteral("image"), QStringLiteral("avi")})
+        if (!inStation(dir + sub))
+            return dir + sub;
+    return {};
+}
+
 QString leadsOutTo(const QString &folder)
 {
     const QString f = QDir::cleanPath(folder);

@@ -17,6 +17,10 @@ bool inStation(const QString &folder);
 // True when folder is <station>/<year>-<month>/<name>/ and inStation; its name the examination
 // number (as the number or written with leading zeros), any number when number is null.
 bool isExamFolder(const QString &folder, const QString &number);
+// The image/ or avi/ of an examination folder that does not lie in the station folder (a link
+// out, or one leading nowhere, at its name): a save of that examination would record stills or
+// clips kept outside. Empty when both lie in it (or are not there yet).
+QString subfolderOutside(const QString &examFolder);
 // Where folder really is when links take it elsewhere (native separators); empty otherwise.
 QString leadsOutTo(const QString &folder);
 // What the operator is told of an examination folder that is no examination folder of the

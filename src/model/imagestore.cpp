@@ -152,8 +152,23 @@ bool refusedNow(const ImageStore &store, QString *refused)
 }
 } // namespace
 
+namespace {
+std::function<void(const QString &)> &stillWrittenHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+} // namespace
+
+void ImageStore::setStillWrittenHookForTesting(std::function<void(const QString &tempPath)> hook)
+{
+    stillWrittenHook() = std::move(hook);
+}
+
 QString ImageStore::placeAside(const QString &tempPath, bool capture, bool listEmpty, QString *refused) const
 {
+    if (stillWrittenHook())
+        stillWrittenHook()(tempPath);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString name = capture ? nextCaptureName(listEmpty) : nextImportName();
         // The folder may have been replaced by a link while the still was written.
@@ -297,7 +312,7 @@ int ImageStore::restoreAll() const
     for (const QString &f : plainFiles()) {
         if (!f.endsWith(QLatin1String(".del"), Qt::CaseInsensitive))
             continue;
-        if (renameNoReplace(path(f), path(restoredName(f))))
+        if (renameNoReplace(childPath(m_dir, f), childPath(m_dir, restoredName(f))))
             ++restored;
     }
     return restored;
@@ -315,7 +330,7 @@ int ImageStore::finishInterrupted() const
         const bool temporary = f.startsWith(QLatin1String(".capture-")) || f.startsWith(QLatin1String(".import-"))
             || aside.match(f).hasMatch();
         if (temporary) {
-            if (QFile::remove(path(f)))
+            if (QFile::remove(childPath(m_dir, f)))
                 ++dealt;
             continue;
         }

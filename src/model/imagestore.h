@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class ImageStore {
 public:
@@ -70,6 +71,10 @@ public:
     // data (its re-encode never ran to the end) is re-encoded as JPEG. Returns how many
     // files were dealt with.
     int finishInterrupted() const;
+
+    // Tests: called with the temporary file of a still once it is written, before it is
+    // renamed into place (a folder can be swapped meanwhile); an empty function ends it.
+    static void setStillWrittenHookForTesting(std::function<void(const QString &tempPath)> hook);
 
 private:
     QString m_dir;

@@ -182,10 +182,12 @@ examsave::Outcome saveExam(w_rpt *report, const records::RecordInput &record, bo
         ExamDocument &doc = record.opened ? openedDocument() : currentDocument();
         examsave::Outcome failed;
         failed.number = record.examId;
-        // Made only where it belongs: a month folder linked out of the station would take it.
-        if (!examsave::isExamFolder(doc.dir(), record.examId)) {
-            failed.error = QDir::toNativeSeparators(QDir::cleanPath(doc.dir()));
-            failed.leadsTo = examsave::leadsOutTo(doc.dir());
+        // Made only where it belongs: a month folder linked out of the station would take it,
+        // and image/ or avi/ linked out would hold its stills and clips outside.
+        const QString outside = examsave::isExamFolder(doc.dir(), record.examId) ? examfolder::subfolderOutside(doc.dir()) : doc.dir();
+        if (!outside.isEmpty()) {
+            failed.error = QDir::toNativeSeparators(QDir::cleanPath(outside));
+            failed.leadsTo = examsave::leadsOutTo(outside);
             return failed;
         }
         QDir().mkpath(doc.dir());

@@ -120,7 +120,7 @@ void copym(const QString &appDir, OldTemplateConversion *result)
     for (const QString &file : filesIn(folder, QStringLiteral("*.boi"))) {
         const QString cls = file.left(file.size() - 4);
         // An old station without parts has no file_tpt: nothing to copy then.
-        if (convertIndex(appDir, folder + file, cls, result)
+        if (convertIndex(appDir, childPath(folder, file), cls, result)
             && QFileInfo(oldRoot(appDir) + QStringLiteral("file_tpt")).isDir())
             CopyPath(oldRoot(appDir) + QStringLiteral("file_tpt/*.*"), store.classFolder(cls),
                      &result->failures);
@@ -132,7 +132,7 @@ void copyc(const QString &appDir, OldTemplateConversion *result)
     const QString folder = oldRoot(appDir) + QStringLiteral("ci/");
     for (const QString &file : filesIn(folder, QStringLiteral("*.ci"))) {
         const QString cls = file.left(file.size() - 3) + QStringLiteral("(词库)");
-        convertIndex(appDir, folder + file, cls, result);
+        convertIndex(appDir, childPath(folder, file), cls, result);
     }
 }
 

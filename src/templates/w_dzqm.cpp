@@ -202,7 +202,7 @@ void w_dzqm::File1_Click()
     const QString name = selectedName();
     QPixmap picture;
     // A file that is no readable picture previews as nothing, and so chooses nothing.
-    if (name.isEmpty() || !picture.load(folder() + name))
+    if (name.isEmpty() || !picture.load(childPath(folder(), name)))
         pic_see->clear();
     else
         pic_see->setPixmap(picture);
@@ -270,7 +270,7 @@ void w_dzqm::Command2_Click()
     if (!m_layoutPath.isEmpty()
         && ini_read(QStringLiteral("line"), layoutKey(), m_layoutPath) == reference(name))
         ini_write(QStringLiteral("line"), layoutKey(), reference(kDefault), m_layoutPath);
-    QFile::remove(folder() + name);
+    QFile::remove(childPath(folder(), name));
     refreshList();
 }
 

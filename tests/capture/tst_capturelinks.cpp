@@ -191,6 +191,76 @@ private Q_SLOTS:
             return;
         QVERIFY2(write(writer), qPrintable(DialogSeam::messages().join(QLatin1Char('\n'))));
     }
+
+    // The examination's folder (or its month folder, or its avi/) moved away while a clip
+    // records, a link or another folder left in its place: the stop puts no clip through the
+    // link nor anywhere but the folder the recording was made in, and only while that is still
+    // the examination's; otherwise the recording stays as it was written, under its hidden
+    // name, and the operator is told where. With the folders back, the next clip is kept.
+    void clipStopChecksItsFolderAgain_data()
+    {
+        QTest::addColumn<QString>("moved");      // examination, month, avi
+        QTest::addColumn<bool>("linked");        // a link in its place, else a new empty folder
+        QTest::addColumn<QString>("said");
+        const QString outside = QStringLiteral("工作站文件夹之外");
+        const QString replaced = QStringLiteral("在录制时被移走或替换");
+        QTest::newRow("examination folder, link") << "examination" << true << outside;
+        QTest::newRow("month folder, link") << "month" << true << outside;
+        QTest::newRow("avi, link") << "avi" << true << outside;
+        QTest::newRow("avi, another folder") << "avi" << false << replaced;
+        QTest::newRow("examination folder, another folder") << "examination" << false << replaced;
+    }
+    void clipStopChecksItsFolderAgain()
+    {
+        QFETCH(QString, moved);
+        QFETCH(bool, linked);
+        QFETCH(QString, said);
+        if (VideoSource::recordingEncoders().isEmpty())
+            QSKIP("no encoder for AVI recordings is installed");
+        inputHooks().recorderToggle();   // F5
+        QVERIFY(appState().g_recording_flag);
+        const QString avi = examDir() + QStringLiteral("avi/");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(avi + QStringLiteral(".1.avi.part")).size() > 0, 10000);
+
+        QTemporaryDir outside;
+        const QString folder = QDir::cleanPath(examDir() + (moved == QLatin1String("month") ? QStringLiteral("..")
+                                                            : moved == QLatin1String("avi") ? QStringLiteral("avi")
+                                                                                             : QString()));
+        const QString there = outside.filePath(QFileInfo(folder).fileName());
+        QVERIFY(QDir().rename(folder, there));
+        QVERIFY(linked ? QFile::link(there, folder) : QDir().mkpath(avi));
+        const QString written = QDir(there).filePath(
+            moved == QLatin1String("month") ? QStringLiteral("1/avi/.1.avi.part")
+            : moved == QLatin1String("avi") ? QStringLiteral(".1.avi.part") : QStringLiteral("avi/.1.avi.part"));
+        QVERIFY(QFileInfo(written).isFile());
+
+        DialogSeam::reset();
+        inputHooks().recorderToggle();   // F5 stops
+        QVERIFY(!appState().g_recording_flag);
+        const QStringList told = DialogSeam::messages();
+        QVERIFY2(told.size() == 1 && told.first().startsWith(QStringLiteral("录像未能保存")) && told.first().contains(said)
+                     && told.first().contains(QDir::toNativeSeparators(QDir::cleanPath(avi)))
+                     && told.first().contains(QDir::toNativeSeparators(written)),
+                 qPrintable(told.join(QLatin1Char('\n'))));
+        // Nowhere a clip: the recording as the muxer ended it, under its hidden name.
+        const QMap<QString, QByteArray> out = contentsOf(outside.path());
+        for (auto it = out.begin(); it != out.end(); ++it)
+            QVERIFY2(!it.key().endsWith(QLatin1String(".avi")), qPrintable(it.key()));
+        QVERIFY(QFileInfo(written).size() > 0);
+        if (!linked)
+            QCOMPARE(QDir(avi).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
+
+        // Back in place: the next clip is recorded and kept.
+        QVERIFY(linked ? QFile::remove(folder) : QDir(folder).removeRecursively());
+        QVERIFY(QDir().rename(there, folder));
+        DialogSeam::reset();
+        inputHooks().recorderToggle();
+        QVERIFY(appState().g_recording_flag);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(avi + QStringLiteral(".2.avi.part")).size() > 0, 10000);
+        inputHooks().recorderToggle();
+        QVERIFY2(DialogSeam::messages().isEmpty(), qPrintable(DialogSeam::messages().join(QLatin1Char('\n'))));
+        QVERIFY(QFileInfo(avi + QStringLiteral("2.avi")).isFile());
+    }
 };
 
 QTEST_MAIN(TestCaptureLinks)

@@ -118,22 +118,78 @@ private Q_SLOTS:
     void minuteLimit_data()
     {
         QTest::addColumn<QString>("minutes");
-        QTest::addColumn<int>("seconds");
+        QTest::addColumn<qint64>("elapsedMs");
         QTest::addColumn<bool>("reached");
-        QTest::newRow("1 at 60") << "1" << 60 << false;
-        QTest::newRow("1 at 61") << "1" << 61 << true;
-        QTest::newRow("60 at 3600") << "60" << 3600 << false;
-        QTest::newRow("60 at 3601") << "60" << 3601 << true;
-        QTest::newRow("letters") << "ab" << 1 << true;
-        QTest::newRow("empty") << "" << 1 << true;
-        QTest::newRow("too large") << "1e12" << 1 << true;
+        QTest::newRow("1 at 59.999 s") << "1" << qint64(59999) << false;
+        QTest::newRow("1 at 60 s") << "1" << qint64(60000) << true;
+        QTest::newRow("60 at 3599.999 s") << "60" << qint64(3599999) << false;
+        QTest::newRow("60 at 3600 s") << "60" << qint64(3600000) << true;
+        QTest::newRow("1.4 rounds to 1") << "1.4" << qint64(60000) << true;
+        QTest::newRow("1.6 rounds to 2") << "1.6" << qint64(119999) << false;
+        QTest::newRow("letters") << "ab" << qint64(1) << true;
+        QTest::newRow("empty") << "" << qint64(1) << true;
+        QTest::newRow("too large") << "1e12" << qint64(1) << true;
     }
     void minuteLimit()
     {
         QFETCH(QString, minutes);
-        QFETCH(int, seconds);
+        QFETCH(qint64, elapsedMs);
         QFETCH(bool, reached);
-        QCOMPARE(cliprecorder::limitReached(seconds, minutes), reached);
+        QCOMPARE(cliprecorder::limitReached(elapsedMs, minutes), reached);
+    }
+
+    // The minute limit ends a recording at its time on an elapsed clock, within a frame,
+    // however the one-second ticks fall (early or late): five clips in a row on a clock the
+    // test moves, none ended before 60 s, each as soon as its 60 s are reached, each kept.
+    void limitStopsWithinAFrame()
+    {
+        if (VideoSource::recordingEncoders().isEmpty())
+            QSKIP("no encoder for AVI recordings is installed");
+        loadCaptureWindow();
+        w_capvideo *rec = w_capvideo::instance();
+        rec->Combo1->setCurrentText(QStringLiteral("1"));
+        auto *limit = rec->findChild<QTimer *>(QStringLiteral("limitTimer"));
+        QVERIFY(limit);
+        const qint64 frameMs = 1000 / VideoSource::Options().framerate;
+        qint64 now = 5000000;
+        struct Reset {
+            ~Reset() { w_capvideo::setClockForTesting({}); }
+        } reset;
+        w_capvideo::setClockForTesting([&now] { return now; });
+        for (int clip = 1; clip <= 5; ++clip) {
+            const qint64 start = now;
+            QVERIFY(rec->cmd_luzhi());
+            QVERIFY(limit->isActive());
+            QCOMPARE(limit->interval(), 60000);
+            // Coarse ticks: a little early each (59 of them fall before 59 s), then one at
+            // the last millisecond before the limit.
+            for (int tick = 1; tick < 60; ++tick) {
+                now += 999;
+                rec->Timer1_Timer();
+            }
+            now = start + 59999;
+            rec->Timer1_Timer();
+            QVERIFY(appState().g_recording_flag);
+            QCOMPARE(limit->interval(), 1);
+            // The limit's own timer comes, late by less than a frame: it ends the clip then.
+            now = start + 60000 + (clip - 1) * frameMs / 5;
+            QTRY_VERIFY_WITH_TIMEOUT(!appState().g_recording_flag, 5000);
+            QCOMPARE(rec->recordingMs(), 60000 + (clip - 1) * frameMs / 5);
+            QCOMPARE(rec->lb_tishi->text(), QStringLiteral("已经停止"));
+            QVERIFY(QFileInfo(m_exam + QStringLiteral("avi/%1.avi").arg(clip)).size() > 0);
+            now += 10000;
+        }
+        // On the real clock, made to stand 59.3 s past the start once it has begun: the clip
+        // ends at 60 s, not at the next tick (60.3 s).
+        QElapsedTimer real;
+        real.start();
+        int reads = 0;
+        w_capvideo::setClockForTesting([&real, &reads] { return reads++ == 0 ? 0 : real.elapsed() + 59300; });
+        QVERIFY(rec->cmd_luzhi());
+        QTRY_VERIFY_WITH_TIMEOUT(!appState().g_recording_flag, 5000);
+        // A loaded machine may run the stop a little late; never early, never at a tick.
+        QVERIFY2(rec->recordingMs() >= 60000 && rec->recordingMs() < 60250, qPrintable(QString::number(rec->recordingMs())));
+        QVERIFY(QFileInfo(m_exam + QStringLiteral("avi/6.avi")).size() > 0);
     }
 
     void recordPlayAndGrab()

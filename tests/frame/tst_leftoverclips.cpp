@@ -3,6 +3,7 @@
 // it with the stills: kept, it is a clip of the examination on screen; not kept, it moves into
 // the holding area. A recording that holds no frame is said and kept or moved as it is.
 #include "common/cliprecording.h"
+#include "common/foldercontents.h"
 #include "common/stationfixture.h"
 #include "frame/startup/w_qidong.h"
 #include "images/precapture.h"
@@ -147,6 +148,86 @@ private Q_SLOTS:
             QCOMPARE(bytes(where + QStringLiteral("1.avi")), m_rec.finished);
     }
 
+    // A recording whose hidden name is none the recorder gives, as another program can leave
+    // it: made a clip of its own folder under the next clip name, never a file of the program's
+    // current folder (where a name beginning with ':' led, taken for a Qt resource); one whose
+    // name cannot be a path is left as it is. Nothing outside the folder changes.
+    void oddRecordingNamesStayInTheirFolder_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("clip");   // "": left as it is
+        QTest::newRow("colon first") << ".:x.avi.part" << "1.avi";
+        QTest::newRow("two colons") << ".::x.avi.part" << "1.avi";
+        QTest::newRow("colon, number") << ".:1.avi.part" << "1.avi";
+        QTest::newRow("dots") << "...avi.part" << "1.avi";
+        QTest::newRow("dot, then the clip's name") << "..1.avi.part" << "1.avi";
+        QTest::newRow("leading zeros") << ".007.avi.part" << "007.avi";
+        QTest::newRow("backslash") << ".a\\b.avi.part" << "";
+        QTest::newRow("climbing in backslashes") << ".\\..\\..\\x.avi.part" << "";
+    }
+    void oddRecordingNamesStayInTheirFolder()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, clip);
+        const QString avi = monthFolder(stationToday(), appState().g_app_dir) + QStringLiteral("1/avi/");
+        QVERIFY(writeBytes(avi + part, m_rec.cutAlive));
+        // The program's current folder holds files of the names the recording could be given.
+        QTemporaryDir current;
+        QVERIFY(current.isValid());
+        const QString meant = part.mid(1, part.size() - 6);
+        for (const QString &name : {meant, meant.mid(1), QStringLiteral("1.avi"), QStringLiteral(".1.avi.part")})
+            if (!name.isEmpty() && !name.contains(QLatin1Char('/')))
+                QVERIFY(writeBytes(current.path() + QLatin1Char('/') + name, "not a clip"));
+        const QMap<QString, QByteArray> before = contentsOf(current.path());
+        const QString was = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(current.path()));
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(ID_YES);
+        const bool loaded = (new w_qidong)->Form_Load();
+        QVERIFY(QDir::setCurrent(was));
+        QVERIFY(loaded);
+        QCOMPARE(contentsOf(current.path()), before);
+        const QStringList inFolder = QDir(avi).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        if (clip.isEmpty()) {
+            QCOMPARE(inFolder, QStringList{part});
+            QCOMPARE(bytes(avi + part), m_rec.cutAlive);
+            return;
+        }
+        QCOMPARE(inFolder, QStringList{clip});
+        playsTheRecording(avi + clip, false);
+        const QString said = DialogSeam::messages().join(QLatin1Char('|'));
+        QVERIFY2(said.contains(QStringLiteral("上次未保存的检查留下了 1 段录像")), qPrintable(said));
+    }
+
+    // A link at the name the recording was meant to have, leading out of the station (to
+    // nothing yet, or to a file): the clip takes the next clip name in its folder, and nothing
+    // is written where the link points.
+    void linkAtTheMeantNameIsPassedOver_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("link leading nowhere") << true;
+        QTest::newRow("link to a file outside") << false;
+    }
+    void linkAtTheMeantNameIsPassedOver()
+    {
+        QFETCH(bool, dangling);
+        const QString avi = monthFolder(stationToday(), appState().g_app_dir) + QStringLiteral("1/avi/");
+        QVERIFY(writeBytes(avi + QStringLiteral(".1.avi.part"), m_rec.cutAlive));
+        QTemporaryDir outside;
+        const QString pointed = outside.filePath(QStringLiteral("clip.avi"));
+        if (!dangling)
+            QVERIFY(writeBytes(pointed, "theirs"));
+        QVERIFY(QFile::link(pointed, avi + QStringLiteral("1.avi")));
+        const QMap<QString, QByteArray> before = contentsOf(outside.path());
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(ID_YES);
+        QVERIFY((new w_qidong)->Form_Load());
+        QCOMPARE(contentsOf(outside.path()), before);
+        QCOMPARE(QFileInfo(avi + QStringLiteral("1.avi")).symLinkTarget(), pointed);
+        QVERIFY(!QFile::exists(avi + QStringLiteral(".1.avi.part")));
+        playsTheRecording(avi + QStringLiteral("2.avi"), false);
+    }
+
     // A recording of another examination than the one on screen at the next start (one saved,
     // or opened from the list, while it recorded): the recorder's note finds it, and it is
     // offered for that examination. A note that leads anywhere else touches nothing.
@@ -158,6 +239,8 @@ private Q_SLOTS:
         QTest::newRow("saved examination, moved") << "7" << int(ID_NO);
         QTest::newRow("through a link out of the station") << "link" << int(ID_YES);
         QTest::newRow("up out of the station") << "up" << int(ID_YES);
+        QTest::newRow("the examination on screen") << "1" << int(ID_YES);
+        QTest::newRow("its recording gone since") << "gone" << int(ID_YES);
     }
     void recordingOfAnotherExamination()
     {
@@ -166,8 +249,9 @@ private Q_SLOTS:
         const QString station = appState().g_app_dir;
         const QString month = QDir(station).relativeFilePath(monthFolder(stationToday(), station));
         QTemporaryDir outside;
-        QString part = station + month + QStringLiteral("/7/avi/.1.avi.part");
-        QString noted = month + QStringLiteral("/7/avi/.1.avi.part");
+        const QString exam = note == QLatin1String("1") ? note : QStringLiteral("7");
+        QString part = station + month + QStringLiteral("/%1/avi/.1.avi.part").arg(exam);
+        QString noted = month + QStringLiteral("/%1/avi/.1.avi.part").arg(exam);
         if (note == QLatin1String("link")) {
             QVERIFY(QFile::link(outside.path(), station + QStringLiteral("2020-1")));
             part = outside.filePath(QStringLiteral("7/avi/.1.avi.part"));
@@ -176,17 +260,30 @@ private Q_SLOTS:
             part = outside.filePath(QStringLiteral("7/avi/.1.avi.part"));
             noted = QDir(station).relativeFilePath(part);
         }
-        QVERIFY(writeBytes(part, m_rec.cutAlive));
+        if (note == QLatin1String("gone"))
+            QVERIFY(QDir().mkpath(QFileInfo(part).absolutePath()));
+        else
+            QVERIFY(writeBytes(part, m_rec.cutAlive));
         QVERIFY(writeBytes(station + QStringLiteral("recording.jnl"), noted.toUtf8()));
 
         DialogSeam::reset();
         DialogSeam::queueAnswer(answer);
         QVERIFY((new w_qidong)->Form_Load());
         const QString said = DialogSeam::messages().join(QLatin1Char('|'));
-        QVERIFY2(!said.contains(QStringLiteral("上次未保存的检查")), qPrintable(said));
         QVERIFY(!QFile::exists(station + QStringLiteral("recording.jnl")));
+        if (note == QLatin1String("1")) {
+            // The examination on screen: asked once, with what else it left, as its own.
+            QCOMPARE(currentDocument().id(), note);
+            QVERIFY2(!said.contains(QStringLiteral("上次录制到检查")), qPrintable(said));
+            QVERIFY2(said.contains(QStringLiteral("上次未保存的检查留下了 1 段录像")), qPrintable(said));
+            QCOMPARE(DialogSeam::messages().size(), 1);
+            playsTheRecording(QFileInfo(part).absolutePath() + QStringLiteral("/1.avi"), false);
+            QVERIFY(precapture::items().isEmpty());
+            return;
+        }
+        QVERIFY2(!said.contains(QStringLiteral("上次未保存的检查")), qPrintable(said));
         if (note != QLatin1String("7")) {
-            QCOMPARE(bytes(part), m_rec.cutAlive);
+            QCOMPARE(bytes(part), note == QLatin1String("gone") ? QByteArray() : m_rec.cutAlive);
             QVERIFY2(!said.contains(QStringLiteral("录像")), qPrintable(said));
             QVERIFY(precapture::items().isEmpty());
             return;

@@ -223,6 +223,53 @@ private Q_SLOTS:
         QCOMPARE(filesIn(m_dir).size(), 4);
     }
 
+    // The examination's folder or its image/ moved out of the station folder while a still is
+    // written, a link left in its place: the still is not renamed through the link, the
+    // write is refused naming the folder, and nothing of it stays outside.
+    void folderSwappedDuringTheWrite_data()
+    {
+        QTest::addColumn<bool>("capture");
+        QTest::addColumn<bool>("image");   // image/ moved, else the examination's folder
+        QTest::addColumn<bool>("before");  // moved before the write began: nothing is written
+        for (const bool before : {false, true}) {
+            const char *when = before ? "before the write" : "during the write";
+            QTest::addRow("capture, image folder, %s", when) << true << true << before;
+            QTest::addRow("capture, examination folder, %s", when) << true << false << before;
+            QTest::addRow("import, image folder, %s", when) << false << true << before;
+            QTest::addRow("import, examination folder, %s", when) << false << false << before;
+        }
+    }
+    void folderSwappedDuringTheWrite()
+    {
+        QFETCH(bool, capture);
+        QFETCH(bool, image);
+        QFETCH(bool, before);
+        QTemporaryDir outside;
+        const QString folder = QDir::cleanPath(image ? m_dir : m_dir + QStringLiteral(".."));
+        const QString there = outside.filePath(QFileInfo(folder).fileName());
+        const QString src = m_tmp.path() + QStringLiteral("/picked.jpg");
+        touch(src, "picked");
+        int swaps = 0;
+        const auto swap = [&] {
+            ++swaps;
+            QVERIFY(QDir().rename(folder, there));
+            QVERIFY(QFile::link(there, folder));
+        };
+        if (before)
+            swap();
+        ImageStore::setStillWrittenHookForTesting([&](const QString &) { swap(); });
+        ImageStore store(m_dir);
+        QString refused;
+        const QString name = capture ? store.storeCapture(sample(), true, false, &refused) : store.importFile(src, &refused);
+        ImageStore::setStillWrittenHookForTesting({});
+        QCOMPARE(swaps, 1);
+        QCOMPARE(name, QString());
+        QVERIFY2(refused.contains(QDir::toNativeSeparators(QDir::cleanPath(m_dir))) && refused.contains(QStringLiteral("工作站文件夹之外")),
+                 qPrintable(refused));
+        const QString inside = image ? there : there + QStringLiteral("/image");
+        QCOMPARE(filesIn(inside), QStringList());
+    }
+
     // Stills are readable beyond their owner, as the report files beside them are.
     void storedStillsAreReadableByOthers()
     {

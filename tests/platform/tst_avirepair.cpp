@@ -69,6 +69,20 @@ QVector<Chunk> indexed(const QByteArray &avi, qint64 *moviAt = nullptr)
     return out;
 }
 
+// The clip with the frame counts of its header (avih, strh, dmlh, as named) set to count.
+QByteArray withCounts(QByteArray avi, const QList<QByteArray> &which, quint32 count)
+{
+    qint64 head = avi.indexOf("movi");
+    if (head < 0)
+        head = avi.size();
+    for (const QByteArray &name : which) {
+        const qint64 at = avi.indexOf(name) + 8 + (name == "avih" ? 16 : name == "strh" ? 32 : 0);
+        if (at > 8 && at < head)
+            qToLittleEndian<quint32>(count, avi.data() + at);
+    }
+    return avi;
+}
+
 int framesEndingBy(const QVector<Chunk> &chunks, qint64 cut)
 {
     return int(std::count_if(chunks.begin(), chunks.end(), [cut](const Chunk &c) { return c.end() <= cut; }));
@@ -181,6 +195,8 @@ private Q_SLOTS:
             for (const char *cut : {"as the kill left it", "inside the second frame", "at the end of a frame",
                                     "one byte short of a frame", "inside the index the stop writes",
                                     "stopped, before its header", "finished, its index lost",
+                                    "at the end of an odd frame, its pad missing",
+                                    "finished, its counts never written", "finished, its OpenDML count stale",
                                     "finished, before its rename"})
                 QTest::addRow("%s %s", qPrintable(e), cut) << e << QString::fromLatin1(cut);
     }
@@ -218,6 +234,24 @@ private Q_SLOTS:
             frames = all;
         } else if (cut == QLatin1String("finished, its index lost")) {
             data = r.finished.left(r.finished.lastIndexOf("idx1"));
+            frames = all;
+        } else if (cut == QLatin1String("at the end of an odd frame, its pad missing")) {
+            // The pad byte after a chunk of odd size comes with the next chunk: the cut has
+            // the whole frame, and the clip gets the pad.
+            int odd = 5;
+            while (odd < all - 1 && !(r.chunks[odd].size & 1))
+                ++odd;
+            if (odd == all - 1)
+                QSKIP("no frame of odd size in this recording");
+            data = cutAt(r.chunks[odd].end());
+            frames = odd + 1;
+        } else if (cut == QLatin1String("finished, its counts never written")) {
+            // Its sizes and index are there, its header's counts as the recording began: the
+            // counts are what a player reads the length from, so it is no whole clip.
+            data = withCounts(r.finished, {"avih", "strh", "dmlh"}, 0);
+            frames = all;
+        } else if (cut == QLatin1String("finished, its OpenDML count stale")) {
+            data = withCounts(r.finished, {"dmlh"}, quint32(all - 3));
             frames = all;
         } else {
             data = r.finished;
@@ -263,6 +297,112 @@ private Q_SLOTS:
         const qint64 cut = ends[all - 5] + 3;
         clean();
         repairsTo(r, segmented.left(cut), all - 4, false);
+    }
+
+    // A whole clip whose very last chunk, a frame of odd size, ends the file without its pad
+    // byte: taken as it is, not as a cut.
+    void wholeClipWithoutItsLastPad()
+    {
+        const Recording &r = m_recorded.first();
+        const int all = int(r.chunks.size());
+        const QByteArray tag = r.finished.mid(r.chunks[0].pos, 4);
+        const QByteArray frame = r.finished.mid(r.chunks[0].pos + 8, r.chunks[0].size | 1);
+        QByteArray segment = QByteArray("RIFF") + QByteArray(4, '\0') + "AVIXLIST" + QByteArray(4, '\0') + "movi" + tag
+                             + QByteArray(4, '\0') + frame;
+        qToLittleEndian<quint32>(quint32(segment.size() - 8 + 1), segment.data() + 4);
+        qToLittleEndian<quint32>(quint32(segment.size() - 20 + 1), segment.data() + 16);
+        qToLittleEndian<quint32>(quint32(frame.size()), segment.data() + 28);
+        const QByteArray data = withCounts(r.finished, {"dmlh"}, quint32(all + 1)) + segment;
+        QBuffer in(const_cast<QByteArray *>(&data));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const avirepair::Outcome seen = avirepair::inspect(in);
+        QVERIFY(seen.whole);
+        QCOMPARE(seen.frames, all + 1);
+        clean();
+        QVERIFY(writeBytes(part(), data));
+        const avirepair::Outcome o = avirepair::repairFile(part(), clip());
+        QVERIFY2(o.ok && o.whole, qPrintable(o.error));
+        QCOMPARE(bytes(clip()), data);
+        QVERIFY(!QFile::exists(part()));
+    }
+
+    // Frames past what the superindex has room for: the clip keeps as many segments as it can
+    // index, its header untouched around the superindex, and plays their frames.
+    void clipBeyondTheSuperindex()
+    {
+        const Recording &r = m_recorded.first();
+        const int all = int(r.chunks.size());
+        const QByteArray head = r.cutAlive.left(r.movi);
+        // The room the recorder keeps for it in the stream's list: a JUNK chunk while it
+        // records, "indx" once it has ended.
+        const qint64 strl = head.indexOf("strl");
+        qint64 indx = head.indexOf("indx", strl);
+        if (const qint64 junk = head.indexOf("JUNK", strl); junk > strl && (indx < 0 || junk < indx))
+            indx = junk;
+        if (strl < 0 || indx < 0 || head.indexOf("dmlh") < 0)
+            QSKIP("the recorder left no superindex");
+        const int room = int((u32(head, indx + 4) - 24) / 16);
+        if (room < 2 || room >= all)
+            QSKIP("the recording is too short to fill the superindex");
+        QBuffer in, out;
+        QByteArray cutAlive = r.cutAlive.left(r.movi + 4) + r.finished.mid(r.movi + 4);
+        in.setBuffer(&cutAlive);
+        QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        const avirepair::Outcome o = avirepair::rebuild(in, out, 1);   // a segment for each frame
+        QVERIFY2(o.ok, qPrintable(o.error));
+        QCOMPARE(o.frames, room);
+        const QByteArray clipped = out.data();
+        QCOMPARE(int(clipped.count("AVIXLIST")), room - 1);
+        QCOMPARE(clipped.mid(indx, 4), QByteArray("indx"));
+        QCOMPARE(u32(clipped, indx + 12), quint32(room));   // entries in use
+        // What follows the superindex in the header is as the recorder wrote it, with the count.
+        const qint64 after = indx + 8 + u32(head, indx + 4);
+        const qint64 movi = head.size() - 8;   // "LIST" and the movi list's size end the head
+        QCOMPARE(clipped.mid(after, movi - after), withCounts(head, {"dmlh"}, quint32(room)).mid(after, movi - after));
+        clean();
+        QVERIFY(writeBytes(clip(), clipped));
+        const clipdecode::Played p = clipdecode::play(clip());
+        QCOMPARE(p.count(), room);
+        QCOMPARE(p.frames, r.played.frames.mid(0, room));
+    }
+
+    // A link at the clip's name, leading nowhere or to a file outside: nothing is written
+    // where it points, the link and the recording stay, and the name is said to be taken.
+    void linkAtTheClipNameIsRefused_data()
+    {
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("cut, link leading nowhere") << false << true;
+        QTest::newRow("cut, link to a file") << false << false;
+        QTest::newRow("whole, link leading nowhere") << true << true;
+        QTest::newRow("whole, link to a file") << true << false;
+    }
+    void linkAtTheClipNameIsRefused()
+    {
+        QFETCH(bool, whole);
+        QFETCH(bool, dangling);
+        const Recording &r = m_recorded.first();
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        const QString pointed = outside.filePath(QStringLiteral("taken.avi"));
+        if (!dangling)
+            QVERIFY(writeBytes(pointed, "theirs"));
+        clean();
+        const QByteArray data = whole ? r.finished : r.cutAlive;
+        QVERIFY(writeBytes(part(), data));
+        QVERIFY(QFile::link(pointed, clip()));
+        const avirepair::Outcome o = avirepair::repairFile(part(), clip());
+        QVERIFY(!o.ok);
+        QCOMPARE(o.error, QStringLiteral("1.avi 已经存在"));
+        QCOMPARE(QFileInfo(clip()).symLinkTarget(), pointed);
+        QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden),
+                 dangling ? QStringList() : QStringList{QStringLiteral("taken.avi")});
+        if (!dangling)
+            QCOMPARE(bytes(pointed), QByteArray("theirs"));
+        QCOMPARE(bytes(part()), data);
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*1.avi*")}, QDir::Files | QDir::Hidden | QDir::System),
+                 (QStringList{QStringLiteral(".1.avi.part"), QStringLiteral("1.avi")}));
+        QFile::remove(clip());
     }
 
     // Nothing a clip could be made of: said, and the file stays as it was, no clip is made.

@@ -151,6 +151,8 @@ private Q_SLOTS:
         QTest::newRow("folder with its slash") << "/st/image/" << "1.bmp" << "/st/image/1.bmp";
         QTest::newRow("hidden") << "/st" << ".3.avi.part" << "/st/.3.avi.part";
         QTest::newRow("colon first") << "/st" << ":x.saving" << "/st/:x.saving";
+        QTest::newRow("hidden, colon") << "/st/avi/" << ".:x.avi.part" << "/st/avi/.:x.avi.part";
+        QTest::newRow("resource path") << "/st" << ":/res" << "";
         QTest::newRow("colon folder") << ":res" << "a" << "./:res/a";
         QTest::newRow("dots inside") << "/st" << "a..b" << "/st/a..b";
         QTest::newRow("parent") << "/st" << ".." << "";

@@ -1436,6 +1436,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("link");
         QTest::newRow("examination folder") << "folder";
         QTest::newRow("month folder") << "month";
+        QTest::newRow("image folder") << "image";
+        QTest::newRow("clip folder") << "avi";
         QTest::newRow("staged layout, at the save") << "staged";
         QTest::newRow("staged layout, at the start") << "staged at start";
     }
@@ -1447,7 +1449,9 @@ private Q_SLOTS:
         reportdocs::newBg();
         const QString id = cur.id();
         QTemporaryDir outside;
-        QString moved = QDir::cleanPath(link == QLatin1String("month") ? monthDir() : cur.dir());
+        const bool sub = link == QLatin1String("image") || link == QLatin1String("avi");
+        QString moved = QDir::cleanPath(link == QLatin1String("month") ? monthDir() : sub ? cur.dir() + link : cur.dir());
+        QVERIFY(!sub || QDir().mkpath(moved));
         const QString staged = examsave::stagedPath(savedLayoutPath(cur.dir(), cur.templ()));
         const QString victim = outside.filePath(QStringLiteral("victim.ini"));
         if (link.startsWith(QLatin1String("staged"))) {
@@ -1479,7 +1483,7 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(!saved);
-        const QString folder = QDir::toNativeSeparators(QDir::cleanPath(cur.dir()));
+        const QString folder = QDir::toNativeSeparators(sub ? moved : QDir::cleanPath(cur.dir()));
         QVERIFY2(said().startsWith(QStringLiteral("写出错！")) && said().contains(folder)
                      && said().contains(QStringLiteral("工作站文件夹之外"))
                      && said().contains(QStringLiteral("标识号为 %1 的检查没有保存").arg(id)),
@@ -1488,6 +1492,8 @@ private Q_SLOTS:
         QVERIFY(cur.modified());
         QVERIFY(!QFile::exists(examsave::journalPath()));
         verifyFirstKept(link == QLatin1String("month") ? outside.filePath(QFileInfo(moved).fileName()) + QLatin1Char('/') : QString());
+        if (sub)
+            return;
         // The next start names the folder and does not run on it, nor make it there.
         if (link == QLatin1String("month")) {
             QVERIFY(QDir(outside.filePath(QFileInfo(moved).fileName() + QLatin1Char('/') + id)).removeRecursively());

@@ -1,4 +1,5 @@
 #include "frame/settings/lookskeys.h"
+#include "platform/savefile.h"
 
 #include "platform/db.h"
 #include "platform/dbcopy.h"
@@ -113,7 +114,7 @@ QStringList runSystemInit(const QString &appDir, QString *snapshot, QWidget *own
     for (const QFileInfo &f : copies) {
         if (isSysInitSnapshot(f.fileName()))
             continue;
-        if (!QFile::remove(f.absoluteFilePath()))
+        if (!QFile::remove(childPath(saveDir, f.fileName())))
             failed << QStringLiteral("备份 %1 未能删除").arg(f.fileName());
     }
 

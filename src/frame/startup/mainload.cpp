@@ -266,10 +266,10 @@ void MainLoad::takeUpNotedRecording()
         precapture::Leftovers left;
         if (!r.repaired.isEmpty()) {
             what = QStringLiteral("在录制时中断，已修复到中断前的最后一个完整画面：%1").arg(r.repaired.first());
-            left.clips << avi + r.repaired.first();
+            left.clips << childPath(avi, r.repaired.first());
         } else if (!r.finished.isEmpty()) {
             what = QStringLiteral("在停止时中断，已完整保存：%1").arg(r.finished.first());
-            left.clips << avi + r.finished.first();
+            left.clips << childPath(avi, r.finished.first());
         } else {
             what = QStringLiteral("未能修复，原样保留：%1").arg(r.unplayable.value(0));
             left.unplayable << part;

@@ -1,18 +1,22 @@
 #include "platform/video/avirepair.h"
 
 #include "platform/log.h"
-#include "platform/savefile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QTemporaryFile>
 #include <QVector>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace avirepair {
 
@@ -441,6 +445,51 @@ Outcome rebuild(QIODevice &in, QIODevice &out, qint64 segmentBytes)
     return o;
 }
 
+namespace {
+
+// Puts from at to, never over anything at to (a link there included, which is neither
+// followed nor replaced); errno set on failure.
+bool renameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: asked first, the way the clip's name was checked.
+    struct stat st {};
+    if (::lstat(t.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(f.constData(), t.constData()) == 0;
+}
+
+// The rebuilt clip, written beside to under a hidden name of its own (made new, so nothing
+// at to, a link above all, is opened), synced, then renamed to to.
+bool writeBeside(const QString &to, const std::function<bool(QIODevice &)> &write, QString *why)
+{
+    const QFileInfo target(to);
+    QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!tmp.open()) {
+        *why = tmp.errorString();
+        return false;
+    }
+    if (!write(tmp) || !tmp.flush() || ::fsync(tmp.handle()) != 0) {
+        *why = tmp.error() != QFileDevice::NoError ? tmp.errorString() : QStringLiteral("write failed");
+        return false;
+    }
+    tmp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (!renameNoReplace(tmp.fileName(), to)) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    tmp.setAutoRemove(false);
+    return true;
+}
+
+} // namespace
+
 Outcome repairFile(const QString &from, const QString &to, qint64 segmentBytes)
 {
     Outcome o;
@@ -449,6 +498,8 @@ Outcome repairFile(const QString &from, const QString &to, qint64 segmentBytes)
         o.error = QStringLiteral("无法读取：%1").arg(in.errorString());
         return o;
     }
+    // A link at the clip's name, one that leads nowhere too, is not the free name asked for:
+    // writing there would put the clip where the link points.
     if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) {
         o.error = QStringLiteral("%1 已经存在").arg(QFileInfo(to).fileName());
         return o;
@@ -456,16 +507,17 @@ Outcome repairFile(const QString &from, const QString &to, qint64 segmentBytes)
     o = inspect(in);
     if (o.whole) {
         in.close();
-        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        if (!renameNoReplace(from, to)) {
             o.ok = false;
-            o.error = QStringLiteral("无法改名为 %1").arg(QFileInfo(to).fileName());
+            o.error = errno == EEXIST ? QStringLiteral("%1 已经存在").arg(QFileInfo(to).fileName())
+                                      : QStringLiteral("无法改名为 %1").arg(QFileInfo(to).fileName());
         }
         return o;
     }
     if (!o.ok)
         return o;
     QString why;
-    if (!writeStreamAside(to, [&](QIODevice &out) { o = rebuild(in, out, segmentBytes); return o.ok; }, &why)) {
+    if (!writeBeside(to, [&](QIODevice &out) { o = rebuild(in, out, segmentBytes); return o.ok; }, &why)) {
         if (o.ok || o.error.isEmpty())
             o.error = QStringLiteral("修复后的录像无法写出：%1").arg(why);
         o.ok = false;

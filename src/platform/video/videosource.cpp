@@ -17,9 +17,12 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -424,14 +427,31 @@ bool VideoSource::startRecordingTo(const QString &path)
         return false;
     }
     const QFileInfo target(path);
-    if (!QFileInfo(target.absolutePath()).isDir()) {
-        m_error = QStringLiteral("no folder %1").arg(target.absolutePath());
+    // The folder is held from here on: the file is made in it, and finished and renamed in it
+    // at the stop, whatever a link put at its name or above it later leads to.
+    m_recFolder = target.absolutePath();
+    m_recDirFd = ::open(QFile::encodeName(m_recFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_recDirFd < 0) {
+        m_error = QStringLiteral("no folder %1").arg(m_recFolder);
         return false;
     }
     // Written under a hidden name and renamed when complete, so that a clip listed in the
     // folder is always a whole file.
-    m_recTarget = target.absoluteFilePath();
-    m_recPartial = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+    m_recName = target.fileName();
+    m_recPartName = QLatin1Char('.') + m_recName + QStringLiteral(".part");
+    if (const QString refused = folderRefusal(); !refused.isEmpty()) {
+        m_error = refused;
+        releaseRecordingFiles();
+        return false;
+    }
+    // Made new in the held folder, never through a link at its name.
+    m_recFileFd = ::openat(m_recDirFd, QFile::encodeName(m_recPartName).constData(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (m_recFileFd < 0) {
+        m_error = QStringLiteral("%1: %2").arg(m_recPartName, QString::fromLocal8Bit(std::strerror(errno)));
+        releaseRecordingFiles();
+        return false;
+    }
 
     GstElement *pipeline = gst_pipeline_new("record");
     GstElement *src = make("appsrc");
@@ -444,6 +464,8 @@ bool VideoSource::startRecordingTo(const QString &path)
             if (e)
                 gst_object_unref(e);
         m_error = QStringLiteral("recording elements are missing");
+        ::unlinkat(m_recDirFd, QFile::encodeName(m_recPartName).constData(), 0);
+        releaseRecordingFiles();
         return false;
     }
     // The clip's rate is the stream's; a device that announces none is taken as 25 frames.
@@ -468,14 +490,16 @@ bool VideoSource::startRecordingTo(const QString &path)
         gst_util_set_object_arg(G_OBJECT(encoder), "speed-preset", "ultrafast");
     // Each frame goes to the file as the muxer gives it, not kept in a buffer of the process:
     // a kill loses no more than the frame under way.
-    g_object_set(sink, "location", QFile::encodeName(m_recPartial).constData(), nullptr);
+    // The sink opens the very file made above (the system's name of the open file, no path).
+    g_object_set(sink, "location", QStringLiteral("/proc/self/fd/%1").arg(m_recFileFd).toLatin1().constData(), nullptr);
     gst_util_set_object_arg(G_OBJECT(sink), "buffer-mode", "unbuffered");
     gst_bin_add_many(GST_BIN(pipeline), src, convert, encoder, mux, sink, nullptr);
     if (!gst_element_link_many(src, convert, encoder, mux, sink, nullptr)
         || gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         m_error = busError(pipeline);
         stopAndDrop(pipeline);
-        QFile::remove(m_recPartial);
+        ::unlinkat(m_recDirFd, QFile::encodeName(m_recPartName).constData(), 0);
+        releaseRecordingFiles();
         return false;
     }
     m_recPipeline = pipeline;
@@ -513,8 +537,6 @@ bool VideoSource::stopRecording()
     }
     GstElement *pipeline = static_cast<GstElement *>(m_recPipeline);
     m_recPipeline = nullptr;
-    // Kept apart: a recording started while this one is finishing gets names of its own.
-    const QString partial = m_recPartial, target = m_recTarget;
     gst_app_src_end_of_stream(GST_APP_SRC(src));
     // The muxer writes the index at the end of the stream: wait for it, while the window
     // goes on painting and the live picture on running (user input waits, so that nothing
@@ -533,28 +555,55 @@ bool VideoSource::stopRecording()
         gst_message_unref(msg);
     gst_object_unref(bus);
     stopAndDrop(pipeline);
-    if (!ok) {
+    // On the disk before its name: a power cut after the rename must not leave a clip of holes.
+    ::fsync(m_recFileFd);
+    // Asked again as at the start: a folder moved away or swapped for a link meanwhile takes no
+    // clip; the recording stays under its hidden name where it was written, and that is said.
+    const QString held = QStringLiteral("/proc/self/fd/%1/").arg(m_recDirFd);
+    bool placed = false;
+    if (const QString refused = folderRefusal(); !refused.isEmpty()) {
+        const QString where = QFileInfo(held + m_recPartName).canonicalFilePath();
+        m_error = QStringLiteral("%1。录制的文件留在 %2").arg(refused, QDir::toNativeSeparators(where.isEmpty() ? m_recPartName : where));
+    } else if (!ok) {
         // The muxer did not finish the file: what it wrote is made a clip up to its last
         // whole frame; a recording without one stays as it is, for the next start to offer.
-        const avirepair::Outcome repaired = avirepair::repairFile(partial, target);
-        if (!repaired.ok) {
+        // Both names are taken in the held folder.
+        const avirepair::Outcome repaired = avirepair::repairFile(held + m_recPartName, held + m_recName);
+        if (!repaired.ok)
             m_error = QStringLiteral("the recording could not be completed (%1)").arg(repaired.error);
-            return false;
-        }
-        qCWarning(lcVideo).noquote() << "recording ended without its end; repaired:" << target << repaired.frames;
-        return true;
-    }
-    // On the disk before its name: a power cut after the rename must not leave a clip of holes.
-    {
-        QFile written(partial);
-        if (written.open(QIODevice::ReadOnly))
-            ::fsync(written.handle());
-    }
-    // rename() replaces an existing file in one step; a clip that cannot be put in place stays
-    // under its hidden name, whole, for the next start to offer.
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        else
+            qCWarning(lcVideo).noquote() << "recording ended without its end; repaired:" << m_recFolder << m_recName << repaired.frames;
+        placed = repaired.ok;
+    } else if (::renameat(m_recDirFd, QFile::encodeName(m_recPartName).constData(), m_recDirFd,
+                          QFile::encodeName(m_recName).constData()) != 0) {
+        // A clip that cannot be put in place stays under its hidden name, whole, for the next
+        // start to offer. (rename replaces a file or link at the name, never follows it.)
         m_error = QStringLiteral("the recording could not be put in place");
-        return false;
+    } else {
+        placed = true;
     }
-    return true;
+    if (!placed)
+        qCWarning(lcVideo).noquote() << "recording not placed:" << m_recFolder << m_recName << "--" << m_error;
+    releaseRecordingFiles();
+    return placed;
+}
+
+QString VideoSource::folderRefusal() const
+{
+    // The folder at the recording's path must still be the one held: not moved away, nor
+    // replaced by another folder or a link.
+    struct stat held {}, named {};
+    if (::fstat(m_recDirFd, &held) != 0 || ::stat(QFile::encodeName(m_recFolder).constData(), &named) != 0
+        || held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+        return QStringLiteral("录像文件夹 %1 在录制时被移走或替换").arg(QDir::toNativeSeparators(m_recFolder));
+    return m_folderCheck ? m_folderCheck(m_recFolder) : QString();
+}
+
+void VideoSource::releaseRecordingFiles()
+{
+    for (int *fd : {&m_recFileFd, &m_recDirFd})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
 }

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -74,6 +75,12 @@ public:
     // Events other than user input run meanwhile, so the window does not freeze.
     bool stopRecording();
     bool isRecording() const { return m_recPipeline != nullptr; }
+    // Asked of the recording's folder right before the recording makes its file and again
+    // right before the clip is put in place at the stop: a text when the folder may not take
+    // it (it says why), empty when it may. Besides, the folder is held open from the start
+    // (never through a link at its name) and the clip is finished and renamed in it alone, only
+    // while the folder at the recording's path is still that one.
+    void setFolderCheck(std::function<QString(const QString &folder)> check) { m_folderCheck = std::move(check); }
     // Tests stand in for a muxer whose end never comes: the stop waits at most ms for it.
     static void setStopWaitForTesting(int ms);
     // Frames handed to the recording so far (those of the last one once it stopped).
@@ -111,7 +118,13 @@ private:
     quint64 m_recBase = ~quint64(0);   // first timestamp of the recording
     int m_recFrames = 0;               // frames pushed into the recording, guarded by m_mutex
     bool m_recStopping = false;        // a stopRecording waits for the end of the stream
-    QString m_recPartial, m_recTarget;
+    QString m_recFolder, m_recPartName, m_recName;   // the folder as named, the two names in it
+    int m_recDirFd = -1;               // the folder, held open while it records
+    int m_recFileFd = -1;              // the hidden file the muxer writes
+    std::function<QString(const QString &)> m_folderCheck;
+    // Why the held folder may not take the recording now ("" when it may).
+    QString folderRefusal() const;
+    void releaseRecordingFiles();
 
     friend struct VideoSourceCallbacks;
 };
