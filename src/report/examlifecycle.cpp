@@ -95,12 +95,12 @@ bool startNew(w_rpt &report)
     return true;
 }
 
-PageSource pageSourceInFront()
+PageSource pageSourceOf(bool opened)
 {
     const AppState &s = appState();
     PageSource src;
     src.layoutPath = s.g_layout_path;
-    src.opened = reportInFront().opened();
+    src.opened = opened;
     src.examDir = openedDocument().dir();
     src.imageDir = openedDocument().imageDir();
     src.templ = openedDocument().templ();

@@ -14,10 +14,11 @@ namespace examlifecycle {
 // not modified. False (the operator told, nothing emptied) when no number can be chosen.
 bool startNew(w_rpt &report);
 
-// What a report is laid out from while it is in front: the layout of g_layout_path, as the
-// current report's template or as the opened examination's saved report (its bodies, stills
-// and annotation labels).
-PageSource pageSourceInFront();
+// What a report is laid out from: the layout of g_layout_path, as the current report's
+// template (opened false) or as the opened examination's saved report (its bodies, stills
+// and annotation labels). A template switch lays out the current report while the opened
+// one may be in front.
+PageSource pageSourceOf(bool opened);
 
 // A box, body or label of a report page changed: the current examination is modified, unless
 // a build is filling the page or the opened report is shown.

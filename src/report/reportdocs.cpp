@@ -41,6 +41,10 @@ namespace {
 
 const QString kNotice = QStringLiteral("注意:");
 
+// Set while the template list is refilled for the current report with the opened one in
+// front: the switch lays out the current report.
+bool s_switchCurrent = false;
+
 // The program never closes a report window; its close box leaves it where it is (the MDI
 // frame closes the window inside it first and stays when that close is refused).
 class KeepOpen : public QObject {
@@ -437,14 +441,10 @@ void newBg()
     // A new examination is always the current one: while a stored examination is shown, the
     // current report comes to the front first, so the stored one is never cleared.
     if (reportInFront().opened()) {
-        // As a click on the current report's tab: the tab bar moves its mark (and the
-        // template list) to the current report while the stored one is still in front.
-        if (TabShell *bar = TabShell::existing())
-            bar->tab_sel(1);
         if (MainShell *mdi = MainShell::existing())
             mdi->showReport(false);
-        reportInFront().setOpened(false);
-        loadNewDoc(QStringLiteral("rpt_cur"));
+        else
+            loadNewDoc(QStringLiteral("rpt_cur"));
     }
     w_rpt *report = currentReport();
 
@@ -495,12 +495,17 @@ bool saveBg()
             show_no_right();
             return false;
         }
-        if (!reportSave(saveExam(report, recordOf(openedDocument()), false), report))
+        const examsave::Outcome out = saveExam(report, recordOf(openedDocument()), false);
+        if (!reportSave(out, report))
             return false;
         openedDocument().setModified(false);
-        // The tab names the examination as it is stored now.
+        // The tab names the examination as it is stored now: a name the row refused (too
+        // long for its column) was not stored, and the tab keeps the stored one.
         const QString name = openedDocument().recordValue(zhu::kName);
-        if (TabShell *bar = TabShell::existing(); bar && !name.isNull())
+        const bool nameRefused = std::any_of(out.row.refused.cbegin(), out.row.refused.cend(), [](const QString &r) {
+            return r.startsWith(zhu::kName + QStringLiteral("（"));
+        });
+        if (TabShell *bar = TabShell::existing(); bar && !name.isNull() && !nameRefused)
             bar->nameOpenedTab(name);
         afterSave(report);
         return true;
@@ -575,15 +580,11 @@ void closeOpen()
     reportInFront().setOpened(false);
     reportInFront().setOpenedExamOpen(false);
     openedDocument().setModified(false);
-    if (mdi) {
-        if (openedInFront)
-            mdi->showReport(false);
-        else
-            loadNewDoc(QStringLiteral("rpt_cur"));
-        mdi->fbookshow();
-    } else {
+    // With the opened report in front, its change above brought the current one forward.
+    if (!openedInFront || !mdi)
         loadNewDoc(QStringLiteral("rpt_cur"));
-    }
+    if (mdi)
+        mdi->fbookshow();
     call(docHooks().videoRefresh);
     clearParkedBodies(parkingFolder(true));
 }
@@ -625,16 +626,36 @@ void reloadTemplatesIntoCurrent()
         searchRpt();
         return;
     }
-    // The switch acts on the report shown; for its length the current report counts as shown.
-    // The image list holds the opened examination's stills then, so none are filled in.
+    // The switch lays out the current report while the opened one stays in front. The image
+    // list holds the opened examination's stills then, so none are filled in.
     const QString layout = s.g_layout_path;
     const bool autoAdd = s.g_auto_add_images;
-    reportInFront().setOpened(false);
     s.g_auto_add_images = false;
+    s_switchCurrent = true;
     searchRpt();
-    reportInFront().setOpened(true);
+    s_switchCurrent = false;
     s.g_layout_path = layout;
     s.g_auto_add_images = autoAdd;
+    // The list names the template of the report in front again.
+    selRpt(openedDocument().templ());
+    listShowsTemplateInFront();
+}
+
+void listShowsTemplateInFront()
+{
+    MainShell *mdi = MainShell::existing();
+    if (!mdi)
+        return;
+    AppState &s = appState();
+    const int want = reportInFront().document().templateIndex();
+    QComboBox *list = mdi->cb_rptlist;
+    // 100: the opened report's template is not in the list, which then stays as it is.
+    if (want < 0 || want >= list->count() || list->currentIndex() == want)
+        return;
+    const bool lock = s.g_template_combo_lock;
+    s.g_template_combo_lock = true;
+    list->setCurrentIndex(want);
+    s.g_template_combo_lock = lock;
 }
 
 void templateSwitch()
@@ -647,8 +668,8 @@ void templateSwitch()
     if (index < 0)
         return;
     const QString entry = mdi->cb_rptlist->itemText(index);
-    const bool opened = reportInFront().opened();
-    w_rpt *report = activeReport();
+    const bool opened = !s_switchCurrent && reportInFront().opened();
+    w_rpt *report = opened ? w_rpt::byTag(QStringLiteral("rpt_open")) : currentReport();
 
     QDir().mkpath(parkingFolder(false));
     QDir().mkpath(parkingFolder(true));
@@ -737,7 +758,6 @@ bool openStoredExam(const StoredRow &row, const QString &templ)
     AppState &s = appState();
     MainShell *mdi = MainShell::existing();
     clearParkedBodies(parkingFolder(true));
-    const bool openedInFront = reportInFront().opened();
 
     const QDate date = rowDate(row, QStringLiteral("报告日期"));
     bool ok = false;
@@ -769,14 +789,10 @@ bool openStoredExam(const StoredRow &row, const QString &templ)
         report->s_loadrpt();
         report->hidelist();
     }
-    if (mdi) {
-        if (openedInFront) {
-            if (TabShell *bar = TabShell::existing())
-                bar->tab_sel(2);
-        } else {
-            mdi->showReport(true);
-        }
-    }
+    // The opened report in front again, now with its template known: everything that
+    // shows the report in front follows it.
+    if (mdi)
+        mdi->showReport(true);
     openedDocument().loadRecordRow(row);
     openedDocument().setFlags(rowText(row, QStringLiteral("打印")), rowText(row, QStringLiteral("采集")));
     if (QMdiSubWindow *sub = subWindowOf(report))

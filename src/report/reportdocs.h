@@ -89,6 +89,9 @@ void closeOpen();
 void searchRpt();
 // The template list's selection changed (by the operator or by code).
 void templateSwitch();
+// The template list shows the template of the report in front, without a switch (nothing
+// when that template is not in the list).
+void listShowsTemplateInFront();
 // Refills the template list and lays the current report out again from its template, its
 // named bodies kept, whichever report is shown: the opened report is left as it is.
 void reloadTemplatesIntoCurrent();

@@ -325,7 +325,8 @@ void w_rpt::hidelist()
 
 void w_rpt::s_loadrpt()
 {
-    loadPage(examlifecycle::pageSourceInFront());
+    // Laid out as this window's own examination, whichever report is in front.
+    loadPage(examlifecycle::pageSourceOf(examination().isOpened()));
 }
 
 void w_rpt::loadPage(const PageSource &src)

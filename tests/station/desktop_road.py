@@ -527,13 +527,14 @@ class Road:
             return now if same else None
         return self.desk.until(settled, 'the screen to settle')
 
-    def page_on_screen(self, rows):
-        """The top left corner of the report page on the screen: the page is white, 753 pixels
-        wide, its first rows blank; the most common left end of long white runs is its left."""
+    def page_on_screen(self, rows, colour=(255, 255, 255)):
+        """The top left corner of the report page on the screen: the page is white (an opened
+        examination's grey), 753 pixels wide, its first rows blank; the most common left end
+        of long runs of its colour is its left."""
         x0, y0, w, h = self.client_on_screen()
         starts = {}
         for y in range(y0 + twips(1155), y0 + h - twips(600)):
-            for start, length in runs(rows[y], (255, 255, 255), x0, x0 + w, 400):
+            for start, length in runs(rows[y], colour, x0, x0 + w, 400):
                 starts.setdefault(start, []).append((y, length))
         if not starts:
             return None
@@ -706,6 +707,68 @@ class Road:
         self.click(((left + right) // 2 - x0, (top + bottom) // 2 - y0))
         desk.until(lambda: self.opened_tab_gone(desk.screen('closed-tab.ppm')),
                    "the opened examination's tab closed by its cross")
+
+
+    # ---- the report in front ----
+
+    def quick_value_box(self, rows):
+        """A point inside the quick-search pane's value box (light cyan, 198 pixels wide) on the
+        screen, or None."""
+        x0, y0, w, h = self.client_on_screen()
+        for y in range(y0 + twips(1155), y0 + h - twips(600)):
+            found = runs(rows[y], (192, 255, 255), x0, x0 + w, 150)
+            if found:
+                return found[0][0] + 30, y + 8
+        return None
+
+    def tab_out_of_quick_search(self, name, shot):
+        """The steps the fault was met by: the current report's 报告样式 switched to the other
+        template, the first row of the case browser opened and closed twice, the examination of
+        name opened from the quick-search pane (病历速查, 姓名, Enter), then Tab five times and
+        typing 'TABBED', F7. The screen is kept as shot."""
+        desk = self.desk
+        self.click(self.tab(1))
+        _, h = self.size()
+        self.click((twips(5130) + twips(2800) // 2, h - twips(600) + twips(135) + twips(360) // 2))
+        time.sleep(0.5)
+        desk.keys('Down', 'Return')
+        time.sleep(0.5)
+        for _ in range(2):
+            self.open_and_close_stored(None)
+        self.click(self.bar_button(225))          # 病历速查
+        x, y = desk.until(lambda: self.quick_value_box(desk.screen()), "the quick-search pane's value box")
+        desk.xdo('mousemove', x, y)
+        desk.xdo('click', 1)
+        desk.keys('ctrl+a')
+        desk.type(name)
+        desk.keys('ctrl+a')
+        desk.type(name)
+        desk.keys('Return')
+        desk.until(lambda: self.opened_tab_cross(desk.screen()), "the opened examination's tab")
+        time.sleep(0.5)
+        for _ in range(5):
+            desk.keys('Tab')
+            time.sleep(0.2)
+        desk.screen(shot)
+        desk.type('TABBED')
+        desk.keys('F7')
+        time.sleep(1)
+        self.answer_boxes(lambda n: True, 'the save of F7')
+
+    def type_into_opened_page(self, field, text):
+        """A click into a header box of the opened examination's page (grey), text typed at
+        its end, F7."""
+        desk = self.desk
+        left, top = desk.until(lambda: self.page_on_screen(desk.screen(), (224, 224, 224)),
+                               "the opened examination's page on the screen")
+        fx, fy, fw = template_field(self.station, '内镜报告', field)
+        x, y = left + fx + fw - 12, top + fy + 9
+        desk.xdo('mousemove', x, y)
+        desk.xdo('click', 1)
+        desk.until(lambda: desk.screen()[y][x] == CYAN, 'the %s box of the opened page focused' % field)
+        desk.keys('End')
+        desk.type(text)
+        desk.keys('F7')
 
 
 def selected_row(rows, client):
@@ -977,11 +1040,32 @@ def run(road):
     if stills != ['0.bmp', '1.bmp']:
         raise Failure('the stills of F4 F4 after F7: %s' % stills)
 
+    print('the report in front: 报告样式 switched, two examinations opened and closed, %s opened '
+          'from 病历速查, Tab five times, typing, F7' % NAME)
+    road.tab_out_of_quick_search(NAME, 'front-tabbed.ppm')
+    print('typing into the page shown (its 年龄), F7')
+    road.type_into_opened_page('年龄', 'FRONT')
+    road.answer_boxes(lambda n: 'FRONT' in ((read_columns(db, number, ['年龄']) or ('',))[0] or ''),
+                      "the text typed into the opened page saved in examination %s" % number)
+
     print('quit: 退出')
     road.click(road.group_button(3450, 1410))
     road.answer_boxes(lambda n: road.proc.poll() is not None, 'the station to end')
     if road.proc.returncode != 0:
         raise Failure('the station ended with %d' % road.proc.returncode)
+
+    print('what was typed is in the examination that was shown, never in the other one')
+    for text in ('TABBED', 'FRONT', '\t'):
+        if text in row_text(db, second):
+            raise Failure('%r typed while examination %s was shown is saved in examination %s: %r'
+                          % (text, number, second, row_text(db, second)))
+    if '\t' in row_text(db, number):
+        raise Failure('a Tab was saved in examination %s: %r' % (number, row_text(db, number)))
+    for f in os.listdir(exam_dir(station, second)):
+        if f.endswith('.rtf'):
+            with open(os.path.join(exam_dir(station, second), f), 'rb') as rtf:
+                if b'TABBED' in rtf.read():
+                    raise Failure('TABBED is in the report file %s of examination %s' % (f, second))
 
     print('the files')
     exam = exam_dir(station, number)

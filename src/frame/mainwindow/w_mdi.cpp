@@ -117,6 +117,10 @@ W_MDI::W_MDI()
     dock = new DockHost(this);
     dock->setObjectName(QStringLiteral("dock"));
     connect(dock, &DockHost::panelResized, this, &W_MDI::dock_PanelResize);
+    // Which report is in front is recorded once (model/reportinfront); whatever shows it
+    // follows that record, and a report window that comes forward any other way becomes it.
+    connect(&reportInFront(), &ReportInFront::changed, this, &W_MDI::followReportInFront);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &W_MDI::subWindowActivated);
 }
 
 W_MDI::~W_MDI()
@@ -232,8 +236,6 @@ void W_MDI::buildReportChoice()
     op_open->setGeometry(tw(1365), tw(60), tw(1275), tw(390));
     // The buttons show the report in front; showReport brings one to the front.
     (reportInFront().opened() ? op_open : op_now)->setChecked(true);
-    connect(&reportInFront(), &ReportInFront::changed, this,
-            [this](bool opened) { (opened ? op_open : op_now)->setChecked(true); });
     connect(op_now, &QPushButton::clicked, this, [this] { if (reportInFront().opened()) showReport(false); });
     connect(op_open, &QPushButton::clicked, this, [this] { if (!reportInFront().opened()) showReport(true); });
 
@@ -388,18 +390,18 @@ void W_MDI::setCaptureVisible(bool visible)
     if (!cw)
         return;
     auto *sub = qobject_cast<QMdiSubWindow *>(cw->parentWidget());
+    w_pkvkey *bar = w_pkvkey::existing();
     if (!visible) {
+        const bool wasShown = cw->isVisible();
         if (sub)
             sub->hide();
         else
             cw->hide();
-        // As in any MDI frame, the child behind comes to the front: the active report.
-        if (w_rpt *report = activeReport()) {
-            if (auto *rsub = qobject_cast<QMdiSubWindow *>(report->parentWidget())) {
-                rsub->showMaximized();
-                m_mdi->setActiveSubWindow(rsub);
-            }
-        }
+        // The report in front comes forward, and its tab is the one selected.
+        if (activeReport())
+            placeReportInFront();
+        if (bar && wasShown)
+            bar->tab_sel(reportInFront().opened() ? 2 : 1);
         return;
     }
     cw->show();
@@ -407,6 +409,8 @@ void W_MDI::setCaptureVisible(bool visible)
         sub->showMaximized();
         m_mdi->setActiveSubWindow(sub);
     }
+    if (bar)
+        bar->tab_sel(0);
 }
 
 void W_MDI::captureCapImage()
@@ -479,56 +483,102 @@ static void useLayoutOfShownReport(bool opened)
 
 void W_MDI::showReport(bool opened)
 {
-    if (opened)
-        op_open_Click();
+    if (reportInFront().opened() != opened)
+        reportInFront().setOpened(opened);      // followed at once (followReportInFront)
     else
-        op_now_Click();
+        followReportInFront();
 }
 
-void W_MDI::op_now_Click()
+w_rpt *W_MDI::placeReportInFront()
 {
-    LoadNewDoc(QStringLiteral("rpt_cur"));
-    reportInFront().setOpened(false);
-    useLayoutOfShownReport(false);
-    w_pkvkey::instance()->tab_sel(1);
-    // The patient panel follows the report only when the operator had it open.
-    if (w_fieldopen *open = w_fieldopen::loaded(); open && open->isVisible()) {
-        open->hide();
-        w_fieldwrite::instance()->show();
-    }
-    w_imglist::instance()->CreateThumbs(currentDocument().imageDir());
-}
-
-void W_MDI::op_open_Click()
-{
-    LoadNewDoc(QStringLiteral("rpt_open"));
-    reportInFront().setOpened(true);
-    useLayoutOfShownReport(true);
-    w_pkvkey::instance()->tab_sel(2);
-    if (w_fieldwrite *cur = w_fieldwrite::loaded(); cur && cur->isVisible()) {
-        cur->hide();
-        w_fieldopen::instance()->show();
-    }
-    w_imglist::instance()->CreateThumbs(openedDocument().imageDir());
-}
-
-void W_MDI::LoadNewDoc(const QString &tag)
-{
-    const bool opened = tag == QLatin1String("rpt_open");
+    const bool opened = reportInFront().opened();
+    const QString tag = opened ? QStringLiteral("rpt_open") : QStringLiteral("rpt_cur");
     w_rpt *report = w_rpt::byTag(tag);
     if (!report) {
         report = w_rpt::create(tag);
         report->setPageColour(opened ? vbColor(0xE0E0E0) : QColor(Qt::white));
         reportdocs::reportMade(report);
     }
-    reportInFront().setOpened(opened);
+    const bool placing = m_placing;
+    m_placing = true;
     auto *sub = qobject_cast<QMdiSubWindow *>(report->parentWidget());
     if (!sub || sub->mdiArea() != m_mdi)
         sub = m_mdi->addSubWindow(report, Qt::FramelessWindowHint);   // no caption bar, as the capture window
     report->setWindowTitle(opened ? QStringLiteral("打开的报告") : QStringLiteral("当前的报告"));
     report->show();
     sub->showMaximized();
-    m_mdi->setActiveSubWindow(sub);
+    CaptureWindow *cw = stationWindows().g_capture_window;
+    auto *captureSub = cw ? qobject_cast<QMdiSubWindow *>(cw->parentWidget()) : nullptr;
+    if (captureSub && captureVisible()) {
+        // The live video stays in front; the report lies behind it, ready.
+        captureSub->raise();
+        m_mdi->setActiveSubWindow(captureSub);
+    } else {
+        m_mdi->setActiveSubWindow(sub);
+    }
+    // The other report's window is hidden, not only covered: neither Tab nor a click nor
+    // the MDI area's own activation can reach it and type into an examination not shown.
+    if (w_rpt *other = w_rpt::byTag(opened ? QStringLiteral("rpt_cur") : QStringLiteral("rpt_open"))) {
+        if (auto *otherSub = qobject_cast<QMdiSubWindow *>(other->parentWidget()))
+            otherSub->hide();
+    }
+    m_placing = placing;
+    return report;
+}
+
+void W_MDI::followReportInFront()
+{
+    const bool opened = reportInFront().opened();
+    w_rpt *report = placeReportInFront();
+    useLayoutOfShownReport(opened);
+    (opened ? op_open : op_now)->setChecked(true);
+    reportdocs::listShowsTemplateInFront();
+    if (w_pkvkey *bar = w_pkvkey::existing())
+        bar->followReportInFront(opened, captureVisible());
+    // The patient panel follows the report only when the operator had one open.
+    if (opened) {
+        if (w_fieldwrite *cur = w_fieldwrite::loaded(); cur && cur->isVisible()) {
+            cur->hide();
+            w_fieldopen::instance()->show();
+        }
+    } else if (w_fieldopen *open = w_fieldopen::loaded(); open && open->isVisible()) {
+        open->hide();
+        w_fieldwrite::instance()->show();
+    }
+    w_imglist::instance()->CreateThumbs(reportInFront().document().imageDir());
+    if (!captureVisible())
+        report->setFocus();
+}
+
+void W_MDI::subWindowActivated(QMdiSubWindow *sub)
+{
+    auto *report = sub ? qobject_cast<w_rpt *>(sub->widget()) : nullptr;
+    if (m_placing || !report)
+        return;
+    // A report window came forward without being brought (the keyboard or a click reaching
+    // it, the MDI area's own switch): it is the report in front for every reader, or, when
+    // it may not be (a stored examination's window after its tab was closed), it goes back.
+    const bool opened = report->tag() == QLatin1String("rpt_open");
+    if (opened && !reportInFront().openedExamOpen()) {
+        placeReportInFront();
+        return;
+    }
+    if (opened != reportInFront().opened())
+        showReport(opened);
+    if (captureVisible()) {
+        // Over the live video: the report view is shown, as its tab would show it.
+        if (w_pkvkey *bar = w_pkvkey::existing())
+            bar->tab_sel(opened ? 2 : 1);
+        opened ? showopenrpt() : showrpt();
+    }
+}
+
+void W_MDI::LoadNewDoc(const QString &tag)
+{
+    const bool opened = tag == QLatin1String("rpt_open");
+    if (reportInFront().opened() != opened)
+        reportInFront().setOpened(opened);
+    w_rpt *report = placeReportInFront();
     report->setFocus();
 }
 

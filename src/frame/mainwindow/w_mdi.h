@@ -17,6 +17,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMdiArea;
+class QMdiSubWindow;
+class w_rpt;
 class QMenu;
 class QPushButton;
 class QTimer;
@@ -46,6 +48,11 @@ public:
     // Current and opened report.
     void LoadNewDoc(const QString &tag) override;
     void showReport(bool opened) override;
+    // Everything that shows which report is in front follows the one record of it
+    // (model/reportinfront), and runs when it changes: the report windows (the one in front
+    // shown, the other hidden), 当前的报告/打开的报告, the tab strip, 报告样式, the layout
+    // in use, the patient panel and the stills.
+    void followReportInFront();
     void sel_rpt(const QString &name) override;
     void new_bg();
     void save_bg();
@@ -141,8 +148,11 @@ private:
     void connectMenu();
 
     // Event handlers of the bar and the menu.
-    void op_now_Click();
-    void op_open_Click();
+    // The report window in front made, shown and active (under the live video while that is
+    // shown); the other one hidden. Returns the window in front.
+    w_rpt *placeReportInFront();
+    // A subwindow of the MDI area became active.
+    void subWindowActivated(QMdiSubWindow *sub);
     void cmd_cj_Click();
     void cmd_cam_Click();
     void cmd_camsel_Click();
@@ -162,4 +172,5 @@ private:
     QToolBar *m_upBar = nullptr;
     QToolBar *m_downBar = nullptr;
     bool m_barOnTop = false;
+    bool m_placing = false;     // the report windows are being placed: their activation is ours
 };

@@ -387,23 +387,20 @@ void w_pkvkey::tab_sel(int index)
         pkv_new->hide();
         mdi->cmd_psn->setText(QStringLiteral("打印-保存"));
     }
+    // The report mark and the template list are not moved here: they follow the report in
+    // front (followReportInFront), so a tab marked ahead of a switch never names another.
+}
 
-    // Only while the opened report is still the active one: the report mark and the template
-    // list follow the tab. The list moves under the lock so that no template switch runs.
-    AppState &s = appState();
-    if (!reportInFront().opened() || index == 0)
-        return;
-    const int other = index == 1 ? 2 : 1;
-    markReportTab(other, false);
-    markReportTab(index, true);
-    const int want = index == 1 ? currentDocument().templateIndex() : openedDocument().templateIndex();
-    if (index == 2 && want == 100)
-        return;
-    QComboBox *list = mdi->cb_rptlist;
-    if (want >= 0 && want < list->count() && list->currentIndex() != want) {
-        s.g_template_combo_lock = true;
-        list->setCurrentIndex(want);
-        s.g_template_combo_lock = false;
+void w_pkvkey::followReportInFront(bool opened, bool videoShown)
+{
+    markReportTab(opened ? 1 : 2, false);
+    markReportTab(opened ? 2 : 1, true);
+    if (videoShown) {
+        // The video tab stays selected; the commands are those of the report behind it.
+        pkv_new->setVisible(!opened);
+        W_MDI::instance()->cmd_psn->setText(opened ? QStringLiteral("打印-保存") : QStringLiteral("打印-保存-新建"));
+    } else {
+        tab_sel(opened ? 2 : 1);
     }
 }
 
@@ -469,8 +466,9 @@ void w_pkvkey::nameOpenedTab(const QString &name)
     QLabel *caption = lbtab[2];
     const bool marked = caption->text().endsWith(kActiveMark);
     caption->setText(openedCaption(name) + (marked ? QString(kActiveMark) : QString()));
-    if (!imtab[2]->isHidden())
-        fitOpenedTab();
+    // A tab shown keeps its width (a longer name is shortened in it): the report buttons
+    // beside it stay where the operator's next click expects them.
+    caption->setToolTip(static_cast<TabCaption *>(caption)->fits() ? QString() : caption->text());
 }
 
 void w_pkvkey::hidetab()

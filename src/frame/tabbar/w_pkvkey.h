@@ -24,6 +24,9 @@ public:
 
     // Marks tab index (0 video, 1 current report, 2 opened report); switches no view.
     void tab_sel(int index) override;
+    // The 《 mark, the selected report tab (unless the video is shown) and the commands
+    // follow the report in front.
+    void followReportInFront(bool opened, bool videoShown);
     void showtab() override;
     void hidetab() override;
     void dangqianbg() override;
