@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (tests/fuzz/fuzz_<reader>.cpp) with clang, libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer in their own build folder and runs them from
-# the seed corpora of tests/fuzz/corpus/<reader>/. Not part of the test run.
+# the seed corpora of tests/fuzz/corpus/<reader>/ and the kept findings of
+# tests/fuzz/findings/<reader>/. (The test run replays those inputs once, without libFuzzer:
+# tests/fuzz/extra.cmake.)
 #
 #   scripts/fuzz.sh                  every target, 60 s each
 #   scripts/fuzz.sh ini              one target (fuzz_ini), 60 s
@@ -11,7 +13,8 @@
 #
 # New inputs go to <build>/corpus/<reader>/, findings (the input that failed) to
 # <build>/findings/<reader>/ with the run's log; the script ends with a summary and fails when a
-# target found something. FUZZ_BUILD_DIR (default build-fuzz), JOBS (build), FUZZ_JOBS (runs).
+# target found something or did not build (a target that does not build leaves the others
+# running; its log is <build>/findings/<reader>/build.log). FUZZ_BUILD_DIR (default build-fuzz), JOBS (build), FUZZ_JOBS (runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -50,9 +53,20 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DES_FUZZ=ON
 fi
+# Every target is built, whatever another one does (-k 0); the build of each one alone then
+# says whether it stands (nothing is left to do for those that built).
 build_targets=()
 for t in $targets; do build_targets+=("fuzz_$t"); done
-cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" --target "${build_targets[@]}"
+cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" --target "${build_targets[@]}" -- -k 0 || true
+built=""
+for t in $targets; do
+  mkdir -p "$BUILD_DIR/findings/$t"
+  if cmake --build "$BUILD_DIR" --target "fuzz_$t" >"$BUILD_DIR/findings/$t/build.log" 2>&1; then
+    built="$built $t"
+  else
+    echo "fuzz_$t: DID NOT BUILD: $ROOT/$BUILD_DIR/findings/$t/build.log" | tee "$BUILD_DIR/findings/$t/status"
+  fi
+done
 
 # UB is an error; leaks are left to other tools (Qt keeps caches for the whole run). Two
 # sanitizer stores, not the readers, made long runs grow: the freed memory kept aside to catch
@@ -67,11 +81,13 @@ export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 
 run_one() {
   local t=$1 work="$BUILD_DIR/corpus/$1" found="$BUILD_DIR/findings/$1" seeds="tests/fuzz/corpus/$1"
+  local kept="tests/fuzz/findings/$1"
   mkdir -p "$work" "$found"
   rm -f "$found/status"
   local args=("-max_total_time=$seconds" "-timeout=30" "-rss_limit_mb=4096" "-max_len=16384"
               "-artifact_prefix=$found/" "-print_final_stats=1" "$work")
   [ -d "$seeds" ] && args+=("$seeds")
+  [ -d "$kept" ] && args+=("$kept")
   if "$BUILD_DIR/tests/fuzz_$t" "${args[@]}" >"$found/run.log" 2>&1; then
     local runs
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$found/run.log")
@@ -81,7 +97,7 @@ run_one() {
   fi
 }
 
-for t in $targets; do
+for t in $built; do
   run_one "$t" &
   while [ "$(jobs -rp | wc -l)" -ge "${FUZZ_JOBS:-1}" ]; do sleep 1; done
 done

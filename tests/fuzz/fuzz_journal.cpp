@@ -48,7 +48,10 @@ void walk(const std::string &root, const std::string &rel, Tree *out)
             continue;
         if (S_ISDIR(st.st_mode)) {
             (*out)[path] = "/";
-            walk(root, path + "/", out);
+            // Appended in place: gcc 12 warns falsely (-Wrestrict) on path + "/".
+            std::string sub = path;
+            sub += '/';
+            walk(root, sub, out);
             continue;
         }
         std::string content;
