@@ -86,15 +86,6 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
     while (m_sql.endsWith(QLatin1Char(';')))
         m_sql.chop(1);
     parseSimpleQuery();
-    // The operator's sort by a column that no index orders: its index is made first, in a
-    // write of its own, and the reading starts afresh.
-    if (m_makeOrderIndex && !m_column.isEmpty() && !m_table.isEmpty()
-        && orderIndexOf(h, unquoted(m_table), unquoted(m_column)).isEmpty()) {
-        transaction.reset();
-        makeOrderIndex(h, unquoted(m_table), unquoted(m_column));
-        transaction.emplace(h);
-    }
-
     // Preparing reads no row but gives the columns, and refuses a bad statement.
     Stmt st;
     if (!st.prepare(h, m_sql) || sqlite3_column_count(st.s) == 0) {
@@ -114,6 +105,24 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
         m_fields.push_back(f);
     }
     readPlanFacts();
+    // The operator's sort by a column that no index orders: its index is made first, in a
+    // write of its own, and the reading starts afresh; where none is made, the rows are sorted.
+    // The wait is told outside the read: the caller may show it.
+    if (m_makeOrderIndex && !m_column.isEmpty() && m_orderIndex.isEmpty()) {
+        const QString table = unquoted(m_table), column = unquoted(m_column);
+        const OrderIndexRefusal refusal = orderIndexRefusal(h, table, column);
+        transaction.reset();
+        if (m_sortWait)
+            m_sortWait({column,
+                        refusal == OrderIndexRefusal::None       ? SortWaitReason::MakingIndex
+                            : refusal == OrderIndexRefusal::ReadOnly ? SortWaitReason::ReadOnly
+                                                                     : SortWaitReason::LongText,
+                        m_tableRows});
+        if (refusal == OrderIndexRefusal::None)
+            makeOrderIndex(h, table, column);
+        transaction.emplace(h);
+        readPlanFacts();
+    }
     // What the pages read from now on may miss: the changes after these.
     m_logHead = m_table.isEmpty() ? -1 : changeLogHead(h, unquoted(m_table));
     m_dataVersion = dataVersion(h);
