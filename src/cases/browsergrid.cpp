@@ -61,15 +61,9 @@ void setUpCountLabel(QLabel *label, qreal pointSize, const QString &family, cons
 namespace {
 QString sortWaitText(const PagedQueryModel::SortWait &wait)
 {
-    switch (wait.reason) {
-    case PagedQueryModel::SortWaitReason::MakingIndex:
-        return QStringLiteral("第一次按“%1”排序：正在为它建立索引，请稍候……\n索引只建一次，以后按它排序即刻显示。").arg(wait.column);
-    case PagedQueryModel::SortWaitReason::ReadOnly:
+    if (wait.reason == PagedQueryModel::SortWaitReason::ReadOnly)
         return QStringLiteral("正在按“%1”排序，请稍候……\n数据库只读，不能为它建立索引，每次按它排序都要等待。").arg(wait.column);
-    case PagedQueryModel::SortWaitReason::LongText:
-        break;
-    }
-    return QStringLiteral("正在按“%1”排序，请稍候……\n“%1”是长文本，不为它建立索引，每次按它排序都要等待。").arg(wait.column);
+    return QStringLiteral("第一次按“%1”排序：正在为它建立索引，请稍候……\n索引只建一次，以后按它排序即刻显示。").arg(wait.column);
 }
 
 // A small window over owner that says text, painted before the caller goes on: nothing else

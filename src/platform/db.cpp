@@ -407,8 +407,8 @@ bool makeOrderIndex(sqlite3 *h, const QString &table, const QString &column)
         return false;
     if (!orderIndexOf(h, table, column).isEmpty())
         return true;
-    // Another station's database, opened read-only, is only read; a long text is sorted unindexed.
-    if (orderIndexRefusal(h, table, column) != OrderIndexRefusal::None)
+    // Another station's database, opened read-only, is only read.
+    if (sqlite3_db_readonly(h, "main") != 0)
         return false;
     const QString name = QStringLiteral("es_order_%1_%2").arg(table.toLower(), column);
     return execSql(h, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")

@@ -51,13 +51,9 @@ bool changedRowsSince(sqlite3 *h, const QString &table, qint64 since, QSet<qint6
 // values, with no sort: on that column alone, not partial, compared as the order compares
 // (binary). "" when there is none.
 QString orderIndexOf(sqlite3 *h, const QString &table, const QString &column);
-// Why no such index is made for a column: the database cannot be written, or the column holds
-// long text (its index would cost as much disk as the values); None: it may be made.
-enum class OrderIndexRefusal { None, ReadOnly, LongText };
-OrderIndexRefusal orderIndexRefusal(sqlite3 *h, const QString &table, const QString &column);
-// Makes such an index (es_order_<table>_<column>) when there is none and none is refused: a list
-// the operator sorts by the column then reads its pages and refreshes along it. False when it is
-// refused or the database refuses (the list then sorts the column's keys).
+// Makes such an index (es_order_<table>_<column>) when there is none: a list the operator
+// sorts by the column then reads its pages and refreshes along it. False when the database
+// refuses (read-only media; the list then sorts the column's keys).
 bool makeOrderIndex(sqlite3 *h, const QString &table, const QString &column);
 
 // A prepared statement finalised when it goes out of scope.

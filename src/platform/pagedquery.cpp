@@ -106,20 +106,15 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
     }
     readPlanFacts();
     // The operator's sort by a column that no index orders: its index is made first, in a
-    // write of its own, and the reading starts afresh; where none is made, the rows are sorted.
-    // The wait is told outside the read: the caller may show it.
+    // write of its own, and the reading starts afresh; a database opened read-only sorts the
+    // rows instead. The wait is told outside the read: the caller may show it.
     if (m_makeOrderIndex && !m_column.isEmpty() && m_orderIndex.isEmpty()) {
-        const QString table = unquoted(m_table), column = unquoted(m_column);
-        const OrderIndexRefusal refusal = orderIndexRefusal(h, table, column);
+        const bool readOnly = sqlite3_db_readonly(h, "main") != 0;
         transaction.reset();
         if (m_sortWait)
-            m_sortWait({column,
-                        refusal == OrderIndexRefusal::None       ? SortWaitReason::MakingIndex
-                            : refusal == OrderIndexRefusal::ReadOnly ? SortWaitReason::ReadOnly
-                                                                     : SortWaitReason::LongText,
-                        m_tableRows});
-        if (refusal == OrderIndexRefusal::None)
-            makeOrderIndex(h, table, column);
+            m_sortWait({unquoted(m_column), readOnly ? SortWaitReason::ReadOnly : SortWaitReason::MakingIndex, m_tableRows});
+        if (!readOnly)
+            makeOrderIndex(h, unquoted(m_table), unquoted(m_column));
         transaction.emplace(h);
         readPlanFacts();
     }

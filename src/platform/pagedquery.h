@@ -49,10 +49,10 @@ public:
     // read along it instead of sorting the rows.
     void setMakeOrderIndex(bool make) { m_makeOrderIndex = make; }
     // Such a list on a large table is long to come the first time: its index is made (once), or,
-    // where none is made (the database cannot be written, the column holds long text), every
-    // row is sorted for its pages. The hook is told which, right before setQuery starts on it;
-    // the caller says so to the operator until the list's first page is read.
-    enum class SortWaitReason { MakingIndex, ReadOnly, LongText };
+    // on a database opened read-only, every row is sorted for its pages (each time). The hook is
+    // told which, right before setQuery starts on it; the caller says so to the operator until
+    // the list's first page is read.
+    enum class SortWaitReason { MakingIndex, ReadOnly };
     struct SortWait {
         QString column;
         SortWaitReason reason = SortWaitReason::MakingIndex;

@@ -10,8 +10,8 @@
 // shown on an empty station in a window of the same size, each time after a save that lands
 // among the rows it shows: a list's refresh must not grow with the archive. The empty station is
 // a process of its own (this program with --shown) on a fresh kv.mdb given one page of
-// examinations, so that its grids paint as many rows as the archive's. A sort by a long text
-// (检查所见), which gets no index, is timed as chosen.
+// examinations, so that its grids paint as many rows as the archive's. The first sort by a long
+// text (检查所见) is timed too, with its index's size.
 #include "cases/quicksearch.h"
 #include "cases/w_kuaisu.h"
 #include "cases/w_manage.h"
@@ -60,11 +60,11 @@ void againstRaw(const QString &name, const bench::Pairs &p, const QString &raw, 
                   p.medianA() <= target);
 }
 
-// The size of the open database's file.
+// The bytes the open database uses: its pages less its free ones (an index dropped leaves its pages free).
 qint64 databaseBytes()
 {
     QSqlQuery q(g_db_connection());
-    return q.exec(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size")) && q.next()
+    return q.exec(QStringLiteral("SELECT (page_count - freelist_count) * page_size FROM pragma_page_count, pragma_freelist_count, pragma_page_size")) && q.next()
         ? q.value(0).toLongLong()
         : -1;
 }
@@ -443,11 +443,11 @@ private Q_SLOTS:
         const QStringList ranges = cases::viewRangeItems();
         constexpr int pairs = 9;
         const QString tag = QString::fromUtf8(QTest::currentDataTag());
-        // The index the browser makes for 检查号 goes again at the end: the archive is shared.
-        const QString sortIndex = QStringLiteral("es_order_zhu_检查号");
+        // The indexes the browser makes for 检查号 and 检查所见 go again at the end: the archive is shared.
         auto dropSortIndex = [&] {
             QSqlQuery q(g_db_connection());
-            QVERIFY(q.exec(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(sortIndex)));
+            for (const QString &column : {QStringLiteral("检查号"), QStringLiteral("检查所见")})
+                QVERIFY(q.exec(QStringLiteral("DROP INDEX IF EXISTS \"es_order_zhu_%1\"").arg(column)));
         };
         dropSortIndex();
 
@@ -492,16 +492,16 @@ private Q_SLOTS:
                     shownFigure(what + QStringLiteral(", shown, ") + tag, {list.pane, r, list.column}, empty, pairs);
             }
         }
-        // A long text gets no index: each choice of it sorts every row (with its wait said).
+        // A long text's index, made at its first choice: its time and size, then a second choice.
         for (int time = 0; time < 2; ++time) {
             const qint64 before = databaseBytes();
             const double chosen = bench::elapsedMs([&] {
                 m->cb_px->setCurrentIndex(m->cb_px->findText(QStringLiteral("检查所见")));
                 QVERIFY(!m->grab().toImage().isNull());
             });
-            bench::result(QStringLiteral("case browser sort by 检查所见 (long text, no index) chosen, time %1, ").arg(time + 1) + tag,
-                          QStringLiteral("%1 ms; %2 MB more on disk").arg(chosen, 0, 'f', 1).arg((databaseBytes() - before) / 1e6, 0, 'f', 1),
-                          QStringLiteral("every row sorted"), QStringLiteral("none (its wait said)"), true);
+            bench::result(QStringLiteral("case browser sort by 检查所见 (long text) chosen, time %1, ").arg(time + 1) + tag,
+                          QStringLiteral("%1 ms; %2 MB more in use on disk").arg(chosen, 0, 'f', 1).arg((databaseBytes() - before) / 1e6, 0, 'f', 1),
+                          QStringLiteral("its index made once"), QStringLiteral("none (once per archive and column)"), true);
             m->cb_px->setCurrentIndex(m->cb_px->findText(QStringLiteral("标识号")));
         }
         // The pane's fixed lists: 未打印 and 未采图 against the raw way through their index, 全部

@@ -219,10 +219,9 @@ private Q_SLOTS:
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 0 人"));
     }
 
-    // On a large archive the first sort by a column with no index says in a window why the
-    // list is long to come (its index made, once), painted before the work starts and gone
-    // with it; a long text, which gets no index, says so each time; an indexed column, or a
-    // small archive, none.
+    // On a large archive the first sort by a column with no index (a long text's too) says in a
+    // window why the list is long to come (its index made, once), painted before the work
+    // starts and gone with it; an indexed column, or a small archive, says nothing.
     void longSortSaysWhyFirst()
     {
         // The words of every wait window painted (at its first paint), and whether the column
@@ -266,7 +265,7 @@ private Q_SLOTS:
         m->ref_data();
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 %1 人").arg(cases::BrowserQuery::kSortWaitRows));
         // Its index made: said once, before it was made.
-        for (const QString &column : {QStringLiteral("检查号"), QStringLiteral("门诊号")}) {
+        for (const QString &column : {QStringLiteral("检查号"), QStringLiteral("门诊号"), QStringLiteral("检查所见")}) {
             choose(column);
             QCOMPARE(watch.said.size(), 1);
             QVERIFY2(watch.said[0].startsWith(QStringLiteral("第一次按“%1”排序：正在为它建立索引").arg(column)), qPrintable(watch.said[0]));
@@ -277,15 +276,6 @@ private Q_SLOTS:
             QCOMPARE(watch.said.size(), 0);
             choose(column);
             QCOMPARE(watch.said.size(), 0);
-        }
-        // A long text: said each time, no index made.
-        for (int time = 0; time < 2; ++time) {
-            choose(QStringLiteral("检查所见"));
-            QCOMPARE(watch.said.size(), 1);
-            QVERIFY2(watch.said[0].contains(QStringLiteral("“检查所见”是长文本，不为它建立索引")), qPrintable(watch.said[0]));
-            QCOMPARE(watch.indexedWhenSaid, QList<bool>{false});
-            QVERIFY(!m->findChild<QWidget *>(QStringLiteral("sortWait")));
-            choose(QStringLiteral("姓名"));
         }
         qApp->removeEventFilter(&watch);
     }

@@ -300,9 +300,9 @@ private Q_SLOTS:
     }
 
     // A list sorted by the operator's choice of a column that no index orders tells, right
-    // before it starts, what its first page waits for: the column's index made (once), or, where
-    // none is made (a long text, a database opened read-only), every row sorted (each time). Its
-    // rows come in the column's order either way.
+    // before it starts, what its first page waits for: the column's index made (once, a long
+    // text's too), or, on a database opened read-only, every row sorted (each time). Its rows
+    // come in the column's order either way.
     void sortWaitToldBeforeIt_data()
     {
         using R = PagedQueryModel::SortWaitReason;
@@ -311,7 +311,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("reason");     // -1: nothing told
         QTest::addColumn<bool>("made");      // an index on the column made
         QTest::newRow("no index: made once") << "性别" << false << int(R::MakingIndex) << true;
-        QTest::newRow("long text: sorted each time") << "检查所见" << false << int(R::LongText) << false;
+        QTest::newRow("long text: made once") << "检查所见" << false << int(R::MakingIndex) << true;
         QTest::newRow("read-only: sorted each time") << "性别" << true << int(R::ReadOnly) << false;
         QTest::newRow("indexed: nothing told") << "标识号" << false << -1 << false;
     }
