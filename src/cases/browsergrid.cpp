@@ -81,6 +81,8 @@ std::unique_ptr<QWidget> showWait(QWidget *owner, const QString &text)
     layout->addWidget(label);
     window->setFixedWidth(380);
     window->adjustSize();
+    // Nothing to resize or maximise: the window manager offers neither.
+    window->setFixedSize(window->size());
     screenfit::placeOver(window.get(), owner);
     window->show();
     // Until the window system shows it (half a second at most), then painted at once.
