@@ -4,7 +4,15 @@
 #include "model/casequery.h"
 #include "platform/dialogs.h"
 #include "platform/pagedquery.h"
+#include "platform/screenfit.h"
 #include "widgets/controls.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <QComboBox>
 #include <QDate>
@@ -50,6 +58,54 @@ void setUpCountLabel(QLabel *label, qreal pointSize, const QString &family, cons
     label->setPalette(p);
 }
 
+namespace {
+QString sortWaitText(const PagedQueryModel::SortWait &wait)
+{
+    if (wait.reason == PagedQueryModel::SortWaitReason::ReadOnly)
+        return QStringLiteral("正在按“%1”排序，请稍候……\n数据库只读，不能为它建立索引，每次按它排序都要等待。").arg(wait.column);
+    return QStringLiteral("第一次按“%1”排序：正在为它建立索引，请稍候……\n索引只建一次，以后按它排序即刻显示。").arg(wait.column);
+}
+
+// A small window over owner that says text, painted before the caller goes on: nothing else
+// paints while the work it announces runs.
+std::unique_ptr<QWidget> showWait(QWidget *owner, const QString &text)
+{
+    auto window = std::make_unique<QWidget>(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    window->setObjectName(QStringLiteral("sortWait"));
+    window->setWindowTitle(QStringLiteral("请稍候"));
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    QLabel *label = named(new QLabel(text, window.get()), "lb_wait");
+    label->setWordWrap(true);
+    auto *layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->addWidget(label);
+    window->setFixedWidth(380);
+    window->adjustSize();
+    // Nothing to resize or maximise: the window manager offers neither.
+    window->setFixedSize(window->size());
+    screenfit::placeOver(window.get(), owner);
+    window->show();
+    // Until the window system shows it (half a second at most), then painted at once.
+    const auto exposed = [&] { return window->windowHandle() && window->windowHandle()->isExposed(); };
+    if (!exposed()) {
+        QElapsedTimer waited;
+        waited.start();
+        QEventLoop loop;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (exposed() || waited.elapsed() >= 500)
+                loop.quit();
+        });
+        tick.start(5);
+        // No key, click or serial port (the foot switch) is taken meanwhile.
+        loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    }
+    window->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    return window;
+}
+} // namespace
+
 BrowserQuery::BrowserQuery(Config config, QWidget *window)
     : QObject(window), m_config(std::move(config)), m_window(window)
 {
@@ -71,6 +127,10 @@ bool BrowserQuery::open(const QString &sql)
     m_model = new PagedQueryModel(m_window);
     // The grid is sorted by the operator's choice of column.
     m_model->setMakeOrderIndex(true);
+    m_model->setSortWaitHook([this](const PagedQueryModel::SortWait &wait) {
+        if (wait.tableRows >= kSortWaitRows)
+            m_sortWait = showWait(m_window, sortWaitText(wait));
+    });
     const bool ok = m_model->setQuery(sql, m_config.connection());
     m_config.grid->setModel(m_model);
     delete old;
@@ -94,7 +154,11 @@ void BrowserQuery::show(const QString &sql)
         const QModelIndex last = m_model->index(rows - 1, 0);
         m_config.grid->setCurrentIndex(last);
         m_config.grid->scrollTo(last);
+        // The page shown read while a wait is said.
+        if (m_sortWait)
+            m_model->rowValues(rows - 1);
     }
+    m_sortWait.reset();
     m_config.style->style().s_loadcolwidth(m_config.grid);
     m_config.count->setText(countCaption(rows));
 }

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class GridStylePanel;
 class PagedQueryModel;
@@ -55,9 +56,10 @@ public:
 
     PagedQueryModel *model() const { return m_model; }
     bool isEmpty() const;
-    // Opens the grid on sql; false (the operator told, the grid empty) when it is refused.
-    bool open(const QString &sql);
-    // open, then the last row current, the column widths and the count.
+    // Opens the grid on sql, then the last row current, the column widths and the count. A list
+    // sorted by a column that is long to come the first time on a large archive (its index
+    // made, or every row sorted where none can be) says why in a window over this one until its
+    // first page is read.
     void show(const QString &sql);
     // The window query again, sorted by the chosen column.
     void refresh();
@@ -72,10 +74,17 @@ public:
     // Lets the model go (before its connection closes).
     void release();
 
+    // Below this many rows a sort is over before a window saying so could be seen.
+    static constexpr qint64 kSortWaitRows = 50000;
+
 private:
+    // Opens the grid on sql; false (the operator told, the grid empty) when it is refused.
+    bool open(const QString &sql);
+
     Config m_config;
     QWidget *m_window;
     PagedQueryModel *m_model = nullptr;
+    std::unique_ptr<QWidget> m_sortWait;   // the wait said while show() reads the first page
 };
 
 } // namespace cases

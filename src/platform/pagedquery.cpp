@@ -86,15 +86,6 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
     while (m_sql.endsWith(QLatin1Char(';')))
         m_sql.chop(1);
     parseSimpleQuery();
-    // The operator's sort by a column that no index orders: its index is made first, in a
-    // write of its own, and the reading starts afresh.
-    if (m_makeOrderIndex && !m_column.isEmpty() && !m_table.isEmpty()
-        && orderIndexOf(h, unquoted(m_table), unquoted(m_column)).isEmpty()) {
-        transaction.reset();
-        makeOrderIndex(h, unquoted(m_table), unquoted(m_column));
-        transaction.emplace(h);
-    }
-
     // Preparing reads no row but gives the columns, and refuses a bad statement.
     Stmt st;
     if (!st.prepare(h, m_sql) || sqlite3_column_count(st.s) == 0) {
@@ -114,6 +105,19 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
         m_fields.push_back(f);
     }
     readPlanFacts();
+    // The operator's sort by a column that no index orders: its index is made first, in a
+    // write of its own, and the reading starts afresh; a database opened read-only sorts the
+    // rows instead. The wait is told outside the read: the caller may show it.
+    if (m_makeOrderIndex && !m_column.isEmpty() && m_orderIndex.isEmpty()) {
+        const bool readOnly = sqlite3_db_readonly(h, "main") != 0;
+        transaction.reset();
+        if (m_sortWait)
+            m_sortWait({unquoted(m_column), readOnly ? SortWaitReason::ReadOnly : SortWaitReason::MakingIndex, m_tableRows});
+        if (!readOnly)
+            makeOrderIndex(h, unquoted(m_table), unquoted(m_column));
+        transaction.emplace(h);
+        readPlanFacts();
+    }
     // What the pages read from now on may miss: the changes after these.
     m_logHead = m_table.isEmpty() ? -1 : changeLogHead(h, unquoted(m_table));
     m_dataVersion = dataVersion(h);

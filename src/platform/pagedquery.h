@@ -14,6 +14,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 struct sqlite3;
 
 class PagedQueryModel : public QAbstractTableModel {
@@ -46,6 +48,17 @@ public:
     // order, one is made at setQuery (once; the database keeps it), so its pages and refreshes
     // read along it instead of sorting the rows.
     void setMakeOrderIndex(bool make) { m_makeOrderIndex = make; }
+    // Such a list on a large table is long to come the first time: its index is made (once), or,
+    // on a database opened read-only, every row is sorted for its pages (each time). The hook is
+    // told which, right before setQuery starts on it; the caller says so to the operator until
+    // the list's first page is read.
+    enum class SortWaitReason { MakingIndex, ReadOnly };
+    struct SortWait {
+        QString column;
+        SortWaitReason reason = SortWaitReason::MakingIndex;
+        qint64 tableRows = 0;
+    };
+    void setSortWaitHook(std::function<void(const SortWait &)> hook) { m_sortWait = std::move(hook); }
 
     // Test seam: how a page of a plain query with a where clause is read. -1 (the default): as
     // the sizes choose; 0: always through the where clause, then sorted; n > 0: first along
@@ -122,6 +135,7 @@ private:
     // A partial index with m_column that holds exactly the rows of the where clause.
     QString m_filterIndex;
     bool m_makeOrderIndex = false;
+    std::function<void(const SortWait &)> m_sortWait;
     bool m_orderScan = false;  // the order can be followed without sorting (index or rowid)
     qint64 m_tableRows = 0;    // the table's rows, kept or estimated from the highest rowid
     qint64 m_keptRows = -1;    // the kept row count read with the plan's facts; -1: not kept

@@ -1,14 +1,17 @@
 // The case browser's first page on large archives (ES_BENCH_DBS, bench::archives(): the
-// uniform ones and the skewed shapes), timed in turn with the raw SQLite count and query of the
-// same page; then a change of view range the same way, and what the open browser costs in
-// memory. Then every view range and 显示全部 of the case browser sorted by an indexed column
-// (标识号, 姓名), by one without an index (检查号, as on a read-only archive) and by it once the
-// operator chose it (its index made), and of the quick-search pane with its 未打印, 未采图 and 全部:
-// the first page's queries timed in turn with the best raw way to the same page (RawWays), and
-// each list shown (queried, its current row set, painted) timed in turn with the same list shown
-// on an empty station in a window of the same size: a list's refresh must not grow with the
-// archive. The empty station is a process of its own (this program with --shown) on a fresh
-// kv.mdb given one page of examinations, so that its grids paint as many rows as the archive's.
+// uniform ones and the skewed shapes), timed in turn with the best raw SQLite count and query
+// of the same rows (RawWays: the kept day counts among them, as the station reads them); then a
+// change of view range the same way, and what the open browser costs in memory. Then every view
+// range and 显示全部 of the case browser sorted by an indexed column (标识号, 姓名), by one without
+// an index (检查号, as on a read-only archive) and by it once the operator chose it (its index
+// made: the time and the index's size on disk), and of the quick-search pane with its 未打印,
+// 未采图 and 全部: the first page's queries timed in turn with the best raw way to the same page,
+// and each list shown (queried, its current row set, painted) timed in turn with the same list
+// shown on an empty station in a window of the same size, each time after a save that lands
+// among the rows it shows: a list's refresh must not grow with the archive. The empty station is
+// a process of its own (this program with --shown) on a fresh kv.mdb given one page of
+// examinations, so that its grids paint as many rows as the archive's. The first sort by a long
+// text (检查所见) is timed too, with its index's size.
 #include "cases/quicksearch.h"
 #include "cases/w_kuaisu.h"
 #include "cases/w_manage.h"
@@ -25,6 +28,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -41,25 +45,6 @@ int visibleRows(const QTableView *grid)
     return grid->viewport()->height() / qMax(1, grid->verticalHeader()->defaultSectionSize()) + 1;
 }
 
-// The raw SQLite way to the page the browser opens on, the last of the result: its count
-// and its rows read from the end.
-double rawPageMs(const QString &where, const QString &order, int rows)
-{
-    const QString count = QStringLiteral("SELECT count(*) FROM zhu ") + where;
-    const QString page = QStringLiteral("SELECT * FROM zhu %1 ORDER BY %2 DESC LIMIT %3").arg(where, order).arg(rows);
-    return bench::elapsedMs([&] {
-        QSqlQuery q(g_db_connection());
-        q.setForwardOnly(true);
-        QVERIFY(q.exec(count) && q.next());
-        QVERIFY(q.exec(page));
-        int n = 0;
-        while (q.next())
-            for (int c = 0; c < 27; ++c)
-                n += q.value(c).isValid();
-        QVERIFY(n > 0);
-    });
-}
-
 // The browser's figure against a target of fixed milliseconds plus a multiple of the raw way.
 void againstRaw(const QString &name, const bench::Pairs &p, const QString &raw, double fixedMs)
 {
@@ -73,6 +58,15 @@ void againstRaw(const QString &name, const bench::Pairs &p, const QString &raw, 
                   QStringLiteral("%1 %2 ms (medians)").arg(raw).arg(p.medianB(), 0, 'f', 2),
                   QStringLiteral("median <= %1 ms + 5x raw = %2 ms").arg(fixedMs).arg(target, 0, 'f', 1),
                   p.medianA() <= target);
+}
+
+// The bytes the open database uses: its pages less its free ones (an index dropped leaves its pages free).
+qint64 databaseBytes()
+{
+    QSqlQuery q(g_db_connection());
+    return q.exec(QStringLiteral("SELECT (page_count - freelist_count) * page_size FROM pragma_page_count, pragma_freelist_count, pragma_page_size")) && q.next()
+        ? q.value(0).toLongLong()
+        : -1;
 }
 
 // The station's database the archive db (linked, so the large file is not copied), open.
@@ -93,11 +87,11 @@ struct RawWays {
     static QString kept() { return QStringLiteral("(SELECT n FROM es_rowcount WHERE tbl = 'zhu')"); }
 
     // A view range from first (invalid: every row) in the order of column; backward: its last
-    // page, read from the end.
-    static RawWays ofRange(const QDate &first, const QString &column, bool indexed, bool backward)
+    // rows, read from the end.
+    static RawWays ofRange(const QDate &first, const QString &column, bool indexed, bool backward,
+                           int rows = PagedQueryModel::kPageRows)
     {
         RawWays w;
-        const int rows = PagedQueryModel::kPageRows;
         const QString dir = backward ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
         const QString order = QStringLiteral(" ORDER BY %1%2, rowid%2 LIMIT %3").arg(column, dir).arg(rows);
         const QString plusOrder = QStringLiteral(" ORDER BY +%1%2, +rowid%2 LIMIT %3").arg(column, dir).arg(rows);
@@ -115,6 +109,9 @@ struct RawWays {
         const QString in = QStringLiteral(" WHERE 报告日期 >= ") + bound;
         const QString plusIn = QStringLiteral(" WHERE +报告日期 >= ") + bound;
         w.add(true, QStringLiteral("count of the range"), QStringLiteral("SELECT count(*) FROM zhu") + in);
+        // The rows of each day, kept by the station's triggers: what the station reads.
+        w.add(true, QStringLiteral("sum of the kept day counts"),
+              QStringLiteral("SELECT total(n) FROM es_daycount WHERE col = 'zhu.报告日期' AND k >= ") + bound);
         w.add(true, QStringLiteral("kept count less the rows below"),
               QStringLiteral("SELECT %1 - (SELECT count(*) FROM zhu WHERE 报告日期 < %2) - (SELECT count(*) FROM zhu WHERE 报告日期 IS NULL)")
                   .arg(kept(), bound));
@@ -237,10 +234,52 @@ void showList(const ShownList &list)
     }
 }
 
-// The list refreshed as after a save (queried, its current row set) and painted; negative when
-// nothing was painted.
+// The examinations a landing save wrote over, with the value it found there: given back at
+// the end, as the archive is shared.
+QHash<qlonglong, QVariant> &savedOver()
+{
+    static QHash<qlonglong, QVariant> rows;
+    return rows;
+}
+
+// A save that lands among the shown rows: the examination the list shows current (the
+// browser's last, the pane's first) saved again with another 报告医师, as the save of an opened
+// examination writes its row. The refresh after it reads that row's page again.
+void landSave(const ShownList &list)
+{
+    const QTableView *grid = list.pane ? w_kuaisu::loaded()->dgd_currday : w_manage::loaded()->dgd_currday;
+    const PagedQueryModel *model = list.pane ? w_kuaisu::loaded()->query() : w_manage::loaded()->query();
+    if (!model || !grid->currentIndex().isValid())
+        return;
+    const QVector<QVariant> row = model->rowValues(grid->currentIndex().row());
+    const qlonglong id = row.value(model->fieldIndex(QStringLiteral("标识号"))).toLongLong();
+    const QVariant doctor = row.value(model->fieldIndex(QStringLiteral("报告医师")));
+    if (!savedOver().contains(id))
+        savedOver().insert(id, doctor);
+    QSqlQuery q(g_db_connection());
+    q.prepare(QStringLiteral("UPDATE zhu SET 报告医师 = ? WHERE 标识号 = ?"));
+    q.addBindValue(doctor.toString() == QStringLiteral("李志强") ? QStringLiteral("王建华") : QStringLiteral("李志强"));
+    q.addBindValue(id);
+    QVERIFY2(q.exec() && q.numRowsAffected() == 1, qPrintable(q.lastError().text()));
+}
+
+void giveBackSaved()
+{
+    QSqlQuery q(g_db_connection());
+    q.prepare(QStringLiteral("UPDATE zhu SET 报告医师 = ? WHERE 标识号 = ?"));
+    for (auto it = savedOver().cbegin(); it != savedOver().cend(); ++it) {
+        q.addBindValue(it.value());
+        q.addBindValue(it.key());
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    savedOver().clear();
+}
+
+// A save landing among the list's shown rows, then the list refreshed as after it (queried,
+// its current row set) and painted: the refresh timed; negative when nothing was painted.
 double timeShown(const ShownList &list)
 {
+    landSave(list);
     bool painted = false;
     const double ms = bench::elapsedMs([&] {
         if (list.pane)
@@ -340,9 +379,6 @@ private Q_SLOTS:
         StationFixture st;
         QVERIFY(onArchive(st, db));
 
-        const QString all = QStringLiteral("WHERE 报告日期 > '1998-01-01 01:01:01'");
-        rawPageMs(all, QStringLiteral("标识号"), 40);   // the file in the page cache for both
-
         const qint64 rssBefore = bench::rssKb();
         int shown = 0;
         auto open = [&] {
@@ -355,21 +391,27 @@ private Q_SLOTS:
                 shown = visibleRows(m->dgd_currday);
             });
         };
-        const bench::Pairs first =
-            bench::alternate(bench::kPairs, open, [&] { return rawPageMs(all, QStringLiteral("标识号"), shown); });
+        // The browser opens on 全部 by 标识号, its last rows shown: the raw side reads as many,
+        // its count and page each the fastest honest way (the kept day counts among them).
+        open();
+        const QDate today = QDate::currentDate();
+        RawWays all = RawWays::ofRange(cases::viewRangeStart(7, today), QStringLiteral("标识号"), true, true, shown);
+        all.choose();
+        const bench::Pairs first = bench::alternate(bench::kPairs, open, [&] { return all(); });
         const qint64 rssOpen = bench::rssKb() - rssBefore;
         w_manage *m = w_manage::loaded();
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 %1 人").arg(rows));
         QCOMPARE(m->dgd_currday->currentIndex().row(), rows - 1);
         const QString tag = QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(" rows");
-        againstRaw(QStringLiteral("case browser first page, ") + tag, first, QStringLiteral("raw count and page query"), 20);
+        againstRaw(QStringLiteral("case browser first page, ") + tag, first, all.name(), 20);
         bench::result(QStringLiteral("case browser memory, ") + tag,
                       QStringLiteral("%1 KB more with the browser open").arg(rssOpen),
                       QStringLiteral("rows held %1").arg(m->query()->heldRowCount()), QStringLiteral("not growing with rows"),
                       m->query()->heldRowCount() <= PagedQueryModel::kPageRows * PagedQueryModel::kKeptPages);
 
         // A change of view range: this year, then everything again.
-        const QString year = QStringLiteral("WHERE 报告日期 > '%1-01-01 01:01:01'").arg(QDate::currentDate().year());
+        RawWays year = RawWays::ofRange(cases::viewRangeStart(6, today), QStringLiteral("标识号"), true, true, shown);
+        year.choose();
         auto change = [&] {
             return bench::elapsedMs([&] {
                 m->cb_mrbl->setCurrentIndex(6);
@@ -378,11 +420,9 @@ private Q_SLOTS:
                 QVERIFY(!m->grab().toImage().isNull());
             });
         };
-        auto rawChange = [&] {
-            return rawPageMs(year, QStringLiteral("标识号"), shown) + rawPageMs(all, QStringLiteral("标识号"), shown);
-        };
+        auto rawChange = [&] { return year() + all(); };
         againstRaw(QStringLiteral("case browser view-range change (this year, then all), ") + tag,
-                   bench::alternate(bench::kPairs, change, rawChange), QStringLiteral("raw counts and page queries"), 40);
+                   bench::alternate(bench::kPairs, change, rawChange), year.name() + QStringLiteral(", then ") + all.name(), 40);
         delete w_manage::loaded();
         db_close();
     }
@@ -403,11 +443,11 @@ private Q_SLOTS:
         const QStringList ranges = cases::viewRangeItems();
         constexpr int pairs = 9;
         const QString tag = QString::fromUtf8(QTest::currentDataTag());
-        // The index the browser makes for 检查号 goes again at the end: the archive is shared.
-        const QString sortIndex = QStringLiteral("es_order_zhu_检查号");
+        // The indexes the browser makes for 检查号 and 检查所见 go again at the end: the archive is shared.
         auto dropSortIndex = [&] {
             QSqlQuery q(g_db_connection());
-            QVERIFY(q.exec(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(sortIndex)));
+            for (const QString &column : {QStringLiteral("检查号"), QStringLiteral("检查所见")})
+                QVERIFY(q.exec(QStringLiteral("DROP INDEX IF EXISTS \"es_order_zhu_%1\"").arg(column)));
         };
         dropSortIndex();
 
@@ -427,12 +467,14 @@ private Q_SLOTS:
                                    {QStringLiteral("quick-search pane"), QStringLiteral("标识号"), true, true}};
         for (const List &list : lists) {
             if (!list.pane && list.indexed) {
-                // The operator's choice of the column: the first one on an archive makes its index.
+                // The operator's choice of the column: the first one on an archive makes its index
+                // (its wait said in a window), which the database keeps.
+                const qint64 before = databaseBytes();
                 const double chosen = bench::elapsedMs([&] { m->cb_px->setCurrentIndex(m->cb_px->findText(list.column)); });
                 if (list.column == QStringLiteral("检查号"))
                     bench::result(QStringLiteral("case browser sort by 检查号 chosen the first time, ") + tag,
-                                  QStringLiteral("%1 ms").arg(chosen, 0, 'f', 1), QStringLiteral("its index made once"),
-                                  QStringLiteral("none (once per archive and column)"), true);
+                                  QStringLiteral("%1 ms; its index %2 MB on disk").arg(chosen, 0, 'f', 1).arg((databaseBytes() - before) / 1e6, 0, 'f', 1),
+                                  QStringLiteral("its index made once"), QStringLiteral("none (once per archive and column)"), true);
             }
             // Every view range, then every row (显示全部, no date clause).
             for (int r = 0; r <= ranges.size(); ++r) {
@@ -450,6 +492,18 @@ private Q_SLOTS:
                     shownFigure(what + QStringLiteral(", shown, ") + tag, {list.pane, r, list.column}, empty, pairs);
             }
         }
+        // A long text's index, made at its first choice: its time and size, then a second choice.
+        for (int time = 0; time < 2; ++time) {
+            const qint64 before = databaseBytes();
+            const double chosen = bench::elapsedMs([&] {
+                m->cb_px->setCurrentIndex(m->cb_px->findText(QStringLiteral("检查所见")));
+                QVERIFY(!m->grab().toImage().isNull());
+            });
+            bench::result(QStringLiteral("case browser sort by 检查所见 (long text) chosen, time %1, ").arg(time + 1) + tag,
+                          QStringLiteral("%1 ms; %2 MB more in use on disk").arg(chosen, 0, 'f', 1).arg((databaseBytes() - before) / 1e6, 0, 'f', 1),
+                          QStringLiteral("its index made once"), QStringLiteral("none (once per archive and column)"), true);
+            m->cb_px->setCurrentIndex(m->cb_px->findText(QStringLiteral("标识号")));
+        }
         // The pane's fixed lists: 未打印 and 未采图 against the raw way through their index, 全部
         // against the kept count and the number's index.
         const QList<QPair<cases::QuickFilter, QString>> filters = {{cases::QuickFilter::Unprinted, QStringLiteral("未打印")},
@@ -460,6 +514,7 @@ private Q_SLOTS:
                            cases::quickOrdered(cases::quickFilterSql(filter)), RawWays::ofFilter(filter), true, shown, pairs);
         delete w_manage::loaded();
         delete w_kuaisu::loaded();
+        giveBackSaved();
         dropSortIndex();
         db_close();
     }

@@ -2,6 +2,7 @@
 // place and view kept, the refresh after a save, and opening a stored examination into the
 // opened report, also from a folder of an earlier month or under a zero-padded number, and
 // never over unsaved edits without a question.
+#include "cases/browsergrid.h"
 #include "cases/gridstyle.h"
 #include "cases/w_manage.h"
 #include "common/querycount.h"
@@ -216,6 +217,67 @@ private Q_SLOTS:
         QCOMPARE(m->cb_mrbl->currentIndex(), 0);
         QCOMPARE(m->cb_px->currentText(), QStringLiteral("姓名"));
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 0 人"));
+    }
+
+    // On a large archive the first sort by a column with no index (a long text's too) says in a
+    // window why the list is long to come (its index made, once), painted before the work
+    // starts and gone with it; an indexed column, or a small archive, says nothing.
+    void longSortSaysWhyFirst()
+    {
+        // The words of every wait window painted (at its first paint), and whether the column
+        // had its index then.
+        struct Watch : QObject {
+            QStringList said;
+            QList<bool> indexedWhenSaid;
+            QString column;
+            QObject *last = nullptr;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("lb_wait") && o->parent()
+                    && o->parent()->objectName() == QLatin1String("sortWait") && o->parent() != last) {
+                    last = o->parent();
+                    said << static_cast<QLabel *>(o)->text();
+                    QSqlQuery q(g_db_connection());
+                    indexedWhenSaid << (q.exec(QStringLiteral("SELECT count(*) FROM pragma_index_list('zhu') AS l JOIN "
+                                                              "pragma_index_info(l.name) AS i WHERE i.name = '%1'").arg(column))
+                                        && q.next() && q.value(0).toInt() > 0);
+                }
+                return false;
+            }
+        } watch;
+        qApp->installEventFilter(&watch);
+        w_manage *m = openBrowser();
+        const auto choose = [&](const QString &column) {
+            watch.column = column;
+            watch.said.clear();
+            watch.indexedWhenSaid.clear();
+            watch.last = nullptr;
+            m->cb_px->setCurrentIndex(m->cb_px->findText(column));
+        };
+        // A small archive: no window.
+        choose(QStringLiteral("住院号"));
+        QCOMPARE(watch.said.size(), 0);
+        QVERIFY(exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                    "INSERT INTO zhu (标识号, 报告日期, 检查号, 门诊号, 姓名, 检查所见) SELECT i, "
+                                    "datetime('2000-01-01 08:00:00', '+' || (i / 20) || ' days'), 'J' || (i * 7919 % %1), "
+                                    "'M' || (i % 977), '病人' || i, '胃窦黏膜充血' || (i % 101) FROM n")
+                             .arg(cases::BrowserQuery::kSortWaitRows)));
+        m->ref_data();
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 %1 人").arg(cases::BrowserQuery::kSortWaitRows));
+        // Its index made: said once, before it was made.
+        for (const QString &column : {QStringLiteral("检查号"), QStringLiteral("门诊号"), QStringLiteral("检查所见")}) {
+            choose(column);
+            QCOMPARE(watch.said.size(), 1);
+            QVERIFY2(watch.said[0].startsWith(QStringLiteral("第一次按“%1”排序：正在为它建立索引").arg(column)), qPrintable(watch.said[0]));
+            QCOMPARE(watch.indexedWhenSaid, QList<bool>{false});
+            QVERIFY(!m->findChild<QWidget *>(QStringLiteral("sortWait")));
+            QCOMPARE(m->dgd_currday->currentIndex().row(), cases::BrowserQuery::kSortWaitRows - 1);
+            choose(QStringLiteral("姓名"));
+            QCOMPARE(watch.said.size(), 0);
+            choose(column);
+            QCOMPARE(watch.said.size(), 0);
+        }
+        qApp->removeEventFilter(&watch);
     }
 
     // A browser folded away is not read after a save or a new examination, whatever its sort:

@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/pagedquery.h"
 
+#include <QHeaderView>
 #include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -296,6 +297,111 @@ private Q_SLOTS:
         QCOMPARE(reads.take() == 0, keeps);
         for (int r : {0, kHeld, m.rowCount() - kHeld - 1, m.rowCount() - 1})
             QCOMPARE(m.rowValues(r), fresh.rowValues(r));
+    }
+
+    // A list sorted by the operator's choice of a column that no index orders tells, right
+    // before it starts, what its first page waits for: the column's index made (once, a long
+    // text's too), or, on a database opened read-only, every row sorted (each time). Its rows
+    // come in the column's order either way.
+    void sortWaitToldBeforeIt_data()
+    {
+        using R = PagedQueryModel::SortWaitReason;
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<int>("reason");     // -1: nothing told
+        QTest::addColumn<bool>("made");      // an index on the column made
+        QTest::newRow("no index: made once") << "性别" << false << int(R::MakingIndex) << true;
+        QTest::newRow("long text: made once") << "检查所见" << false << int(R::MakingIndex) << true;
+        QTest::newRow("read-only: sorted each time") << "性别" << true << int(R::ReadOnly) << false;
+        QTest::newRow("indexed: nothing told") << "标识号" << false << -1 << false;
+    }
+    void sortWaitToldBeforeIt()
+    {
+        QFETCH(QString, column);
+        QFETCH(bool, readOnly);
+        QFETCH(int, reason);
+        QFETCH(bool, made);
+        exec(QStringLiteral("UPDATE zhu SET 性别 = CASE 标识号 % 3 WHEN 0 THEN '男' WHEN 1 THEN '女' END, "
+                            "检查所见 = '胃窦' || (标识号 * 7919 % 1000)"));
+        const auto indexesOn = [&](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            return q.exec(QStringLiteral("SELECT count(*) FROM pragma_index_list('zhu') AS l JOIN pragma_index_info(l.name) AS i "
+                                         "WHERE i.name = '%1' AND l.partial = 0").arg(column)) && q.next() ? q.value(0).toInt() : -1;
+        };
+        const int indexesBefore = indexesOn(g_db_connection());
+        QVector<qlonglong> expected;
+        {
+            QSqlQuery q(g_db_connection());
+            QVERIFY(q.exec(QStringLiteral("SELECT 标识号 FROM zhu ORDER BY %1, rowid").arg(column)));
+            while (q.next())
+                expected << q.value(0).toLongLong();
+        }
+        const QString name = QStringLiteral("read-only");
+        {
+            QString error;
+            const QSqlDatabase db = readOnly ? db_open_named(name, appState().g_app_dir + QStringLiteral("kv.mdb"), &error, true)
+                                             : g_db_connection();
+            QVERIFY2(db.isOpen(), qPrintable(error));
+            for (int run = 0; run < 2; ++run) {
+                QList<PagedQueryModel::SortWait> told;
+                int indexesWhenTold = -1;
+                PagedQueryModel m;
+                m.setMakeOrderIndex(true);
+                m.setSortWaitHook([&](const PagedQueryModel::SortWait &w) {
+                    told << w;
+                    indexesWhenTold = indexesOn(db);
+                });
+                QVERIFY(m.setQuery(QStringLiteral("select * from zhu order by ") + column, db));
+                const bool tellsNow = reason >= 0 && (run == 0 || reason != int(PagedQueryModel::SortWaitReason::MakingIndex));
+                QCOMPARE(told.size(), tellsNow ? 1 : 0);
+                if (tellsNow) {
+                    QCOMPARE(told[0].column, column);
+                    QCOMPARE(int(told[0].reason), reason);
+                    QCOMPARE(told[0].tableRows, qint64(10005));
+                    QCOMPARE(indexesWhenTold, indexesBefore);
+                }
+                QCOMPARE(indexesOn(db), indexesBefore + (made ? 1 : 0));
+                QCOMPARE(m.rowCount(), expected.size());
+                for (int r : {0, 1, 5000, m.rowCount() - 2, m.rowCount() - 1})
+                    QCOMPARE(m.rowValues(r).value(0).toLongLong(), expected[r]);
+            }
+        }
+        if (readOnly)
+            QSqlDatabase::removeDatabase(name);
+    }
+
+    // A refresh tells its views the rows the list gained or lost, never a reset: a grid over it
+    // then has as many rows as the list, none left over past its end and none missing.
+    void refreshTellsViewsTheRowsGainedOrLost_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("one removed") << "DELETE FROM zhu WHERE 标识号 = 9000" << 10004;
+        QTest::newRow("five removed at the end") << "DELETE FROM zhu WHERE 标识号 > 10000" << 10000;
+        QTest::newRow("one gained") << "INSERT INTO zhu (标识号, 报告日期, 姓名) VALUES (20000, '2026-06-15 10:00:00', '新')" << 10006;
+        QTest::newRow("three gained")
+            << "INSERT INTO zhu (标识号, 报告日期, 姓名) SELECT 标识号 + 20000, 报告日期, 姓名 FROM zhu WHERE 标识号 > 10002" << 10008;
+        QTest::newRow("none gained or lost") << "UPDATE zhu SET 姓名 = '改' WHERE 标识号 = 5" << 10005;
+    }
+    void refreshTellsViewsTheRowsGainedOrLost()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, rows);
+        PagedQueryModel m;
+        QVERIFY(m.setQuery(QStringLiteral("select * from zhu order by 标识号"), g_db_connection()));
+        QTableView view;
+        view.setModel(&m);
+        QCOMPARE(view.verticalHeader()->count(), 10005);
+        QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&m, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+        exec(change);
+        m.refresh();
+        QCOMPARE(m.rowCount(), rows);
+        QCOMPARE(view.verticalHeader()->count(), rows);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(removed.count(), rows < 10005 ? 1 : 0);
+        QCOMPARE(inserted.count(), rows > 10005 ? 1 : 0);
     }
 
     // A search's text with "%2" in it stays the search's: every page reads the rows it matches.
