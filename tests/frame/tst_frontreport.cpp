@@ -78,11 +78,7 @@ class TestFrontReport : public QObject {
 
     QString stored(const QString &id, const QString &column) const
     {
-        Recordset rs;
-        if (!rs.open(QStringLiteral("select * from zhu where 标识号=%1").arg(id), g_db_connection())
-            || rs.recordCount() != 1)
-            return QString();
-        return rs.text(column);
+        return reportdocs::storedRowText(storedExamRow(id), column);
     }
     // The examinations whose saved row or report files hold text.
     QSet<QString> examsHolding(const QString &text) const
@@ -452,6 +448,9 @@ private Q_SLOTS:
     // name. A name that is stored renames the tab, and the report buttons stay where they were.
     void renamedTabKeepsTheButtons()
     {
+        // As wide as the screen the station is used on: room for the tab to grow.
+        mdi->resize(1920, 1000);
+        QTRY_COMPARE(bar->width(), mdi->width());
         QVERIFY(reportdocs::openStoredExam(storedExamRow(ids[1])));
         const QString before = bar->lbtab[2]->text();
         QCOMPARE(before, w_pkvkey::openedCaption(kNames[1]) + kMark);

@@ -754,13 +754,26 @@ class Road:
         desk.keys('F7')
         time.sleep(1)
         self.answer_boxes(lambda n: True, 'the save of F7')
+        self.click(self.bar_button(225))          # the pane put away again
 
     def type_into_opened_page(self, field, text):
         """A click into a header box of the opened examination's page (grey), text typed at
         its end, F7."""
         desk = self.desk
-        left, top = desk.until(lambda: self.page_on_screen(desk.screen(), (224, 224, 224)),
+        grey = (224, 224, 224)
+        left, top = desk.until(lambda: self.page_on_screen(desk.screen(), grey),
                                "the opened examination's page on the screen")
+        # The keyboard scrolled the page: the wheel brings its top back, until two looks agree.
+        desk.xdo('mousemove', left + PAGE_WIDTH // 2, top + 200)
+        desk.xdo('click', '--repeat', 60, '--delay', 15, 4)
+        last = [None]
+
+        def settled():
+            now = desk.screen()
+            same, last[0] = now == last[0], now
+            return same
+        desk.until(settled, 'the page scrolled to its top')
+        left, top = self.page_on_screen(last[0], grey)
         fx, fy, fw = template_field(self.station, '内镜报告', field)
         x, y = left + fx + fw - 12, top + fy + 9
         desk.xdo('mousemove', x, y)
