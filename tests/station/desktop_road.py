@@ -214,12 +214,12 @@ FOOT_LINE = 975          # the installed template's lowest thick line (3 rows), 
 HEAD_LINE = 96           # and its highest, under the title
 
 
-def page_lines(rows, left, top, bottom):
+def page_lines(rows, left, top, bottom, paper=(255, 255, 255)):
     """The template's full-width lines seen on the page between top and bottom: (first row,
     thickness) of each run of rows whose band from 40 to 713 is (nearly) all drawn."""
     found, start = [], None
     for y in range(top, bottom + 1):
-        drawn = y < bottom and sum(1 for p in rows[y][left + 40:left + 713] if p != (255, 255, 255)) >= 640
+        drawn = y < bottom and sum(1 for p in rows[y][left + 40:left + 713] if p != paper) >= 640
         if drawn and start is None:
             start = y
         elif not drawn and start is not None:
@@ -774,6 +774,11 @@ class Road:
             return same
         desk.until(settled, 'the page scrolled to its top')
         left, top = self.page_on_screen(last[0], grey)
+        # The page's top from its head line, the first line under the title.
+        lines = page_lines(last[0], left, top, top + 300, grey)
+        if not lines:
+            raise Failure("no line of the template is seen on the opened examination's page")
+        top = lines[0][0] - HEAD_LINE
         fx, fy, fw = template_field(self.station, '内镜报告', field)
         x, y = left + fx + fw - 12, top + fy + 9
         desk.xdo('mousemove', x, y)
