@@ -10,8 +10,11 @@ panel (seen on the screen), the report's header typed with Tab between its boxes
 PDF: the machine has no printer), the case browser, the settings opened and closed without a
 change, the page scrolled to its foot by the wheel and a caption there clicked and double-clicked
 (the page stays), F6 (the new report shows its top), the stored examination opened from the case
-browser and closed with its tab's cross, F7 with two F4 right after it (a still each), quit. Then
-the files and the database are read.
+browser and closed with its tab's cross, F7 with two F4 right after it (a still each), the
+report in front (报告样式 switched, two examinations opened and closed, one opened again from
+病历速查, Tab five times out of the pane, typing and F7, then a box of the page shown typed into
+and saved), quit. Then the files and the database are read: what was typed is in the
+examination that was shown, never in the other one.
 
 The screen is read with ImageMagick's import, which sees every window.
 
