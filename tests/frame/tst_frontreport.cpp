@@ -384,7 +384,12 @@ private Q_SLOTS:
         openFromQuickSearch(0);
         QVERIFY(reportInFront().opened());
         QCOMPARE(openedDocument().id(), ids[0]);
-        w_kuaisu::instance()->txt_value->setFocus();
+        // Tab until the keyboard has walked out of the pane, then five more.
+        w_kuaisu *pane = w_kuaisu::instance();
+        pane->txt_value->setFocus();
+        for (int i = 0; i < 40 && pane->isAncestorOf(QApplication::focusWidget()); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!pane->isAncestorOf(QApplication::focusWidget()));
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY2(disagreements().isEmpty(), qPrintable(disagreements().join(QStringLiteral("; "))));
