@@ -78,11 +78,7 @@ class TestFrontReport : public QObject {
 
     QString stored(const QString &id, const QString &column) const
     {
-        Recordset rs;
-        if (!rs.open(QStringLiteral("select * from zhu where 标识号=%1").arg(id), g_db_connection())
-            || rs.recordCount() != 1)
-            return QString();
-        return rs.text(column);
+        return reportdocs::storedRowText(storedExamRow(id), column);
     }
     // The examinations whose saved row or report files hold text.
     QSet<QString> examsHolding(const QString &text) const
@@ -388,7 +384,12 @@ private Q_SLOTS:
         openFromQuickSearch(0);
         QVERIFY(reportInFront().opened());
         QCOMPARE(openedDocument().id(), ids[0]);
-        w_kuaisu::instance()->txt_value->setFocus();
+        // Tab until the keyboard has walked out of the pane, then five more.
+        w_kuaisu *pane = w_kuaisu::instance();
+        pane->txt_value->setFocus();
+        for (int i = 0; i < 40 && pane->isAncestorOf(QApplication::focusWidget()); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!pane->isAncestorOf(QApplication::focusWidget()));
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY2(disagreements().isEmpty(), qPrintable(disagreements().join(QStringLiteral("; "))));
@@ -452,6 +453,9 @@ private Q_SLOTS:
     // name. A name that is stored renames the tab, and the report buttons stay where they were.
     void renamedTabKeepsTheButtons()
     {
+        // As wide as the screen the station is used on: room for the tab to grow.
+        mdi->resize(1920, 1000);
+        QTRY_COMPARE(bar->width(), mdi->width());
         QVERIFY(reportdocs::openStoredExam(storedExamRow(ids[1])));
         const QString before = bar->lbtab[2]->text();
         QCOMPARE(before, w_pkvkey::openedCaption(kNames[1]) + kMark);

@@ -10,8 +10,11 @@ panel (seen on the screen), the report's header typed with Tab between its boxes
 PDF: the machine has no printer), the case browser, the settings opened and closed without a
 change, the page scrolled to its foot by the wheel and a caption there clicked and double-clicked
 (the page stays), F6 (the new report shows its top), the stored examination opened from the case
-browser and closed with its tab's cross, F7 with two F4 right after it (a still each), quit. Then
-the files and the database are read.
+browser and closed with its tab's cross, F7 with two F4 right after it (a still each), the
+report in front (报告样式 switched, two examinations opened and closed, one opened again from
+病历速查, Tab five times out of the pane, typing and F7, then a box of the page shown typed into
+and saved), quit. Then the files and the database are read: what was typed is in the
+examination that was shown, never in the other one.
 
 The screen is read with ImageMagick's import, which sees every window.
 
@@ -214,12 +217,12 @@ FOOT_LINE = 975          # the installed template's lowest thick line (3 rows), 
 HEAD_LINE = 96           # and its highest, under the title
 
 
-def page_lines(rows, left, top, bottom):
+def page_lines(rows, left, top, bottom, paper=(255, 255, 255)):
     """The template's full-width lines seen on the page between top and bottom: (first row,
     thickness) of each run of rows whose band from 40 to 713 is (nearly) all drawn."""
     found, start = [], None
     for y in range(top, bottom + 1):
-        drawn = y < bottom and sum(1 for p in rows[y][left + 40:left + 713] if p != (255, 255, 255)) >= 640
+        drawn = y < bottom and sum(1 for p in rows[y][left + 40:left + 713] if p != paper) >= 640
         if drawn and start is None:
             start = y
         elif not drawn and start is not None:
@@ -754,13 +757,31 @@ class Road:
         desk.keys('F7')
         time.sleep(1)
         self.answer_boxes(lambda n: True, 'the save of F7')
+        self.click(self.bar_button(225))          # the pane put away again
 
     def type_into_opened_page(self, field, text):
         """A click into a header box of the opened examination's page (grey), text typed at
         its end, F7."""
         desk = self.desk
-        left, top = desk.until(lambda: self.page_on_screen(desk.screen(), (224, 224, 224)),
+        grey = (224, 224, 224)
+        left, top = desk.until(lambda: self.page_on_screen(desk.screen(), grey),
                                "the opened examination's page on the screen")
+        # The keyboard scrolled the page: the wheel brings its top back, until two looks agree.
+        desk.xdo('mousemove', left + PAGE_WIDTH // 2, top + 200)
+        desk.xdo('click', '--repeat', 60, '--delay', 15, 4)
+        last = [None]
+
+        def settled():
+            now = desk.screen()
+            same, last[0] = now == last[0], now
+            return same
+        desk.until(settled, 'the page scrolled to its top')
+        left, top = self.page_on_screen(last[0], grey)
+        # The page's top from its head line, the first line under the title.
+        lines = page_lines(last[0], left, top, top + 300, grey)
+        if not lines:
+            raise Failure("no line of the template is seen on the opened examination's page")
+        top = lines[0][0] - HEAD_LINE
         fx, fy, fw = template_field(self.station, '内镜报告', field)
         x, y = left + fx + fw - 12, top + fy + 9
         desk.xdo('mousemove', x, y)
