@@ -335,6 +335,24 @@ private Q_SLOTS:
         QCOMPARE(ImageStore(firstImages).stills().size(), 0);
     }
 
+    // The same for a question outside any command (a window's own message): a key pressed
+    // before it came up waits for the answer and runs after it.
+    void keyPressedBeforeAQuestionOutsideACommand()
+    {
+        startStation();
+        const qint64 before = QDeadlineTimer::current().deadlineNSecs();
+        bool asked = false;
+        DialogSeam::whileNextAsked([&] {
+            asked = true;
+            StationInput::instance()->keyPressed(QStringLiteral("F4"), false, before);
+            QCoreApplication::processEvents();
+            QCOMPARE(stills(), 0);
+        });
+        msgbox(QStringLiteral("是否继续？"), MB_YESNO, MB_QUESTION);
+        QVERIFY(asked);
+        QTRY_COMPARE(stills(), 1);
+    }
+
     // A port that cannot be opened is said once, not at every reopening, in Chinese and in a
     // notice that does not hold up the start; a station without a foot switch hears nothing
     // and opens no port.

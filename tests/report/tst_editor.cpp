@@ -34,6 +34,13 @@ class TestEditor : public QObject {
     QStringList opened;   // what the settings hooks were asked to open
 
     QString templatePath() const { return st->path(QStringLiteral("rpt_template/内镜报告.ini")); }
+    // The whole of w lies in the part of the page the window shows.
+    bool inView(QWidget *w) const
+    {
+        const int height = r->horizontalBar()->isHidden() ? r->viewport()->height() : r->horizontalBar()->y();
+        const QRect shown(0, 0, r->verticalBar()->x(), height);
+        return shown.contains(QRect(w->mapTo(r->viewport(), QPoint(0, 0)), w->size()));
+    }
     int fieldOf(const QString &caption) const
     {
         for (int i = 0; i < r->fieldCaptions().size(); ++i)
@@ -132,11 +139,6 @@ private Q_SLOTS:
     {
         r->resize(900, 300);            // the page scrolls
         QVERIFY(QTest::qWaitForWindowActive(r));
-        auto inView = [this](QWidget *w) {
-            const int height = r->horizontalBar()->isHidden() ? r->viewport()->height() : r->horizontalBar()->y();
-            const QRect shown(0, 0, r->verticalBar()->x(), height);
-            return shown.contains(QRect(w->mapTo(r->viewport(), QPoint(0, 0)), w->size()));
-        };
         // The template numbers its record fields 1 to 10, its one-line boxes 11 and 12, then the
         // fields 检查医师, 报告医师 and 报告时间 at the foot 13 to 15.
         QVector<QLineEdit *> fields;
@@ -324,11 +326,6 @@ private Q_SLOTS:
         QFETCH(QString, how);
         r->resize(900, 300);            // the page scrolls
         QVERIFY(QTest::qWaitForWindowActive(r));
-        auto inView = [this](QWidget *w) {
-            const int height = r->horizontalBar()->isHidden() ? r->viewport()->height() : r->horizontalBar()->y();
-            const QRect shown(0, 0, r->verticalBar()->x(), height);
-            return shown.contains(QRect(w->mapTo(r->viewport(), QPoint(0, 0)), w->size()));
-        };
         const bool field = how.endsWith(QLatin1String("field"));
         QLineEdit *from = field ? r->fieldBoxes()[0] : r->boxes()[0];
         QLineEdit *to = field ? r->fieldBoxes()[1] : r->boxes()[1];

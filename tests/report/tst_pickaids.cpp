@@ -286,7 +286,10 @@ private Q_SLOTS:
             still.fill(Qt::red);
             r->setSlot(1, QStringLiteral("1.bmp"), still);
         } else {
+            // Its tab closed, the report comes back later: the aid is not there with it.
             r->hide();
+            r->show();
+            QVERIFY(QTest::qWaitForWindowExposed(r));
         }
         QVERIFY(!shown->isVisible());
         QVERIFY(!r->aids()->shown());
