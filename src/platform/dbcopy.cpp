@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QWindow>
 
 Q_LOGGING_CATEGORY(lcDbCopy, "station.dbcopy")
 
@@ -67,7 +68,13 @@ void db_show_progress()
             progress->setMinimumDuration(0);
             progress->setAutoClose(false);
             progress->setAutoReset(false);
+            progress->setMinimumWidth(progress->fontMetrics().horizontalAdvance(what) + 60);
             progress->show();
+            // Painted before the next long step, which lets no event run.
+            QElapsedTimer shown;
+            shown.start();
+            while (!(progress->windowHandle() && progress->windowHandle()->isExposed()) && shown.elapsed() < 300)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         progress->setLabelText(what);
         progress->setMaximum(total > 0 ? total : 1);

@@ -342,7 +342,7 @@ void TestStation::schema()
     QVERIFY2(cols.contains(column), qPrintable(column));
     const QString decl = cols.value(column);
     QString cls = QStringLiteral("other");
-    if (decl == QLatin1String("TEXT") || decl == QLatin1String("MEMO") || decl.startsWith(QLatin1String("VARCHAR")))
+    if (decl == QLatin1String("TEXT") || decl == QLatin1String("LONGTEXT") || decl.startsWith(QLatin1String("VARCHAR")))
         cls = QStringLiteral("text");
     else if (decl == QLatin1String("DATETIME"))
         cls = QStringLiteral("date");
