@@ -735,8 +735,8 @@ private Q_SLOTS:
     }
 
     // The start cannot finish a save (the database refuses its row): the journal stays, and so do
-    // the staged files it names, in the folder that is the current examination's again; the next
-    // start finishes the save with them.
+    // the staged files it names, in their folder, which the next patient (the next number) does
+    // not take; the next start finishes the save with them.
     void unfinishedSaveKeepsItsStagedFiles()
     {
         saveFirstExamination();
@@ -758,7 +758,7 @@ private Q_SLOTS:
                                            "BEGIN SELECT RAISE(ABORT, 'refused by test'); END")));
         QVERIFY(restart());
         QVERIFY2(said().contains(QStringLiteral("标识号为 2 的检查上次保存时被中断，仍未能保存完整")), qPrintable(said()));
-        QCOMPARE(currentDocument().dir(), folder);
+        QCOMPARE(currentDocument().id(), QStringLiteral("3"));
         QCOMPARE(stagedIn(folder), staged);
         QVERIFY(QFile::exists(examsave::journalPath()));
 
