@@ -76,6 +76,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << "" << false;
         QTest::newRow("18 digits") << "999999999999999999" << "999999999999999999" << false;
         QTest::newRow("18 digits after zeros") << "000999999999999999999" << "999999999999999999" << false;
+        QTest::newRow("a fraction") << "12.5" << "" << false;
+        QTest::newRow("18 digits and a fraction") << "999999999999999999.5" << "" << false;
         QTest::newRow("19 digits") << "1000000000000000000" << "" << true;
         QTest::newRow("20 digits") << "12345678901234567890" << "" << true;
         QTest::newRow("20 digits then letters") << "12345678901234567890ab" << "" << true;
