@@ -2,6 +2,8 @@
 
 #include "platform/video/videosource.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPainter>
 
 PictureBox::PictureBox(QWidget *parent, bool autoSize)
@@ -29,6 +31,20 @@ void PictureBox::paintEvent(QPaintEvent *)
 CamControl::CamControl(QWidget *parent)
     : VideoView(parent)
 {
+    menu_default = new QMenu(this);
+    menu_default->setObjectName(QStringLiteral("menu_default"));
+    connect(menu_default->addAction(QStringLiteral("视频源")), &QAction::triggered, this, [this] { Q_EMIT configureRequested(1); });
+    connect(menu_default->addAction(QStringLiteral("视频格式")), &QAction::triggered, this, [this] { Q_EMIT configureRequested(2); });
+}
+
+void CamControl::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!EnableDefaultMenu) {
+        VideoView::contextMenuEvent(event);
+        return;
+    }
+    menu_default->popup(event->globalPos());
+    event->accept();
 }
 
 int CamControl::VCompCounts() const

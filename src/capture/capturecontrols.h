@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QWidget>
 
+class QMenu;
+
 // A picture box that holds one picture; with autoSize it takes the picture's size.
 class PictureBox : public QWidget {
     Q_OBJECT
@@ -39,7 +41,17 @@ public:
     QString GetVCompName(int index) const;
     bool ChooseVideoCompressor(int index);
 
-    // The right-click menu switches of the WDM control; the live picture has no menu of its own.
+    // The right-click menu switches of the WDM control. While EnableDefaultMenu is on (the WDM
+    // settings dialog turns it on), a right click on the live picture opens menu_default with
+    // the control's own dialogs, as that dialog's "视频格式" hint tells the operator.
     bool EnableDefaultMenu = false;
     int DefaultMenuItems = 0;
+    QMenu *menu_default = nullptr;
+
+Q_SIGNALS:
+    // An item of menu_default: 1 the video source dialog, 2 the video format dialog.
+    void configureRequested(int which);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
 };

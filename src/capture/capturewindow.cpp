@@ -820,8 +820,11 @@ void CaptureWindow::scan_im()
         return;
     // A file that is no readable picture stores nothing, not even the previous picture.
     const QImage picture = loadStill(file);
-    if (picture.isNull())
+    if (picture.isNull()) {
+        msgbox(QStringLiteral("“%1”不是可以读取的图片，没有导入。").arg(QDir::toNativeSeparators(file)), MB_OK,
+               MB_EXCLAMATION, QString(), this);
         return;
+    }
     pic_cap->setPicture(picture);
     scan_image();
 }

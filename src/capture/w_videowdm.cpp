@@ -21,6 +21,7 @@ w_videowdm::w_videowdm(QWidget *parent)
     lb_tishi->setText(QStringLiteral("图像采集卡或其驱动未安装成功"));
     lb_tishi->setStyleSheet(QStringLiteral("color: red;"));
     lb_tishi->adjustSize();
+    connect(Cam, &CamControl::configureRequested, this, &w_videowdm::ShowConfigureDialog);
 }
 
 void w_videowdm::cam_ini()

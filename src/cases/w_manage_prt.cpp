@@ -6,6 +6,7 @@
 #include "model/zhucolumns.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "platform/gbk.h"
 #include "platform/pagedquery.h"
 #include "platform/util.h"
 #include "printing/pagerender.h"
@@ -351,6 +352,11 @@ void w_manage_prt::s_savestyle(const QString &path)
 
 void w_manage_prt::Command4_Click()
 {
+    // The style file would keep "?" for the character: said before a name is asked for.
+    if (!gbkCanEncode(Text1->text())) {
+        msgbox(QStringLiteral("表头名称") + gbkLossWords(), MB_OK, MB_NOICON, QString(), this);
+        return;
+    }
     const QString chosen = dlgSaveFile(QString(), cases::listStyleFolder(), QStringLiteral("(*.ini) (*.ini)"), this);
     if (chosen.isEmpty())
         return;

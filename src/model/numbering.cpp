@@ -221,6 +221,13 @@ std::optional<QString> startValue(const QString &typed)
     return countText(*x);
 }
 
+bool startValueTooLarge(const QString &typed)
+{
+    static const QRegularExpression lead(QStringLiteral("^[ \\t\\r\\n]*\\+?0*([1-9][0-9]*)"));
+    const QRegularExpressionMatch m = lead.match(typed);
+    return m.hasMatch() && !startValue(typed) && m.capturedLength(1) > QString::number(kMaxFieldNumber).size();
+}
+
 QString firstDayNumber(const QDate &today)
 {
     return today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("001");

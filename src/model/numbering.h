@@ -53,6 +53,9 @@ FieldSettings readFieldSettings(const QString &column);
 // text ("000001" gives "1"), or nothing when the box is empty or holds no number above 0
 // ("ID00001", "0"), which switches numbering off.
 std::optional<QString> startValue(const QString &typed);
+// Whether typed starts with a number of more digits than a field number has (kMaxFieldNumber):
+// startValue gives nothing for it, but the operator meant a start, so the windows say so.
+bool startValueTooLarge(const QString &typed);
 
 // When date numbering is written, the day and its running number "1" are written too:
 enum class DayStart {

@@ -336,7 +336,7 @@ QString TemplateStore::fieldProblem(const QString &text)
             return QStringLiteral("不能含有换行或控制字符。");
     }
     if (!gbkCanEncode(text) || toGbk(text).contains(char(0xFF)))
-        return QStringLiteral("含有无法保存的字符。");
+        return gbkLossWords();
     return {};
 }
 

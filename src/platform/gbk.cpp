@@ -33,6 +33,11 @@ bool gbkCanEncode(const QString &text)
     return gbk()->canEncode(text);
 }
 
+QString gbkLossWords()
+{
+    return QStringLiteral("含有无法保存的字符。");
+}
+
 bool readGbkFile(const QString &path, QString *text)
 {
     QFile f(path);

@@ -32,3 +32,34 @@ bool programRunning(qint64 pid)
     // whether it is still there.
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
+
+QString &desktopOpener()
+{
+    static QString program = QStringLiteral("xdg-open");
+    return program;
+}
+
+void openWithDesktop(const QString &path, std::function<void(bool opened)> outcome)
+{
+    // Watched rather than detached: only its end tells whether the desktop found a program. It
+    // is not parented, so a station that quits first leaves the opened program alone.
+    auto *p = new QProcess;
+    p->setProgram(desktopOpener());
+    p->setArguments({path});
+    p->setStandardInputFile(QProcess::nullDevice());
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    auto tell = [p, outcome](bool opened) {
+        p->disconnect();
+        p->deleteLater();
+        if (outcome)
+            outcome(opened);
+    };
+    QObject::connect(p, &QProcess::finished, p, [tell](int code, QProcess::ExitStatus status) {
+        tell(status == QProcess::NormalExit && code == 0);
+    });
+    QObject::connect(p, &QProcess::errorOccurred, p, [tell](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            tell(false);
+    });
+    p->start();
+}

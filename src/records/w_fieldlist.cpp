@@ -91,6 +91,16 @@ bool w_fieldlist::exbt_ok_Click()
         msgbox(records::listNameRefusal(m_caption), MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"), this);
         return false;
     }
+    if (m_field && !ck_date->isChecked() && records::startValueTooLarge(txt_up->text())) {
+        // Stored as "-1" it would switch the numbering off unnoticed; nothing is written.
+        msgbox(QStringLiteral("起始值“%1”太大（最多 %2 位数字），请重新输入。")
+                   .arg(txt_up->text())
+                   .arg(QString::number(records::kMaxFieldNumber).size()),
+               MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"), this);
+        showTab(1);
+        txt_up->setFocus();
+        return false;
+    }
     if (!records::writePhraseList(m_listPath, listText()))
         return false;
     AppState &s = appState();

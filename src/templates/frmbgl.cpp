@@ -3,6 +3,7 @@
 #include "model/appstate.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
+#include "platform/processes.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/util.h"
 #include "report/w_rpt.h"
@@ -19,8 +20,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDropEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,7 +31,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QUrl>
 
 namespace {
 
@@ -107,12 +107,20 @@ std::function<QDateTime()> &frmbgl::clock()
     return now;
 }
 
-std::function<void(const QString &)> &frmbgl::openDocument()
+std::function<void(const QString &, std::function<void(bool)>)> &frmbgl::openDocument()
 {
-    static std::function<void(const QString &)> open = [](const QString &path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
+    static std::function<void(const QString &, std::function<void(bool)>)> open = openWithDesktop;
     return open;
+}
+
+void frmbgl::openDocumentOrSay(const QString &path, QWidget *teller)
+{
+    QPointer<QWidget> over(teller);
+    openDocument()(path, [path, over](bool opened) {
+        if (!opened)
+            msgbox(QStringLiteral("没有找到可以打开 %1 的程序。").arg(QDir::toNativeSeparators(path)), MB_OK,
+                   MB_EXCLAMATION, QString(), over.data());
+    });
 }
 
 frmbgl *frmbgl::instance(QWidget *owner)
@@ -626,7 +634,7 @@ void frmbgl::exbt_help_Click()
     for (const char *name : {"mhelp.doc", "mhelp.mht", "mhelp.htm", "mhelp.hlp"}) {
         const QString path = app + QString::fromLatin1(name);
         if (QFileInfo::exists(path)) {
-            openDocument()(path);
+            openDocumentOrSay(path, this);
             return;
         }
     }

@@ -115,8 +115,11 @@ public:
 
     // Where the stamps take the time from (tests fix it).
     static std::function<QDateTime()> &clock();
-    // How the help file is opened (tests record it instead).
-    static std::function<void(const QString &path)> &openDocument();
+    // How the help file and the symbol table are opened in the desktop's program; outcome says
+    // whether one took the file (tests record the path instead).
+    static std::function<void(const QString &path, std::function<void(bool opened)> outcome)> &openDocument();
+    // Opens path so; when nothing opened it, the operator is told over teller.
+    static void openDocumentOrSay(const QString &path, QWidget *teller);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -192,7 +192,7 @@ void w_zifu::C_String_Click(int index)
 void w_zifu::cmd_zfset_Click()
 {
     msgbox(QStringLiteral("【修改前郑重提示】：仅可修改随后出现的窗口中“=”号后面的字符，修改后保存文件即可！"));
-    frmbgl::openDocument()(tablePath());
+    frmbgl::openDocumentOrSay(tablePath(), this);
     close();
 }
 

@@ -5,6 +5,8 @@
 #include "capture/capturecontrols.h"
 #include "capture/capturepipeline.h"
 #include "capture/capturewindow.h"
+#include "capture/dlgconfigwdm.h"
+#include "capture/w_videowdm.h"
 #include "common/stationfixture.h"
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/w_imglist.h"
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -334,7 +337,9 @@ private Q_SLOTS:
         DialogSeam::queueText(file);
         m_cw->scan_im();
         QCOMPARE(ini_read(QStringLiteral("picget_dir"), QStringLiteral("value"), setIniPath()), folder);
-        QVERIFY(DialogSeam::messages().isEmpty());
+        // A file that is no picture is said, not dropped in silence.
+        QCOMPARE(DialogSeam::messages(),
+                 stored ? QStringList() : QStringList{QStringLiteral("“%1”不是可以读取的图片，没有导入。").arg(file)});
         if (stored) {
             QCOMPARE(files(m_dir), QStringList{QStringLiteral("0.bmp")});
             QCOMPARE(head(m_dir + QStringLiteral("0.bmp")), QByteArray("\xFF\xD8\xFF"));
@@ -506,6 +511,43 @@ private Q_SLOTS:
         // Ctrl + Shift + right click edits the placement.
         m_cw->cmd_vset_MouseDown(Qt::RightButton, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(m_cw->frm_videoshow->isVisibleTo(m_cw));
+    }
+
+    // "视频格式" pressed with the left button tells the operator to right-click the live
+    // picture; from then on that right click opens the control's menu, whose "视频格式" opens
+    // the format dialog. Before the settings dialog a right click there opens nothing.
+    void formatHintLeadsToTheFormatDialog()
+    {
+        auto *wdm = qobject_cast<w_videowdm *>(loadWindow());
+        QVERIFY(wdm);
+        wdm->show();
+        QContextMenuEvent before(QContextMenuEvent::Mouse, QPoint(5, 5), wdm->Cam->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(wdm->Cam, &before);
+        QVERIFY(!wdm->Cam->menu_default->isVisible());
+
+        QPointer<dlgconfigwdm> dlg = dlgconfigwdm::showFor(wdm);
+        QTest::mouseClick(dlg->vf, Qt::LeftButton);
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("请[右击]视频显示区域进行设置！")});
+
+        QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(5, 5), wdm->Cam->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(wdm->Cam, &right);
+        QTRY_VERIFY(wdm->Cam->menu_default->isVisible());
+        QAction *format = nullptr;
+        for (QAction *a : wdm->Cam->menu_default->actions())
+            if (a->text() == QStringLiteral("视频格式"))
+                format = a;
+        QVERIFY(format);
+        // The format dialog is the control's own modal one: it is looked at and cancelled.
+        auto shown = std::make_shared<QString>();
+        QTimer::singleShot(0, this, [shown] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                *shown = modal->objectName();
+                modal->close();
+            }
+        });
+        format->trigger();
+        QCOMPARE(*shown, QStringLiteral("dlgVideoFormat"));
+        delete dlg.data();
     }
 
     void backendChoice()

@@ -197,6 +197,36 @@ private Q_SLOTS:
         QCOMPARE(w->Frame1->palette().color(QPalette::Window), QApplication::palette(w->Frame1).color(QPalette::Window));
     }
 
+    // A header GBK cannot hold is said before a file name is asked for, and no style is
+    // written; one it holds is saved as typed.
+    void headerGbkCannotHold_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("GBK holds it") << QStringLiteral("三月病历·胃镜") << true;
+        QTest::newRow("a character GBK lacks") << QStringLiteral("三月病历\U0001F4CB") << false;
+    }
+    void headerGbkCannotHold()
+    {
+        QFETCH(QString, header);
+        QFETCH(bool, saved);
+        QVERIFY(seed(3));
+        w_manage_prt *w = open();
+        w->Text1->setText(header);
+        const QString file = cases::listStyleFolder() + QStringLiteral("表头.ini");
+        DialogSeam::reset();
+        DialogSeam::queueText(file);
+        w->Command4->click();
+        QCOMPARE(QFileInfo::exists(file), saved);
+        if (saved) {
+            QVERIFY(DialogSeam::messages().isEmpty());
+            QCOMPARE(ini_read(QStringLiteral("cb"), QStringLiteral("headtext"), file), header);
+        } else {
+            QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("表头名称含有无法保存的字符。")});
+            QCOMPARE(DialogSeam::asked().size(), 1);
+        }
+    }
+
     void stylesAndFreshRows()
     {
         QVERIFY(seed(40));

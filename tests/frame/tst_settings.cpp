@@ -343,6 +343,43 @@ private Q_SLOTS:
         delete dlg;
     }
 
+    // A hospital name GBK cannot hold is refused as an empty one is: said, the stored name
+    // kept, the dialog left open with the other options stored; a name it holds is stored.
+    void hospitalName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("GBK holds it") << QStringLiteral("第二医院·东院") << QString() << QStringLiteral("第二医院·东院");
+        QTest::newRow("a character GBK lacks") << QStringLiteral("第二医院\U0001F3E5") << QStringLiteral("医院名称含有无法保存的字符。")
+                                               << QStringLiteral("第一医院");
+        QTest::newRow("a CJK extension character") << QStringLiteral("\U00020000医院") << QStringLiteral("医院名称含有无法保存的字符。")
+                                                   << QStringLiteral("第一医院");
+        QTest::newRow("empty") << QString() << QStringLiteral("医院名称不能为空！") << QStringLiteral("第一医院");
+    }
+    void hospitalName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        QFETCH(QString, stored);
+        QVERIFY(start());
+        const QString ini = st->setIni();
+        QVERIFY(ini_write(QStringLiteral("医院名称"), QStringLiteral("value"), QStringLiteral("第一医院"), ini));
+        auto *dlg = new w_looks(mdi);
+        QPointer<w_looks> guard(dlg);
+        dlg->show();
+        dlg->txt_hos->setText(typed);
+        dlg->ck_ptime->setChecked(!appState().g_report_time_is_print_time);
+        const bool ptime = dlg->ck_ptime->isChecked();
+        DialogSeam::reset();
+        dlg->close();
+        QCOMPARE(DialogSeam::messages(), said.isEmpty() ? QStringList() : QStringList{said});
+        QCOMPARE(rd(ini, "医院名称"), stored);
+        QCOMPARE(appState().g_report_time_is_print_time, ptime);
+        QCOMPARE(bool(guard) && guard->isVisible(), !said.isEmpty());
+        delete guard.data();
+    }
+
     // Closing reopens the foot switch on its new port and, in the vqk edition, the camera
     // control on its new port.
     void portsReopened()

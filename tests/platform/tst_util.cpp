@@ -1,6 +1,7 @@
 #include "platform/bounded.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
+#include "platform/processes.h"
 #include "platform/util.h"
 
 #include <QColorDialog>
@@ -214,6 +215,46 @@ private Q_SLOTS:
         f.close();
         QCOMPARE(boundedNumber(40000.0, 2200, file), std::nullopt);
         QCOMPARE(DialogSeam::messages().size(), 2);
+    }
+
+    // A file opened in the desktop's program: the outcome is told once, when the opener ends,
+    // and is a failure when it ends with one (no program for the type) or cannot be started.
+    void openWithDesktop_data()
+    {
+        QTest::addColumn<QString>("opener");   // a script's last line, or empty for no opener at all
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("opened") << "exit 0" << true;
+        QTest::newRow("no program for the type") << "exit 3" << false;
+        QTest::newRow("action failed") << "exit 4" << false;
+        QTest::newRow("killed") << "kill -9 $$" << false;
+        QTest::newRow("no opener") << "" << false;
+    }
+    void openWithDesktop()
+    {
+        QFETCH(QString, opener);
+        QFETCH(bool, opened);
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("opener"));
+        const QString seen = dir.filePath(QStringLiteral("seen"));
+        if (!opener.isEmpty()) {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\n%2\n").arg(seen, opener).toUtf8());
+            f.close();
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        const QString keep = desktopOpener();
+        desktopOpener() = script;
+        QVector<bool> told;
+        ::openWithDesktop(QStringLiteral("/tmp/a b.ini"), [&](bool ok) { told << ok; });
+        desktopOpener() = keep;
+        QTRY_COMPARE(told.size(), 1);
+        QCOMPARE(told.first(), opened);
+        if (!opener.isEmpty()) {
+            QFile f(seen);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll().trimmed(), QByteArray("/tmp/a b.ini"));
+        }
     }
 };
 

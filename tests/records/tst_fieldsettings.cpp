@@ -68,17 +68,64 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");   // "" = numbering off
-        QTest::newRow("plain") << "20090001" << "20090001";
-        QTest::newRow("leading zeros dropped") << "000001" << "1";
-        QTest::newRow("letters first") << "ID00001" << "";
-        QTest::newRow("zero") << "0" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::addColumn<bool>("tooLarge");    // said instead of stored
+        QTest::newRow("plain") << "20090001" << "20090001" << false;
+        QTest::newRow("leading zeros dropped") << "000001" << "1" << false;
+        QTest::newRow("letters first") << "ID00001" << "" << false;
+        QTest::newRow("zero") << "0" << "" << false;
+        QTest::newRow("empty") << "" << "" << false;
+        QTest::newRow("18 digits") << "999999999999999999" << "999999999999999999" << false;
+        QTest::newRow("18 digits after zeros") << "000999999999999999999" << "999999999999999999" << false;
+        QTest::newRow("a fraction") << "12.5" << "" << false;
+        QTest::newRow("18 digits and a fraction") << "999999999999999999.5" << "" << false;
+        QTest::newRow("19 digits") << "1000000000000000000" << "" << true;
+        QTest::newRow("20 digits") << "12345678901234567890" << "" << true;
+        QTest::newRow("20 digits then letters") << "12345678901234567890ab" << "" << true;
     }
     void startValue()
     {
         QFETCH(QString, typed);
         QFETCH(QString, stored);
+        QFETCH(bool, tooLarge);
         QCOMPARE(records::startValue(typed).value_or(QString()), stored);
+        QCOMPARE(records::startValueTooLarge(typed), tooLarge);
+    }
+
+    // A start value too large to be a number is said on "确定", and nothing is written: the
+    // dialog stays open with it, the stored numbering and the field's box as they were. Under
+    // date numbering the box is not used and says nothing.
+    void tooLargeStartIsSaid()
+    {
+        w_fieldwrite *panel = w_fieldwrite::instance();
+        w_fieldlist *d = openOnPanel(panel, QStringLiteral("检查号"));
+        d->txt_up->setText(QStringLiteral("1000"));
+        d->exbt_ok->click();
+        QCOMPARE(panel->fieldText(QStringLiteral("检查号")), QStringLiteral("1000"));
+        DialogSeam::reset();
+
+        d = openOnPanel(panel, QStringLiteral("检查号"));
+        const QString big = QStringLiteral("12345678901234567890");
+        d->txt_up->setText(big);
+        d->txt_moren->setText(QStringLiteral("默认"));
+        d->txtlist->setPlainText(QStringLiteral("甲"));
+        QVERIFY(!d->exbt_ok_Click());
+        QCOMPARE(DialogSeam::messages(),
+                 QStringList{QStringLiteral("起始值“%1”太大（最多 18 位数字），请重新输入。").arg(big)});
+        QCOMPARE(w_fieldlist::current(), d);
+        QVERIFY(d->isVisible());
+        QVERIFY(d->fmt[1]->isVisible());
+        QCOMPARE(d->txt_up->text(), big);
+        QCOMPARE(numbering(QStringLiteral("检查号")), QStringLiteral("1000"));
+        QCOMPARE(defaultOf(QStringLiteral("检查号")), QStringLiteral("-1"));
+        QString list;
+        QVERIFY(!readGbkFile(records::fieldListPath(QStringLiteral("检查号")), &list) || list.isEmpty());
+        QCOMPARE(panel->fieldText(QStringLiteral("检查号")), QStringLiteral("1000"));
+
+        DialogSeam::reset();
+        d->ck_date->setChecked(true);
+        QVERIFY(d->exbt_ok_Click());
+        QVERIFY(DialogSeam::messages().isEmpty());
+        QCOMPARE(numbering(QStringLiteral("检查号")), QStringLiteral("日期递增"));
     }
 
     // Plain numbering and a default confirmed for panel fields reach the box at once, the

@@ -104,7 +104,7 @@ private slots:
         templateStamps() = TemplateStamps();
         frmbgl::clock() = [] { return kNow; };
         opened.clear();
-        frmbgl::openDocument() = [this](const QString &path) { opened.append(path); };
+        frmbgl::openDocument() = [this](const QString &path, const std::function<void(bool)> &) { opened.append(path); };
         report = w_rpt::create(QStringLiteral("rpt_cur"));
         reportInFront().setOpened(false);
         // A template with two bodies.

@@ -183,19 +183,33 @@ private slots:
         QCOMPARE(w_zifu::loaded()->pos(), QPoint(150, 90));
     }
 
+    // The table opens in the desktop's program; when the desktop has none, that is said too.
+    void editingTheTableWarnsOpensAndCloses_data()
+    {
+        QTest::addColumn<bool>("editorFound");
+        QTest::newRow("editor") << true;
+        QTest::newRow("no editor") << false;
+    }
     void editingTheTableWarnsOpensAndCloses()
     {
+        QFETCH(bool, editorFound);
         QString opened;
         auto keep = frmbgl::openDocument();
-        frmbgl::openDocument() = [&](const QString &path) { opened = path; };
+        frmbgl::openDocument() = [&](const QString &path, const std::function<void(bool)> &outcome) {
+            opened = path;
+            outcome(editorFound);
+        };
         DialogSeam::reset();
         QPointer<w_zifu> palette = w_zifu::instance();
         palette->show();
         palette->cmd_zfset->click();
         frmbgl::openDocument() = keep;
         QCOMPARE(opened, w_zifu::tablePath());
-        QCOMPARE(DialogSeam::messages().size(), 1);
-        QVERIFY(DialogSeam::messages()[0].startsWith(QStringLiteral("【修改前郑重提示】")));
+        const QStringList said = DialogSeam::messages();
+        QCOMPARE(said.size(), editorFound ? 1 : 2);
+        QVERIFY(said[0].startsWith(QStringLiteral("【修改前郑重提示】")));
+        if (!editorFound)
+            QCOMPARE(said[1], QStringLiteral("没有找到可以打开 %1 的程序。").arg(QDir::toNativeSeparators(w_zifu::tablePath())));
         QTRY_VERIFY(!palette);
     }
 

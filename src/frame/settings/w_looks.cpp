@@ -11,6 +11,7 @@
 #include "widgets/stationwindows.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "platform/dialogs.h"
+#include "platform/gbk.h"
 #include "platform/ini.h"
 #include "platform/util.h"
 #include "report/w_rpt.h"
@@ -260,6 +261,10 @@ bool w_looks::writeBack()
     if (txt_hos->text().isEmpty()) {
         msgbox(QStringLiteral("医院名称不能为空！"), MB_OK, MB_NOICON, windowTitle(), this);
         keepOpen = true;
+    } else if (!gbkCanEncode(txt_hos->text())) {
+        // set.ini would keep "?" for the character: the name is refused like an empty one.
+        msgbox(QStringLiteral("医院名称") + gbkLossWords(), MB_OK, MB_NOICON, windowTitle(), this);
+        keepOpen = true;
     }
 
     // Only a picked colour is stored: the strip's design colour written as lk_color would
@@ -276,7 +281,7 @@ bool w_looks::writeBack()
 
     writePorts(now);
 
-    if (!txt_hos->text().isEmpty() && now.hos != m_shown.hos) {
+    if (!keepOpen && now.hos != m_shown.hos) {
         w("医院名称", "value", txt_hos->text());
         // Both reports take the new name where they show it, the opened one as the current
         // one; laying a report out again would empty what is typed on it.
@@ -287,7 +292,7 @@ bool w_looks::writeBack()
 
     writeOptions(now);
 
-    // What is stored now counts as shown: a close refused for the empty name writes the
+    // What is stored now counts as shown: a close refused for the name writes the
     // same options only once. The stored name has not changed.
     const QString storedHos = m_shown.hos;
     m_shown = now;
