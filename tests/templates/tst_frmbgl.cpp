@@ -16,6 +16,7 @@
 #include "model/templatestore.h"
 #include "templates/templatetree.h"
 
+#include <QPointer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -52,7 +53,7 @@ QTreeWidgetItem *find(frmbgl *m, const QString &text)
 // Types a label into the editor the manager opened and ends the edit with Enter.
 void typeLabel(frmbgl *m, const QString &text)
 {
-    QLineEdit *editor = nullptr;
+    QPointer<QLineEdit> editor;
     for (QLineEdit *e : m->tvMain->viewport()->findChildren<QLineEdit *>()) {
         if (e->isVisible())
             editor = e;
@@ -60,8 +61,8 @@ void typeLabel(frmbgl *m, const QString &text)
     QVERIFY(editor);
     editor->setText(text);
     QTest::keyClick(editor, Qt::Key_Return);
-    // The delegate ends the edit from the event loop.
-    QTRY_VERIFY(!editor->isVisible());
+    // The delegate ends the edit from the event loop, and may delete the editor.
+    QTRY_VERIFY(!editor || !editor->isVisible());
 }
 
 } // namespace

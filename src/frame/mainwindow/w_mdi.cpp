@@ -125,6 +125,9 @@ W_MDI::W_MDI()
 
 W_MDI::~W_MDI()
 {
+    // QWidget's destructor hides the MDI area, which activates no window any more: by then this
+    // is no W_MDI, so its slot must not be called.
+    disconnect(m_mdi, nullptr, this, nullptr);
     // The capture window goes with its MDI frame; one made by a start that stopped early
     // never became a child of it.
     CaptureWindow *&cw = stationWindows().g_capture_window;
