@@ -36,7 +36,10 @@ public:
     {
         if (!root)
             return;
+        // Every widget inside, for the boxes made later: a report's boxes lie on its page.
         root->installEventFilter(this);
+        for (QWidget *w : root->findChildren<QWidget *>())
+            w->installEventFilter(this);
         for (QLineEdit *e : root->findChildren<QLineEdit *>())
             hook(e);
         for (QTextEdit *e : root->findChildren<QTextEdit *>())
@@ -48,17 +51,20 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // Boxes made later (a template switch rebuilds the page) are watched too.
-        if (event->type() == QEvent::ChildAdded) {
-            QObject *child = static_cast<QChildEvent *>(event)->child();
-            if (auto *w = qobject_cast<QWidget *>(child)) {
-                if (auto *e = qobject_cast<QLineEdit *>(w))
+        // Boxes made later (a switch to a template with more boxes) are watched too. A child
+        // is added from inside its base constructor, when it is no box yet: it is watched for
+        // children of its own then, and hooked once polished, which it is before it is shown.
+        const QEvent::Type type = event->type();
+        if (type == QEvent::ChildAdded || type == QEvent::ChildPolished) {
+            if (auto *w = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child())) {
+                if (type == QEvent::ChildAdded)
+                    w->installEventFilter(this);
+                else if (auto *e = qobject_cast<QLineEdit *>(w))
                     hook(e);
                 else if (auto *t = qobject_cast<QTextEdit *>(w))
                     hook(t);
                 else if (auto *c = qobject_cast<QComboBox *>(w))
                     hook(c);
-                w->installEventFilter(this);
             }
         }
         return QObject::eventFilter(watched, event);

@@ -14,6 +14,7 @@
 #include "model/examdocument.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "platform/gbk.h"
 #include "platform/ini.h"
 #include "platform/pagedquery.h"
 #include "platform/rtf/richtextbox.h"
@@ -549,7 +550,8 @@ private Q_SLOTS:
     void openedEditsMarkIt_data()
     {
         QTest::addColumn<QString>("edit");
-        for (const char *e : {"report record box", "panel record box", "body", "one-line box", "annotation text"})
+        for (const char *e : {"report record box", "panel record box", "body", "one-line box", "annotation text",
+                              "body after a template switch"})
             QTest::newRow(e) << QString::fromLatin1(e);
     }
     void openedEditsMarkIt()
@@ -568,6 +570,31 @@ private Q_SLOTS:
             w_fieldopen::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("赵六"));
         } else if (edit == QLatin1String("body")) {
             body(open, kFindings)->setText(QStringLiteral("胃窦充血水肿"));
+        } else if (edit == QLatin1String("body after a template switch")) {
+            // A template of three bodies: the switch makes a box the opened page did not have.
+            const QString tpl = st->path(QStringLiteral("rpt_template/内镜报告.ini"));
+            QFile in(tpl);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QString text = fromGbk(in.readAll());
+            const int at = text.indexOf(QStringLiteral("tag2=诊断意见"));
+            QVERIFY(at > 0);
+            text.insert(text.indexOf(QLatin1Char('\n'), at) + 1,
+                        QStringLiteral("TOP3=830\r\nLEFT3=54\r\nWIDTH3=645\r\nHEIGHT3=60\r\ntag3=建议\r\n"));
+            text.replace(QStringLiteral("Count=2\r\n[image]"), QStringLiteral("Count=3\r\n[image]"));
+            QFile out(st->path(QStringLiteral("rpt_template/三段报告.ini")));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(toGbk(text));
+            out.close();
+            reportdocs::reloadTemplatesIntoCurrent();
+            QComboBox *list = mdi->cb_rptlist;
+            const int three = list->findText(QStringLiteral("三段报告"));
+            QVERIFY(three >= 0);
+            const int before = open->bodies().size();
+            list->setCurrentIndex(three);
+            QVERIFY(open->bodies().size() > before);
+            QVERIFY(body(open, QStringLiteral("建议")));
+            openedDocument().setModified(false);
+            body(open, QStringLiteral("建议"))->setText(QStringLiteral("一年后复查"));
         } else if (edit == QLatin1String("one-line box")) {
             QVERIFY(!open->boxes()[0]->isHidden());
             open->boxes()[0]->setText(QStringLiteral("附注"));

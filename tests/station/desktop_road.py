@@ -671,9 +671,16 @@ class Road:
         """The close cross of the opened examination's tab on the screen, as (left, top, right,
         bottom), or None: the first dark mark right of the tab's left end in the band of the
         tab's top, above its caption."""
-        x0, y0, w, _ = self.client_on_screen()
+        x0, y0, _, _ = self.client_on_screen()
         top = y0 + twips(450) + twips(225)
-        return first_dark(rows, x0 + twips(3465), top + 1, x0 + w // 2, top + 11)
+        # Looked for inside the tab only (the report buttons right of it are dark-edged too),
+        # and only once the tab is drawn: its caption marked red, the selected tab's colour.
+        cross = first_dark(rows, x0 + twips(3465), top + 1, x0 + twips(6000), top + 11)
+        if cross is None:
+            return None
+        if (255, 0, 0) not in colours(rows, x0 + twips(3465), top, cross[0], top + twips(465)):
+            return None
+        return cross
 
     def opened_tab_gone(self, rows):
         """The strip is white where the opened examination's tab was."""
@@ -702,10 +709,6 @@ class Road:
             desk.gone('^病历管理$')
         x0, y0, _, _ = self.client_on_screen()
         left, top, right, bottom = cross
-        # Its caption is marked red, the selected tab's colour.
-        tab_top = y0 + twips(450) + twips(225)
-        if (255, 0, 0) not in colours(desk.screen(), x0 + twips(3465), tab_top, left, tab_top + twips(465)):
-            raise Failure("the opened examination's tab is not marked red")
         print('  the cross at %d-%d of the %d-pixel screen' % (left - x0, right - x0, desk.width))
         self.click(((left + right) // 2 - x0, (top + bottom) // 2 - y0))
         desk.until(lambda: self.opened_tab_gone(desk.screen('closed-tab.ppm')),
