@@ -128,6 +128,11 @@ class Desktop:
     def gone(self, name, timeout=WAIT):
         self.until(lambda: not self.windows(name), 'the window %s to close' % name, timeout)
 
+    def toplevels(self):
+        """Every window shown, named or not (a list dropped down has no name)."""
+        out = self.x(['xdotool', 'search', '--onlyvisible', '--class', '.'], check=False)
+        return [int(w) for w in out.split()]
+
     def titles(self):
         out = self.x(['xdotool', 'search', '--onlyvisible', '--name', '.'], check=False)
         return {int(w): self.x(['xdotool', 'getwindowname', w], check=False).strip()
@@ -727,18 +732,20 @@ class Road:
                 return found[0][0] + 30, y + 8
         return None
 
-    def tab_out_of_quick_search(self, name, shot):
+    def tab_out_of_quick_search(self, name, shot, stored):
         """The steps the fault was met by: the current report's 报告样式 switched to the other
         template, the first row of the case browser opened and closed twice, the examination of
         name opened from the quick-search pane (病历速查, 姓名, Enter), then Tab five times and
-        typing 'TABBED', F7. The screen is kept as shot."""
+        typing 'TABBED', F7, until stored() holds. The screen is kept as shot."""
         desk = self.desk
         self.click(self.tab(1))
         _, h = self.size()
+        # The list drops down as a window of its own, and is gone once its choice is taken.
+        before = set(desk.toplevels())
         self.click((twips(5130) + twips(2800) // 2, h - twips(600) + twips(135) + twips(360) // 2))
-        time.sleep(0.5)
+        drop = desk.until(lambda: set(desk.toplevels()) - before, 'the 报告样式 list dropped down')
         desk.keys('Down', 'Return')
-        time.sleep(0.5)
+        desk.until(lambda: not (set(desk.toplevels()) & drop), 'the 报告样式 list closed by its choice')
         for _ in range(2):
             self.open_and_close_stored(None)
         self.click(self.bar_button(225))          # 病历速查
@@ -751,15 +758,13 @@ class Road:
         desk.type(name)
         desk.keys('Return')
         desk.until(lambda: self.opened_tab_cross(desk.screen()), "the opened examination's tab")
-        time.sleep(0.5)
-        for _ in range(5):
-            desk.keys('Tab')
-            time.sleep(0.2)
+        desk.until(lambda: self.page_on_screen(desk.screen(), (224, 224, 224)),
+                   "the opened examination's page on the screen")
+        desk.keys(*['Tab'] * 5)
         desk.screen(shot)
         desk.type('TABBED')
         desk.keys('F7')
-        time.sleep(1)
-        self.answer_boxes(lambda n: True, 'the save of F7')
+        self.answer_boxes(lambda n: stored(), 'the save of F7')
         self.click(self.bar_button(225))          # the pane put away again
 
     def type_into_opened_page(self, field, text):
@@ -837,6 +842,17 @@ def row_text(db, number):
                         for v in r if v is not None)
     finally:
         con.close()
+
+
+def report_files_text(folder):
+    """The report files of an examination folder (layouts and bodies), as one text (empty when
+    there is none)."""
+    out = b''
+    for f in os.listdir(folder) if os.path.isdir(folder) else []:
+        if f.endswith('.rtf') or f.endswith('_report.ini'):
+            with open(os.path.join(folder, f), 'rb') as rtf:
+                out += rtf.read()
+    return out.decode('latin-1')
 
 
 def read_columns(db, number, columns):
@@ -1066,7 +1082,8 @@ def run(road):
 
     print('the report in front: 报告样式 switched, two examinations opened and closed, %s opened '
           'from 病历速查, Tab five times, typing, F7' % NAME)
-    road.tab_out_of_quick_search(NAME, 'front-tabbed.ppm')
+    road.tab_out_of_quick_search(NAME, 'front-tabbed.ppm', lambda: 'TABBED' in row_text(db, number)
+                                 or 'TABBED' in report_files_text(exam_dir(station, number)))
     print('typing into the page shown (its 年龄), F7')
     road.type_into_opened_page('年龄', 'FRONT')
     road.answer_boxes(lambda n: 'FRONT' in ((read_columns(db, number, ['年龄']) or ('',))[0] or ''),
@@ -1085,11 +1102,8 @@ def run(road):
                           % (text, number, second, row_text(db, second)))
     if '\t' in row_text(db, number):
         raise Failure('a Tab was saved in examination %s: %r' % (number, row_text(db, number)))
-    for f in os.listdir(exam_dir(station, second)):
-        if f.endswith('.rtf'):
-            with open(os.path.join(exam_dir(station, second), f), 'rb') as rtf:
-                if b'TABBED' in rtf.read():
-                    raise Failure('TABBED is in the report file %s of examination %s' % (f, second))
+    if 'TABBED' in report_files_text(exam_dir(station, second)):
+        raise Failure('TABBED is in a report file of examination %s' % second)
 
     print('the files')
     exam = exam_dir(station, number)
