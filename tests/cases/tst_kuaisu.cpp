@@ -7,7 +7,6 @@
 #include "common/stationfixture.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
-#include "frame/startup/w_qidong.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "platform/db.h"
@@ -91,10 +90,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        st = std::make_unique<StationFixture>();
-        QVERIFY(st->isValid());
-        QVERIFY((new w_qidong)->Form_Load());
-        mdi = W_MDI::existing();
+        mdi = startStation(st);
         QVERIFY(mdi);
         QVERIFY(pane());
         DialogSeam::reset();

@@ -8,7 +8,6 @@
 #include "common/querycount.h"
 #include "common/stationfixture.h"
 #include "frame/mainwindow/w_mdi.h"
-#include "frame/startup/w_qidong.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
@@ -106,10 +105,7 @@ class TestManage : public QObject {
 private Q_SLOTS:
     void init()
     {
-        st = std::make_unique<StationFixture>();
-        QVERIFY(st->isValid());
-        QVERIFY((new w_qidong)->Form_Load());
-        mdi = W_MDI::existing();
+        mdi = startStation(st);
         QVERIFY(mdi);
         DialogSeam::reset();
         thumbFolders.clear();

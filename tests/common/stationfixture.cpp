@@ -4,6 +4,7 @@
 #include "frame/input/stationinput.h"
 #include "frame/wiring.h"
 #include "frame/mainwindow/w_mdi.h"
+#include "frame/startup/w_qidong.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "model/reportinfront.h"
@@ -185,4 +186,12 @@ void placeStills(ExamDocument &doc, const QString &imageDir)
 void placeNumber(ExamDocument &doc, const QString &id)
 {
     doc.place(id, doc.monthDir(), doc.dir());
+}
+
+W_MDI *startStation(std::unique_ptr<StationFixture> &st)
+{
+    st = std::make_unique<StationFixture>();
+    if (!st->isValid() || !(new w_qidong)->Form_Load())
+        return nullptr;
+    return W_MDI::existing();
 }

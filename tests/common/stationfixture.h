@@ -33,6 +33,11 @@ void placeStills(ExamDocument &doc, const QString &imageDir);
 // Gives doc the number id, its folders as they are.
 void placeNumber(ExamDocument &doc, const QString &id);
 
+class W_MDI;
+// A new fixture in st, and the station started on it as a run starts it (its start-up form
+// loaded): the main window, or null when either failed.
+W_MDI *startStation(std::unique_ptr<StationFixture> &st);
+
 class w_rpt;
 // Makes the current report window on the installed standard template (two bodies), active,
 // with the focus on its first body.

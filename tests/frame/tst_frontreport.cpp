@@ -13,7 +13,6 @@
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
-#include "frame/startup/w_qidong.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
@@ -340,10 +339,7 @@ class TestFrontReport : public QObject {
 private Q_SLOTS:
     void init()
     {
-        st = std::make_unique<StationFixture>();
-        QVERIFY(st->isValid());
-        QVERIFY((new w_qidong)->Form_Load());
-        mdi = W_MDI::existing();
+        mdi = startStation(st);
         bar = w_pkvkey::existing();
         QVERIFY(mdi && bar);
         appState().g_right_modify_report = true;

@@ -26,7 +26,6 @@
 #include "frame/backup/w_syssave.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/settings/w_looks.h"
-#include "frame/startup/w_qidong.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "frame/tools/w_tools.h"
 #include "frame/users/w_lock.h"
@@ -694,10 +693,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         registerFontSubstitutions();
-        st = std::make_unique<StationFixture>();
-        QVERIFY(st->isValid());
-        QVERIFY((new w_qidong)->Form_Load());
-        mdi = W_MDI::existing();
+        mdi = startStation(st);
         QVERIFY(mdi);
         QWidget *owner = mdi;
         openers = {

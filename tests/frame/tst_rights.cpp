@@ -4,7 +4,6 @@
 #include "common/stationfixture.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
-#include "frame/startup/w_qidong.h"
 #include "model/appstate.h"
 #include "widgets/stationwindows.h"
 #include "widgets/clicklabel.h"
@@ -89,10 +88,7 @@ class TestRights : public QObject {
 private Q_SLOTS:
     void init()
     {
-        st = std::make_unique<StationFixture>();
-        QVERIFY(st->isValid());
-        QVERIFY((new w_qidong)->Form_Load());
-        mdi = W_MDI::existing();
+        mdi = startStation(st);
         QVERIFY(mdi);
         DialogSeam::reset();
     }

@@ -10,7 +10,6 @@
 #include "frame/backup/w_syssave.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/settings/w_looks.h"
-#include "frame/startup/w_qidong.h"
 #include "frame/tools/w_tools.h"
 #include "frame/users/w_login.h"
 #include "frame/users/w_user.h"
@@ -259,10 +258,7 @@ class TestTabWalk : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        st = std::make_unique<StationFixture>();
-        QVERIFY(st->isValid());
-        QVERIFY((new w_qidong)->Form_Load());
-        QWidget *owner = W_MDI::existing();
+        QWidget *owner = startStation(st);
         QVERIFY(owner);
         // Rows in every grid: a grid walks its cells only when it has some.
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 08:00:00"));

@@ -5,7 +5,6 @@
 #include "common/stationfixture.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
-#include "frame/startup/w_qidong.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
@@ -54,10 +53,7 @@ class TestViews : public QObject {
 private Q_SLOTS:
     void init()
     {
-        st = std::make_unique<StationFixture>();
-        QVERIFY(st->isValid());
-        QVERIFY((new w_qidong)->Form_Load());
-        mdi = W_MDI::existing();
+        mdi = startStation(st);
         bar = w_pkvkey::existing();
         QVERIFY(mdi && bar);
         book = mdi->dock->panel(QStringLiteral("frmBook"));

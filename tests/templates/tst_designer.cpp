@@ -3,7 +3,6 @@
 // put back whole), one that changed only the templates, and one that ended without a word.
 #include "common/stationfixture.h"
 #include "frame/mainwindow/w_mdi.h"
-#include "frame/startup/w_qidong.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "model/reportinfront.h"
@@ -41,10 +40,7 @@ class TestDesigner : public QObject {
 private Q_SLOTS:
     void init()
     {
-        st = std::make_unique<StationFixture>();
-        QVERIFY(st->isValid());
-        QVERIFY((new w_qidong)->Form_Load());
-        mdi = W_MDI::existing();
+        mdi = startStation(st);
         QVERIFY(mdi);
         designer = ReportDesigner::instance();
         QCOMPARE(designer->timer(), mdi->timer_bg);
