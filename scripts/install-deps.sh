@@ -13,7 +13,7 @@ PKGS=(
   libsane-dev libsane1 sane-utils
   libxlsxwriter-dev libxtst-dev libx11-dev libsodium-dev libjpeg62-turbo-dev libturbojpeg0-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei qt6-translations-l10n
-  sqlite3 xvfb xauth xdotool openbox x11-apps x11-utils socat unrtf poppler-utils unzip libzxing-dev python3 strace
+  sqlite3 xvfb xauth xdotool openbox x11-apps x11-utils x11-xserver-utils socat unrtf poppler-utils unzip libzxing-dev python3 strace
   xdg-utils imagemagick
 )
 

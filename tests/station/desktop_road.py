@@ -58,6 +58,7 @@ class Desktop:
         self.env['HOME'] = os.path.join(work, 'home')
         os.makedirs(self.env['HOME'], exist_ok=True)
         self.env.setdefault('LANG', 'C.UTF-8')
+        self.keyed = set()          # characters given a key of their own
 
     def spawn(self, args, log, **kw):
         out = open(os.path.join(self.work, log), 'wb')
@@ -154,7 +155,23 @@ class Desktop:
         self.xdo('key', '--clearmodifiers', *keys)
 
     def type(self, text):
+        self.give_keys(text)
         self.xdo('type', '--delay', 60, text)
+
+    def give_keys(self, text):
+        """Characters the keyboard lacks get keys of their own for the whole run. Left to
+        xdotool, each is put on a spare key only while it is typed: a station slow to read its
+        keys reads the keyboard again after the key is taken back, and the character is lost."""
+        wanted = [c for c in dict.fromkeys(text) if ord(c) > 127 and c not in self.keyed]
+        if not wanted:
+            return
+        free = [int(line.split()[1]) for line in self.x(['xmodmap', '-pke']).splitlines()
+                if line.split('=')[-1].strip() == '']
+        if len(free) < len(wanted) + 1:     # one stays spare for xdotool's own use
+            raise Failure('no free keys for %r' % ''.join(wanted))
+        for c, code in zip(wanted, reversed(free)):
+            self.x(['xmodmap', '-e', 'keycode %d = U%04X U%04X' % (code, ord(c), ord(c))])
+            self.keyed.add(c)
 
     def screen(self, keep=None):
         """The screen as rows of (r, g, b) tuples. ImageMagick's import reads every window;
