@@ -152,8 +152,11 @@ void BrowserQuery::show(const QString &sql)
     const int rows = m_model->rowCount();
     if (rows > 0) {
         const QModelIndex last = m_model->index(rows - 1, 0);
-        m_config.grid->setCurrentIndex(last);
+        // Scrolled before the row is made current: the row's handling (its stills listed) lets
+        // the grid paint, and a grid still where the old list ended would read the new list's
+        // rows there, far into a large archive, for nothing.
         m_config.grid->scrollTo(last);
+        m_config.grid->setCurrentIndex(last);
         // The page shown read while a wait is said.
         if (m_sortWait)
             m_model->rowValues(rows - 1);

@@ -36,6 +36,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QScrollBar>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -214,6 +215,31 @@ private Q_SLOTS:
         QCOMPARE(m->cb_mrbl->currentIndex(), 0);
         QCOMPARE(m->cb_px->currentText(), QStringLiteral("姓名"));
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 0 人"));
+    }
+
+    // A change of view range shows the new list at its last row and reads only the rows about
+    // it: the grid is not left where the old list ended while the row's stills are listed (which
+    // lets it paint), or it reads a page there for nothing, far into a large archive.
+    void rangeChangeReadsOnlyTheRowsShown()
+    {
+        const int old = 2530, thisYear = 700;
+        QVERIFY(exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                    "INSERT INTO zhu (标识号, 报告日期, 姓名) SELECT i, CASE WHEN i <= %2 "
+                                    "THEN datetime('2000-01-01 08:00:00', '+' || (i / 20) || ' days') "
+                                    "ELSE datetime('now', 'start of year', '+1 hours') END, '病人' || i FROM n")
+                         .arg(old + thisYear)
+                         .arg(old)));
+        w_manage *m = openBrowser();
+        m->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        m->cb_mrbl->setCurrentIndex(6);     // 本年
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 %1 人").arg(thisYear));
+        m->cb_mrbl->setCurrentIndex(7);     // 全部
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 %1 人").arg(old + thisYear));
+        QCOMPARE(m->dgd_currday->currentIndex().row(), old + thisYear - 1);
+        // The last page, read with the one before it when short: no page where 本年 ended.
+        QVERIFY2(m->query()->heldRowCount() <= 2 * PagedQueryModel::kPageRows,
+                 qPrintable(QString::number(m->query()->heldRowCount())));
     }
 
     // On a large archive the first sort by a column with no index (a long text's too) says in a
