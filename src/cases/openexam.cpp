@@ -38,14 +38,10 @@ public:
             return;
         // Every widget inside, for the boxes made later: a report's boxes lie on its page.
         root->installEventFilter(this);
-        for (QWidget *w : root->findChildren<QWidget *>())
+        for (QWidget *w : root->findChildren<QWidget *>()) {
             w->installEventFilter(this);
-        for (QLineEdit *e : root->findChildren<QLineEdit *>())
-            hook(e);
-        for (QTextEdit *e : root->findChildren<QTextEdit *>())
-            hook(e);
-        for (QComboBox *e : root->findChildren<QComboBox *>())
-            hook(e);
+            hookBox(w);
+        }
     }
 
 protected:
@@ -59,22 +55,24 @@ protected:
             if (auto *w = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child())) {
                 if (type == QEvent::ChildAdded)
                     w->installEventFilter(this);
-                else if (auto *e = qobject_cast<QLineEdit *>(w))
-                    hook(e);
-                else if (auto *t = qobject_cast<QTextEdit *>(w))
-                    hook(t);
-                else if (auto *c = qobject_cast<QComboBox *>(w))
-                    hook(c);
+                else
+                    hookBox(w);
             }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void hookBox(QWidget *w)
+    {
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            connect(e, &QLineEdit::textChanged, this, &EditWatch::edited, Qt::UniqueConnection);
+        else if (auto *t = qobject_cast<QTextEdit *>(w))
+            connect(t, &QTextEdit::textChanged, this, &EditWatch::edited, Qt::UniqueConnection);
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            connect(c, &QComboBox::editTextChanged, this, &EditWatch::edited, Qt::UniqueConnection);
+    }
     void edited() { openedDocument().setModified(true); }
-    void hook(QLineEdit *e) { connect(e, &QLineEdit::textChanged, this, &EditWatch::edited, Qt::UniqueConnection); }
-    void hook(QTextEdit *e) { connect(e, &QTextEdit::textChanged, this, &EditWatch::edited, Qt::UniqueConnection); }
-    void hook(QComboBox *e) { connect(e, &QComboBox::editTextChanged, this, &EditWatch::edited, Qt::UniqueConnection); }
 };
 
 QPointer<EditWatch> s_watch;
