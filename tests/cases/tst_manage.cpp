@@ -34,11 +34,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QScrollBar>
 #include <QTest>
 #include <cmath>
+#include <sqlite3.h>
 #include <memory>
 
 using reportdocs::docHooks;
@@ -270,11 +272,27 @@ private Q_SLOTS:
         } watch;
         qApp->installEventFilter(&watch);
         w_manage *m = openBrowser();
+        // Whether the window was on the screen each time an index was made: it stays while the
+        // work it announces runs.
+        struct Making {
+            w_manage *browser;
+            QList<bool> shownWhileMade;
+        } making{m, {}};
+        sqlite3 *h = *static_cast<sqlite3 *const *>(g_db_connection().driver()->handle().constData());
+        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void *ctx, void *, void *sql) -> int {
+            if (qstrnicmp(static_cast<const char *>(sql), "CREATE INDEX", 12) == 0) {
+                auto *mk = static_cast<Making *>(ctx);
+                const QWidget *wait = mk->browser->findChild<QWidget *>(QStringLiteral("sortWait"));
+                mk->shownWhileMade << (wait && wait->isVisible());
+            }
+            return 0;
+        }, &making);
         const auto choose = [&](const QString &column) {
             watch.column = column;
             watch.said.clear();
             watch.indexedWhenSaid.clear();
             watch.last = nullptr;
+            making.shownWhileMade.clear();
             m->cb_px->setCurrentIndex(m->cb_px->findText(column));
         };
         // A small archive: no window.
@@ -293,6 +311,7 @@ private Q_SLOTS:
             QCOMPARE(watch.said.size(), 1);
             QVERIFY2(watch.said[0].startsWith(QStringLiteral("第一次按“%1”排序：正在为它建立索引").arg(column)), qPrintable(watch.said[0]));
             QCOMPARE(watch.indexedWhenSaid, QList<bool>{false});
+            QCOMPARE(making.shownWhileMade, QList<bool>{true});
             QVERIFY(!m->findChild<QWidget *>(QStringLiteral("sortWait")));
             QCOMPARE(m->dgd_currday->currentIndex().row(), cases::BrowserQuery::kSortWaitRows - 1);
             choose(QStringLiteral("姓名"));
@@ -300,6 +319,7 @@ private Q_SLOTS:
             choose(column);
             QCOMPARE(watch.said.size(), 0);
         }
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
         qApp->removeEventFilter(&watch);
     }
 
