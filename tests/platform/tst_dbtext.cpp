@@ -5,20 +5,28 @@
 #include "testpaths.h"
 #include "common/stationfixture.h"
 #include "db_seed.h"
+#include "frame/startup/w_qidong.h"
+#include "model/examdocument.h"
 #include "model/appstate.h"
 #include "model/examrecord.h"
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "records/w_fieldwrite.h"
+#include "report/reportdocs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,6 +90,39 @@ QString types(const QString &path)
     return rowsOn(path, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('zhu')"));
 }
 
+// A file the station may not write, also when the tests run as root (whom permissions do
+// not stop): immutable where the file system lets us, else read-only for a user.
+struct ReadOnlyFile {
+    QString path;
+    bool made = false;
+    explicit ReadOnlyFile(const QString &p) : path(p)
+    {
+        if (::geteuid() != 0) {
+            made = QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+            return;
+        }
+        made = setImmutable(true);
+    }
+    ~ReadOnlyFile()
+    {
+        if (::geteuid() == 0)
+            setImmutable(false);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    bool setImmutable(bool on) const
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+};
+
 } // namespace
 
 class TestDbText : public QObject {
@@ -95,7 +136,7 @@ class TestDbText : public QObject {
     }
 
     // kv.mdb as this version's schema makes it, or as the earlier one did (MEMO).
-    bool makeDatabase(bool earlier, QString *error)
+    bool makeDatabase(bool earlier, QString *error, QString path = QString())
     {
         QString schema = schemaText();
         if (earlier)
@@ -108,7 +149,7 @@ class TestDbText : public QObject {
         for (const QString &s : statements.join(QLatin1Char('\n')).split(QLatin1Char(';')))
             if (!s.trimmed().isEmpty())
                 out << s;
-        return runOn(dbPath(), out, error);
+        return runOn(path.isEmpty() ? dbPath() : path, out, error);
     }
 
 private Q_SLOTS:
@@ -486,6 +527,43 @@ private Q_SLOTS:
         expected.sort();
         stayed.sort();
         QCOMPARE(stayed, expected);
+    }
+
+    // A kv.mdb that may not be written (its file read-only: SQLite then opens it for reading
+    // alone) is said at the start in Chinese, with the one-time change it did not get, and a
+    // save it refuses says why in Chinese before SQLite's own words.
+    void readOnlyDatabaseSaid()
+    {
+        std::unique_ptr<StationFixture> st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+        QVERIFY(QFile::remove(st->dbPath()));
+        QString error;
+        QVERIFY2(makeDatabase(true, &error, st->dbPath()), qPrintable(error));
+        ReadOnlyFile readOnly(st->dbPath());
+        if (!readOnly.made)
+            QSKIP("the file cannot be made read-only for this user (root without the immutable flag)");
+        const auto unload = qScopeGuard([&] {
+            unloadStation();
+            db_close();
+        });
+        QVERIFY((new w_qidong)->Form_Load());
+        const QString said = DialogSeam::messages().join(QLatin1Char('\n'));
+        QVERIFY2(said.contains(QStringLiteral("数据库文件 kv.mdb 只读")) && said.contains(QStringLiteral("无法保存"))
+                     && said.contains(QStringLiteral("一次性改动也没有做：表 zhu 的检查所见、诊断意见没有改存为文字")),
+                 qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("readonly")), qPrintable(said));
+        QVERIFY(copies().isEmpty() && !QDir(st->path(QStringLiteral("save"))).entryList(QDir::Files | QDir::Hidden).size());
+
+        DialogSeam::reset();
+        w_fieldwrite *panel = w_fieldwrite::instance();
+        for (int i = 0; i < panel->fieldCount(); ++i)
+            if (panel->fieldCaption(i) == QStringLiteral("姓名"))
+                panel->setFieldText(i, QStringLiteral("甲"));
+        currentDocument().setModified(true);
+        QVERIFY(!reportdocs::saveBg());
+        const QString refused = DialogSeam::messages().join(QLatin1Char('\n'));
+        QVERIFY2(refused.contains(QStringLiteral("没有保存到数据库")) && refused.contains(QStringLiteral("数据库文件 kv.mdb 只读，无法写入")),
+                 qPrintable(refused));
     }
 
     // A number a column that SQLite does not read as text holds (made after the opening, as
