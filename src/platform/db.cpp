@@ -38,7 +38,7 @@ QString lastSqliteError(sqlite3 *db)
     const char *file = sqlite3_db_filename(db, "main");
     const QString name = file && *file ? QFileInfo(QString::fromLocal8Bit(file)).fileName() : QStringLiteral("数据库");
     QString why;
-    switch (sqlite3_errcode(db)) {
+    switch (sqlite3_errcode(db) & 0xff) {   // the primary code of an extended one
     case SQLITE_READONLY: why = QStringLiteral("数据库文件 %1 只读，无法写入").arg(name); break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED: why = QStringLiteral("数据库文件 %1 正被另一个程序使用").arg(name); break;

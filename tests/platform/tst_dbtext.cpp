@@ -443,7 +443,8 @@ private Q_SLOTS:
         if (after.isEmpty()) {
             QCOMPARE(allRows(dbPath()), before);
             QCOMPARE(DialogSeam::messages().size(), 1);
-            QVERIFY2(said.contains(QStringLiteral("表 zhu 的检查所见未能改存为文字")) && said.contains(QStringLiteral("数据库没有改动")),
+            QVERIFY2(said.contains(QStringLiteral("表 zhu 的检查所见未能改存为文字（与表中已有的内容或表的约束冲突"))
+                         && said.contains(QStringLiteral("数据库没有改动")),
                      qPrintable(said));
             QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT type FROM pragma_table_info('zhu') WHERE name = '检查所见'")),
                      QStringLiteral("MEMO"));
