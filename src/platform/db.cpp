@@ -746,11 +746,15 @@ bool db_open(QString *error)
     if (!openSqlite(QLatin1String(kSharedConnection), folder + QStringLiteral("kv.mdb"), error))
         return false;
     sqlite3 *h = handleOf(g_db_connection());
-    const QStringList unchanged = ensureTextColumns(h, folder, showProgress);
+    const TextColumnsOutcome textColumns = ensureTextColumns(h, folder, showProgress);
     if (sqlite3_db_readonly(h, "main") != 0)
-        platformNotice(readOnlyNotice(unchanged), MB_EXCLAMATION);
+        platformNotice(readOnlyNotice(textColumns.unchanged), MB_EXCLAMATION);
     ensureNumberIndex(h);
     ensureListSupport(h);
+    // Its own setup done: a failure of the change remembered now meets the table as the next
+    // opening will find it.
+    if (textColumns.remembered)
+        restampTextColumnsRefusal(h);
     return true;
 }
 

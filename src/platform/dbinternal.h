@@ -98,10 +98,17 @@ bool makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change, const std:
 // database is kept in <folder>save/; one that fails is said, and remembered in the table
 // es_textcolumns with the state of the table it met (its statement, unique indexes, others'
 // triggers, change log), so it is tried again, first without a copy, only once that changed.
-// Also removes what a copy into save/ cut short left there. Returns the columns still to
-// change of a read-only database, where nothing is tried.
-QStringList ensureTextColumns(sqlite3 *h, const QString &folder,
-                              const std::function<void(const QString &what, int done, int total)> &progress);
+// Also removes what a copy into save/ cut short left there. Gives the columns still to change
+// of a read-only database, where nothing is tried, and whether a failure was remembered now:
+// the opening then restamps it (restampTextColumnsRefusal) once its own setup of the table is
+// done, so that the next opening meets the table as the record says.
+struct TextColumnsOutcome {
+    QStringList unchanged;
+    bool remembered = false;
+};
+TextColumnsOutcome ensureTextColumns(sqlite3 *h, const QString &folder,
+                                     const std::function<void(const QString &what, int done, int total)> &progress);
+void restampTextColumnsRefusal(sqlite3 *h);
 
 // A prepared statement finalised when it goes out of scope.
 struct Stmt {

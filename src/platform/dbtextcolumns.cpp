@@ -389,14 +389,6 @@ QString tableState(sqlite3 *h, const QString &table)
     return QString::fromLatin1(hash.result().toHex()) + QLatin1Char('/') + QString::number(changeLogHead(h, table));
 }
 
-// Whether the table is as a failed change met it. A change log begun since (the opening that
-// failed sets it up after the change) tells of the rows' changes from then on.
-bool sameState(const QString &was, const QString &now)
-{
-    const auto schema = [](const QString &s) { return s.section(QLatin1Char('/'), 0, 0); };
-    return was == now || (schema(was) == schema(now) && was.endsWith(QLatin1String("/-1")));
-}
-
 struct Refusal {
     QString state, reason;
 };
@@ -433,26 +425,22 @@ QString keptCopyPath(const QString &folder)
 
 } // namespace
 
-QStringList ensureTextColumns(sqlite3 *h, const QString &folder,
-                              const std::function<void(const QString &what, int done, int total)> &progress)
+TextColumnsOutcome ensureTextColumns(sqlite3 *h, const QString &folder,
+                                     const std::function<void(const QString &what, int done, int total)> &progress)
 {
     // A copy cut short by a kill left its aside file (and SQLite's journal of it); none runs now.
     db_remove_backup_leftovers(folder + QStringLiteral("save"), kKeptCopyNames);
-    const QString table = QStringLiteral("zhu");
-    const TextColumnsChange change = textColumnsChange(h, table);
+    const TextColumnsChange change = textColumnsChange(h, QStringLiteral("zhu"));
     if (change.columns.isEmpty())
         return {};
     if (sqlite3_db_readonly(h, "main") != 0)
-        return change.columns;
+        return {change.columns, false};
     const QString columns = change.columns.join(QStringLiteral("、"));
     const QString state = tableState(h, change.table);
     const Refusal before = refusalOf(h, change.table);
     // A change that failed is not tried again while the table is as it met it.
-    if (!before.state.isEmpty() && sameState(before.state, state)) {
-        if (before.state != state)
-            rememberRefusal(h, change.table, {state, before.reason});
+    if (!before.state.isEmpty() && before.state == state)
         return {};
-    }
     const auto say = [&](const QString &why, bool remembered) {
         qCWarning(lcDb).noquote() << "the text columns" << columns << "of" << change.table << "were not made text:" << why;
         if (remembered && why == before.reason)
@@ -464,7 +452,11 @@ QStringList ensureTextColumns(sqlite3 *h, const QString &folder,
                                            : QStringLiteral("下次启动时会再试。")),
                        MB_EXCLAMATION);
     };
-    const auto refused = [&](const QString &why) { say(why, rememberRefusal(h, change.table, {state, why})); };
+    TextColumnsOutcome out;
+    const auto refused = [&](const QString &why) {
+        out.remembered = rememberRefusal(h, change.table, {state, why});
+        say(why, out.remembered);
+    };
     const auto changing = [&](const QString &what) {
         return [&progress, what](int done, int total) {
             if (progress)
@@ -478,7 +470,7 @@ QStringList ensureTextColumns(sqlite3 *h, const QString &folder,
     QString why;
     if (change.createSql.isEmpty()) {
         refused(QStringLiteral("表 %1 的定义无法改写").arg(change.table));
-        return {};
+        return out;
     }
     // Refused before: tried first without a copy, which only a change that goes through needs.
     if (!before.state.isEmpty()) {
@@ -487,7 +479,7 @@ QStringList ensureTextColumns(sqlite3 *h, const QString &folder,
         ended();
         if (!would) {
             refused(why);
-            return {};
+            return out;
         }
     }
     QElapsedTimer timer;
@@ -512,7 +504,8 @@ QStringList ensureTextColumns(sqlite3 *h, const QString &folder,
     ok = makeTextColumnsText(h, change, changing(QStringLiteral("正在把数据库 kv.mdb 的%1改存为文字……").arg(columns)), &why);
     ended();
     if (ok) {
-        execSql(h, QStringLiteral("DELETE FROM %1 WHERE tbl = %2").arg(kRefusalTable, sqlQuote(change.table.toLower())), nullptr);
+        if (!before.state.isEmpty())
+            execSql(h, QStringLiteral("DELETE FROM %1 WHERE tbl = %2").arg(kRefusalTable, sqlQuote(change.table.toLower())), nullptr);
         qCInfo(lcDb).noquote() << "columns" << columns << "of" << change.table << "made text in" << timer.elapsed() << "ms; copy kept:" << copy;
         return {};
     }
@@ -520,7 +513,15 @@ QStringList ensureTextColumns(sqlite3 *h, const QString &folder,
     if (sqlite3_get_autocommit(h) != 0)
         QFile::remove(copy);
     refused(why);
-    return {};
+    return out;
+}
+
+void restampTextColumnsRefusal(sqlite3 *h)
+{
+    const QString table = QStringLiteral("zhu");
+    const Refusal r = refusalOf(h, table);
+    if (!r.state.isEmpty())
+        rememberRefusal(h, table, {tableState(h, table), r.reason});
 }
 
 } // namespace dbinternal

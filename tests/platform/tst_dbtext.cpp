@@ -449,6 +449,11 @@ private Q_SLOTS:
             QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT type FROM pragma_table_info('zhu') WHERE name = '检查所见'")),
                      QStringLiteral("MEMO"));
             QCOMPARE(copies(), QStringList());
+            // The station's own connection reads the table as it still is.
+            QCOMPARE(queryRows(g_db_connection(), QStringLiteral("SELECT type FROM pragma_table_info('zhu') WHERE name = '检查所见'")),
+                     QStringLiteral("MEMO"));
+            QCOMPARE(queryRows(g_db_connection(), QStringLiteral("SELECT count(*) FROM zhu")),
+                     QString::number(before.count(QLatin1Char('|')) + 1));
         } else {
             QVERIFY2(said.isEmpty(), qPrintable(said));
             QCOMPARE(allRows(dbPath()), after);
