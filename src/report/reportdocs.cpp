@@ -178,7 +178,7 @@ bool reportSave(const examsave::Outcome &out, QWidget *parent)
 
 // One save of the shown examination through the save journal: the row, the report's files
 // and, at the first save, the counter and the numbering, whole or not at all.
-examsave::Outcome saveExam(w_rpt *report, const records::RecordInput &record, bool firstSave)
+examsave::Outcome savePlan(w_rpt *report, const records::RecordInput &record, bool firstSave)
 {
     examsave::Plan plan;
     plan.record = record;
@@ -217,13 +217,33 @@ examsave::Outcome saveExam(w_rpt *report, const records::RecordInput &record, bo
 // The row a save of doc writes: its record fields and bodies. Its patient panel builds the
 // record fields (the current one at the start of a run); a save that comes first builds it
 // here.
-records::RecordInput recordOf(ExamDocument &doc)
+records::RecordInput recordOf(ExamDocument &doc, const QDateTime &now)
 {
     if (doc.isOpened())
         w_fieldopen::instance();
     else
         w_fieldwrite::instance();
-    return doc.recordInput(QDateTime::currentDateTime());
+    return doc.recordInput(now);
+}
+
+// The save of doc. A date field the row cannot take as typed shows the date the row keeps
+// before the report's files are made, so that the page saved and the row agree, and is named
+// with the values not saved; a save that writes no row gives the fields back as typed.
+examsave::Outcome saveExam(w_rpt *report, ExamDocument &doc, bool firstSave)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QVector<records::KeptDate> kept = records::undatedFields(recordOf(doc, now));
+    // Not null: a null value is shown nowhere.
+    for (const records::KeptDate &k : kept)
+        doc.setRecordValue(k.column, k.kept.isNull() ? QStringLiteral("") : k.kept);
+    examsave::Outcome out = savePlan(report, recordOf(doc, now), firstSave);
+    for (qsizetype i = kept.size() - 1; i >= 0; --i) {
+        if (out.rowWritten)
+            out.row.refused.prepend(kept[i].notice());
+        else
+            doc.setRecordValue(kept[i].column, kept[i].typed);
+    }
+    return out;
 }
 
 // Record, layout and bodies, then the counter (first save only), as one save. False when the
@@ -235,7 +255,7 @@ bool saveCurrent(w_rpt *report)
     const bool first = !cur.savedOnce();
     if (first && !claimFreeNumber())
         return false;
-    const examsave::Outcome out = saveExam(report, recordOf(cur), first);
+    const examsave::Outcome out = saveExam(report, cur, first);
     // The row exists now: the number is used up even when a file failed.
     if (out.rowWritten && first)
         cur.setSavedOnce(true);
@@ -495,7 +515,7 @@ bool saveBg()
             show_no_right();
             return false;
         }
-        const examsave::Outcome out = saveExam(report, recordOf(openedDocument()), false);
+        const examsave::Outcome out = saveExam(report, openedDocument(), false);
         if (!reportSave(out, report))
             return false;
         openedDocument().setModified(false);
