@@ -2,48 +2,16 @@
 // is not handed to the box (Qt 6.4 reads past an empty format list and the program ends), data
 // with one is pasted as before, and the box pastes from a copy taken once, so data that is gone
 // by the time the box would read it again cannot end the program.
-#include "platform/rtf/richtextbox.h"
 #include "platform/textpaste.h"
+#include "textboxes.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QImage>
-#include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QTest>
-#include <memory>
 
 namespace {
-
-std::unique_ptr<QWidget> makeBox(const QString &kind)
-{
-    if (kind == QLatin1String("QTextEdit"))
-        return std::make_unique<QTextEdit>();
-    if (kind == QLatin1String("QPlainTextEdit"))
-        return std::make_unique<QPlainTextEdit>();
-    if (kind == QLatin1String("QLineEdit"))
-        return std::make_unique<QLineEdit>();
-    return std::make_unique<RichTextBox>();
-}
-
-QString boxText(QWidget *box)
-{
-    if (auto *r = qobject_cast<RichTextBox *>(box))
-        return r->Text();
-    if (auto *t = qobject_cast<QTextEdit *>(box))
-        return t->toPlainText();
-    if (auto *p = qobject_cast<QPlainTextEdit *>(box))
-        return p->toPlainText();
-    return static_cast<QLineEdit *>(box)->text();
-}
-
-QWidget *viewportOf(QWidget *box)
-{
-    return static_cast<QAbstractScrollArea *>(box)->viewport();
-}
 
 // Data of another program that answers the format query `answers` times and is gone after
 // (-1: until leave()): each later question finds no format and no data.
@@ -196,18 +164,11 @@ private Q_SLOTS:
             auto *data = new LeavingData(answers);
             QApplication::clipboard()->setMimeData(data);
             if (route == QLatin1String("menu")) {
-                QContextMenuEvent ask(QContextMenuEvent::Mouse, end, viewport->mapToGlobal(end));
-                QApplication::sendEvent(viewport, &ask);
-                QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
-                auto *menu = static_cast<QMenu *>(QApplication::activePopupWidget());
-                QAction *paste = nullptr;
-                for (QAction *a : menu->actions())
-                    if (a->objectName() == QLatin1String("edit-paste"))
-                        paste = a;
+                QAction *paste = menuPasteItem(box.get(), end);
                 QVERIFY(paste && paste->isEnabled());
                 data->leave();
                 paste->trigger();
-                menu->close();
+                closeMenu();
             } else {
                 QTest::keyClick(box.get(), route == QLatin1String("Ctrl+V") ? Qt::Key_V : Qt::Key_Insert,
                                 route == QLatin1String("Ctrl+V") ? Qt::ControlModifier : Qt::ShiftModifier);
