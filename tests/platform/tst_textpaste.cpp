@@ -2,6 +2,7 @@
 // is not handed to the box (Qt 6.4 reads past an empty format list and the program ends), data
 // with one is pasted as before, and the box pastes from a copy taken once, so data that is gone
 // by the time the box would read it again cannot end the program.
+#include "common/leavingdata.h"
 #include "platform/textpaste.h"
 #include "textboxes.h"
 
@@ -10,38 +11,6 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTest>
-
-namespace {
-
-// Data of another program that answers the format query `answers` times and is gone after
-// (-1: until leave()): each later question finds no format and no data.
-class LeavingData : public QMimeData {
-public:
-    explicit LeavingData(int answers) : m_answersLeft(answers) {}
-    void leave() { m_gone = true; }
-    QStringList formats() const override
-    {
-        if (m_gone)
-            return {};
-        if (m_answersLeft > 0 && --m_answersLeft == 0)
-            m_gone = true;
-        return {QStringLiteral("text/plain")};
-    }
-
-protected:
-    QVariant retrieveData(const QString &format, QMetaType) const override
-    {
-        if (m_gone || format != QLatin1String("text/plain"))
-            return {};
-        return QStringLiteral("贴入").toUtf8();
-    }
-
-private:
-    mutable int m_answersLeft;
-    mutable bool m_gone = false;
-};
-
-} // namespace
 
 class TestTextPaste : public QObject {
     Q_OBJECT
