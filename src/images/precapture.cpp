@@ -1,6 +1,7 @@
 #include "images/precapture.h"
 
 #include "model/appstate.h"
+#include "model/examfolder.h"
 #include "model/imagestore.h"
 #include "platform/savefile.h"
 
@@ -191,9 +192,11 @@ Leftovers leftoversOf(const QString &examDir)
     Leftovers l;
     const QString dir = examDir.endsWith(QLatin1Char('/')) ? examDir : examDir + QLatin1Char('/');
     const QString images = dir + QStringLiteral("image/");
-    // A name that could lead out of its folder is no leftover of ours.
+    // A name that could lead out of its folder is no leftover of ours, nor is anything in a
+    // folder that leads out of the station folder (moved from there, it would be taken away
+    // from wherever the link points).
     const auto add = [](QStringList &list, const QString &folder, const QString &name) {
-        if (const QString path = childPath(folder, name); !path.isEmpty())
+        if (const QString path = childPath(folder, name); !path.isEmpty() && examfolder::inStation(folder))
             list << path;
     };
     for (const QString &n : heldStills(images))
@@ -223,6 +226,13 @@ QString leftoverItemName(const QString &examId, const QDateTime &when, const QSt
 bool holdLeftovers(const Leftovers &left, const QString &item, QString *why)
 {
     const QString folder = itemFolder(item);
+    // The holding area taken out of the station folder by a link: nothing is moved there.
+    if (const QString refused = folder.isEmpty() ? QString() : examfolder::refusal(folder, QStringLiteral("暂存图像区不能存放在那里"));
+        !refused.isEmpty()) {
+        if (why)
+            *why = refused;
+        return false;
+    }
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         if (why)
             *why = QStringLiteral("暂存文件夹 %1 无法创建。").arg(QDir::toNativeSeparators(root() + item + QLatin1Char('F')));

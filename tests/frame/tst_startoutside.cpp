@@ -1,0 +1,171 @@
+// The start's recoveries (a recording a kill cut short, an unfinished save, a capture's
+// temporaries, a daily copy cut short, leftovers moved to the holding area) rename, rebuild and
+// remove files only in the station folder. A folder they work in that a link takes elsewhere is
+// left as it is, byte for byte, and the start says which folder it left and where it leads.
+#include "common/cliprecording.h"
+#include "common/foldercontents.h"
+#include "common/stationfixture.h"
+#include "frame/startup/w_qidong.h"
+#include "model/appstate.h"
+#include "model/reportlayout.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+bool writeBytes(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray bitmap()
+{
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "BMP");
+    return bmp;
+}
+
+// A save's whole journal, as the save writes it before its row: examination id, the file it
+// puts in place.
+QByteArray journal(const QString &id, const QString &target)
+{
+    return QStringLiteral(R"({"record":{"examId":"%1","fields":[],"bodies":[],"printed":"否","captured":"否",)"
+                          R"("reportTimeIsPrintTime":false,"now":"2026-12-15T00:00:00.000","opened":false},)"
+                          R"("files":["%2"],"settings":[]})")
+        .arg(id, target)
+        .toUtf8();
+}
+
+} // namespace
+
+class TestStartOutside : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StationFixture> st;
+    cliprecording::Recording m_rec;
+    QTemporaryDir m_tmp;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid());
+        m_rec = cliprecording::record(m_tmp.path(), QString());
+        if (m_rec.error.contains(QLatin1String("encoder")))
+            QSKIP("no encoder for AVI recordings is installed");
+        QVERIFY2(m_rec.error.isEmpty(), qPrintable(m_rec.error));
+    }
+    void init()
+    {
+        st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+    }
+    void cleanup()
+    {
+        unloadStation();
+        st.reset();
+    }
+
+    // Each recovery with a link, at the folder it works in, to a folder outside that holds what
+    // the recovery would take up there.
+    void linkedFolderIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("recovery");
+        QTest::addColumn<QString>("link");       // below the station folder; <month> and <exam> stand for this month's and the examination on screen's
+        QTest::addColumn<QString>("said");       // the folder said, below the station folder
+        QTest::newRow("recording of the examination on screen: avi/") << "clip" << "<exam>/avi" << "<exam>/avi";
+        QTest::newRow("recording the note names: its avi/") << "noted" << "<month>/7/avi" << "<month>/7/avi";
+        QTest::newRow("recording the note names: its month folder") << "noted" << "2020-1" << "2020-1/7/avi";
+        QTest::newRow("capture's temporaries: image/") << "stills" << "<exam>/image" << "<exam>/image";
+        QTest::newRow("unfinished save: its examination folder") << "save" << "<month>/7" << "<month>/7";
+        QTest::newRow("unfinished save: its month folder") << "save" << "2020-1" << "2020-1/7";
+        QTest::newRow("daily copy cut short: save365/") << "daily" << "save365" << "save365";
+        QTest::newRow("leftovers held: yucai/") << "held" << "yucai" << "yucai/";
+    }
+    void linkedFolderIsLeftAlone()
+    {
+        QFETCH(QString, recovery);
+        QFETCH(QString, link);
+        QFETCH(QString, said);
+        const QString station = appState().g_app_dir;
+        const QString month = QDir(station).relativeFilePath(monthFolder(stationToday(), station));
+        const auto below = [&](QString rel) {
+            return rel.replace(QLatin1String("<exam>"), month + QStringLiteral("/1")).replace(QLatin1String("<month>"), month);
+        };
+        link = below(link);
+        said = below(said);
+        QTemporaryDir outsideDir;
+        QVERIFY(outsideDir.isValid());
+        const QString outside = outsideDir.path() + QLatin1Char('/');
+        // A file named below the linked folder is put where the link will lead.
+        const auto put = [&](const QString &rel, const QByteArray &data) {
+            const QString r = below(rel);
+            const QString path = r.startsWith(link + QLatin1Char('/')) ? outside + r.mid(link.size() + 1) : station + r;
+            return writeBytes(path, data);
+        };
+        const QString exam = month + QStringLiteral("/1");
+        if (recovery == QLatin1String("clip")) {
+            QVERIFY(put(exam + QStringLiteral("/avi/.1.avi.part"), m_rec.finished));
+            QVERIFY(put(exam + QStringLiteral("/avi/.2.avi.AbCdEf"), "a rebuild's copy"));
+        } else if (recovery == QLatin1String("noted")) {
+            const QString part = (link == QLatin1String("2020-1") ? QStringLiteral("2020-1") : month) + QStringLiteral("/7/avi/.1.avi.part");
+            QVERIFY(put(part, m_rec.finished));
+            QVERIFY(writeBytes(station + QStringLiteral("recording.jnl"), part.toUtf8()));
+        } else if (recovery == QLatin1String("stills")) {
+            QVERIFY(put(exam + QStringLiteral("/image/0.bmp"), bitmap()));
+            QVERIFY(put(exam + QStringLiteral("/image/.capture-AbCdEf"), "half a still"));
+            QVERIFY(put(exam + QStringLiteral("/image/1.bmp.AbCdEf"), "a re-encode's copy"));
+        } else if (recovery == QLatin1String("save")) {
+            const QString examFolder = (link == QLatin1String("2020-1") ? QStringLiteral("2020-1") : month) + QStringLiteral("/7");
+            QVERIFY(put(examFolder + QStringLiteral("/标准.ini"), "the layout there"));
+            QVERIFY(put(examFolder + QStringLiteral("/标准.ini.saving"), "a staged layout"));
+            QVERIFY(put(examFolder + QStringLiteral("/标准.ini.saving.AbCdEf"), "a staged layout's copy"));
+            QVERIFY(writeBytes(station + QStringLiteral("saving.jnl"), journal(QStringLiteral("7"), station + examFolder + QStringLiteral("/标准.ini"))));
+        } else if (recovery == QLatin1String("daily")) {
+            const QString copy = QStringLiteral("save365/.3.mdb.") + QString(32, QLatin1Char('a')) + QStringLiteral(".tmp");
+            QVERIFY(put(copy, "a cut-short copy"));
+            QVERIFY(put(copy + QStringLiteral("-journal"), "its journal"));
+        } else if (recovery == QLatin1String("held")) {
+            QVERIFY(writeBytes(station + exam + QStringLiteral("/image/0.bmp"), bitmap()));
+            QVERIFY(put(QStringLiteral("yucai/已有的条目"), "an item there"));
+        }
+        QVERIFY(QDir().mkpath(QFileInfo(station + link).absolutePath()));
+        QDir(station + link).removeRecursively();
+        QVERIFY(QFile::link(outsideDir.path(), station + link));
+        const QMap<QString, QByteArray> before = contentsOf(outside);
+
+        DialogSeam::reset();
+        for (int i = 0; i < 4; ++i)
+            DialogSeam::queueAnswer(ID_NO);   // any leftover found is moved to the holding area
+        QVERIFY((new w_qidong)->Form_Load());
+        QCOMPARE(contentsOf(outside), before);
+        const QString messages = DialogSeam::messages().join(QLatin1Char('|'));
+        const QString folder = QDir::toNativeSeparators(QDir::cleanPath(station + said));
+        QVERIFY2(messages.contains(folder) && messages.contains(QDir::toNativeSeparators(outsideDir.path())), qPrintable(messages));
+        QVERIFY2(messages.contains(QStringLiteral("经链接指向工作站文件夹之外")), qPrintable(messages));
+        if (recovery == QLatin1String("clip") || recovery == QLatin1String("noted"))
+            QVERIFY2(messages.contains(QStringLiteral("没有修复其中中断的录像（.1.avi.part）")), qPrintable(messages));
+        if (recovery == QLatin1String("held")) {
+            // Not moved: still where the operator left them.
+            QVERIFY(QFile::exists(station + exam + QStringLiteral("/image/0.bmp")));
+            QVERIFY2(messages.contains(QStringLiteral("这些文件仍在当前检查的文件夹")), qPrintable(messages));
+        }
+        if (recovery == QLatin1String("save"))
+            QVERIFY2(messages.contains(QStringLiteral("标识号为 7 的检查上次中断的保存没有在那里完成")), qPrintable(messages));
+    }
+};
+
+QTEST_MAIN(TestStartOutside)
+#include "tst_startoutside.moc"
