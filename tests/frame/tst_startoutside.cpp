@@ -165,6 +165,23 @@ private Q_SLOTS:
         if (recovery == QLatin1String("save"))
             QVERIFY2(messages.contains(QStringLiteral("标识号为 7 的检查上次中断的保存没有在那里完成")), qPrintable(messages));
     }
+
+    // A still left as a bitmap is re-encoded at the start; one that is a link is left as it is
+    // (rewritten, the file where it points would be).
+    void stillThatIsALinkIsNotRewritten()
+    {
+        const QString image = monthFolder(stationToday(), appState().g_app_dir) + QStringLiteral("1/image/");
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        QVERIFY(writeBytes(outside.filePath(QStringLiteral("0.bmp")), bitmap()));
+        QVERIFY(QDir().mkpath(image));
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("0.bmp")), image + QStringLiteral("0.bmp")));
+        const QMap<QString, QByteArray> before = contentsOf(outside.path());
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(ID_YES);
+        QVERIFY((new w_qidong)->Form_Load());
+        QCOMPARE(contentsOf(outside.path()), before);
+    }
 };
 
 QTEST_MAIN(TestStartOutside)
