@@ -1,12 +1,16 @@
-// The start's recoveries (a recording a kill cut short, an unfinished save, a capture's
-// temporaries, a daily copy cut short, leftovers moved to the holding area) rename, rebuild and
-// remove files only in the station folder. A folder they work in that a link takes elsewhere is
-// left as it is, byte for byte, and the start says which folder it left and where it leads.
+// The start's recoveries after a kill or a power cut (a recording cut short, an unfinished
+// save, a capture's temporaries, a daily copy cut short, leftovers moved to the holding area,
+// the copies of writes aside never renamed into place) work only on what is the station's own.
+// A folder they work in that a link takes elsewhere is left as it is, byte for byte, and the
+// start says which folder it left and where it leads. A copy a killed write aside left is swept
+// only where its name is exactly its writer's, a regular file; a lookalike (another name, a
+// link, a folder) stays as it is.
 #include "common/cliprecording.h"
 #include "common/foldercontents.h"
 #include "common/stationfixture.h"
 #include "frame/startup/w_qidong.h"
 #include "model/appstate.h"
+#include "model/examdocument.h"
 #include "model/reportlayout.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -16,6 +20,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <memory>
 
@@ -50,9 +55,21 @@ QByteArray journal(const QString &id, const QString &target)
         .toUtf8();
 }
 
+// What a kill leaves of a write made from the template (Qt's "XXXXXX", as the station's
+// writers give it): the temporary file, written, never renamed.
+QString killedWrite(const QString &templ)
+{
+    QDir().mkpath(QFileInfo(templ).absolutePath());
+    QTemporaryFile f(templ);
+    f.setAutoRemove(false);
+    if (!f.open() || f.write("written up to the kill") <= 0)
+        return QString();
+    return f.fileName();
+}
+
 } // namespace
 
-class TestStartOutside : public QObject {
+class TestStartRecoveries : public QObject {
     Q_OBJECT
     std::unique_ptr<StationFixture> st;
     cliprecording::Recording m_rec;
@@ -62,10 +79,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_tmp.isValid());
+        // Only the recovery of clips needs a recording.
         m_rec = cliprecording::record(m_tmp.path(), QString());
-        if (m_rec.error.contains(QLatin1String("encoder")))
-            QSKIP("no encoder for AVI recordings is installed");
-        QVERIFY2(m_rec.error.isEmpty(), qPrintable(m_rec.error));
+        QVERIFY2(m_rec.error.isEmpty() || m_rec.error.contains(QLatin1String("encoder")), qPrintable(m_rec.error));
     }
     void init()
     {
@@ -104,6 +120,8 @@ private Q_SLOTS:
         const auto below = [&](QString rel) {
             return rel.replace(QLatin1String("<exam>"), month + QStringLiteral("/1")).replace(QLatin1String("<month>"), month);
         };
+        if ((recovery == QLatin1String("clip") || recovery == QLatin1String("noted")) && !m_rec.error.isEmpty())
+            QSKIP("no encoder for AVI recordings is installed");
         link = below(link);
         said = below(said);
         QTemporaryDir outsideDir;
@@ -182,7 +200,87 @@ private Q_SLOTS:
         QVERIFY((new w_qidong)->Form_Load());
         QCOMPARE(contentsOf(outside.path()), before);
     }
+
+    void killedWritesAreSwept_data()
+    {
+        // <exam>: the examination on screen at the start; <other>: one a killed save staged in.
+        QTest::addColumn<QString>("left");
+        QTest::newRow("staged layout's copy") << "<exam>/标准.ini.saving.XXXXXX";
+        QTest::newRow("staged body's copy") << "<exam>/标准结论1.rtf.saving.XXXXXX";
+        QTest::newRow("staged copy, in the folder a killed save named") << "<other>/标准.ini.saving.XXXXXX";
+        QTest::newRow("journal's copy") << "saving.jnl.XXXXXX";
+        QTest::newRow("recorder's note's copy") << "recording.jnl.XXXXXX";
+        QTest::newRow("rebuilt clip's copy") << "<exam>/avi/.1.avi.XXXXXX";
+        QTest::newRow("re-encoded still's copy") << "<exam>/image/0.bmp.XXXXXX";
+        QTest::newRow("capture's temporary") << "<exam>/image/.capture-XXXXXX";
+        QTest::newRow("import's temporary") << "<exam>/image/.import-XXXXXX";
+    }
+    void killedWritesAreSwept()
+    {
+        QFETCH(QString, left);
+        const QString station = appState().g_app_dir;
+        const QString month = monthFolder(stationToday(), station);
+        left.replace(QLatin1String("<exam>"), month + QStringLiteral("1")).replace(QLatin1String("<other>"), month + QStringLiteral("7"));
+        if (!left.startsWith(QLatin1Char('/')))
+            left = station + left;
+        // A save killed while it staged: its first journal names the folder it staged in.
+        QVERIFY(writeBytes(station + QStringLiteral("saving.jnl"),
+                           QStringLiteral(R"({"staging":true,"files":["%1"]})").arg(month + QStringLiteral("7/标准.ini")).toUtf8()));
+        const QString copy = killedWrite(left);
+        QVERIFY(!copy.isEmpty());
+
+        // Lookalikes beside it: a name of another shape, a link and a folder of its shape.
+        const QString folder = QFileInfo(copy).absolutePath() + QLatin1Char('/');
+        const QString name = QFileInfo(copy).fileName();
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        QVERIFY(writeBytes(outside.filePath(QStringLiteral("theirs")), "not the station's"));
+        QVERIFY(writeBytes(folder + name.chopped(1), "one letter short"));
+        QVERIFY(writeBytes(folder + name + QStringLiteral(".txt"), "longer"));
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("theirs")), folder + name.chopped(6) + QStringLiteral("LiNkEd")));
+        QVERIFY(QDir().mkpath(folder + name.chopped(6) + QStringLiteral("FoLdEr")));
+        QVERIFY(writeBytes(folder + name.chopped(6) + QStringLiteral("FoLdEr/inside"), "kept"));
+        const QMap<QString, QByteArray> outsideBefore = contentsOf(outside.path());
+
+        DialogSeam::reset();
+        QVERIFY((new w_qidong)->Form_Load());
+        QCOMPARE(currentDocument().dir(), month + QStringLiteral("1/"));
+        QVERIFY2(!QFileInfo::exists(copy), qPrintable(copy));
+        QStringList lookalikes = QDir(folder).entryList({name.chopped(6) + QLatin1Char('*'), name.chopped(1)},
+                                                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        lookalikes.removeDuplicates();
+        QCOMPARE(lookalikes.size(), 4);
+        QVERIFY(QFileInfo(folder + name.chopped(6) + QStringLiteral("LiNkEd")).isSymLink());
+        QVERIFY(QFile::exists(folder + name.chopped(6) + QStringLiteral("FoLdEr/inside")));
+        QCOMPARE(contentsOf(outside.path()), outsideBefore);
+        // Nothing asked: none of it is a still or a clip the operator has to decide about.
+        QCOMPARE(DialogSeam::messages(), QStringList());
+    }
+
+    // The recorder notes a recording once it runs; a kill before that note's rename leaves its
+    // copy the only thing naming the recording: the start takes it up from there.
+    void recordingNamedOnlyByTheNotesCopy()
+    {
+        const QString station = appState().g_app_dir;
+        const QString month = QDir(station).relativeFilePath(monthFolder(stationToday(), station));
+        const QString part = month + QStringLiteral("/7/avi/.1.avi.part");
+        QVERIFY(writeBytes(station + part, QByteArray(5000, '\x5a')));
+        QTemporaryFile note(station + QStringLiteral("recording.jnl.XXXXXX"));
+        note.setAutoRemove(false);
+        QVERIFY(note.open());
+        const QString copy = note.fileName();   // named now (Qt may keep it nameless until asked)
+        QVERIFY(note.write(part.toUtf8()) > 0);
+        note.close();
+
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(ID_YES);
+        QVERIFY((new w_qidong)->Form_Load());
+        const QString said = DialogSeam::messages().join(QLatin1Char('|'));
+        QVERIFY2(said.contains(QStringLiteral("上次录制到检查 7 的录像未能修复，原样保留：.1.avi.part")), qPrintable(said));
+        QVERIFY(QFile::exists(station + part));
+        QVERIFY(!QFile::exists(copy));
+    }
 };
 
-QTEST_MAIN(TestStartOutside)
-#include "tst_startoutside.moc"
+QTEST_MAIN(TestStartRecoveries)
+#include "tst_startrecoveries.moc"
