@@ -95,7 +95,8 @@ void MainLoad::sayOutside()
 {
     if (m_outside.isEmpty())
         return;
-    msgbox(QStringLiteral("启动时以下文件夹没有处理，它们不在工作站文件夹之内：\n") + m_outside.join(QLatin1Char('\n')),
+    msgbox(QStringLiteral("启动时以下文件夹没有处理，它们不在工作站文件夹之内：\n\n") + m_outside.join(QStringLiteral("。\n\n"))
+               + QStringLiteral("。"),
            MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
     m_outside.clear();
 }
