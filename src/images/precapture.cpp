@@ -187,6 +187,18 @@ ImportResult importItem(const QString &item, const QString &targetDir)
     return r;
 }
 
+QString removeCaptureLeftovers()
+{
+    if (!QFileInfo(root()).isDir())
+        return QString();
+    const QString refused = examfolder::refusal(root(), QStringLiteral("启动时没有清除其中中断的采图留下的临时文件，它们原样留在那里"));
+    if (!refused.isEmpty())
+        return refused;
+    for (const QString &item : items())
+        removeTemporaryFiles(itemFolder(item), QStringLiteral("\\.capture-[A-Za-z0-9]{6}"));
+    return QString();
+}
+
 Leftovers leftoversOf(const QString &examDir)
 {
     Leftovers l;

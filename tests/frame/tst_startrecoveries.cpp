@@ -157,7 +157,8 @@ private Q_SLOTS:
             QVERIFY(put(copy + QStringLiteral("-journal"), "its journal"));
         } else if (recovery == QLatin1String("held")) {
             QVERIFY(writeBytes(station + exam + QStringLiteral("/image/0.bmp"), bitmap()));
-            QVERIFY(put(QStringLiteral("yucai/已有的条目"), "an item there"));
+            QVERIFY(put(QStringLiteral("yucai/检查号=9"), "an item there"));
+            QVERIFY(put(QStringLiteral("yucai/检查号=9F/.capture-AbCdEf"), "a capture into it cut short"));
         }
         QVERIFY(QDir().mkpath(QFileInfo(station + link).absolutePath()));
         QDir(station + link).removeRecursively();
@@ -214,6 +215,7 @@ private Q_SLOTS:
         QTest::newRow("re-encoded still's copy") << "<exam>/image/0.bmp.XXXXXX";
         QTest::newRow("capture's temporary") << "<exam>/image/.capture-XXXXXX";
         QTest::newRow("import's temporary") << "<exam>/image/.import-XXXXXX";
+        QTest::newRow("capture's temporary, held for a patient") << "yucai/检查号=8F/.capture-XXXXXX";
     }
     void killedWritesAreSwept()
     {
@@ -226,6 +228,7 @@ private Q_SLOTS:
         // A save killed while it staged: its first journal names the folder it staged in.
         QVERIFY(writeBytes(station + QStringLiteral("saving.jnl"),
                            QStringLiteral(R"({"staging":true,"files":["%1"]})").arg(month + QStringLiteral("7/标准.ini")).toUtf8()));
+        QVERIFY(writeBytes(station + QStringLiteral("yucai/检查号=8"), "an item held for a patient"));
         const QString copy = killedWrite(left);
         QVERIFY(!copy.isEmpty());
 

@@ -223,6 +223,7 @@ void MainLoad::prepareExamFolder()
     } else {
         makeFolder(cur.imageDir());
     }
+    refuseOutside(precapture::removeCaptureLeftovers());
     takeUpNotedRecording();
     takeUpLeftovers();
     w_imglist::instance()->CreateThumbs(cur.imageDir());   // also empty: the stills' folder
