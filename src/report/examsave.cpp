@@ -280,6 +280,13 @@ bool finish(const QStringList &targets, const QVector<records::IniWrite> &settin
 void removeJournalLeftovers()
 {
     removeAsideCopies(QFileInfo(journalPath()).path(), QStringLiteral("saving\\.jnl"));
+    // The settings a save writes (the counter, the numbering) are written aside over the files
+    // that hold them: a copy left beside one that stands is no setting's only copy.
+    for (const QString &settings : {setIniPath(), records::numberingFile()}) {
+        const QFileInfo file(settings);
+        if (file.isFile() && !file.isSymLink())
+            removeAsideCopies(file.path(), QRegularExpression::escape(file.fileName()));
+    }
 }
 
 } // namespace

@@ -210,6 +210,8 @@ private Q_SLOTS:
         QTest::newRow("staged body's copy") << "<exam>/标准结论1.rtf.saving.XXXXXX";
         QTest::newRow("staged copy, in the folder a killed save named") << "<other>/标准.ini.saving.XXXXXX";
         QTest::newRow("journal's copy") << "saving.jnl.XXXXXX";
+        QTest::newRow("counter's settings file's copy") << "set_info/set.ini.XXXXXX";
+        QTest::newRow("numbering file's copy") << "set_info/bg_info/flt_dizeng.ini.XXXXXX";
         QTest::newRow("recorder's note's copy") << "recording.jnl.XXXXXX";
         QTest::newRow("rebuilt clip's copy") << "<exam>/avi/.1.avi.XXXXXX";
         QTest::newRow("re-encoded still's copy") << "<exam>/image/0.bmp.XXXXXX";
@@ -229,6 +231,9 @@ private Q_SLOTS:
         QVERIFY(writeBytes(station + QStringLiteral("saving.jnl"),
                            QStringLiteral(R"({"staging":true,"files":["%1"]})").arg(month + QStringLiteral("7/标准.ini")).toUtf8()));
         QVERIFY(writeBytes(station + QStringLiteral("yucai/检查号=8"), "an item held for a patient"));
+        // A settings file is written aside over the file that stands.
+        if (left.contains(QLatin1String("/set_info/")) && !QFile::exists(left.chopped(7)))
+            QVERIFY(writeBytes(left.chopped(7), "[编号]\r\n"));
         const QString copy = killedWrite(left);
         QVERIFY(!copy.isEmpty());
 
