@@ -185,6 +185,38 @@ private Q_SLOTS:
             QVERIFY2(messages.contains(QStringLiteral("标识号为 7 的检查上次中断的保存没有在那里完成")), qPrintable(messages));
     }
 
+    // The examination on screen whose folder, or month folder, a link takes out of the station
+    // folder: the start stops before any recovery, saying the folder, and nothing there changes.
+    void examinationFolderOutsideStopsTheStart_data()
+    {
+        QTest::addColumn<bool>("month");
+        QTest::newRow("examination folder") << false;
+        QTest::newRow("month folder") << true;
+    }
+    void examinationFolderOutsideStopsTheStart()
+    {
+        QFETCH(bool, month);
+        const QString station = appState().g_app_dir;
+        const QString monthDir = QDir::cleanPath(monthFolder(stationToday(), station));
+        const QString exam = monthDir + QStringLiteral("/1");
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        const QString there = outside.path() + (month ? QStringLiteral("/1/") : QStringLiteral("/"));
+        QVERIFY(writeBytes(there + QStringLiteral("image/0.bmp"), bitmap()));
+        QVERIFY(writeBytes(there + QStringLiteral("image/.capture-AbCdEf"), "half a still"));
+        QVERIFY(writeBytes(there + QStringLiteral("avi/.1.avi.part"), QByteArray(5000, '\x5a')));
+        QVERIFY(writeBytes(there + QStringLiteral("标准.ini.saving"), "a staged layout"));
+        QDir(month ? monthDir : exam).removeRecursively();
+        QVERIFY(QDir().mkpath(QFileInfo(month ? monthDir : exam).absolutePath()));
+        QVERIFY(QFile::link(outside.path(), month ? monthDir : exam));
+        const QMap<QString, QByteArray> before = contentsOf(outside.path());
+        DialogSeam::reset();
+        QVERIFY(!(new w_qidong)->Form_Load());
+        QCOMPARE(contentsOf(outside.path()), before);
+        const QString said = DialogSeam::messages().join(QLatin1Char('|'));
+        QVERIFY2(said.contains(QStringLiteral("检查文件夹 %1 经链接指向工作站文件夹之外").arg(exam)), qPrintable(said));
+    }
+
     // A still left as a bitmap is re-encoded at the start; one that is a link is left as it is
     // (rewritten, the file where it points would be).
     void stillThatIsALinkIsNotRewritten()
