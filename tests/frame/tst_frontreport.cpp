@@ -445,6 +445,39 @@ private Q_SLOTS:
         }
     }
 
+    // The report window behind, which the station keeps hidden, shown and made active by
+    // something else (the MDI area's own switch): with its stored examination closed it goes
+    // back behind the current one; else it becomes the report in front, and everything that
+    // shows the report in front follows it. Either way the keyboard is in the page shown.
+    void reportBehindActivated_data()
+    {
+        QTest::addColumn<bool>("openedInFront");
+        QTest::addColumn<bool>("tabOpen");
+        QTest::newRow("opened window, its tab closed") << false << false;
+        QTest::newRow("opened window, its tab open") << false << true;
+        QTest::newRow("current window, the opened one in front") << true << true;
+    }
+    void reportBehindActivated()
+    {
+        QFETCH(bool, openedInFront);
+        QFETCH(bool, tabOpen);
+        openFromCaseBrowser(0);
+        activateMain();
+        if (!tabOpen)
+            click(bar->tclose);
+        else if (!openedInFront)
+            click(bar->imtab[1]);
+        QCOMPARE(reportInFront().opened(), openedInFront);
+        w_rpt *behind = w_rpt::byTag(openedInFront ? QStringLiteral("rpt_cur") : QStringLiteral("rpt_open"));
+        auto *sub = behind ? qobject_cast<QMdiSubWindow *>(behind->parentWidget()) : nullptr;
+        QVERIFY(sub && sub->isHidden());
+        sub->show();
+        mdi->mdiArea()->setActiveSubWindow(sub);
+        QCOMPARE(reportInFront().opened(), tabOpen && !openedInFront);
+        QVERIFY2(disagreements().isEmpty(), qPrintable(disagreements().join(QStringLiteral("; "))));
+        QVERIFY(reportOwning(QApplication::focusWidget()) == activeReport());
+    }
+
     // A name too long for its column is refused at the save: the opened tab keeps the stored
     // name. A name that is stored renames the tab, and the report buttons stay where they were.
     void renamedTabKeepsTheButtons()
