@@ -6,6 +6,7 @@
 #include "cases/openexam.h"
 #include "cases/w_kuaisu.h"
 #include "cases/w_manage.h"
+#include "common/openstored.h"
 #include "common/stationfixture.h"
 #include "frame/backup/quit.h"
 #include "frame/input/stationinput.h"
@@ -131,14 +132,9 @@ private Q_SLOTS:
         backup::quitHooks().endProcess = [] {};
         mdi->show();
         QVERIFY(QTest::qWaitForWindowActive(mdi));
-        ids.clear();
         seen.clear();
-        for (const QString &name : kNames) {
-            w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), name);
-            ids << currentDocument().id();
-            QVERIFY(reportdocs::saveBg());
-            mdi->new_bg();
-        }
+        ids = storeExaminations(mdi, kNames);
+        QCOMPARE(ids.size(), kNames.size());
         DialogSeam::reset();
     }
     void cleanup()
@@ -169,27 +165,10 @@ private Q_SLOTS:
         DialogSeam::reset();
         DialogSeam::queueAnswer(answer);
         watchQuestions(1);
-        if (fromBrowser) {
-            w_manage::wblgl();
-            w_manage *m = w_manage::loaded();
-            QVERIFY(m);
-            QAbstractItemModel *model = m->dgd_currday->model();
-            int col = -1;
-            for (int c = 0; c < model->columnCount(); ++c)
-                if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("标识号"))
-                    col = c;
-            QVERIFY(col >= 0);
-            for (int r = 0; r < model->rowCount(); ++r)
-                if (model->data(model->index(r, col)).toString() == ids[1])
-                    m->dgd_currday->setCurrentIndex(model->index(r, col));
-            m->exbt_editbg->click();
-        } else {
-            mdi->dock->showPanel(QStringLiteral("w_kuaisu"));
-            w_kuaisu *pane = w_kuaisu::instance();
-            pane->cb_name->setCurrentText(QStringLiteral("姓名"));
-            pane->txt_value->setText(kNames[1]);
-            pane->ExBtn1->click();
-        }
+        if (fromBrowser)
+            QVERIFY(openFromCaseBrowser(ids[1]));
+        else
+            openFromQuickSearch(mdi, kNames[1]);
         QCOMPARE(seen.size(), 1);
         verifyQuestion(seen[0].text, kChanged, kNames[0], ids[0]);
         QCOMPARE(seen[0].pageOf, ids[0]);

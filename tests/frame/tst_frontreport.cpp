@@ -9,6 +9,7 @@
 #include "capture/capturewindow.h"
 #include "cases/w_kuaisu.h"
 #include "cases/w_manage.h"
+#include "common/openstored.h"
 #include "common/stationfixture.h"
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/dockhost.h"
@@ -179,37 +180,8 @@ class TestFrontReport : public QObject {
         }
     }
 
-    void openFromCaseBrowser(int k)
-    {
-        w_manage::wblgl();
-        w_manage *m = w_manage::loaded();
-        if (!m || !m->isVisible())
-            w_manage::wblgl();
-        m = w_manage::loaded();
-        QVERIFY(m);
-        QAbstractItemModel *model = m->dgd_currday->model();
-        int col = -1;
-        for (int c = 0; c < model->columnCount(); ++c)
-            if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("标识号"))
-                col = c;
-        QVERIFY(col >= 0);
-        for (int r = 0; r < model->rowCount(); ++r) {
-            if (model->data(model->index(r, col)).toString() == ids[k]) {
-                m->dgd_currday->setCurrentIndex(model->index(r, col));
-                m->exbt_editbg->click();
-                return;
-            }
-        }
-        QFAIL("the examination is not listed");
-    }
-    void openFromQuickSearch(int k)
-    {
-        mdi->dock->showPanel(QStringLiteral("w_kuaisu"));
-        w_kuaisu *pane = w_kuaisu::instance();
-        pane->cb_name->setCurrentText(QStringLiteral("姓名"));
-        pane->txt_value->setText(kNames[k]);
-        pane->ExBtn1->click();
-    }
+    void openFromCaseBrowser(int k) { QVERIFY2(::openFromCaseBrowser(ids[k]), "the examination is not listed"); }
+    void openFromQuickSearch(int k) { ::openFromQuickSearch(mdi, kNames[k]); }
     // The focus on a control of a docked pane, then Tab (or Shift+Tab) a few times.
     void tabFromDock(const QString &key, int presses, bool back)
     {
@@ -348,15 +320,10 @@ private Q_SLOTS:
         mdi->show();
         QVERIFY(QTest::qWaitForWindowActive(mdi));
         // Three stored examinations, saved the ordinary way.
-        ids.clear();
         typedInto.clear();
         markers = 0;
-        for (const QString &name : kNames) {
-            w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), name);
-            ids << currentDocument().id();
-            QVERIFY(reportdocs::saveBg());
-            mdi->new_bg();
-        }
+        ids = storeExaminations(mdi, kNames);
+        QCOMPARE(ids.size(), kNames.size());
         DialogSeam::reset();
     }
     void cleanup()

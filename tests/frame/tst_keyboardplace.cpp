@@ -3,6 +3,7 @@
 // activated again, into a box of the page in front that the page shows. What is typed at
 // once lands there, and no writing aid opens for such a move.
 #include "cases/w_kuaisu.h"
+#include "common/openstored.h"
 #include "common/stationfixture.h"
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/dockhost.h"
@@ -74,6 +75,18 @@ class TestKeyboardPlace : public QObject {
         return QString();
     }
 
+    // Another window active for a moment, then the main window again.
+    void activateAnotherWindowAndBack()
+    {
+        QLineEdit other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        other.close();
+        mdi->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mdi));
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -87,10 +100,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(mdi));
         // The report page in front, not the live video.
         mdi->setCaptureVisible(false);
-        w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("张三丰"));
-        stored = currentDocument().id();
-        QVERIFY(reportdocs::saveBg());
-        mdi->new_bg();
+        const QStringList ids = storeExaminations(mdi, {QStringLiteral("张三丰")});
+        QCOMPARE(ids.size(), 1);
+        stored = ids[0];
         DialogSeam::reset();
     }
     void cleanup()
@@ -203,13 +215,7 @@ private Q_SLOTS:
             click(bar->tclose);
             QVERIFY(!reportInFront().opened());
         } else {
-            QLineEdit other;
-            other.show();
-            other.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&other));
-            other.close();
-            mdi->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(mdi));
+            activateAnotherWindowAndBack();
         }
         const QString fault = keyboardInAShownBox();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
@@ -242,13 +248,7 @@ private Q_SLOTS:
             QVERIFY(reportdocs::openStoredExam(storedExamRow(stored)));
             click(bar->imtab[1]);
         } else {
-            QLineEdit other;
-            other.show();
-            other.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&other));
-            other.close();
-            mdi->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(mdi));
+            activateAnotherWindowAndBack();
         }
         // Back in the box the operator left; the report brought forward takes a box it shows.
         if (byTab)
