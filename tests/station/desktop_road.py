@@ -1074,6 +1074,9 @@ def run(road):
         return at_top and os.path.isdir(exam_dir(station, second))
     road.hot_key('F6')
     road.answer_boxes(new_report_at_top, 'the new report at the top of its page')
+    # The keyboard is in the new page's first box, its focus drawn.
+    x, y = road.header_box('姓名')
+    desk.until(lambda: desk.screen()[y][x] == CYAN, 'the 姓名 box of the new report focused by F6 itself')
 
     print('the stored examination of %s: opened from the case browser, closed with its cross' % NAME)
     road.open_and_close_stored(number)
