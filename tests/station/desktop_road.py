@@ -784,6 +784,38 @@ class Road:
         self.answer_boxes(lambda n: stored(), 'the save of F7')
         self.click(self.bar_button(225))          # the pane put away again
 
+    def question_over_opened_page(self, name):
+        """The opened examination's 年龄 typed into, 当前报告 clicked, then name searched in
+        病历速查 again: the question about the opened examination's edits stands over its
+        (grey) page, and 取消 (Esc) brings the current (white) page back."""
+        desk = self.desk
+        grey = (224, 224, 224)
+        left, top = desk.until(lambda: self.page_on_screen(desk.screen(), grey),
+                               "the opened examination's page on the screen")
+        fx, fy, fw = template_field(self.station, '内镜报告', '年龄')
+        desk.xdo('mousemove', left + fx + fw - 12, top + fy + 9)
+        desk.xdo('click', 1)
+        desk.type('Q')
+        self.click(self.tab(1))
+        desk.until(lambda: self.page_on_screen(desk.screen()), 'the current page in front')
+        self.click(self.bar_button(225))          # 病历速查
+        x, y = desk.until(lambda: self.quick_value_box(desk.screen()), "the quick-search pane's value box")
+        desk.xdo('mousemove', x, y)
+        desk.xdo('click', 1)
+        desk.keys('ctrl+a')
+        desk.type(name)
+        desk.keys('Return')
+        box = desk.until(lambda: [w for w, t in desk.titles().items() if w not in self.known and not self.is_main(w, t)],
+                         'the question about the opened examination')[0]
+        self.known.add(box)
+        desk.until(lambda: self.page_on_screen(desk.screen('question.ppm'), grey),
+                   "the opened examination's page under its question")
+        desk.activate(box)
+        desk.keys('Escape')
+        desk.until(lambda: box not in desk.titles(), 'the question answered 取消')
+        desk.until(lambda: self.page_on_screen(desk.screen()), 'the current page in front again after 取消')
+        self.click(self.bar_button(225))          # the pane put away again
+
     def type_into_opened_page(self, field, text):
         """A click into a header box of the opened examination's page (grey), text typed at
         its end, F7."""
@@ -1108,6 +1140,9 @@ def run(road):
     road.type_into_opened_page('年龄', 'FRONT')
     road.answer_boxes(lambda n: 'FRONT' in ((read_columns(db, number, ['年龄']) or ('',))[0] or ''),
                       "the text typed into the opened page saved in examination %s" % number)
+
+    print('a question about the opened examination stands over its page; 取消 shows the current page again')
+    road.question_over_opened_page(NAME)
 
     print('quit: 退出')
     road.click(road.group_button(3450, 1410))
