@@ -749,6 +749,20 @@ class Road:
                 return found[0][0] + 30, y + 8
         return None
 
+    def quick_search(self, name):
+        """病历速查 shown, name typed into its value box, Enter: the examination opened."""
+        desk = self.desk
+        self.click(self.bar_button(225))          # 病历速查
+        x, y = desk.until(lambda: self.quick_value_box(desk.screen()), "the quick-search pane's value box")
+        desk.xdo('mousemove', x, y)
+        desk.xdo('click', 1)
+        desk.keys('ctrl+a')
+        # Typed once to let the program read the keys xdotool maps, then typed over.
+        desk.type(name)
+        desk.keys('ctrl+a')
+        desk.type(name)
+        desk.keys('Return')
+
     def tab_out_of_quick_search(self, name, shot, stored):
         """The steps the fault was met by: the current report's 报告样式 switched to the other
         template, the first row of the case browser opened and closed twice, the examination of
@@ -765,15 +779,7 @@ class Road:
         desk.until(lambda: not (set(desk.toplevels()) & drop), 'the 报告样式 list closed by its choice')
         for _ in range(2):
             self.open_and_close_stored(None)
-        self.click(self.bar_button(225))          # 病历速查
-        x, y = desk.until(lambda: self.quick_value_box(desk.screen()), "the quick-search pane's value box")
-        desk.xdo('mousemove', x, y)
-        desk.xdo('click', 1)
-        desk.keys('ctrl+a')
-        desk.type(name)
-        desk.keys('ctrl+a')
-        desk.type(name)
-        desk.keys('Return')
+        self.quick_search(name)
         desk.until(lambda: self.opened_tab_cross(desk.screen()), "the opened examination's tab")
         desk.until(lambda: self.page_on_screen(desk.screen(), (224, 224, 224)),
                    "the opened examination's page on the screen")
@@ -798,13 +804,7 @@ class Road:
         desk.type('Q')
         self.click(self.tab(1))
         desk.until(lambda: self.page_on_screen(desk.screen()), 'the current page in front')
-        self.click(self.bar_button(225))          # 病历速查
-        x, y = desk.until(lambda: self.quick_value_box(desk.screen()), "the quick-search pane's value box")
-        desk.xdo('mousemove', x, y)
-        desk.xdo('click', 1)
-        desk.keys('ctrl+a')
-        desk.type(name)
-        desk.keys('Return')
+        self.quick_search(name)
         box = desk.until(lambda: [w for w, t in desk.titles().items() if w not in self.known and not self.is_main(w, t)],
                          'the question about the opened examination')[0]
         self.known.add(box)
