@@ -20,6 +20,7 @@
 #include "records/reportside.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
+#include "report/editor.h"
 #include "report/examnumber.h"
 #include "report/examsave.h"
 #include "report/w_rpt.h"
@@ -454,56 +455,70 @@ void selRpt(const QString &name)
 
 // ---- New, save, print ------------------------------------------------------------------------
 
-void newBg()
-{
-    AppState &s = appState();
-    ExamDocument &cur = currentDocument();
-    // A new examination is always the current one: while a stored examination is shown, the
-    // current report comes to the front first, so the stored one is never cleared.
-    if (reportInFront().opened()) {
-        if (MainShell *mdi = MainShell::existing())
-            mdi->showReport(false);
-        else
-            loadNewDoc(QStringLiteral("rpt_cur"));
-    }
-    w_rpt *report = currentReport();
+namespace {
 
+// The steps of 新建 once the current report is in front; true when a new examination started.
+bool startNewExamination()
+{
+    ExamDocument &cur = currentDocument();
+    w_rpt *report = currentReport();
     if (cur.savedOnce()) {
         if (cur.modified()) {
-            const int a = msgbox(QStringLiteral("报告已做过修改,是否保存?"), MB_YESNOCANCEL, MB_QUESTION, kNotice);
+            const int a = askAbout(cur, QStringLiteral("报告已做过修改,是否保存?"), MB_YESNOCANCEL);
             if (a == ID_CANCEL)
-                return;
+                return false;
             if (a == ID_YES) {
                 if (!saveCurrent(report))
-                    return;
+                    return false;
                 call(docHooks().refreshQuickSearch);
             }
         }
         if (!startNext(report))
-            return;
+            return false;
         clearParkedBodies(parkingFolder(false));
     } else {
         if (!cur.modified() && imageListEmpty()) {
             msgbox(QStringLiteral("您好，当前报告就是一个新报告，不需要重复新建！"), MB_OK, MB_NOICON);
-            return;
+            return false;
         }
-        const int a = msgbox(QStringLiteral("报告尚未保存,是否保存?"), MB_YESNOCANCEL, MB_QUESTION, kNotice);
+        const int a = askAbout(cur, QStringLiteral("报告尚未保存,是否保存?"), MB_YESNOCANCEL);
         if (a == ID_CANCEL)
-            return;
+            return false;
         if (a == ID_YES) {
             // A failed save keeps the examination: the next step would empty its folder.
             if (!saveCurrent(report))
-                return;
+                return false;
             if (startNext(report))
                 clearParkedBodies(parkingFolder(false));
             call(docHooks().refreshQuickSearch);
         } else if (!discardCurrentExam()) {
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+} // namespace
+
+void newBg()
+{
+    // A new examination is always the current one: while a stored examination is shown, the
+    // current report comes to the front first, so the stored one is never cleared.
+    if (reportInFront().opened())
+        showReportOf(false);
+    const ShownPage shown;
+    const bool started = startNewExamination();
+    // The live video a question took away comes back.
+    shown.restore();
+    if (!started)
+        return;
     call(docHooks().videoRefresh);
-    if (s.g_manage_open)
+    if (appState().g_manage_open)
         call(docHooks().refreshCaseBrowser);
+    // What the operator types next goes into the new page's first box.
+    MainShell *mdi = MainShell::existing();
+    if (w_rpt *report = currentReport(); report && !(mdi && mdi->captureVisible()))
+        report->editor()->takeKeyboard(true);
 }
 
 bool saveBg()
@@ -533,10 +548,13 @@ bool saveBg()
     if (!currentDocument().modified()) {
         if (currentDocument().savedOnce())
             return false;
-        if (imageListEmpty()
-            && msgbox(QStringLiteral("当前报告是一个新报告，尚未进行任何输入，仍然要保存吗?"), MB_YESNO, MB_QUESTION,
-                      kNotice) != ID_YES)
-            return false;
+        if (imageListEmpty()) {
+            const ShownPage shown;
+            const int a = askAbout(currentDocument(), QStringLiteral("当前报告是一个新报告，尚未进行任何输入，仍然要保存吗?"), MB_YESNO);
+            shown.restore();
+            if (a != ID_YES)
+                return false;
+        }
     }
     const bool ok = saveCurrent(report);
     if (ok)
@@ -759,6 +777,48 @@ bool discardCurrentExam()
     call(docHooks().clearImages);
     call(docHooks().videoRefresh);
     return true;
+}
+
+// ---- Questions about one examination ------------------------------------------------------------
+
+QString examNamed(const ExamDocument &exam)
+{
+    const QString name = exam.recordValue(zhu::kName).trimmed();
+    return QStringLiteral("病人：%1　标识号：%2").arg(name.isEmpty() ? QStringLiteral("（未填姓名）") : name, exam.id());
+}
+
+void showReportOf(bool opened)
+{
+    if (MainShell *mdi = MainShell::existing())
+        mdi->showReport(opened);
+    else
+        loadNewDoc(opened ? QStringLiteral("rpt_open") : QStringLiteral("rpt_cur"));
+}
+
+int askAbout(const ExamDocument &exam, const QString &question, int buttons)
+{
+    if (reportInFront().opened() != exam.isOpened())
+        showReportOf(exam.isOpened());
+    if (MainShell *mdi = MainShell::existing(); mdi && mdi->captureVisible())
+        mdi->setCaptureVisible(false);
+    return msgbox(examNamed(exam) + QStringLiteral("\n") + question, buttons, MB_QUESTION, kNotice);
+}
+
+ShownPage::ShownPage()
+    : m_opened(reportInFront().opened())
+{
+    const MainShell *mdi = MainShell::existing();
+    m_video = mdi && mdi->captureVisible();
+}
+
+void ShownPage::restore() const
+{
+    // A stored examination closed meanwhile is not brought back.
+    if (reportInFront().opened() != m_opened && (!m_opened || reportInFront().openedExamOpen()))
+        showReportOf(m_opened);
+    MainShell *mdi = MainShell::existing();
+    if (m_video && mdi && !mdi->captureVisible())
+        mdi->setCaptureVisible(true);
 }
 
 // ---- Opening a stored examination ---------------------------------------------------------------

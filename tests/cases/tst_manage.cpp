@@ -593,7 +593,7 @@ private Q_SLOTS:
         QVERIFY(selectExam(m, id1));
         DialogSeam::queueAnswer(ID_CANCEL);
         m->exbt_editbg->click();
-        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告已做过修改,是否保存?")});
+        QCOMPARE(DialogSeam::messages(), QStringList{reportdocs::examNamed(openedDocument()) + QStringLiteral("\n报告已做过修改,是否保存?")});
         QCOMPARE(openedDocument().id(), id2);
         QCOMPARE(body(opened(), kFindings)->Text(), QStringLiteral("胃窦充血水肿"));
         DialogSeam::reset();
@@ -710,7 +710,7 @@ private Q_SLOTS:
         DialogSeam::reset();
         DialogSeam::queueAnswer(ID_CANCEL);
         m->exbt_editbg->click();
-        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告已做过修改,是否保存?")});
+        QCOMPARE(DialogSeam::messages(), QStringList{reportdocs::examNamed(openedDocument()) + QStringLiteral("\n报告已做过修改,是否保存?")});
         QCOMPARE(openedDocument().id(), id1);
     }
 
