@@ -36,17 +36,20 @@ QString lastSqliteError(sqlite3 *db)
     // What the operator reads first; SQLite's own words follow.
     const QString detail = QString::fromUtf8(sqlite3_errmsg(db));
     const char *file = sqlite3_db_filename(db, "main");
-    const QString name = file && *file ? QFileInfo(QString::fromLocal8Bit(file)).fileName() : QStringLiteral("数据库");
+    // "数据库文件 kv.mdb", or only "数据库文件" for a connection with no file (a copy not yet made).
+    const QString dbFile = file && *file
+        ? QStringLiteral("数据库文件 %1").arg(QFileInfo(QString::fromLocal8Bit(file)).fileName())
+        : QStringLiteral("数据库文件");
     QString why;
     switch (sqlite3_errcode(db) & 0xff) {   // the primary code of an extended one
-    case SQLITE_READONLY: why = QStringLiteral("数据库文件 %1 只读，无法写入").arg(name); break;
+    case SQLITE_READONLY: why = QStringLiteral("%1 只读，无法写入").arg(dbFile); break;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: why = QStringLiteral("数据库文件 %1 正被另一个程序使用").arg(name); break;
-    case SQLITE_FULL: why = QStringLiteral("磁盘已满，数据库文件 %1 无法写入").arg(name); break;
-    case SQLITE_IOERR: why = QStringLiteral("读写数据库文件 %1 出错").arg(name); break;
-    case SQLITE_CANTOPEN: why = QStringLiteral("数据库文件 %1 无法打开").arg(name); break;
+    case SQLITE_LOCKED: why = QStringLiteral("%1 正被另一个程序使用").arg(dbFile); break;
+    case SQLITE_FULL: why = QStringLiteral("磁盘已满，%1 无法写入").arg(dbFile); break;
+    case SQLITE_IOERR: why = QStringLiteral("读写%1 时出错").arg(dbFile); break;
+    case SQLITE_CANTOPEN: why = QStringLiteral("%1 无法打开").arg(dbFile); break;
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: why = QStringLiteral("数据库文件 %1 已损坏或不是数据库").arg(name); break;
+    case SQLITE_NOTADB: why = QStringLiteral("%1 已损坏或不是数据库").arg(dbFile); break;
     case SQLITE_CONSTRAINT: why = QStringLiteral("与表中已有的内容或表的约束冲突"); break;
     default: break;
     }

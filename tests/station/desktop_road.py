@@ -1134,8 +1134,10 @@ def run(road):
 
     print('the report in front: 报告样式 switched, two examinations opened and closed, %s opened '
           'from 病历速查, Tab five times, typing, F7' % NAME)
+    # Five Tabs may end in a date box: there the save refuses the text and says so.
     road.tab_out_of_quick_search(NAME, 'front-tabbed.ppm', lambda: 'TABBED' in row_text(db, number)
-                                 or 'TABBED' in report_files_text(exam_dir(station, number)))
+                                 or 'TABBED' in report_files_text(exam_dir(station, number))
+                                 or '“TABBED”不是日期' in road.log())
     print('typing into the page shown (its 年龄), F7')
     road.type_into_opened_page('年龄', 'FRONT')
     road.answer_boxes(lambda n: 'FRONT' in ((read_columns(db, number, ['年龄']) or ('',))[0] or ''),
