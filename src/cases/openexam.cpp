@@ -128,17 +128,18 @@ bool openedHasUnsavedEdits()
     return openedDocument().modified();
 }
 
-bool settleOpenedEdits()
+bool settleOpenedEdits(KeptInFront kept)
 {
     if (!openedHasUnsavedEdits())
         return true;
     // Asked over the opened examination's page, which the save works on; when nothing goes
-    // on, the page the operator was at comes back.
+    // on, the page the operator was at comes back, unless the operation was on this page.
     const reportdocs::ShownPage shown;
     const int a = reportdocs::askAbout(openedDocument(), QStringLiteral("报告已做过修改,是否保存?"), MB_YESNOCANCEL);
     if (a == ID_NO || (a == ID_YES && reportdocs::saveBg()))
         return true;
-    shown.restore();
+    if (kept == KeptInFront::PageBefore)
+        shown.restore();
     return false;
 }
 

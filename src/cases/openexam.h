@@ -30,9 +30,14 @@ bool openExamination(const reportdocs::StoredRow &row, const QString &templ, con
 // True while a stored examination is open (its tab shown) and it was edited after it was
 // opened or last saved.
 bool openedHasUnsavedEdits();
+// What stands in front when settleOpenedEdits gives up: the page shown before the question,
+// for an operation that was going elsewhere (opening another examination, 退出); or the opened
+// examination's page it was asked over, for an operation on that examination (its close cross).
+enum class KeptInFront { PageBefore, OpenedPage };
 // Asks "报告已做过修改,是否保存?" when the opened examination holds unsaved edits, with its page
-// in front and its patient named, and saves it on Yes. False when the operator cancelled or
-// the save failed: the caller opens nothing, and the page shown before is shown again.
-bool settleOpenedEdits();
+// in front and its patient named, and saves it on Yes as 保存报告 does. False when the operator
+// cancelled or the save failed (the save has said why): the caller goes no further, and
+// kept is shown.
+bool settleOpenedEdits(KeptInFront kept = KeptInFront::PageBefore);
 
 } // namespace cases

@@ -85,6 +85,8 @@ void printBg();
 // given). When the station takes the report time as the time of printing, the page prints
 // with today's date there, and the window shows it once the printout was made.
 PrintOutcome printReportWindow(w_rpt *report, const std::function<PrintOutcome(const ReportPage &)> &print = {});
+// Closes the opened examination, its edits dropped without a question: its callers ask first
+// (the close cross, 退出).
 void closeOpen();
 void searchRpt();
 // The template list's selection changed (by the operator or by code).

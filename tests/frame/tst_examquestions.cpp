@@ -1,8 +1,9 @@
 // A question about one examination is asked with that examination's page in front and names
 // its patient (姓名 and 标识号): opening another stored examination from 病历速查 and 病历管理
-// while the opened one holds edits and the current one is shown, 退出 with both changed, and
-// 新建 from the opened page. Each answer keeps its effect; what stands in front after it is
-// the examination the operator was going to, or, when nothing goes on, the page shown before.
+// while the opened one holds edits and the current one is shown, 退出 with both changed, the
+// opened examination's close cross, and 新建 from the opened page. Each answer keeps its
+// effect; what stands in front after it is the examination the operator was going to, or,
+// when nothing goes on, the page shown before (the close cross: the opened page).
 #include "cases/openexam.h"
 #include "cases/w_kuaisu.h"
 #include "cases/w_manage.h"
@@ -18,9 +19,12 @@
 #include "model/reportinfront.h"
 #include "platform/dialogs.h"
 #include "platform/rtf/richtextbox.h"
+#include "platform/savefile.h"
+#include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
+#include "widgets/clicklabel.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -139,6 +143,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        setWriteFaultForTesting({});
         unloadStation();
         docHooks() = reportdocs::DocHooks();
         backup::quitHooks() = backup::QuitHooks();
@@ -201,6 +206,7 @@ private Q_SLOTS:
         QTest::newRow("是, 取消 the second") << QVector<int>{ID_YES, ID_CANCEL} << 2 << true << false;
         QTest::newRow("否, 是, stay") << QVector<int>{ID_NO, ID_YES, ID_NO} << 3 << false << true;
         QTest::newRow("是, 是, leave") << QVector<int>{ID_YES, ID_YES, ID_YES} << 3 << true << true;
+        QTest::newRow("否, 否, leave") << QVector<int>{ID_NO, ID_NO, ID_YES} << 3 << false << false;
     }
     void quitAsksEachOverItsPage()
     {
@@ -226,10 +232,94 @@ private Q_SLOTS:
             QCOMPARE(seen[2].text, kConfirm);
         QCOMPARE(savedHolding(QStringLiteral("OPENEDEDIT")), openedSaved ? QSet<QString>{ids[0]} : QSet<QString>{});
         QCOMPARE(savedHolding(QStringLiteral("CURRENTEDIT")), currentSaved ? QSet<QString>{current} : QSet<QString>{});
+        // Nothing asked twice: the opened examination closed on leaving asks nothing again.
+        QCOMPARE(DialogSeam::messages().size(), questions);
         if (answers.last() != ID_YES) {
             QVERIFY(!reportInFront().opened());
             QCOMPARE(pageInFront(mdi), currentDocument().id());
             QVERIFY(reportInFront().openedExamOpen());
+        } else {
+            QVERIFY(!reportInFront().openedExamOpen());
+        }
+    }
+
+    // The opened examination's close cross, clicked with its page or the current one in front:
+    // typed edits are asked about over its page, naming it; 是 saves them as 保存报告 does and
+    // closes only once they are saved (a failed save is said and the tab stays open), 否 closes
+    // and drops them, 取消 keeps the tab open with its page in front. Unedited, it closes at
+    // once without a question.
+    void closeCrossAsksAboutTypedEdits_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("fromCurrent");   // the current page in front at the click
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saveFails");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("closed");
+        for (bool fromCurrent : {false, true}) {
+            const char *where = fromCurrent ? ", the current page in front" : "";
+            QTest::addRow("unedited%s", where) << false << fromCurrent << int(ID_CANCEL) << false << false << true;
+            QTest::addRow("是%s", where) << true << fromCurrent << int(ID_YES) << false << true << true;
+            QTest::addRow("否%s", where) << true << fromCurrent << int(ID_NO) << false << false << true;
+            QTest::addRow("取消%s", where) << true << fromCurrent << int(ID_CANCEL) << false << false << false;
+            QTest::addRow("是, the save fails%s", where) << true << fromCurrent << int(ID_YES) << true << false << false;
+        }
+    }
+    void closeCrossAsksAboutTypedEdits()
+    {
+        QFETCH(bool, edited);
+        QFETCH(bool, fromCurrent);
+        QFETCH(int, answer);
+        QFETCH(bool, saveFails);
+        QFETCH(bool, saved);
+        QFETCH(bool, closed);
+        QVERIFY(cases::openExamination(storedExamRow(ids[0]), QString()));
+        QVERIFY(!bar->tclose->isHidden());
+        const QString age = reportdocs::storedRowText(storedExamRow(ids[0]), QStringLiteral("年龄"));
+        if (edited) {
+            firstBody(w_rpt::byTag(QStringLiteral("rpt_open")))->setText(QStringLiteral("OPENEDEDIT"));
+            w_fieldopen::instance()->setFieldText(QStringLiteral("年龄"), QStringLiteral("77"));
+        }
+        if (fromCurrent)
+            bar->dangqianbg();
+        QCOMPARE(reportInFront().opened(), !fromCurrent);
+        const QString folder = openedDocument().dir();
+        if (saveFails)
+            setWriteFaultForTesting([folder](const QString &path) { return path.startsWith(folder); });
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(answer);
+        watchQuestions(1);
+        QTest::mouseClick(bar->tclose, Qt::LeftButton, {}, QPoint(3, 3));
+        setWriteFaultForTesting({});
+
+        // Asked once, over its page, naming it; nothing else said but a failed save.
+        QCOMPARE(seen.size(), edited ? 1 : 0);
+        if (edited) {
+            verifyQuestion(seen[0].text, kChanged, kNames[0], ids[0]);
+            QCOMPARE(seen[0].pageOf, ids[0]);
+        }
+        const QStringList said = DialogSeam::messages();
+        QCOMPARE(said.size(), seen.size() + (saveFails ? 1 : 0));
+        if (saveFails)
+            QVERIFY2(said.last().startsWith(QStringLiteral("写出错！")), qPrintable(said.last()));
+
+        // What is stored: the report files and the row.
+        QCOMPARE(savedHolding(QStringLiteral("OPENEDEDIT")), saved ? QSet<QString>{ids[0]} : QSet<QString>{});
+        QCOMPARE(reportdocs::storedRowText(storedExamRow(ids[0]), QStringLiteral("年龄")),
+                 saved ? QStringLiteral("77") : age);
+
+        QCOMPARE(bar->tclose->isHidden(), closed);
+        QCOMPARE(bar->imtab[2]->isHidden(), closed);
+        QCOMPARE(reportInFront().openedExamOpen(), !closed);
+        if (closed) {
+            QVERIFY(!reportInFront().opened());
+            QCOMPARE(pageInFront(mdi), currentDocument().id());
+        } else {
+            // Its page in front, as the question left it, the edits still there to save.
+            QVERIFY(reportInFront().opened());
+            QCOMPARE(pageInFront(mdi), ids[0]);
+            QVERIFY(cases::openedHasUnsavedEdits());
+            QCOMPARE(firstBody(w_rpt::byTag(QStringLiteral("rpt_open")))->Text(), QStringLiteral("OPENEDEDIT"));
         }
     }
 

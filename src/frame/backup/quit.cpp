@@ -108,6 +108,7 @@ void quit_kv()
     // Stills of a declined examination must not reach the patient who takes its number next.
     if (discard)
         reportdocs::discardCurrentExam();
+    // Its edits were asked about above: the close asks nothing again.
     if (reportInFront().openedExamOpen()) {
         if (W_MDI *mdi = W_MDI::existing())
             mdi->closeopen();

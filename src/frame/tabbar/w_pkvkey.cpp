@@ -1,5 +1,6 @@
 #include "frame/tabbar/w_pkvkey.h"
 
+#include "cases/openexam.h"
 #include "cases/w_kuaisu.h"
 #include "cases/w_manage.h"
 #include "frame/mainwindow/dockhost.h"
@@ -515,8 +516,15 @@ void w_pkvkey::exbt_exit_Click()
 
 void w_pkvkey::tclose_Click()
 {
+    // Typed edits are not dropped by the cross: asked about as before opening another
+    // examination. Given up, the examination stays open with its page in front; closed, what
+    // the operator was at comes back (the live video a question took away).
+    const reportdocs::ShownPage shown;
+    if (!cases::settleOpenedEdits(cases::KeptInFront::OpenedPage))
+        return;
     W_MDI::instance()->closeopen();
     hidetab();
+    shown.restore();
 }
 
 void w_pkvkey::bt_lock_Click()
