@@ -13,7 +13,8 @@ change, the page scrolled to its foot by the wheel and a caption there clicked a
 browser and closed with its tab's cross, F7 with two F4 right after it (a still each), the
 report in front (报告样式 switched, two examinations opened and closed, one opened again from
 病历速查, Tab five times out of the pane, typing and F7, then a box of the page shown typed into
-and saved), quit. Then the files and the database are read: what was typed is in the
+and saved), the question about the opened examination's edits over its page (opening it again,
+its tab's close cross), quit. Then the files and the database are read: what was typed is in the
 examination that was shown, never in the other one.
 
 The screen is read with ImageMagick's import, which sees every window.
@@ -767,7 +768,7 @@ class Road:
         """The steps the fault was met by: the current report's 报告样式 switched to the other
         template, the first row of the case browser opened and closed twice, the examination of
         name opened from the quick-search pane (病历速查, 姓名, Enter), then Tab five times and
-        typing 'TABBED', F7, until stored() holds. The screen is kept as shot."""
+        typing 'TABBED', F7, until stored(n) holds, n the boxes answered. The screen is kept as shot."""
         desk = self.desk
         self.click(self.tab(1))
         _, h = self.size()
@@ -787,7 +788,7 @@ class Road:
         desk.screen(shot)
         desk.type('TABBED')
         desk.keys('F7')
-        self.answer_boxes(lambda n: stored(), 'the save of F7')
+        self.answer_boxes(stored, 'the save of F7')
         self.click(self.bar_button(225))          # the pane put away again
 
     def question_over_opened_page(self, name):
@@ -815,6 +816,31 @@ class Road:
         desk.until(lambda: box not in desk.titles(), 'the question answered 取消')
         desk.until(lambda: self.page_on_screen(desk.screen()), 'the current page in front again after 取消')
         self.click(self.bar_button(225))          # the pane put away again
+
+    def cross_asks_over_opened_page(self):
+        """The opened examination still holds what was typed into it: its tab's cross clicked
+        from the current page. The question stands over its (grey) page, and 取消 (Esc) leaves
+        its tab open with that page in front."""
+        desk = self.desk
+        grey = (224, 224, 224)
+        # The cross is found while its tab is selected, then clicked from the current page.
+        self.click(self.tab(2))
+        left, top, right, bottom = desk.until(lambda: self.opened_tab_cross(desk.screen()),
+                                              "the close cross of the opened examination's tab")
+        self.click(self.tab(1))
+        desk.until(lambda: self.page_on_screen(desk.screen()), 'the current page in front')
+        x0, y0, _, _ = self.client_on_screen()
+        self.click(((left + right) // 2 - x0, (top + bottom) // 2 - y0))
+        box = desk.until(lambda: [w for w, t in desk.titles().items() if w not in self.known and not self.is_main(w, t)],
+                         "the close cross's question about the opened examination")[0]
+        self.known.add(box)
+        desk.until(lambda: self.page_on_screen(desk.screen('cross-question.ppm'), grey),
+                   "the opened examination's page under the close cross's question")
+        desk.activate(box)
+        desk.keys('Escape')
+        desk.until(lambda: box not in desk.titles(), 'the question answered 取消')
+        desk.until(lambda: self.page_on_screen(desk.screen(), grey) and self.opened_tab_cross(desk.screen()),
+                   "the opened examination's page and tab still there after 取消")
 
     def type_into_opened_page(self, field, text):
         """A click into a header box of the opened examination's page (grey), text typed at
@@ -1134,10 +1160,11 @@ def run(road):
 
     print('the report in front: 报告样式 switched, two examinations opened and closed, %s opened '
           'from 病历速查, Tab five times, typing, F7' % NAME)
-    # Five Tabs may end in a date box: there the save refuses the text and says so.
-    road.tab_out_of_quick_search(NAME, 'front-tabbed.ppm', lambda: 'TABBED' in row_text(db, number)
+    # Five Tabs may end in a date box: there the save refuses the text and says so, in the log
+    # and in a box, which must be answered before the next step (the log may come first).
+    road.tab_out_of_quick_search(NAME, 'front-tabbed.ppm', lambda n: 'TABBED' in row_text(db, number)
                                  or 'TABBED' in report_files_text(exam_dir(station, number))
-                                 or '“TABBED”不是日期' in road.log())
+                                 or ('“TABBED”不是日期' in road.log() and n >= 1))
     print('typing into the page shown (its 年龄), F7')
     road.type_into_opened_page('年龄', 'FRONT')
     road.answer_boxes(lambda n: 'FRONT' in ((read_columns(db, number, ['年龄']) or ('',))[0] or ''),
@@ -1145,6 +1172,9 @@ def run(road):
 
     print('a question about the opened examination stands over its page; 取消 shows the current page again')
     road.question_over_opened_page(NAME)
+
+    print("its tab's close cross asks about what was typed over its page; 取消 keeps it open")
+    road.cross_asks_over_opened_page()
 
     print('quit: 退出')
     road.click(road.group_button(3450, 1410))
