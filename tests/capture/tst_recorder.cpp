@@ -192,6 +192,106 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(m_exam + QStringLiteral("avi/6.avi")).size() > 0);
     }
 
+    // A limit that is no number of minutes (or too large to count), or none, counts as reached:
+    // the recording runs to the next tick of the clock and ends there with its clip kept,
+    // unsaid, the report not marked changed. Typed while it records, it waits for the tick too.
+    void limitReachedAtTheTick_data()
+    {
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<bool>("typed");   // typed while it records, else set before
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("letters") << "ab" << false << true;
+        QTest::newRow("letters typed") << "ab" << true << true;
+        QTest::newRow("empty") << "" << false << true;
+        QTest::newRow("emptied") << "" << true << true;
+        QTest::newRow("too large") << "1e12" << false << true;
+        QTest::newRow("no minutes") << "0" << false << true;
+        QTest::newRow("one minute") << "1" << false << false;
+    }
+    void limitReachedAtTheTick()
+    {
+        QFETCH(QString, minutes);
+        QFETCH(bool, typed);
+        QFETCH(bool, ends);
+        if (VideoSource::recordingEncoders().isEmpty())
+            QSKIP("no encoder for AVI recordings is installed");
+        loadCaptureWindow();
+        w_capvideo *rec = w_capvideo::instance();
+        qint64 now = 1000;
+        struct Reset {
+            ~Reset() { w_capvideo::setClockForTesting({}); }
+        } reset;
+        w_capvideo::setClockForTesting([&now] { return now; });
+        rec->Combo1->setCurrentText(typed ? QStringLiteral("60") : minutes);
+        currentDocument().setModified(false);
+        DialogSeam::reset();
+        QVERIFY(rec->cmd_luzhi());
+        const QString avi = m_exam + QStringLiteral("avi/");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(avi + QStringLiteral(".1.avi.part")).size() > 0, 10000);
+        now += 300;
+        if (typed)
+            rec->Combo1->setCurrentText(minutes);
+        QVERIFY(appState().g_recording_flag);
+        now += 700;
+        rec->Timer1_Timer();
+        QCOMPARE(appState().g_recording_flag, !ends);
+        if (!ends)
+            rec->stoplu();
+        QCOMPARE(rec->lb_tishi->text(), QStringLiteral("已经停止"));
+        QVERIFY(QFileInfo(avi + QStringLiteral("1.avi")).size() > 0);
+        QCOMPARE(DialogSeam::messages(), QStringList());
+        QCOMPARE(currentDocument().modified(), !ends);
+    }
+
+    // A stop that cannot put its clip in place (a folder took the clip's name meanwhile) says
+    // so, why, and where the recording stays, whole under its hidden name; one that placed its
+    // clip says nothing. The same when the capture window closed under the recording (its
+    // close stopped it) before the recorder's stop.
+    void stopSaysWhatBecameOfTheClip_data()
+    {
+        QTest::addColumn<bool>("nameTaken");
+        QTest::addColumn<bool>("windowClosed");
+        QTest::newRow("placed") << false << false;
+        QTest::newRow("name taken by a folder") << true << false;
+        QTest::newRow("window closed, placed") << false << true;
+        QTest::newRow("window closed, name taken by a folder") << true << true;
+    }
+    void stopSaysWhatBecameOfTheClip()
+    {
+        QFETCH(bool, nameTaken);
+        QFETCH(bool, windowClosed);
+        if (VideoSource::recordingEncoders().isEmpty())
+            QSKIP("no encoder for AVI recordings is installed");
+        loadCaptureWindow();
+        w_capvideo *rec = w_capvideo::instance();
+        QVERIFY(rec->cmd_luzhi());
+        const QString avi = m_exam + QStringLiteral("avi/");
+        const QString part = avi + QStringLiteral(".1.avi.part");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() > 0, 10000);
+        if (nameTaken)
+            QVERIFY(QDir().mkpath(avi + QStringLiteral("1.avi")));
+        if (windowClosed) {
+            delete m_cw;
+            m_cw = nullptr;
+        }
+        DialogSeam::reset();
+        rec->stoplu();
+        QVERIFY(!appState().g_recording_flag);
+        QCOMPARE(rec->lb_tishi->text(), QStringLiteral("已经停止"));
+        const QStringList told = DialogSeam::messages();
+        if (!nameTaken) {
+            QCOMPARE(told, QStringList());
+            QVERIFY(QFileInfo(avi + QStringLiteral("1.avi")).isFile());
+            QVERIFY(!QFileInfo::exists(part));
+            return;
+        }
+        QVERIFY2(told.size() == 1 && told.first().startsWith(QStringLiteral("录像未能保存："))
+                     && told.first().contains(QStringLiteral("录制的文件留在 ") + QDir::toNativeSeparators(part)),
+                 qPrintable(told.join(QLatin1Char('\n'))));
+        QVERIFY(QFileInfo(part).size() > 0);
+        QVERIFY(QFileInfo(avi + QStringLiteral("1.avi")).isDir());
+    }
+
     void recordPlayAndGrab()
     {
         ExamDocument &cur = currentDocument();
