@@ -288,6 +288,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        if (QSqlDatabase::contains(kLockName))
+            makeReadable(true);
         examsave::setStopAfterForTesting(0);
         setWriteFaultForTesting({});
         setCommitFaultForTesting({});
@@ -547,7 +549,6 @@ private Q_SLOTS:
             QCOMPARE(examnumber::nextFreeNumber(monthDir(), from), std::optional<QString>(QStringLiteral("3")));
         QCOMPARE(rowText(QStringLiteral("2"), kName), QStringLiteral("<no row>"));
         QVERIFY(savedReportNames(two).isEmpty());
-        QVERIFY(makeReadable(true));
     }
 
     // A capture and a save killed half way leave files the next start finishes or removes
