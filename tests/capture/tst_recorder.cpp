@@ -243,23 +243,34 @@ private Q_SLOTS:
         QCOMPARE(currentDocument().modified(), !ends);
     }
 
-    // A stop that cannot put its clip in place (a folder took the clip's name meanwhile) says
-    // so, why, and where the recording stays, whole under its hidden name; one that placed its
-    // clip says nothing. The same when the capture window closed under the recording (its
-    // close stopped it) before the recorder's stop.
+    // A stop that cannot put its clip in place (a folder took the clip's name meanwhile; also
+    // when the muxer's end never came and no clip could be made of the recording) says so, why,
+    // and where the recording stays under its hidden name; one that placed its clip says
+    // nothing. The same when the capture window closed under the recording (its close stopped
+    // it) before the recorder's stop.
     void stopSaysWhatBecameOfTheClip_data()
     {
         QTest::addColumn<bool>("nameTaken");
         QTest::addColumn<bool>("windowClosed");
-        QTest::newRow("placed") << false << false;
-        QTest::newRow("name taken by a folder") << true << false;
-        QTest::newRow("window closed, placed") << false << true;
-        QTest::newRow("window closed, name taken by a folder") << true << true;
+        QTest::addColumn<QString>("why");   // besides where the recording stays
+        QTest::addColumn<bool>("endNeverCame");
+        QTest::newRow("placed") << false << false << "" << false;
+        QTest::newRow("placed after its end never came") << false << false << "" << true;
+        QTest::newRow("name taken by a folder") << true << false << "录像无法改名为 1.avi" << false;
+        QTest::newRow("end never came, name taken by a folder") << true << false << "录像没有正常结束，也无法修复" << true;
+        QTest::newRow("window closed, placed") << false << true << "" << false;
+        QTest::newRow("window closed, name taken by a folder") << true << true << "" << false;
     }
     void stopSaysWhatBecameOfTheClip()
     {
         QFETCH(bool, nameTaken);
         QFETCH(bool, windowClosed);
+        QFETCH(QString, why);
+        QFETCH(bool, endNeverCame);
+        struct Reset {
+            ~Reset() { VideoSource::setStopWaitForTesting(10000); }
+        } reset;
+        VideoSource::setStopWaitForTesting(endNeverCame ? 0 : 10000);
         if (VideoSource::recordingEncoders().isEmpty())
             QSKIP("no encoder for AVI recordings is installed");
         loadCaptureWindow();
@@ -285,7 +296,7 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(part));
             return;
         }
-        QVERIFY2(told.size() == 1 && told.first().startsWith(QStringLiteral("录像未能保存："))
+        QVERIFY2(told.size() == 1 && told.first().startsWith(QStringLiteral("录像未能保存：")) && told.first().contains(why)
                      && told.first().contains(QStringLiteral("录制的文件留在 ") + QDir::toNativeSeparators(part)),
                  qPrintable(told.join(QLatin1Char('\n'))));
         QVERIFY(QFileInfo(part).size() > 0);
