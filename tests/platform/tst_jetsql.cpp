@@ -71,6 +71,7 @@ void TestJetSql::translate_data()
     QTest::newRow("doubled quote, more after it") << "a='O''Brien' or b=\"say \"\"hi\"\"\" and c='x'"
                                                   << "a='O''Brien' or b='say \"hi\"' and c='x'";
     QTest::newRow("doubled quote in a like pattern") << "x like 'O''Br*'" << "x like 'O''Br%'";
+    QTest::newRow("unterminated after a doubled quote passes through") << "x = \"a\"\"" << "x = \"a\"\"";
     QTest::newRow("doubled quote ending the text") << "x = 'it''' and y = ''''" << "x = 'it''' and y = ''''";
     QTest::newRow("backquote in a bracketed name") << "select [a`b], [`] from zhu" << "select `a``b`, ```` from zhu";
 }
