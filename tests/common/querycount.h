@@ -124,6 +124,8 @@ private:
         if (!s_self)
             return 0;
         const QByteArray text = QByteArray(static_cast<const char *>(sql)).simplified().toLower();
+        if (text.startsWith("create "))
+            return 0;   // a trigger's or view's text: nothing read now
         for (const char *quote : {"", "`", "\"", "["}) {
             const QByteArray close = *quote == '[' ? QByteArray("]") : QByteArray(quote);
             const QByteArray from = "from " + QByteArray(quote) + s_self->m_table + close;
