@@ -352,8 +352,11 @@ bool w_capvideo::endRecording()
     lb_tishi->setText(QStringLiteral("已经停止"));
     if (!clip.isEmpty() && !placed) {
         QString why = cw && cw->video() ? cw->video()->lastError() : QString();
-        if (why.isEmpty() && QFileInfo::exists(recording))
-            why = QStringLiteral("录制的文件留在 %1").arg(QDir::toNativeSeparators(recording));
+        if (why.isEmpty())
+            why = QFileInfo::exists(recording)
+                ? QStringLiteral("录制的文件留在 %1").arg(QDir::toNativeSeparators(recording))
+                : QStringLiteral("录像文件夹 %1 中没有录制的文件（文件夹在录制时被移走或替换？）")
+                      .arg(QDir::toNativeSeparators(QFileInfo(clip).absolutePath()));
         msgbox(QStringLiteral("录像未能保存：%1").arg(why), MB_OK, MB_EXCLAMATION, QString(), this);
     }
     return true;

@@ -247,7 +247,8 @@ private Q_SLOTS:
     // when the muxer's end never came and no clip could be made of the recording) says so, why,
     // and where the recording stays under its hidden name; one that placed its clip says
     // nothing. The same when the capture window closed under the recording (its close stopped
-    // it) before the recorder's stop.
+    // it) before the recorder's stop; and when its folder was moved away meanwhile, the stop
+    // says that the folder holds no recording.
     void stopSaysWhatBecameOfTheClip_data()
     {
         QTest::addColumn<bool>("nameTaken");
@@ -260,6 +261,7 @@ private Q_SLOTS:
         QTest::newRow("end never came, name taken by a folder") << true << false << "录像没有正常结束，也无法修复" << true;
         QTest::newRow("window closed, placed") << false << true << "" << false;
         QTest::newRow("window closed, name taken by a folder") << true << true << "" << false;
+        QTest::newRow("window closed, folder moved away") << false << true << "中没有录制的文件" << false;
     }
     void stopSaysWhatBecameOfTheClip()
     {
@@ -281,6 +283,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() > 0, 10000);
         if (nameTaken)
             QVERIFY(QDir().mkpath(avi + QStringLiteral("1.avi")));
+        // Moved away, another avi/ in its place: the recording goes on in the one moved.
+        const bool moved = !why.isEmpty() && !nameTaken;
+        QTemporaryDir outside;
+        if (moved)
+            QVERIFY(QDir().rename(avi, outside.filePath(QStringLiteral("avi"))) && QDir().mkpath(avi));
         if (windowClosed) {
             delete m_cw;
             m_cw = nullptr;
@@ -290,6 +297,14 @@ private Q_SLOTS:
         QVERIFY(!appState().g_recording_flag);
         QCOMPARE(rec->lb_tishi->text(), QStringLiteral("已经停止"));
         const QStringList told = DialogSeam::messages();
+        if (moved) {
+            QVERIFY2(told.size() == 1 && told.first().startsWith(QStringLiteral("录像未能保存："))
+                         && told.first().contains(QDir::toNativeSeparators(QDir::cleanPath(avi)) + QLatin1Char(' ') + why),
+                     qPrintable(told.join(QLatin1Char('\n'))));
+            QVERIFY(QFileInfo(outside.filePath(QStringLiteral("avi/.1.avi.part"))).size() > 0);
+            QCOMPARE(QDir(avi).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+            return;
+        }
         if (!nameTaken) {
             QCOMPARE(told, QStringList());
             QVERIFY(QFileInfo(avi + QStringLiteral("1.avi")).isFile());
