@@ -2,6 +2,7 @@
 
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/examfolder.h"
 #include "platform/savefile.h"
 #include "platform/video/avirepair.h"
 
@@ -68,10 +69,20 @@ Recovered recoverRecordings(const QString &folder)
     Recovered r;
     if (folder.isEmpty())
         return r;
+    // Renamed or rebuilt through a link out of the station folder, the recording would become
+    // a clip wherever the link points: nothing there is touched, what lies there is said.
+    const QStringList parts = QDir(folder).entryList({QStringLiteral(".*.avi.part")}, QDir::Files | QDir::Hidden, QDir::Name);
+    r.refused = examfolder::refusal(folder, QStringLiteral("启动时没有修复其中中断的录像%1，它们原样留在那里")
+                                                .arg(parts.isEmpty() ? QString() : QStringLiteral("（%1）").arg(parts.join(QStringLiteral("、")))));
+    if (!r.refused.isEmpty())
+        return r;
+    // A rebuild killed before its rename left its copy ".<clip>.XXXXXX"; the recording it was
+    // made from is still here and is rebuilt again below.
+    removeAsideCopies(folder, QStringLiteral("\\.[0-9]{1,19}\\.avi"));
     // The recorder names its recordings ".<k>.avi.part"; any other name a recording has is not
     // made its clip's name.
     static const QRegularExpression ours(QStringLiteral("^\\.([0-9]{1,18}\\.avi)\\.part$"));
-    for (const QString &part : QDir(folder).entryList({QStringLiteral(".*.avi.part")}, QDir::Files | QDir::Hidden, QDir::Name)) {
+    for (const QString &part : parts) {
         const QString from = childPath(folder, part);
         if (from.isEmpty()) {
             r.unplayable << QStringLiteral("%1：文件名不能用作路径").arg(part);
@@ -104,16 +115,21 @@ QString recordingFile(const QString &clip)
 
 bool noteRecording(const QString &clip)
 {
-    if (clip.isEmpty())
+    if (clip.isEmpty()) {
+        // With the note goes the copy of a note whose write a kill cut short before its rename.
+        removeAsideCopies(QFileInfo(notePath()).path(), QStringLiteral("recording\\.jnl"));
         return removeEntry(notePath());
+    }
     const QString below = QDir(appPath(QString())).relativeFilePath(recordingFile(clip));
     return writeOwnFileAside(notePath(), below.toUtf8());
 }
 
-QString notedRecording()
+namespace {
+// The recording a note file names, "" when it names none.
+QString recordingNamedBy(const QString &note)
 {
-    QFile f(notePath());
-    if (!f.open(QIODevice::ReadOnly) || f.size() > 4096)
+    QFile f(note);
+    if (QFileInfo(note).isSymLink() || !f.open(QIODevice::ReadOnly) || f.size() > 4096)
         return QString();
     const QString below = QString::fromUtf8(f.readAll()).trimmed();
     // <month>/<number>/avi/.<name>.avi.part: nothing else is a recording of ours.
@@ -121,6 +137,22 @@ QString notedRecording()
     if (!shape.match(below).hasMatch() || below.split(QLatin1Char('/')).contains(QStringLiteral("..")))
         return QString();
     return appPath(below);
+}
+} // namespace
+
+QString notedRecording()
+{
+    if (QFileInfo::exists(notePath()) || QFileInfo(notePath()).isSymLink())
+        return recordingNamedBy(notePath());
+    // The note is written once the recording runs: a kill before its rename left its copy
+    // "recording.jnl.XXXXXX" alone naming the recording (a whole note, or none read from it).
+    static const QRegularExpression copy(QStringLiteral("^recording\\.jnl\\.[A-Za-z0-9]{6}$"));
+    const QString folder = QFileInfo(notePath()).path();
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("recording.jnl.*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (copy.match(name).hasMatch())
+            if (const QString noted = recordingNamedBy(childPath(folder, name)); !noted.isEmpty())
+                return noted;
+    return QString();
 }
 
 qint64 limitMs(const QString &minutes)

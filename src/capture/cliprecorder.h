@@ -30,6 +30,7 @@ struct Recovered {
     QStringList repaired;      // clip names made from cut recordings
     QStringList finished;      // clip names of recordings that had ended
     QStringList unplayable;    // "<file>：<why>"
+    QString refused;           // the folder leads out of the station folder: what is said of it
 };
 Recovered recoverRecordings(const QString &folder);
 
@@ -42,7 +43,8 @@ QString recordingFile(const QString &clip);
 // path; "" removes the note. False when the note could not be written.
 bool noteRecording(const QString &clip);
 // The hidden file the note names ("" when there is no note, or it names no recording file of
-// an avi/ folder inside the station folder).
+// an avi/ folder inside the station folder). Without a note, the copy of one a kill left
+// before its rename is read. noteRecording("") removes both.
 QString notedRecording();
 
 // The limit typed as minutes (rounded to whole minutes) in milliseconds; -1 when it is no

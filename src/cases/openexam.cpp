@@ -132,19 +132,14 @@ bool settleOpenedEdits()
 {
     if (!openedHasUnsavedEdits())
         return true;
-    const int a = msgbox(QStringLiteral("报告已做过修改,是否保存?"), MB_YESNOCANCEL, MB_QUESTION, QStringLiteral("注意:"));
-    if (a == ID_CANCEL)
-        return false;
-    if (a == ID_NO)
+    // Asked over the opened examination's page, which the save works on; when nothing goes
+    // on, the page the operator was at comes back.
+    const reportdocs::ShownPage shown;
+    const int a = reportdocs::askAbout(openedDocument(), QStringLiteral("报告已做过修改,是否保存?"), MB_YESNOCANCEL);
+    if (a == ID_NO || (a == ID_YES && reportdocs::saveBg()))
         return true;
-    // The save works on the report shown: bring the opened one to the front first.
-    if (!reportInFront().opened()) {
-        if (MainShell *mdi = MainShell::existing())
-            mdi->showReport(true);
-        else
-            reportdocs::loadNewDoc(QStringLiteral("rpt_open"));
-    }
-    return reportdocs::saveBg();
+    shown.restore();
+    return false;
 }
 
 reportdocs::StoredRow storedRowAt(const PagedQueryModel *model, int row)

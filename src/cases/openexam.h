@@ -30,8 +30,9 @@ bool openExamination(const reportdocs::StoredRow &row, const QString &templ, con
 // True while a stored examination is open (its tab shown) and it was edited after it was
 // opened or last saved.
 bool openedHasUnsavedEdits();
-// Asks "报告已做过修改,是否保存?" when the opened examination holds unsaved edits, and saves it
-// on Yes. False when the operator cancelled or the save failed: the caller opens nothing.
+// Asks "报告已做过修改,是否保存?" when the opened examination holds unsaved edits, with its page
+// in front and its patient named, and saves it on Yes. False when the operator cancelled or
+// the save failed: the caller opens nothing, and the page shown before is shown again.
 bool settleOpenedEdits();
 
 } // namespace cases

@@ -1,6 +1,7 @@
 #include "images/precapture.h"
 
 #include "model/appstate.h"
+#include "model/examfolder.h"
 #include "model/imagestore.h"
 #include "platform/savefile.h"
 
@@ -186,14 +187,28 @@ ImportResult importItem(const QString &item, const QString &targetDir)
     return r;
 }
 
+QString removeCaptureLeftovers()
+{
+    if (!QFileInfo(root()).isDir())
+        return QString();
+    const QString refused = examfolder::refusal(root(), QStringLiteral("启动时没有清除其中中断的采图留下的临时文件，它们原样留在那里"));
+    if (!refused.isEmpty())
+        return refused;
+    for (const QString &item : items())
+        removeTemporaryFiles(itemFolder(item), QStringLiteral("\\.capture-[A-Za-z0-9]{6}"));
+    return QString();
+}
+
 Leftovers leftoversOf(const QString &examDir)
 {
     Leftovers l;
     const QString dir = examDir.endsWith(QLatin1Char('/')) ? examDir : examDir + QLatin1Char('/');
     const QString images = dir + QStringLiteral("image/");
-    // A name that could lead out of its folder is no leftover of ours.
+    // A name that could lead out of its folder is no leftover of ours, nor is anything in a
+    // folder that leads out of the station folder (moved from there, it would be taken away
+    // from wherever the link points).
     const auto add = [](QStringList &list, const QString &folder, const QString &name) {
-        if (const QString path = childPath(folder, name); !path.isEmpty())
+        if (const QString path = childPath(folder, name); !path.isEmpty() && examfolder::inStation(folder))
             list << path;
     };
     for (const QString &n : heldStills(images))
@@ -223,6 +238,13 @@ QString leftoverItemName(const QString &examId, const QDateTime &when, const QSt
 bool holdLeftovers(const Leftovers &left, const QString &item, QString *why)
 {
     const QString folder = itemFolder(item);
+    // The holding area taken out of the station folder by a link: nothing is moved there.
+    if (const QString refused = folder.isEmpty() ? QString() : examfolder::refusal(folder, QStringLiteral("暂存图像区不能存放在那里"));
+        !refused.isEmpty()) {
+        if (why)
+            *why = refused;
+        return false;
+    }
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         if (why)
             *why = QStringLiteral("暂存文件夹 %1 无法创建。").arg(QDir::toNativeSeparators(root() + item + QLatin1Char('F')));

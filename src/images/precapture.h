@@ -30,6 +30,10 @@ QStringList heldStills(const QString &folder);
 bool addItem(const QString &item);
 // Deletes the item's "*.bmp" stills, its folder when that is then empty, and its marker.
 void removeItem(const QString &item);
+// What captures into the items a kill cut short left in their folders (the hidden temporary
+// ".capture-XXXXXX", never renamed into place) is removed; nothing while yucai/ leads out of
+// the station folder: then the refusal that says so is returned (empty otherwise).
+QString removeCaptureLeftovers();
 
 struct ImportResult {
     bool ok = false;

@@ -1,5 +1,6 @@
 #include "model/examrecord.h"
 
+#include "model/examdocument.h"
 #include "model/zhucolumns.h"
 #include "platform/util.h"
 
@@ -292,6 +293,47 @@ SaveOutcome updateOpenedRecord(const RecordInput &input)
         return out;
     }
     out.ok = true;
+    return out;
+}
+
+QString KeptDate::notice() const
+{
+    const QString now = kept.isEmpty() ? QStringLiteral("仍为空") : QStringLiteral("仍为 %1").arg(kept);
+    if (typed.trimmed().isEmpty())
+        return QStringLiteral("%1（不能为空，%2）").arg(column, now);
+    return QStringLiteral("%1（“%2”不是日期，%3）").arg(column, typed, now);
+}
+
+QVector<KeptDate> undatedFields(const RecordInput &input)
+{
+    SaveOutcome unused;
+    std::optional<qint32> id;
+    const std::shared_ptr<Recordset> rs = selectExamRows(input, &unused, &id);
+    if (!rs)
+        return {};
+    const bool stored = rs->recordCount() > 0;
+    if (stored)
+        rs->moveFirst();
+    QVector<KeptDate> out;
+    QStringList seen;
+    for (const NamedText &f : input.fields) {
+        // The first field of a caption gives the column its value.
+        if (seen.contains(f.name))
+            continue;
+        seen << f.name;
+        const int col = rs->fieldIndex(f.name);
+        if (col < 0 || rs->field(col).kind != FieldKind::Date || readDateTime(f.text).isValid())
+            continue;
+        // An empty text is not written: the update keeps the stored date, the insert none.
+        QVariant held = stored && (input.opened || !f.text.isEmpty()) ? rs->value(col) : QVariant();
+        if (f.name == zhu::kSaveDate && !input.opened)
+            held = input.now;
+        else if (f.name == kReportTime && input.reportTimeIsPrintTime)
+            held = QDateTime(input.now.date(), QTime(0, 0));
+        const QString kept = recordValueText(held);
+        if (kept != f.text)
+            out.append({f.name, f.text, kept});
+    }
     return out;
 }
 

@@ -75,6 +75,23 @@ struct SaveOutcome {
     QStringList refused;              // texts longer than their column and numbers beyond any, not written
 };
 
+// A date field whose text the row cannot take as its date. So that the report saved with it
+// says what the row holds, the field takes the row's date before the save (kept, as a panel
+// shows it; empty: no date), and the operator is told (notice, among the values not saved).
+struct KeptDate {
+    QString column;
+    QString typed;
+    QString kept;
+    QString notice() const;
+};
+// The date fields of input that the save of input would store otherwise than they read: a text
+// that is no date, and an empty one where the row keeps a date all the same (the update of a
+// stored examination, the save's own 报告日期 and the print-time 报告时间). Each keeps the date
+// the row holds after the save: the examination's stored row's (none before its first save),
+// the time of the save for 报告日期 of the current examination, today for 报告时间 under the
+// print-time rule. Empty when the row cannot be read (the save says why).
+QVector<KeptDate> undatedFields(const RecordInput &input);
+
 // Replaces the row of input.examId: the earlier row is deleted and the new one added in one
 // transaction, so a failed write leaves the earlier row in place.
 SaveOutcome insertCurrentRecord(const RecordInput &input);

@@ -318,23 +318,23 @@ int ImageStore::restoreAll() const
     return restored;
 }
 
-int ImageStore::finishInterrupted() const
+int ImageStore::finishInterrupted(QString *refused) const
 {
     if (!exists())
         return 0;
-    static const QRegularExpression aside(QStringLiteral("^.+\\.(bmp|jpg|del)\\.[A-Za-z0-9]{6}$"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    int dealt = 0;
+    // Through a link out of the station folder the clean-up would delete and rewrite files
+    // wherever it points: none of them is touched, the folder is said.
+    const QString outside = examfolder::refusal(m_dir, QStringLiteral("启动时没有整理其中中断的采图留下的文件，它们原样留在那里"));
+    if (refused)
+        *refused = outside;
+    if (!outside.isEmpty())
+        return 0;
+    int dealt = removeTemporaryFiles(m_dir, QStringLiteral("\\.(?:capture|import)-[A-Za-z0-9]{6}"))
+        + removeAsideCopies(m_dir, QStringLiteral("(?i:.+\\.(?:bmp|jpg|del))"));
     const QDir dir(m_dir);
     for (const QString &f : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
-        const bool temporary = f.startsWith(QLatin1String(".capture-")) || f.startsWith(QLatin1String(".import-"))
-            || aside.match(f).hasMatch();
-        if (temporary) {
-            if (QFile::remove(childPath(m_dir, f)))
-                ++dealt;
-            continue;
-        }
-        if (!stillNumber(f))
+        // A still that is a link is re-encoded where it points, if anywhere: left as it is.
+        if (!stillNumber(f) || QFileInfo(path(f)).isSymLink())
             continue;
         QFile still(path(f));
         if (!still.open(QIODevice::ReadOnly) || still.read(2) != "BM")

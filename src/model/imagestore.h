@@ -66,11 +66,12 @@ public:
     static QString restoredName(const QString &deletedName);
 
     // What a capture, import or re-encode killed half way leaves in the folder, dealt with
-    // (at start): hidden temporary pictures (".capture-*", ".import-*") and the temporary
-    // files of a write aside ("<still>.XXXXXX") are removed; a still that still holds bitmap
-    // data (its re-encode never ran to the end) is re-encoded as JPEG. Returns how many
-    // files were dealt with.
-    int finishInterrupted() const;
+    // (at start): hidden temporary pictures (".capture-XXXXXX", ".import-XXXXXX") and the
+    // temporary files of a write aside ("<still>.XXXXXX"), regular files only, are removed; a still that still holds bitmap
+    // data (its re-encode never ran to the end) is re-encoded as JPEG (not one that is a link).
+    // Returns how many files were dealt with. A folder that leads out of the station folder is
+    // left as it is: 0, and *refused says so (empty otherwise).
+    int finishInterrupted(QString *refused = nullptr) const;
 
     // Tests: called with the temporary file of a still once it is written, before it is
     // renamed into place (a folder can be swapped meanwhile); an empty function ends it.

@@ -2,16 +2,12 @@
 // statements the other parts of the layer (dbquery, recordset, dbbackup, pagedquery) share.
 #include "platform/db.h"
 
-#include "platform/clock.h"
-#include "platform/dbbackup.h"
 #include "platform/dbinternal.h"
 #include "platform/dialogs.h"
 #include "platform/jetsql.h"
 #include "platform/log.h"
 #include "platform/notice.h"
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -35,7 +31,26 @@ sqlite3 *handleOf(const QSqlDatabase &db)
 
 QString lastSqliteError(sqlite3 *db)
 {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no database connection");
+    if (!db)
+        return QStringLiteral("no database connection");
+    // What the operator reads first; SQLite's own words follow.
+    const QString detail = QString::fromUtf8(sqlite3_errmsg(db));
+    const char *file = sqlite3_db_filename(db, "main");
+    const QString name = file && *file ? QFileInfo(QString::fromLocal8Bit(file)).fileName() : QStringLiteral("数据库");
+    QString why;
+    switch (sqlite3_errcode(db) & 0xff) {   // the primary code of an extended one
+    case SQLITE_READONLY: why = QStringLiteral("数据库文件 %1 只读，无法写入").arg(name); break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: why = QStringLiteral("数据库文件 %1 正被另一个程序使用").arg(name); break;
+    case SQLITE_FULL: why = QStringLiteral("磁盘已满，数据库文件 %1 无法写入").arg(name); break;
+    case SQLITE_IOERR: why = QStringLiteral("读写数据库文件 %1 出错").arg(name); break;
+    case SQLITE_CANTOPEN: why = QStringLiteral("数据库文件 %1 无法打开").arg(name); break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: why = QStringLiteral("数据库文件 %1 已损坏或不是数据库").arg(name); break;
+    case SQLITE_CONSTRAINT: why = QStringLiteral("与表中已有的内容或表的约束冲突"); break;
+    default: break;
+    }
+    return why.isEmpty() ? detail : QStringLiteral("%1（%2）").arg(why, detail);
 }
 
 bool Stmt::prepare(sqlite3 *db, const QString &sql)
@@ -707,54 +722,15 @@ void ensureListSupport(sqlite3 *h)
         showProgress(QString(), 0, 0);
 }
 
-// Where the copy kept before a change of the database goes: save/ (listed, and restored, by
-// the backups window), under a name no copy holds yet.
-QString keptCopyPath(const QString &folder)
+// kv.mdb opened read-only (the file may not be written): nothing the operator does can be
+// saved, said at the start rather than at the first save.
+QString readOnlyNotice(const QStringList &unchangedColumns)
 {
-    const QString base = folder + QStringLiteral("save/") + stationToday().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("升级前");
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(name + QStringLiteral(".mdb")); ++n)
-        name = base + QString::number(n);
-    return name + QStringLiteral(".mdb");
-}
-
-// Text typed into a column the station writes as text is stored as typed only where SQLite
-// reads the column's type as text: a kv.mdb made by an earlier version (MEMO) or changed by a
-// designer (STRING) has its zhu changed so once, here, after a copy of it is kept. Should the
-// change stop half way (a kill, a power cut), SQLite's journal takes it back at the next
-// opening, which tries again. A database that refuses (another program's lock) still opens,
-// with the operator told; one on read-only media is only read.
-void ensureTextColumns(sqlite3 *h, const QString &folder)
-{
-    const TextColumnsChange change = textColumnsChange(h, QStringLiteral("zhu"));
-    if (change.columns.isEmpty() || sqlite3_db_readonly(h, "main") != 0)
-        return;
-    QElapsedTimer timer;
-    timer.start();
-    const QString columns = change.columns.join(QStringLiteral("、"));
-    const QString copy = keptCopyPath(folder);
-    QString why;
-    bool ok = QDir().mkpath(folder + QStringLiteral("save"));
-    if (!ok)
-        why = QStringLiteral("文件夹 save 无法创建");
-    const QString copying = QStringLiteral("正在把数据库 kv.mdb 复制为 %1 ……").arg(QDir::toNativeSeparators(copy));
-    showProgress(copying, 0, 100);
-    ok = ok && db_backup_file(folder + QStringLiteral("kv.mdb"), copy, &why, [&copying](int done, int total) {
-             showProgress(copying, done, total);
-             return true;
-         });
-    ok = ok && makeTextColumnsText(h, change, [&columns](int done, int total) {
-             showProgress(QStringLiteral("正在把数据库 kv.mdb 的%1改存为文字……").arg(columns), done, total);
-         }, &why);
-    showProgress(QString(), 0, 0);
-    if (ok) {
-        qCInfo(lcDb).noquote() << "columns" << columns << "of" << change.table << "made text in" << timer.elapsed() << "ms; copy kept:" << copy;
-        return;
-    }
-    platformNotice(QStringLiteral("数据库 kv.mdb 的%1未能改存为文字（%2）：在这些列里，像数字的文字（如 007、1.50）仍会被存成数字。"
-                                  "下次启动时会再试。")
-                       .arg(columns, why),
-                   MB_EXCLAMATION);
+    QString text = QStringLiteral("数据库文件 kv.mdb 只读（该文件不允许写入）：检查和病人信息都无法保存到数据库。"
+                                  "请让管理员取消它的只读属性，然后重新启动本程序。");
+    if (!unchangedColumns.isEmpty())
+        text += QStringLiteral("\n数据库的一次性改动也没有做：表 zhu 的%1没有改存为文字。").arg(unchangedColumns.join(QStringLiteral("、")));
+    return text;
 }
 
 } // namespace
@@ -769,9 +745,16 @@ bool db_open(QString *error)
     const QString folder = databaseFolder() ? databaseFolder()() : QString();
     if (!openSqlite(QLatin1String(kSharedConnection), folder + QStringLiteral("kv.mdb"), error))
         return false;
-    ensureTextColumns(handleOf(g_db_connection()), folder);
-    ensureNumberIndex(handleOf(g_db_connection()));
-    ensureListSupport(handleOf(g_db_connection()));
+    sqlite3 *h = handleOf(g_db_connection());
+    const TextColumnsOutcome textColumns = ensureTextColumns(h, folder, showProgress);
+    if (sqlite3_db_readonly(h, "main") != 0)
+        platformNotice(readOnlyNotice(textColumns.unchanged), MB_EXCLAMATION);
+    ensureNumberIndex(h);
+    ensureListSupport(h);
+    // Its own setup done: a failure of the change remembered now meets the table as the next
+    // opening will find it.
+    if (textColumns.remembered)
+        restampTextColumnsRefusal(h);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <sqlite3.h>
 
 using dbinternal::lastSqliteError;
@@ -32,7 +33,11 @@ bool db_remove_backup_leftovers(const QString &folder, const QString &destNames)
                                           QDir::Files | QDir::Hidden | QDir::System)) {
         if (!db_is_backup_leftover(f, destNames))
             continue;
+        // The copy writes a plain file; a link or anything else of the name is not ours.
         const QString path = childPath(folder, f);
+        struct stat st {};
+        if (!path.isEmpty() && (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)))
+            continue;
         if (path.isEmpty() || !removeEntry(path)) {
             qCWarning(lcFiles) << "a cut-short database copy cannot be removed:" << path;
             all = false;

@@ -15,6 +15,6 @@ bool db_backup_file(const QString &sourcePath, const QString &destPath, QString 
 // destNames (a regular expression).
 bool db_is_backup_leftover(const QString &fileName, const QString &destNames);
 // Removes from folder what copies cut short left there for destinations whose names match
-// destNames, and nothing else. Only while no copy into folder runs. False when one could not
-// be removed (it is logged).
+// destNames (plain files, never a link), and nothing else. Only while no copy into folder
+// runs. False when one could not be removed (it is logged).
 bool db_remove_backup_leftovers(const QString &folder, const QString &destNames);

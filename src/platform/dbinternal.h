@@ -76,19 +76,39 @@ QString textAffineType(const QString &declaredType);
 // everything else as written; empty when the statement cannot be read so.
 QString withColumnTypes(const QString &createSql, const QHash<int, QString> &types);
 // The change that makes a table's text columns text (textAffinity): its stored name, the
-// columns to change (none: nothing to do) and the new CREATE TABLE statement, tried on a
-// scratch database (empty when it cannot be made or does not make the same table).
+// columns to change (none: nothing to do; generated columns are left as they are), the new
+// CREATE TABLE statement, tried on a scratch database (empty when it cannot be made or does
+// not make the same table), and the name of the row number no column hides (rowid, _rowid_,
+// oid; empty when all three are columns' names or the table has none).
 struct TextColumnsChange {
     QString table;
     QStringList columns;
     QString createSql;
+    QString rowAlias;
 };
 TextColumnsChange textColumnsChange(sqlite3 *h, const QString &table);
 // Makes the change in one transaction: the declared types, and the numbers those columns
-// hold turned into the texts the station shows for them. progress is told how far it got
-// (done of total); false (the reason in *error) leaves the database as it was.
+// hold turned into the texts the station shows for them; no other value of any row changes
+// (a text meeting another row's on a unique key fails the change). progress is told how far
+// it got (done of total); false (the reason in *error) leaves the database as it was. With
+// keep false it is taken back even when it went through: whether it would.
 bool makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change, const std::function<void(int done, int total)> &progress,
-                         QString *error);
+                         QString *error, bool keep = true);
+// The change of zhu's text columns at an opening (db_open): made once, after a copy of the
+// database is kept in <folder>save/; one that fails is said, and remembered in the table
+// es_textcolumns with the state of the table it met (its statement, unique indexes, others'
+// triggers, change log), so it is tried again, first without a copy, only once that changed.
+// Also removes what a copy into save/ cut short left there. Gives the columns still to change
+// of a read-only database, where nothing is tried, and whether a failure was remembered now:
+// the opening then restamps it (restampTextColumnsRefusal) once its own setup of the table is
+// done, so that the next opening meets the table as the record says.
+struct TextColumnsOutcome {
+    QStringList unchanged;
+    bool remembered = false;
+};
+TextColumnsOutcome ensureTextColumns(sqlite3 *h, const QString &folder,
+                                     const std::function<void(const QString &what, int done, int total)> &progress);
+void restampTextColumnsRefusal(sqlite3 *h);
 
 // A prepared statement finalised when it goes out of scope.
 struct Stmt {

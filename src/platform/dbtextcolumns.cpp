@@ -5,12 +5,23 @@
 // already hold become the texts the station shows for them.
 #include "platform/dbinternal.h"
 
+#include "platform/clock.h"
+#include "platform/dbbackup.h"
+#include "platform/dialogs.h"
 #include "platform/jetsql.h"
 #include "platform/log.h"
+#include "platform/notice.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QVector>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -220,13 +231,28 @@ TextColumnsChange textColumnsChange(sqlite3 *h, const QString &table)
     const QString sql = columnValue(st.s, 1).toString();
     const QVector<ColumnInfo> columns = tableColumns(h, change.table);
     QHash<int, QString> types;
+    // A generated column holds what its expression makes of the others, nothing typed.
     for (int i = 0; i < columns.size(); ++i)
-        if (fieldKindOf(columns[i].type) == FieldKind::Text && !textAffinity(columns[i].type)) {
+        if (fieldKindOf(columns[i].type) == FieldKind::Text && !textAffinity(columns[i].type)
+            && columns[i].hidden != QLatin1String("2") && columns[i].hidden != QLatin1String("3")) {
             types.insert(i, textAffineType(columns[i].type));
             change.columns << columns[i].name;
         }
     if (types.isEmpty())
         return change;
+    // A column of one of SQLite's names for the row number hides that name; none is left in a
+    // table without row numbers (WITHOUT ROWID).
+    for (const char *name : {"rowid", "_rowid_", "oid"}) {
+        const QString alias = QLatin1String(name);
+        const bool taken = std::any_of(columns.cbegin(), columns.cend(), [&alias](const ColumnInfo &c) {
+            return c.name.compare(alias, Qt::CaseInsensitive) == 0;
+        });
+        Stmt probe;
+        if (!taken && probe.prepare(h, QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(alias, jetsql::quoteIdent(change.table)))) {
+            change.rowAlias = alias;
+            break;
+        }
+    }
     change.createSql = withColumnTypes(sql, types);
     // Tried on a scratch database first: the new statement must make the same columns, in the
     // same order, with the same constraints and defaults, differing in those types alone.
@@ -248,7 +274,7 @@ TextColumnsChange textColumnsChange(sqlite3 *h, const QString &table)
 }
 
 bool makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change, const std::function<void(int done, int total)> &progress,
-                         QString *error)
+                         QString *error, bool keep)
 {
     if (change.createSql.isEmpty()) {
         *error = QStringLiteral("表 %1 的定义无法改写").arg(change.table);
@@ -288,28 +314,35 @@ bool makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change, const std:
         ok = execSql(h, QStringLiteral("PRAGMA writable_schema = OFF"), error) && ok;
     }
     // The numbers those columns hold become texts, a slice of row numbers at a time, so that the
-    // operator sees how far it got.
+    // operator sees how far it got (a table without row numbers in one go). OR ABORT: a text
+    // that meets another row's on a unique key stops the change whole, where the key's own
+    // ON CONFLICT REPLACE would delete that row.
+    QStringList sets, any;
+    for (const QString &c : change.columns) {
+        const QString q = jetsql::quoteIdent(c);
+        const QString number = QStringLiteral("typeof(%1) IN ('integer', 'real')").arg(q);
+        sets << QStringLiteral("%1 = CASE WHEN %2 THEN es_number_text(%1) ELSE %1 END").arg(q, number);
+        any << number;
+    }
+    const QString update = QStringLiteral("UPDATE OR ABORT %1 SET %2 WHERE (%3)").arg(t, sets.join(QStringLiteral(", ")), any.join(QStringLiteral(" OR ")));
+    constexpr int kSlices = 100;
+    if (ok && change.rowAlias.isEmpty()) {
+        ok = execSql(h, update, error);
+        if (ok && progress)
+            progress(kSlices, kSlices);
+    }
     qint64 lo = 0, hi = -1;
-    if (ok) {
+    if (ok && !change.rowAlias.isEmpty()) {
         Stmt range;
-        ok = range.prepare(h, QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(t)) && sqlite3_step(range.s) == SQLITE_ROW;
+        ok = range.prepare(h, QStringLiteral("SELECT min(%1), max(%1) FROM %2").arg(change.rowAlias, t)) && sqlite3_step(range.s) == SQLITE_ROW;
         if (ok && sqlite3_column_type(range.s, 0) != SQLITE_NULL) {
             lo = sqlite3_column_int64(range.s, 0);
             hi = sqlite3_column_int64(range.s, 1);
         }
     }
     if (ok && hi >= lo) {
-        QStringList sets, any;
-        for (const QString &c : change.columns) {
-            const QString q = jetsql::quoteIdent(c);
-            const QString number = QStringLiteral("typeof(%1) IN ('integer', 'real')").arg(q);
-            sets << QStringLiteral("%1 = CASE WHEN %2 THEN es_number_text(%1) ELSE %1 END").arg(q, number);
-            any << number;
-        }
         Stmt slice;
-        ok = slice.prepare(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid BETWEEN ? AND ? AND (%3)")
-                                  .arg(t, sets.join(QStringLiteral(", ")), any.join(QStringLiteral(" OR "))));
-        constexpr int kSlices = 100;
+        ok = slice.prepare(h, update + QStringLiteral(" AND %1 BETWEEN ? AND ?").arg(change.rowAlias));
         const quint64 span = quint64(hi) - quint64(lo);
         const quint64 step = span / kSlices + 1;
         quint64 from = 0;
@@ -327,10 +360,168 @@ bool makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change, const std:
         if (!ok && error->isEmpty())
             *error = lastSqliteError(h);
     }
-    if (ok && execSql(h, QStringLiteral("COMMIT"), error))
+    if (ok && keep && execSql(h, QStringLiteral("COMMIT"), error))
         return true;
     execSql(h, QStringLiteral("ROLLBACK"), nullptr);
-    return false;
+    return ok && !keep;
+}
+
+namespace {
+
+const QString kRefusalTable = QStringLiteral("es_textcolumns");
+
+// The table as far as a change of its text columns depends on it: its statement, its unique
+// indexes and the triggers of other programs (what can make the change fail), and its rows'
+// change log (platform/db.h keepChangeLog); -1 where no log is kept.
+QString tableState(sqlite3 *h, const QString &table)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Stmt st;
+    if (st.prepare(h, QStringLiteral("SELECT m.type, m.name, m.sql FROM sqlite_master AS m WHERE m.tbl_name = %1 COLLATE NOCASE "
+                                      "AND (m.type = 'table' OR (m.type = 'trigger' AND m.name NOT LIKE 'es\\_%' ESCAPE '\\') "
+                                      "OR (m.type = 'index' AND EXISTS (SELECT 1 FROM pragma_index_list(m.tbl_name) AS l "
+                                      "WHERE l.name = m.name AND l.\"unique\" = 1))) ORDER BY m.type, m.name")
+                          .arg(sqlQuote(table)))) {
+        while (sqlite3_step(st.s) == SQLITE_ROW)
+            for (int i = 0; i < 3; ++i)
+                hash.addData((columnValue(st.s, i).toString() + QChar(0)).toUtf8());
+    }
+    return QString::fromLatin1(hash.result().toHex()) + QLatin1Char('/') + QString::number(changeLogHead(h, table));
+}
+
+struct Refusal {
+    QString state, reason;
+};
+
+Refusal refusalOf(sqlite3 *h, const QString &table)
+{
+    Stmt st;
+    if (!st.prepare(h, QStringLiteral("SELECT state, reason FROM %1 WHERE tbl = %2").arg(kRefusalTable, sqlQuote(table.toLower())))
+        || sqlite3_step(st.s) != SQLITE_ROW)
+        return {};
+    return {columnValue(st.s, 0).toString(), columnValue(st.s, 1).toString()};
+}
+
+bool rememberRefusal(sqlite3 *h, const QString &table, const Refusal &r)
+{
+    return execSql(h, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbl TEXT PRIMARY KEY, state TEXT NOT NULL, reason TEXT NOT NULL)")
+                          .arg(kRefusalTable), nullptr)
+        && execSql(h, QStringLiteral("INSERT OR REPLACE INTO %1 (tbl, state, reason) VALUES (%2, %3, %4)")
+                          .arg(kRefusalTable, sqlQuote(table.toLower()), sqlQuote(r.state), sqlQuote(r.reason)), nullptr);
+}
+
+// Where the copy kept before the change goes: save/ (listed, and restored, by the backups
+// window), under a name no copy holds yet.
+const QString kKeptCopyNames = QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}升级前(?:[1-9][0-9]*)?\\.mdb");
+
+QString keptCopyPath(const QString &folder)
+{
+    const QString base = folder + QStringLiteral("save/") + stationToday().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("升级前");
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name + QStringLiteral(".mdb")) || QFileInfo(name + QStringLiteral(".mdb")).isSymLink(); ++n)
+        name = base + QString::number(n);
+    return name + QStringLiteral(".mdb");
+}
+
+} // namespace
+
+TextColumnsOutcome ensureTextColumns(sqlite3 *h, const QString &folder,
+                                     const std::function<void(const QString &what, int done, int total)> &progress)
+{
+    // A copy cut short by a kill left its aside file (and SQLite's journal of it); none runs now.
+    db_remove_backup_leftovers(folder + QStringLiteral("save"), kKeptCopyNames);
+    const TextColumnsChange change = textColumnsChange(h, QStringLiteral("zhu"));
+    if (change.columns.isEmpty())
+        return {};
+    if (sqlite3_db_readonly(h, "main") != 0)
+        return {change.columns, false};
+    const QString columns = change.columns.join(QStringLiteral("、"));
+    const QString state = tableState(h, change.table);
+    const Refusal before = refusalOf(h, change.table);
+    // A change that failed is not tried again while the table is as it met it.
+    if (!before.state.isEmpty() && before.state == state)
+        return {};
+    const auto say = [&](const QString &why, bool remembered) {
+        qCWarning(lcDb).noquote() << "the text columns" << columns << "of" << change.table << "were not made text:" << why;
+        if (remembered && why == before.reason)
+            return;   // said when it was first refused
+        platformNotice(QStringLiteral("数据库 kv.mdb 表 %1 的%2未能改存为文字（%3），数据库没有改动：在这些列里，像数字的文字"
+                                      "（如 007、1.50）仍会被存成数字。%4")
+                           .arg(change.table, columns, why,
+                                remembered ? QStringLiteral("表 %1 有改动之前不会再试。").arg(change.table)
+                                           : QStringLiteral("下次启动时会再试。")),
+                       MB_EXCLAMATION);
+    };
+    TextColumnsOutcome out;
+    const auto refused = [&](const QString &why) {
+        out.remembered = rememberRefusal(h, change.table, {state, why});
+        say(why, out.remembered);
+    };
+    const auto changing = [&](const QString &what) {
+        return [&progress, what](int done, int total) {
+            if (progress)
+                progress(what, done, total);
+        };
+    };
+    const auto ended = [&] {
+        if (progress)
+            progress(QString(), 0, 0);
+    };
+    QString why;
+    if (change.createSql.isEmpty()) {
+        refused(QStringLiteral("表 %1 的定义无法改写").arg(change.table));
+        return out;
+    }
+    // Refused before: tried first without a copy, which only a change that goes through needs.
+    if (!before.state.isEmpty()) {
+        const bool would = makeTextColumnsText(h, change, changing(QStringLiteral("正在检查数据库 kv.mdb 的%1能否改存为文字……").arg(columns)),
+                                               &why, false);
+        ended();
+        if (!would) {
+            refused(why);
+            return out;
+        }
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const QString copy = keptCopyPath(folder);
+    bool ok = QDir().mkpath(folder + QStringLiteral("save"));
+    if (!ok)
+        why = QStringLiteral("文件夹 save 无法创建");
+    const QString copying = QStringLiteral("正在把数据库 kv.mdb 复制为 %1 ……").arg(QDir::toNativeSeparators(copy));
+    if (progress)
+        progress(copying, 0, 100);
+    if (ok)
+        ok = db_backup_file(folder + QStringLiteral("kv.mdb"), copy, &why, [&](int done, int total) {
+            changing(copying)(done, total);
+            return true;
+        });
+    if (!ok) {
+        ended();
+        say(why, false);
+        return {};
+    }
+    ok = makeTextColumnsText(h, change, changing(QStringLiteral("正在把数据库 kv.mdb 的%1改存为文字……").arg(columns)), &why);
+    ended();
+    if (ok) {
+        if (!before.state.isEmpty())
+            execSql(h, QStringLiteral("DELETE FROM %1 WHERE tbl = %2").arg(kRefusalTable, sqlQuote(change.table.toLower())), nullptr);
+        qCInfo(lcDb).noquote() << "columns" << columns << "of" << change.table << "made text in" << timer.elapsed() << "ms; copy kept:" << copy;
+        return {};
+    }
+    // Taken back whole: the copy is the database as it still is.
+    if (sqlite3_get_autocommit(h) != 0)
+        QFile::remove(copy);
+    refused(why);
+    return out;
+}
+
+void restampTextColumnsRefusal(sqlite3 *h)
+{
+    const QString table = QStringLiteral("zhu");
+    const Refusal r = refusalOf(h, table);
+    if (!r.state.isEmpty())
+        rememberRefusal(h, table, {tableState(h, table), r.reason});
 }
 
 } // namespace dbinternal

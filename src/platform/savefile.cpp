@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -130,6 +131,33 @@ bool removeEntry(const QString &path)
     if (::lstat(name.constData(), &st) != 0)
         return errno == ENOENT;
     return !S_ISDIR(st.st_mode) && ::unlink(name.constData()) == 0;
+}
+
+int removeTemporaryFiles(const QString &folder, const QString &names)
+{
+    int removed = 0;
+    if (folder.isEmpty())
+        return removed;
+    const QRegularExpression ours(QStringLiteral("^(?:%1)$").arg(names));
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!ours.match(name).hasMatch())
+            continue;
+        const QString path = childPath(folder, name);
+        struct stat st {};
+        if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (removeEntry(path))
+            ++removed;
+        else
+            qCWarning(lcFiles).noquote() << "a cut-short write's temporary file cannot be removed:" << path;
+    }
+    return removed;
+}
+
+int removeAsideCopies(const QString &folder, const QString &finalNames)
+{
+    return removeTemporaryFiles(folder, QStringLiteral("(?:%1)\\.[A-Za-z0-9]{6}").arg(finalNames));
 }
 
 bool writeOwnFileAside(const QString &path, const QByteArray &data, QString *error)

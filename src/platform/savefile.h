@@ -19,6 +19,16 @@ bool writeStreamAside(const QString &path, const std::function<bool(QIODevice &o
 bool writeOwnFileAside(const QString &path, const QByteArray &data, QString *error = nullptr);
 // Removes the file or link at path, never what a link points to; a folder stays (false).
 bool removeEntry(const QString &path);
+// A write aside (the writes above, and the temporary files of the station's own writers made
+// from a "<name>.XXXXXX" template) that a kill or a power cut stops before its rename leaves
+// its copy "<name>.XXXXXX" (six letters or digits) beside name. Removes from folder those of
+// the names that match finalNames (a regular expression for the whole name), regular files
+// only: a link or a folder of such a name is no copy of ours and stays. Only for copies that
+// are never the only copy of their data, and while nothing writes them. Returns how many
+// went; one that cannot be removed is logged.
+int removeAsideCopies(const QString &folder, const QString &finalNames);
+// The same for temporary files whose whole name matches names.
+int removeTemporaryFiles(const QString &folder, const QString &names);
 // Where path really leads: the canonical path of its longest existing part, links resolved,
 // and the parts that do not exist yet after it. Empty when a link on the way leads nowhere or
 // path climbs with "..", whose meaning depends on the links it passes.

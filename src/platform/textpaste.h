@@ -1,17 +1,32 @@
 #pragma once
-// Qt 6.4's text boxes (QTextEdit, QPlainTextEdit, the report's RichTextBox) read the first
-// format of what they paste without asking whether there is one: Ctrl+V, Shift+Insert or a
-// middle click with data of no format at all (an emptied clipboard, an X clipboard whose owner
-// is gone) reads address 0x10 and ends the program. Such a paste has nothing to insert, so it
-// is taken here before the box sees it; a paste with any data goes on as before (a drop asks
-// the box first and needs nothing).
+// Qt 6.4's text boxes (QTextEdit, QPlainTextEdit, the report's RichTextBox) paste straight from
+// the live clipboard or selection, and read the first format of what they get without asking
+// whether there is one. On X the program that owns the clipboard may answer the format query and
+// be gone when the box reads again: the box then reads address 0x10 and ends the program.
+// So every paste into such a box goes through here: its data is read once, into a copy of our
+// own, and the box is handed that copy, never the live data (the paste keys, the middle click,
+// the context menu's paste and a drop). A copy with nothing in it is not handed over.
+#include <QClipboard>
+#include <memory>
+
 class QMimeData;
-class QObject;
+class QWidget;
 
 namespace textpaste {
 
-// Watches every text box of the application from now on; once per run (the start calls it).
-void guardEmptyPastes();
+// Takes every paste into a multi-line text box of the application from now on; once per run
+// (the start calls it).
+void guardPastes();
+
+// Our own copy of what `data` holds that a text box can take: text and rich text, and a picture
+// when `pictures`; each format read once, in the order offered. An owner that let a request
+// time out is not asked again (each further request would wait as long).
+std::unique_ptr<QMimeData> copyOf(const QMimeData *data, bool pictures);
+
+// Pastes the clipboard (or the selection) into an editable QTextEdit or QPlainTextEdit from a
+// copy, at its cursor, as the box pastes; false when there was nothing to hand it.
+bool pasteInto(QWidget *box, QClipboard::Mode mode);
+
 // False for no data or data of no format: what a text box must not be handed.
 bool canHandOver(const QMimeData *data);
 

@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -127,6 +128,10 @@ void ReportEditor::watch(QWidget *element)
 
 bool ReportEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    // The element the operator was last in while the page showed: hiding the window passes
+    // the keyboard through its boxes on the way out.
+    if (event->type() == QEvent::FocusIn && m_r->isVisible())
+        m_lastFocus = qobject_cast<QWidget *>(watched);
     if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
         if (const int i = int(m_r->boxes().indexOf(edit)); i >= 0 && boxEvent(i, false, event))
             return true;
@@ -145,9 +150,14 @@ bool ReportEditor::eventFilter(QObject *watched, QEvent *event)
 bool ReportEditor::boxEvent(int i, bool field, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::FocusIn:
+    case QEvent::FocusIn: {
+        // The window activated again (a dialog or another window gone) gives the box back its
+        // focus: the operator did not come to it, and no aid opens.
+        const QScopedValueRollback quiet(m_quietFocus, m_quietFocus
+                                         || static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason);
         field ? t_field_GotFocus(i) : c_dan_GotFocus(i);
         return false;
+    }
     case QEvent::FocusOut:
         field ? t_field_LostFocus(i) : c_dan_LostFocus(i);
         return false;
@@ -499,6 +509,40 @@ void ReportEditor::showFocused(QWidget *element)
         showCaret(body);
 }
 
+void ReportEditor::takeKeyboard(bool first)
+{
+    const QVector<QWidget *> order = tabStops();
+    if (order.isEmpty()) {
+        m_r->setFocus(Qt::OtherFocusReason);    // nothing on the page takes typing
+        return;
+    }
+    const QRect view = m_r->pageView()->areaInView();
+    auto inView = [&view](QWidget *w) {
+        // A body, which may be taller than the view, by its caret.
+        if (auto *body = qobject_cast<RichTextBox *>(w))
+            return view.contains(body->cursorRect().translated(body->viewport()->pos() + body->pos()).center());
+        return view.contains(w->geometry());
+    };
+    QWidget *to = first ? order.first() : nullptr;
+    if (!to) {
+        QWidget *last = m_lastFocus.data();
+        if (last && order.contains(last) && inView(last))
+            to = last;
+    }
+    for (int k = 0; !to && k < order.size(); ++k)
+        if (inView(order[k]))
+            to = order[k];
+    if (!to)
+        to = order.first();
+    {
+        const QScopedValueRollback quiet(m_quietFocus, true);
+        to->setFocus(Qt::OtherFocusReason);
+    }
+    // The page stays where the operator left it unless it does not show the element.
+    if (!inView(to))
+        showFocused(to);
+}
+
 void ReportEditor::showCaret(RichTextBox *body)
 {
     const QRect caret = body->cursorRect().translated(body->viewport()->pos() + body->pos());
@@ -552,7 +596,7 @@ void ReportEditor::c_dan_GotFocus(int i)
     placeHint(box);
     closeAids(true);
     m_target = box;
-    if (m_r->aids())
+    if (m_r->aids() && !m_quietFocus)
         m_r->aids()->danAid(i);
 }
 
@@ -685,7 +729,7 @@ void ReportEditor::t_field_GotFocus(int i)
     setBase(box, QColor(0, 255, 255));
     closeAids(true);
     m_target = box;
-    if (m_r->aids())
+    if (m_r->aids() && !m_quietFocus)
         m_r->aids()->fieldAid(i);
 }
 

@@ -126,6 +126,12 @@ public:
     bool tabFrom(QWidget *from, bool next);
     // The page scrolls so that the element with the focus is in view (a body's caret too).
     void showFocused(QWidget *element);
+    // The keyboard goes into the page as the station moves it there (a new examination, the
+    // report brought forward, a pane or a tab gone), not by the operator: into the first
+    // element of the Tab order (first), else into the element last focused when the page shows
+    // it, else into the first element in view, else into the first one, the page scrolled to
+    // it. No writing aid opens for it.
+    void takeKeyboard(bool first);
 
     // The first record field of the page that shows a department column, or -1.
     int departmentField() const;
@@ -167,6 +173,8 @@ private:
     QFrame *cmd_listset = nullptr;   // hint frame above a focused box
     QLabel *Label3 = nullptr;
     QPointer<QLineEdit> m_target;
+    QPointer<QWidget> m_lastFocus;   // the element last focused while the page was shown
     bool m_bodiesGrown = false;      // the first click into a body grows every body once
     bool m_fillingFields = false;
+    bool m_quietFocus = false;       // the focus arriving now is no operator's move: no aid opens
 };

@@ -279,13 +279,13 @@ bool finish(const QStringList &targets, const QVector<records::IniWrite> &settin
 // folder, one save at a time).
 void removeJournalLeftovers()
 {
-    static const QRegularExpression aside(QStringLiteral("^saving\\.jnl\\.[A-Za-z0-9]{6}$"));
-    const QString folder = QFileInfo(journalPath()).path();
-    QDirIterator it(folder, {QStringLiteral("saving.jnl.*")}, QDir::Files | QDir::System | QDir::Hidden);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (aside.match(it.fileName()).hasMatch())
-            removeEntry(path);
+    removeAsideCopies(QFileInfo(journalPath()).path(), QStringLiteral("saving\\.jnl"));
+    // The settings a save writes (the counter, the numbering) are written aside over the files
+    // that hold them: a copy left beside one that stands is no setting's only copy.
+    for (const QString &settings : {setIniPath(), records::numberingFile()}) {
+        const QFileInfo file(settings);
+        if (file.isFile() && !file.isSymLink())
+            removeAsideCopies(file.path(), QRegularExpression::escape(file.fileName()));
     }
 }
 
@@ -301,6 +301,9 @@ void removeStagedFiles(const QString &folder)
     QDirIterator it(folder, {QStringLiteral("*.saving")}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     while (it.hasNext())
         removeEntry(it.next());
+    // A staged file is itself written aside: a kill before its rename leaves the copy
+    // "<target>.saving.XXXXXX", of a save that had not begun (its journal was the first one).
+    removeAsideCopies(folder, QStringLiteral(".+\\.saving"));
 }
 
 QString journalPath()
@@ -444,6 +447,16 @@ Recovery finishInterrupted()
         // what no save writes, is no save. What it stages in an examination's folder is
         // nobody's now.
         qCWarning(lcFiles).noquote() << "save journal dropped:" << journalPath() << why;
+        // A folder it names that leads out of the station folder is said: nothing there is
+        // finished or removed.
+        for (const QString &file : std::as_const(j.files)) {
+            const QString folder = QFileInfo(file).path();
+            if (!file.isEmpty() && !examfolder::inStation(folder)) {
+                const QString which = j.record.examId.isEmpty() ? QString() : QStringLiteral("标识号为 %1 的检查").arg(j.record.examId);
+                r.refused = outsideStationNotice(folder, QStringLiteral("%1上次中断的保存没有在那里完成，那里的文件原样保留").arg(which));
+                break;
+            }
+        }
         removeStagedLeftovers(j.files);
         removeEntry(journalPath());
         return r;

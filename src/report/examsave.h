@@ -70,6 +70,7 @@ struct Recovery {
     bool ok = true;
     QString error;
     QString blocked;   // the journal's name is taken by a folder: no save can be made
+    QString refused;   // the journal was dropped as it names a folder out of the station folder: what is said
 };
 Recovery finishInterrupted();
 // What the operator is told of a recovery that found a save (number not empty): finished, or

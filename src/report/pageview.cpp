@@ -352,6 +352,13 @@ void ReportPageView::showArea(const QRect &area)
         m_hs->setValue(scrolledTo(m_hs->value(), m_vs->x(), area.left(), area.right() + 1));
 }
 
+QRect ReportPageView::areaInView() const
+{
+    const int height = m_hs->isHidden() ? m_viewport->height() : m_hs->y();
+    const int width = m_vs->isHidden() ? m_viewport->width() : m_vs->x();
+    return QRect(-m_page->x(), -m_page->y(), width, height);
+}
+
 // ---- Members of a build ----------------------------------------------------------------------
 
 QLabel *ReportPageView::newLabel(QVector<QLabel *> &array, QWidget *parent)

@@ -68,6 +68,8 @@ public:
     // The page scrolls the least that brings area (page pixels) into view; its top when it
     // is taller than the view.
     void showArea(const QRect &area);
+    // The part of the page (page pixels) in view.
+    QRect areaInView() const;
 
     // Placement of the slot row of a standard template: one slot more, or one fewer (the
     // document moves the later stills up; single: where the template puts a single slot).

@@ -20,6 +20,7 @@
 #include "records/reportside.h"
 #include "records/w_fieldopen.h"
 #include "records/w_fieldwrite.h"
+#include "report/editor.h"
 #include "report/examnumber.h"
 #include "report/examsave.h"
 #include "report/w_rpt.h"
@@ -178,7 +179,7 @@ bool reportSave(const examsave::Outcome &out, QWidget *parent)
 
 // One save of the shown examination through the save journal: the row, the report's files
 // and, at the first save, the counter and the numbering, whole or not at all.
-examsave::Outcome saveExam(w_rpt *report, const records::RecordInput &record, bool firstSave)
+examsave::Outcome savePlan(w_rpt *report, const records::RecordInput &record, bool firstSave)
 {
     examsave::Plan plan;
     plan.record = record;
@@ -217,13 +218,33 @@ examsave::Outcome saveExam(w_rpt *report, const records::RecordInput &record, bo
 // The row a save of doc writes: its record fields and bodies. Its patient panel builds the
 // record fields (the current one at the start of a run); a save that comes first builds it
 // here.
-records::RecordInput recordOf(ExamDocument &doc)
+records::RecordInput recordOf(ExamDocument &doc, const QDateTime &now)
 {
     if (doc.isOpened())
         w_fieldopen::instance();
     else
         w_fieldwrite::instance();
-    return doc.recordInput(QDateTime::currentDateTime());
+    return doc.recordInput(now);
+}
+
+// The save of doc. A date field the row cannot take as typed shows the date the row keeps
+// before the report's files are made, so that the page saved and the row agree, and is named
+// with the values not saved; a save that writes no row gives the fields back as typed.
+examsave::Outcome saveExam(w_rpt *report, ExamDocument &doc, bool firstSave)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QVector<records::KeptDate> kept = records::undatedFields(recordOf(doc, now));
+    // Not null: a null value is shown nowhere.
+    for (const records::KeptDate &k : kept)
+        doc.setRecordValue(k.column, k.kept.isNull() ? QStringLiteral("") : k.kept);
+    examsave::Outcome out = savePlan(report, recordOf(doc, now), firstSave);
+    for (qsizetype i = kept.size() - 1; i >= 0; --i) {
+        if (out.rowWritten)
+            out.row.refused.prepend(kept[i].notice());
+        else
+            doc.setRecordValue(kept[i].column, kept[i].typed);
+    }
+    return out;
 }
 
 // Record, layout and bodies, then the counter (first save only), as one save. False when the
@@ -235,7 +256,7 @@ bool saveCurrent(w_rpt *report)
     const bool first = !cur.savedOnce();
     if (first && !claimFreeNumber())
         return false;
-    const examsave::Outcome out = saveExam(report, recordOf(cur), first);
+    const examsave::Outcome out = saveExam(report, cur, first);
     // The row exists now: the number is used up even when a file failed.
     if (out.rowWritten && first)
         cur.setSavedOnce(true);
@@ -434,56 +455,70 @@ void selRpt(const QString &name)
 
 // ---- New, save, print ------------------------------------------------------------------------
 
-void newBg()
-{
-    AppState &s = appState();
-    ExamDocument &cur = currentDocument();
-    // A new examination is always the current one: while a stored examination is shown, the
-    // current report comes to the front first, so the stored one is never cleared.
-    if (reportInFront().opened()) {
-        if (MainShell *mdi = MainShell::existing())
-            mdi->showReport(false);
-        else
-            loadNewDoc(QStringLiteral("rpt_cur"));
-    }
-    w_rpt *report = currentReport();
+namespace {
 
+// The steps of 新建 once the current report is in front; true when a new examination started.
+bool startNewExamination()
+{
+    ExamDocument &cur = currentDocument();
+    w_rpt *report = currentReport();
     if (cur.savedOnce()) {
         if (cur.modified()) {
-            const int a = msgbox(QStringLiteral("报告已做过修改,是否保存?"), MB_YESNOCANCEL, MB_QUESTION, kNotice);
+            const int a = askAbout(cur, QStringLiteral("报告已做过修改,是否保存?"), MB_YESNOCANCEL);
             if (a == ID_CANCEL)
-                return;
+                return false;
             if (a == ID_YES) {
                 if (!saveCurrent(report))
-                    return;
+                    return false;
                 call(docHooks().refreshQuickSearch);
             }
         }
         if (!startNext(report))
-            return;
+            return false;
         clearParkedBodies(parkingFolder(false));
     } else {
         if (!cur.modified() && imageListEmpty()) {
             msgbox(QStringLiteral("您好，当前报告就是一个新报告，不需要重复新建！"), MB_OK, MB_NOICON);
-            return;
+            return false;
         }
-        const int a = msgbox(QStringLiteral("报告尚未保存,是否保存?"), MB_YESNOCANCEL, MB_QUESTION, kNotice);
+        const int a = askAbout(cur, QStringLiteral("报告尚未保存,是否保存?"), MB_YESNOCANCEL);
         if (a == ID_CANCEL)
-            return;
+            return false;
         if (a == ID_YES) {
             // A failed save keeps the examination: the next step would empty its folder.
             if (!saveCurrent(report))
-                return;
+                return false;
             if (startNext(report))
                 clearParkedBodies(parkingFolder(false));
             call(docHooks().refreshQuickSearch);
         } else if (!discardCurrentExam()) {
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+} // namespace
+
+void newBg()
+{
+    // A new examination is always the current one: while a stored examination is shown, the
+    // current report comes to the front first, so the stored one is never cleared.
+    if (reportInFront().opened())
+        showReportOf(false);
+    const ShownPage shown;
+    const bool started = startNewExamination();
+    // The live video a question took away comes back.
+    shown.restore();
+    if (!started)
+        return;
     call(docHooks().videoRefresh);
-    if (s.g_manage_open)
+    if (appState().g_manage_open)
         call(docHooks().refreshCaseBrowser);
+    // What the operator types next goes into the new page's first box.
+    MainShell *mdi = MainShell::existing();
+    if (w_rpt *report = currentReport(); report && !(mdi && mdi->captureVisible()))
+        report->editor()->takeKeyboard(true);
 }
 
 bool saveBg()
@@ -495,7 +530,7 @@ bool saveBg()
             show_no_right();
             return false;
         }
-        const examsave::Outcome out = saveExam(report, recordOf(openedDocument()), false);
+        const examsave::Outcome out = saveExam(report, openedDocument(), false);
         if (!reportSave(out, report))
             return false;
         openedDocument().setModified(false);
@@ -513,10 +548,13 @@ bool saveBg()
     if (!currentDocument().modified()) {
         if (currentDocument().savedOnce())
             return false;
-        if (imageListEmpty()
-            && msgbox(QStringLiteral("当前报告是一个新报告，尚未进行任何输入，仍然要保存吗?"), MB_YESNO, MB_QUESTION,
-                      kNotice) != ID_YES)
-            return false;
+        if (imageListEmpty()) {
+            const ShownPage shown;
+            const int a = askAbout(currentDocument(), QStringLiteral("当前报告是一个新报告，尚未进行任何输入，仍然要保存吗?"), MB_YESNO);
+            shown.restore();
+            if (a != ID_YES)
+                return false;
+        }
     }
     const bool ok = saveCurrent(report);
     if (ok)
@@ -739,6 +777,48 @@ bool discardCurrentExam()
     call(docHooks().clearImages);
     call(docHooks().videoRefresh);
     return true;
+}
+
+// ---- Questions about one examination ------------------------------------------------------------
+
+QString examNamed(const ExamDocument &exam)
+{
+    const QString name = exam.recordValue(zhu::kName).trimmed();
+    return QStringLiteral("病人：%1　标识号：%2").arg(name.isEmpty() ? QStringLiteral("（未填姓名）") : name, exam.id());
+}
+
+void showReportOf(bool opened)
+{
+    if (MainShell *mdi = MainShell::existing())
+        mdi->showReport(opened);
+    else
+        loadNewDoc(opened ? QStringLiteral("rpt_open") : QStringLiteral("rpt_cur"));
+}
+
+int askAbout(const ExamDocument &exam, const QString &question, int buttons)
+{
+    if (reportInFront().opened() != exam.isOpened())
+        showReportOf(exam.isOpened());
+    if (MainShell *mdi = MainShell::existing(); mdi && mdi->captureVisible())
+        mdi->setCaptureVisible(false);
+    return msgbox(examNamed(exam) + QStringLiteral("\n") + question, buttons, MB_QUESTION, kNotice);
+}
+
+ShownPage::ShownPage()
+    : m_opened(reportInFront().opened())
+{
+    const MainShell *mdi = MainShell::existing();
+    m_video = mdi && mdi->captureVisible();
+}
+
+void ShownPage::restore() const
+{
+    // A stored examination closed meanwhile is not brought back.
+    if (reportInFront().opened() != m_opened && (!m_opened || reportInFront().openedExamOpen()))
+        showReportOf(m_opened);
+    MainShell *mdi = MainShell::existing();
+    if (m_video && mdi && !mdi->captureVisible())
+        mdi->setCaptureVisible(true);
 }
 
 // ---- Opening a stored examination ---------------------------------------------------------------

@@ -104,6 +104,26 @@ bool saveCurrentExam();
 // of it reaches the examination that takes its number next.
 bool discardCurrentExam();
 
+// ---- Questions about one examination --------------------------------------------------------------
+// The examination a question is about, as the operator reads it: its 姓名 and 标识号.
+QString examNamed(const ExamDocument &exam);
+// Brings the current (opened false) or the opened report to the front.
+void showReportOf(bool opened);
+// Asks question (msgbox's buttons, a question's icon) about exam with its page in front, out
+// from under the live video, and the patient named above the question. Returns the answer.
+int askAbout(const ExamDocument &exam, const QString &question, int buttons);
+// What the station shows, kept before questions bring another page forward, and shown again
+// by restore() when the operation does not go on.
+class ShownPage {
+public:
+    ShownPage();
+    void restore() const;
+
+private:
+    bool m_opened = false;
+    bool m_video = false;
+};
+
 // ---- Opening a stored examination -------------------------------------------------------------
 // A row of zhu as (column, value) pairs. templ names the saved report of the examination
 // folder to open; empty takes the first saved one (the current template when there is none).

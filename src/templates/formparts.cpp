@@ -35,6 +35,9 @@ void pasteTextInto(RichTextBox *box)
     if (!box)
         return;
     box->setFocus();
-    if (clipboardHasText())
-        box->setSelText(QApplication::clipboard()->text());
+    // One look at the clipboard: its owner may be gone by a second, and an empty text would
+    // take the selection away.
+    const QString text = QApplication::clipboard()->text();
+    if (!text.isEmpty())
+        box->setSelText(text);
 }

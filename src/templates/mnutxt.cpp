@@ -96,8 +96,12 @@ void ReportTextMenu::menu_copy_Click()
 void ReportTextMenu::menu_paste_Click()
 {
     const Target t = target();
-    if (t.report && t.report->focusBody(t.body) && clipboardHasText())
-        t.report->writeIntoBody(t.body, QApplication::clipboard()->text());
+    if (!t.report || !t.report->focusBody(t.body))
+        return;
+    // One look at the clipboard, as the box's own paste takes it.
+    const QString text = QApplication::clipboard()->text();
+    if (!text.isEmpty())
+        t.report->writeIntoBody(t.body, text);
 }
 
 void ReportTextMenu::mnurefrech_Click()

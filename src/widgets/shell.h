@@ -22,6 +22,7 @@ public:
     virtual void showReport(bool opened) = 0;
     virtual void sel_rpt(const QString &name) = 0;
     virtual void fbookshow() = 0;
+    virtual bool captureVisible() const = 0;
     virtual void setCaptureVisible(bool visible) = 0;
 
     // Checked while the current / the opened report is in front (model/reportinfront.h).

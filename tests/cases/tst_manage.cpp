@@ -7,6 +7,7 @@
 #include "cases/w_manage.h"
 #include "common/querycount.h"
 #include "common/stationfixture.h"
+#include "common/xdesktop.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/tabbar/w_pkvkey.h"
 #include "model/appstate.h"
@@ -34,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTableView>
@@ -47,6 +49,24 @@ using reportdocs::docHooks;
 
 namespace {
 const QString kFindings = QStringLiteral("检查所见");
+
+// Whether the screen shows window as it draws itself: what a window system shows of a window
+// it has not mapped yet, or that has not painted, is what lies below it or nothing.
+bool drawnOnScreen(QWidget *window)
+{
+    if (!window || !window->isVisible() || !window->screen())
+        return false;
+    const QImage own = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = window->screen()->grabWindow(window->winId(), 0, 0, own.width(), own.height())
+                             .toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != own.size())
+        return false;
+    qsizetype differ = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            differ += own.pixel(x, y) != shown.pixel(x, y);
+    return differ * 100 < qsizetype(own.width()) * own.height();
+}
 
 RichTextBox *body(w_rpt *r, const QString &name)
 {
@@ -273,17 +293,20 @@ private Q_SLOTS:
         qApp->installEventFilter(&watch);
         w_manage *m = openBrowser();
         // Whether the window was on the screen each time an index was made: it stays while the
-        // work it announces runs.
+        // work it announces runs, drawn (on a real display too, where a window shows only once
+        // the window manager has mapped it: longSortSaysWhyFirstOnADisplay).
         struct Making {
             w_manage *browser;
             QList<bool> shownWhileMade;
-        } making{m, {}};
+            QList<bool> drawnWhileMade;
+        } making{m, {}, {}};
         sqlite3 *h = *static_cast<sqlite3 *const *>(g_db_connection().driver()->handle().constData());
         sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void *ctx, void *, void *sql) -> int {
             if (qstrnicmp(static_cast<const char *>(sql), "CREATE INDEX", 12) == 0) {
                 auto *mk = static_cast<Making *>(ctx);
-                const QWidget *wait = mk->browser->findChild<QWidget *>(QStringLiteral("sortWait"));
+                QWidget *wait = mk->browser->findChild<QWidget *>(QStringLiteral("sortWait"));
                 mk->shownWhileMade << (wait && wait->isVisible());
+                mk->drawnWhileMade << drawnOnScreen(wait);
             }
             return 0;
         }, &making);
@@ -293,6 +316,7 @@ private Q_SLOTS:
             watch.indexedWhenSaid.clear();
             watch.last = nullptr;
             making.shownWhileMade.clear();
+            making.drawnWhileMade.clear();
             m->cb_px->setCurrentIndex(m->cb_px->findText(column));
         };
         // A small archive: no window.
@@ -312,6 +336,7 @@ private Q_SLOTS:
             QVERIFY2(watch.said[0].startsWith(QStringLiteral("第一次按“%1”排序：正在为它建立索引").arg(column)), qPrintable(watch.said[0]));
             QCOMPARE(watch.indexedWhenSaid, QList<bool>{false});
             QCOMPARE(making.shownWhileMade, QList<bool>{true});
+            QCOMPARE(making.drawnWhileMade, QList<bool>{true});
             QVERIFY(!m->findChild<QWidget *>(QStringLiteral("sortWait")));
             QCOMPARE(m->dgd_currday->currentIndex().row(), cases::BrowserQuery::kSortWaitRows - 1);
             choose(QStringLiteral("姓名"));
@@ -321,6 +346,25 @@ private Q_SLOTS:
         }
         sqlite3_trace_v2(h, 0, nullptr, nullptr);
         qApp->removeEventFilter(&watch);
+    }
+    // The same on an X display under a window manager, the test run there by itself.
+    void longSortSaysWhyFirstOnADisplay()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("runs on the offscreen platform only: it starts the display");
+        XDesktop desktop;
+        if (const QString why = desktop.start(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QProcessEnvironment env = desktop.environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("longSortSaysWhyFirst")});
+        QVERIFY(run.waitForFinished(240000));
+        const QByteArray output = run.readAll();
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestManage::longSortSaysWhyFirst()"), output.constData());
     }
 
     // A browser folded away is not read after a save or a new examination, whatever its sort:
@@ -549,7 +593,7 @@ private Q_SLOTS:
         QVERIFY(selectExam(m, id1));
         DialogSeam::queueAnswer(ID_CANCEL);
         m->exbt_editbg->click();
-        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告已做过修改,是否保存?")});
+        QCOMPARE(DialogSeam::messages(), QStringList{reportdocs::examNamed(openedDocument()) + QStringLiteral("\n报告已做过修改,是否保存?")});
         QCOMPARE(openedDocument().id(), id2);
         QCOMPARE(body(opened(), kFindings)->Text(), QStringLiteral("胃窦充血水肿"));
         DialogSeam::reset();
@@ -666,7 +710,7 @@ private Q_SLOTS:
         DialogSeam::reset();
         DialogSeam::queueAnswer(ID_CANCEL);
         m->exbt_editbg->click();
-        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告已做过修改,是否保存?")});
+        QCOMPARE(DialogSeam::messages(), QStringList{reportdocs::examNamed(openedDocument()) + QStringLiteral("\n报告已做过修改,是否保存?")});
         QCOMPARE(openedDocument().id(), id1);
     }
 

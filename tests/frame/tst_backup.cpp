@@ -11,6 +11,8 @@
 #include "platform/dbcopy.h"
 #include "platform/dialogs.h"
 #include "platform/rtf/richtextbox.h"
+#include "model/examdocument.h"
+#include "report/reportdocs.h"
 #include "report/w_rpt.h"
 
 #include <QAction>
@@ -214,7 +216,7 @@ private Q_SLOTS:
         DialogSeam::queueAnswer(ID_YES);
         DialogSeam::queueAnswer(ID_CANCEL);
         w->exbt_back->click();
-        QCOMPARE(DialogSeam::messages().last(), QStringLiteral("报告尚未保存,是否保存?"));
+        QCOMPARE(DialogSeam::messages().last(), reportdocs::examNamed(currentDocument()) + QStringLiteral("\n报告尚未保存,是否保存?"));
         QVERIFY(!QFile::exists(st->path(QStringLiteral("kv_back.mdb"))));
         QCOMPARE(ended, 0);
 

@@ -9,6 +9,7 @@
 #include "capture/capturewindow.h"
 #include "cases/w_kuaisu.h"
 #include "cases/w_manage.h"
+#include "common/openstored.h"
 #include "common/stationfixture.h"
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/dockhost.h"
@@ -179,37 +180,8 @@ class TestFrontReport : public QObject {
         }
     }
 
-    void openFromCaseBrowser(int k)
-    {
-        w_manage::wblgl();
-        w_manage *m = w_manage::loaded();
-        if (!m || !m->isVisible())
-            w_manage::wblgl();
-        m = w_manage::loaded();
-        QVERIFY(m);
-        QAbstractItemModel *model = m->dgd_currday->model();
-        int col = -1;
-        for (int c = 0; c < model->columnCount(); ++c)
-            if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("标识号"))
-                col = c;
-        QVERIFY(col >= 0);
-        for (int r = 0; r < model->rowCount(); ++r) {
-            if (model->data(model->index(r, col)).toString() == ids[k]) {
-                m->dgd_currday->setCurrentIndex(model->index(r, col));
-                m->exbt_editbg->click();
-                return;
-            }
-        }
-        QFAIL("the examination is not listed");
-    }
-    void openFromQuickSearch(int k)
-    {
-        mdi->dock->showPanel(QStringLiteral("w_kuaisu"));
-        w_kuaisu *pane = w_kuaisu::instance();
-        pane->cb_name->setCurrentText(QStringLiteral("姓名"));
-        pane->txt_value->setText(kNames[k]);
-        pane->ExBtn1->click();
-    }
+    void openFromCaseBrowser(int k) { QVERIFY2(::openFromCaseBrowser(ids[k]), "the examination is not listed"); }
+    void openFromQuickSearch(int k) { ::openFromQuickSearch(mdi, kNames[k]); }
     // The focus on a control of a docked pane, then Tab (or Shift+Tab) a few times.
     void tabFromDock(const QString &key, int presses, bool back)
     {
@@ -348,15 +320,10 @@ private Q_SLOTS:
         mdi->show();
         QVERIFY(QTest::qWaitForWindowActive(mdi));
         // Three stored examinations, saved the ordinary way.
-        ids.clear();
         typedInto.clear();
         markers = 0;
-        for (const QString &name : kNames) {
-            w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), name);
-            ids << currentDocument().id();
-            QVERIFY(reportdocs::saveBg());
-            mdi->new_bg();
-        }
+        ids = storeExaminations(mdi, kNames);
+        QCOMPARE(ids.size(), kNames.size());
         DialogSeam::reset();
     }
     void cleanup()
@@ -443,6 +410,39 @@ private Q_SLOTS:
             }
             DialogSeam::reset();
         }
+    }
+
+    // The report window behind, which the station keeps hidden, shown and made active by
+    // something else (the MDI area's own switch): with its stored examination closed it goes
+    // back behind the current one; else it becomes the report in front, and everything that
+    // shows the report in front follows it. Either way the keyboard is in the page shown.
+    void reportBehindActivated_data()
+    {
+        QTest::addColumn<bool>("openedInFront");
+        QTest::addColumn<bool>("tabOpen");
+        QTest::newRow("opened window, its tab closed") << false << false;
+        QTest::newRow("opened window, its tab open") << false << true;
+        QTest::newRow("current window, the opened one in front") << true << true;
+    }
+    void reportBehindActivated()
+    {
+        QFETCH(bool, openedInFront);
+        QFETCH(bool, tabOpen);
+        openFromCaseBrowser(0);
+        activateMain();
+        if (!tabOpen)
+            click(bar->tclose);
+        else if (!openedInFront)
+            click(bar->imtab[1]);
+        QCOMPARE(reportInFront().opened(), openedInFront);
+        w_rpt *behind = w_rpt::byTag(openedInFront ? QStringLiteral("rpt_cur") : QStringLiteral("rpt_open"));
+        auto *sub = behind ? qobject_cast<QMdiSubWindow *>(behind->parentWidget()) : nullptr;
+        QVERIFY(sub && sub->isHidden());
+        sub->show();
+        mdi->mdiArea()->setActiveSubWindow(sub);
+        QCOMPARE(reportInFront().opened(), tabOpen && !openedInFront);
+        QVERIFY2(disagreements().isEmpty(), qPrintable(disagreements().join(QStringLiteral("; "))));
+        QVERIFY(reportOwning(QApplication::focusWidget()) == activeReport());
     }
 
     // A name too long for its column is refused at the save: the opened tab keeps the stored

@@ -193,7 +193,7 @@ private Q_SLOTS:
         });
         DialogSeam::queueAnswer(ID_CANCEL);
         press(Qt::Key_F6);
-        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告尚未保存,是否保存?")});
+        QCOMPARE(DialogSeam::messages(), QStringList{reportdocs::examNamed(currentDocument()) + QStringLiteral("\n报告尚未保存,是否保存?")});
         QCOMPARE(stills(), 1);
     }
 
@@ -320,9 +320,10 @@ private Q_SLOTS:
             QCOMPARE(stills(), 0);   // nothing acts while the question waits
         });
         DialogSeam::queueAnswer(ID_NO);
+        const QString named = reportdocs::examNamed(currentDocument());
         press(Qt::Key_F6);
         QVERIFY(asked);
-        QCOMPARE(DialogSeam::messages().last(), QStringLiteral("报告已做过修改,是否保存?"));
+        QCOMPARE(DialogSeam::messages().last(), named + QStringLiteral("\n报告已做过修改,是否保存?"));
         QVERIFY(currentDocument().id() != first);
         if (stillsAfter)
             QTRY_COMPARE(stills(), stillsAfter);
@@ -440,7 +441,7 @@ private Q_SLOTS:
         });
         DialogSeam::queueAnswer(ID_CANCEL);
         press(Qt::Key_F6);
-        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告尚未保存,是否保存?")});
+        QCOMPARE(DialogSeam::messages(), QStringList{reportdocs::examNamed(currentDocument()) + QStringLiteral("\n报告尚未保存,是否保存?")});
         QCOMPARE(stills(), 1);
         QVERIFY(!currentDocument().savedOnce());
     }

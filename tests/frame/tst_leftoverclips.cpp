@@ -230,7 +230,8 @@ private Q_SLOTS:
 
     // A recording of another examination than the one on screen at the next start (one saved,
     // or opened from the list, while it recorded): the recorder's note finds it, and it is
-    // offered for that examination. A note that leads anywhere else touches nothing.
+    // offered for that examination. A note that leads anywhere else touches nothing (one
+    // through a link out of the station folder is said).
     void recordingOfAnotherExamination_data()
     {
         QTest::addColumn<QString>("note");       // where the note leads
@@ -284,7 +285,11 @@ private Q_SLOTS:
         QVERIFY2(!said.contains(QStringLiteral("上次未保存的检查")), qPrintable(said));
         if (note != QLatin1String("7")) {
             QCOMPARE(bytes(part), note == QLatin1String("gone") ? QByteArray() : m_rec.cutAlive);
-            QVERIFY2(!said.contains(QStringLiteral("录像")), qPrintable(said));
+            // Through a link: left where it is, and said with the folder it lies in.
+            if (note == QLatin1String("link"))
+                QVERIFY2(said.contains(QStringLiteral("文件夹 %1 经链接指向工作站文件夹之外").arg(station + QStringLiteral("2020-1/7/avi"))), qPrintable(said));
+            else
+                QVERIFY2(!said.contains(QStringLiteral("录像")), qPrintable(said));
             QVERIFY(precapture::items().isEmpty());
             return;
         }

@@ -38,6 +38,12 @@ const QString kSaveNew = QStringLiteral("报告尚未保存,是否保存?");
 const QString kSaveChanged = QStringLiteral("报告已做过修改,是否保存?");
 const QString kConfirm = QStringLiteral("确认是否退出？\r\r退出系统，请点击 【是】");
 
+// A question as asked about an examination: its patient named above it.
+QString about(const ExamDocument &exam, const QString &question)
+{
+    return reportdocs::examNamed(exam) + QStringLiteral("\n") + question;
+}
+
 RichTextBox *body(w_rpt *r, const QString &name)
 {
     for (RichTextBox *b : r->bodies())
@@ -124,7 +130,7 @@ private Q_SLOTS:
         const QString imageDir = cur.imageDir();
         capture(3);
         quit({ID_NO, ID_YES});
-        QCOMPARE(DialogSeam::messages(), (QStringList{kSaveNew, kConfirm}));
+        QCOMPARE(DialogSeam::messages(), (QStringList{about(currentDocument(), kSaveNew), kConfirm}));
         QCOMPARE(ended, 1);
         QVERIFY(ImageStore(imageDir).stills().isEmpty());
         QCOMPARE(counter(), id);
@@ -207,7 +213,7 @@ private Q_SLOTS:
         const QString id = currentDocument().id();
         body(current(), kFindings)->setText(QStringLiteral("未存"));
         quit({ID_YES, ID_NO});
-        QCOMPARE(DialogSeam::messages(), (QStringList{kSaveNew, kConfirm}));
+        QCOMPARE(DialogSeam::messages(), (QStringList{about(currentDocument(), kSaveNew), kConfirm}));
         QCOMPARE(rows(), 1);
         QCOMPARE(counter(), QString::number(id.toInt() + 1));
         QCOMPARE(ended, 0);
@@ -217,7 +223,7 @@ private Q_SLOTS:
 
         body(current(), kFindings)->setText(QStringLiteral("改过"));
         quit({ID_CANCEL});
-        QCOMPARE(DialogSeam::messages(), QStringList{kSaveChanged});
+        QCOMPARE(DialogSeam::messages(), QStringList{about(currentDocument(), kSaveChanged)});
         QCOMPARE(ended, 0);
     }
 
@@ -251,7 +257,7 @@ private Q_SLOTS:
         }
 
         quit({ID_CANCEL});
-        QCOMPARE(DialogSeam::messages(), QStringList{kSaveChanged});
+        QCOMPARE(DialogSeam::messages(), QStringList{about(openedDocument(), kSaveChanged)});
         QVERIFY(reportInFront().opened());
         QCOMPARE(body(open, kFindings)->Text(), QStringLiteral("改了没存"));
         QCOMPARE(ended, 0);
@@ -302,7 +308,7 @@ private Q_SLOTS:
         QVERIFY(reportInFront().opened());
 
         quit({ID_YES, ID_YES});
-        QCOMPARE(DialogSeam::messages(), (QStringList{kSaveNew, kConfirm}));
+        QCOMPARE(DialogSeam::messages(), (QStringList{about(currentDocument(), kSaveNew), kConfirm}));
         QCOMPARE(ended, 1);
         QCOMPARE(rows(), 2);
         QVERIFY(QFile::exists(folder + QStringLiteral("B2.jpg")));

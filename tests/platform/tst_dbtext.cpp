@@ -5,20 +5,28 @@
 #include "testpaths.h"
 #include "common/stationfixture.h"
 #include "db_seed.h"
+#include "frame/startup/w_qidong.h"
+#include "model/examdocument.h"
 #include "model/appstate.h"
 #include "model/examrecord.h"
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "records/w_fieldwrite.h"
+#include "report/reportdocs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,10 +75,53 @@ QString rowsOn(const QString &path, const QString &sql)
     return out;
 }
 
+// Every stored value of every row of zhu, generated columns included, in the order of 标识号.
+QString allRows(const QString &path)
+{
+    const QStringList names = rowsOn(path, QStringLiteral("SELECT name FROM pragma_table_xinfo('zhu')")).split(QLatin1Char('|'));
+    QStringList quoted;
+    for (const QString &n : names)
+        quoted << QStringLiteral("quote(\"%1\")").arg(n);
+    return rowsOn(path, QStringLiteral("SELECT %1 FROM zhu ORDER BY 标识号").arg(quoted.join(QLatin1Char(','))));
+}
+
 QString types(const QString &path)
 {
     return rowsOn(path, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('zhu')"));
 }
+
+// A file the station may not write, also when the tests run as root (whom permissions do
+// not stop): immutable where the file system lets us, else read-only for a user.
+struct ReadOnlyFile {
+    QString path;
+    bool made = false;
+    explicit ReadOnlyFile(const QString &p) : path(p)
+    {
+        if (::geteuid() != 0) {
+            made = QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+            return;
+        }
+        made = setImmutable(true);
+    }
+    ~ReadOnlyFile()
+    {
+        if (::geteuid() == 0)
+            setImmutable(false);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    bool setImmutable(bool on) const
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+};
 
 } // namespace
 
@@ -85,7 +136,7 @@ class TestDbText : public QObject {
     }
 
     // kv.mdb as this version's schema makes it, or as the earlier one did (MEMO).
-    bool makeDatabase(bool earlier, QString *error)
+    bool makeDatabase(bool earlier, QString *error, QString path = QString())
     {
         QString schema = schemaText();
         if (earlier)
@@ -98,7 +149,7 @@ class TestDbText : public QObject {
         for (const QString &s : statements.join(QLatin1Char('\n')).split(QLatin1Char(';')))
             if (!s.trimmed().isEmpty())
                 out << s;
-        return runOn(dbPath(), out, error);
+        return runOn(path.isEmpty() ? dbPath() : path, out, error);
     }
 
 private Q_SLOTS:
@@ -315,6 +366,210 @@ private Q_SLOTS:
         QVERIFY(DialogSeam::messages().isEmpty());
         QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT count(*), sum(typeof(检查所见) = 'text'), sum(检查所见 = CAST(标识号 AS TEXT)) FROM zhu")),
                  QStringLiteral("3000,3000,3000"));
+    }
+
+    // Tables of shapes the installation never makes, as another program may leave them: the
+    // change turns stored numbers into their texts and nothing else. One that would make a row
+    // meet another on a unique key, or break a check, changes nothing, keeps no copy and is said
+    // once, naming the table and columns; the next opening neither tries it again nor says it
+    // again, until the table changes: then it goes through, with one copy.
+    void everyShapeKeepsItsRows_data()
+    {
+        QTest::addColumn<QStringList>("make");
+        QTest::addColumn<QString>("after");   // empty: refused, the rows as they were
+        QTest::addColumn<QString>("fix");     // what makes a refused change go through
+        QTest::addColumn<QString>("fixed");
+        QTest::newRow("normal")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 姓名 VARCHAR(10), 检查所见 MEMO, 费用 REAL)"),
+                           QStringLiteral("INSERT INTO zhu VALUES (1, '甲', 7, 1.5), (2, '乙', 'abc', 2), (3, NULL, -0.25, NULL)")}
+            << "1,'甲','7',1.5|2,'乙','abc',2.0|3,NULL,'-0.25',NULL" << "" << "";
+        QTest::newRow("unique on conflict replace, 'inf' and +Inf")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO UNIQUE ON CONFLICT REPLACE)"),
+                           QStringLiteral("INSERT INTO zhu VALUES (1, 'inf'), (2, 9e999), (3, 7)")}
+            << "" << "DELETE FROM zhu WHERE 标识号 = 1" << "2,'inf'|3,'7'";
+        QTest::newRow("unique, on conflict abort")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO, UNIQUE (检查所见) ON CONFLICT ABORT)"),
+                           QStringLiteral("INSERT INTO zhu VALUES (1, 'inf'), (2, 9e999), (3, 7)")}
+            << "" << "UPDATE zhu SET 检查所见 = 'unendlich' WHERE 标识号 = 1" << "1,'unendlich'|2,'inf'|3,'7'";
+        QTest::newRow("unique index on an expression")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO)"),
+                           QStringLiteral("CREATE UNIQUE INDEX other_findings ON zhu (检查所见 || '')"),
+                           QStringLiteral("INSERT INTO zhu VALUES (1, 'inf'), (2, 9e999)")}
+            << "" << "DROP INDEX other_findings" << "1,'inf'|2,'inf'";
+        QTest::newRow("index on an expression")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO)"),
+                           QStringLiteral("CREATE INDEX other_seven ON zhu (检查所见 = '7', 标识号)"),
+                           QStringLiteral("CREATE INDEX other_partial ON zhu (标识号) WHERE 检查所见 = '7'"),
+                           QStringLiteral("INSERT INTO zhu VALUES (1, 7), (2, 'abc'), (3, 7.5)")}
+            << "1,'7'|2,'abc'|3,'7.5'" << "" << "";
+        QTest::newRow("a check the text breaks")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO CHECK (typeof(检查所见) <> 'text' OR 检查所见 <> '7'))"),
+                           QStringLiteral("INSERT INTO zhu VALUES (1, 7)")}
+            << "" << "" << "";
+        QTest::newRow("generated columns")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO, 长度 MEMO AS (length(检查所见)) STORED, "
+                                          "副本 MEMO AS (检查所见))"),
+                           QStringLiteral("INSERT INTO zhu (标识号, 检查所见) VALUES (1, 7.5), (2, 'abc')")}
+            << "1,'7.5',3,7.5|2,'abc',3,'abc'" << "" << "";
+        QTest::newRow("without rowid")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER PRIMARY KEY, 检查所见 MEMO) WITHOUT ROWID"),
+                           QStringLiteral("INSERT INTO zhu VALUES (1, 7), (2, 'abc'), (3, 1e300)")}
+            << "1,'7'|2,'abc'|3,'1e+300'" << "" << "";
+        QTest::newRow("a column named rowid")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, rowid INTEGER, 检查所见 MEMO)"),
+                           QStringLiteral("INSERT INTO zhu VALUES (1, 500, 7), (2, NULL, 8), (3, 1, 'abc'), (4, -9, 9)")}
+            << "1,500,'7'|2,NULL,'8'|3,1,'abc'|4,-9,'9'" << "" << "";
+        QTest::newRow("columns named rowid, _rowid_ and oid")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, RowId INTEGER, _ROWID_ INTEGER, oid INTEGER, 检查所见 MEMO)"),
+                           QStringLiteral("INSERT INTO zhu VALUES (1, 5, 5, 5, 7), (2, NULL, NULL, NULL, 8)")}
+            << "1,5,5,5,'7'|2,NULL,NULL,NULL,'8'" << "" << "";
+    }
+    void everyShapeKeepsItsRows()
+    {
+        QFETCH(QStringList, make);
+        QFETCH(QString, after);
+        QFETCH(QString, fix);
+        QFETCH(QString, fixed);
+        QString error;
+        QVERIFY2(runOn(dbPath(), make, &error), qPrintable(error));
+        const QString before = allRows(dbPath());
+        QStringList progress;
+        db_set_progress_shower([&](const QString &what, int, int) {
+            if (what.contains(QStringLiteral("文字")) && !progress.contains(what))
+                progress << what;
+        });
+        QVERIFY2(db_open(&error), qPrintable(error));
+        const QString said = DialogSeam::messages().join(QLatin1Char('\n'));
+        if (after.isEmpty()) {
+            QCOMPARE(allRows(dbPath()), before);
+            QCOMPARE(DialogSeam::messages().size(), 1);
+            QVERIFY2(said.contains(QStringLiteral("表 zhu 的检查所见未能改存为文字（与表中已有的内容或表的约束冲突"))
+                         && said.contains(QStringLiteral("数据库没有改动")),
+                     qPrintable(said));
+            QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT type FROM pragma_table_info('zhu') WHERE name = '检查所见'")),
+                     QStringLiteral("MEMO"));
+            QCOMPARE(copies(), QStringList());
+            // The station's own connection reads the table as it still is.
+            QCOMPARE(queryRows(g_db_connection(), QStringLiteral("SELECT type FROM pragma_table_info('zhu') WHERE name = '检查所见'")),
+                     QStringLiteral("MEMO"));
+            QCOMPARE(queryRows(g_db_connection(), QStringLiteral("SELECT count(*) FROM zhu")),
+                     QString::number(before.count(QLatin1Char('|')) + 1));
+        } else {
+            QVERIFY2(said.isEmpty(), qPrintable(said));
+            QCOMPARE(allRows(dbPath()), after);
+            QCOMPARE(copies().size(), 1);
+            QCOMPARE(allRows(dir() + QStringLiteral("save/") + copies().first()), before);
+        }
+        QCOMPARE(rowsOn(dbPath(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+
+        // The next opening: nothing tried, nothing kept, nothing said.
+        const QStringList keptCopies = copies();
+        const QString now = allRows(dbPath());
+        db_close();
+        DialogSeam::reset();
+        progress.clear();
+        QVERIFY2(db_open(&error), qPrintable(error));
+        QVERIFY2(DialogSeam::messages().isEmpty(), qPrintable(DialogSeam::messages().join(QLatin1Char('\n'))));
+        QVERIFY2(progress.isEmpty(), qPrintable(progress.join(QLatin1Char('\n'))));
+        QCOMPARE(copies(), keptCopies);
+        QCOMPARE(allRows(dbPath()), now);
+        if (fix.isEmpty())
+            return;
+
+        // The table changed: tried again, and through, with one copy of it as it was then.
+        db_close();
+        QVERIFY2(runOn(dbPath(), {fix}, &error), qPrintable(error));
+        const QString mended = allRows(dbPath());
+        QVERIFY2(db_open(&error), qPrintable(error));
+        QVERIFY2(DialogSeam::messages().isEmpty(), qPrintable(DialogSeam::messages().join(QLatin1Char('\n'))));
+        QCOMPARE(allRows(dbPath()), fixed);
+        QCOMPARE(copies().size(), 1);
+        QCOMPARE(allRows(dir() + QStringLiteral("save/") + copies().first()), mended);
+        QCOMPARE(rowsOn(dbPath(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    }
+
+    // A second change on one day (the database of before the first one restored, say) keeps
+    // the first day's copy and adds its own; copies that kills cut short are swept, and names
+    // like them that are not such copies stay.
+    void secondChangeKeepsTheFirstCopy()
+    {
+        QString error;
+        QVERIFY2(makeDatabase(true, &error), qPrintable(error));
+        QVERIFY(runOn(dbPath(), {QStringLiteral("INSERT INTO zhu (标识号, 检查所见) VALUES (1, 7)")}));
+        QVERIFY2(db_open(&error), qPrintable(error));
+        const QString day = stationToday().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString first = day + QStringLiteral("升级前.mdb");
+        QCOMPARE(copies(), QStringList{first});
+        db_close();
+
+        // The earlier version's database again, with another row.
+        QVERIFY(QFile::remove(dbPath()));
+        QVERIFY2(makeDatabase(true, &error), qPrintable(error));
+        QVERIFY(runOn(dbPath(), {QStringLiteral("INSERT INTO zhu (标识号, 检查所见) VALUES (2, 8)")}));
+        // What a kill during a copy into save/ leaves, and names that are not ours.
+        const QString save = dir() + QStringLiteral("save/");
+        const QString hash = QStringLiteral("0123456789abcdef0123456789abcdef");
+        const QStringList leftovers{QStringLiteral(".%1升级前.mdb.%2.tmp").arg(day, hash), QStringLiteral(".%1升级前.mdb.%2.tmp-journal").arg(day, hash),
+                                    QStringLiteral(".2025-01-31升级前3.mdb.%1.tmp").arg(hash)};
+        const QStringList others{QStringLiteral(".%1升级前.mdb.%2.tmp.keep").arg(day, hash), QStringLiteral(".%1升级前.mdb.0123.tmp").arg(day),
+                                 QStringLiteral(".%1.mdb.%2.tmp").arg(day, hash), QStringLiteral("%1升级前.mdb.%2.tmp").arg(day, hash),
+                                 QStringLiteral(".%1升级前.mdb.%2.tmp-wal").arg(day, hash)};
+        for (const QString &f : leftovers + others) {
+            QFile file(save + f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("SQLite format 3");
+        }
+        // A link of the name: not what a copy leaves.
+        const QString link = QStringLiteral(".%1升级前2.mdb.%2.tmp").arg(day, hash);
+        QVERIFY(QFile::link(save + others.first(), save + link));
+        QVERIFY2(db_open(&error), qPrintable(error));
+        const QString second = day + QStringLiteral("升级前2.mdb");
+        QCOMPARE(QDir(save).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name), QStringList({first, second}));
+        QCOMPARE(rowsOn(save + first, QStringLiteral("SELECT 标识号, quote(检查所见) FROM zhu")), QStringLiteral("1,7"));
+        QCOMPARE(rowsOn(save + second, QStringLiteral("SELECT 标识号, quote(检查所见) FROM zhu")), QStringLiteral("2,8"));
+        QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT 标识号, quote(检查所见) FROM zhu")), QStringLiteral("2,'8'"));
+        QStringList stayed = QDir(save).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        QStringList expected = QStringList{first, second, link} + others;
+        expected.sort();
+        stayed.sort();
+        QCOMPARE(stayed, expected);
+    }
+
+    // A kv.mdb that may not be written (its file read-only: SQLite then opens it for reading
+    // alone) is said at the start in Chinese, with the one-time change it did not get, and a
+    // save it refuses says why in Chinese before SQLite's own words.
+    void readOnlyDatabaseSaid()
+    {
+        std::unique_ptr<StationFixture> st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+        QVERIFY(QFile::remove(st->dbPath()));
+        QString error;
+        QVERIFY2(makeDatabase(true, &error, st->dbPath()), qPrintable(error));
+        ReadOnlyFile readOnly(st->dbPath());
+        if (!readOnly.made)
+            QSKIP("the file cannot be made read-only for this user (root without the immutable flag)");
+        const auto unload = qScopeGuard([&] {
+            unloadStation();
+            db_close();
+        });
+        QVERIFY((new w_qidong)->Form_Load());
+        const QString said = DialogSeam::messages().join(QLatin1Char('\n'));
+        QVERIFY2(said.contains(QStringLiteral("数据库文件 kv.mdb 只读")) && said.contains(QStringLiteral("无法保存"))
+                     && said.contains(QStringLiteral("一次性改动也没有做：表 zhu 的检查所见、诊断意见没有改存为文字")),
+                 qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("readonly")), qPrintable(said));
+        QVERIFY(copies().isEmpty() && !QDir(st->path(QStringLiteral("save"))).entryList(QDir::Files | QDir::Hidden).size());
+
+        DialogSeam::reset();
+        w_fieldwrite *panel = w_fieldwrite::instance();
+        for (int i = 0; i < panel->fieldCount(); ++i)
+            if (panel->fieldCaption(i) == QStringLiteral("姓名"))
+                panel->setFieldText(i, QStringLiteral("甲"));
+        currentDocument().setModified(true);
+        QVERIFY(!reportdocs::saveBg());
+        const QString refused = DialogSeam::messages().join(QLatin1Char('\n'));
+        QVERIFY2(refused.contains(QStringLiteral("没有保存到数据库")) && refused.contains(QStringLiteral("数据库文件 kv.mdb 只读，无法写入")),
+                 qPrintable(refused));
     }
 
     // A number a column that SQLite does not read as text holds (made after the opening, as

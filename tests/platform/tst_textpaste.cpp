@@ -1,43 +1,16 @@
-// The paste keys in every kind of text box: data without a format is not handed to the box
-// (Qt 6.4 reads past an empty format list and the program ends), data with one is pasted as
-// before.
-#include "platform/rtf/richtextbox.h"
+// The paste keys, the context menu and a drop in every kind of text box: data without a format
+// is not handed to the box (Qt 6.4 reads past an empty format list and the program ends), data
+// with one is pasted as before, and the box pastes from a copy taken once, so data that is gone
+// by the time the box would read it again cannot end the program.
+#include "common/leavingdata.h"
 #include "platform/textpaste.h"
+#include "textboxes.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
-#include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QTest>
-#include <memory>
-
-namespace {
-
-std::unique_ptr<QWidget> makeBox(const QString &kind)
-{
-    if (kind == QLatin1String("QTextEdit"))
-        return std::make_unique<QTextEdit>();
-    if (kind == QLatin1String("QPlainTextEdit"))
-        return std::make_unique<QPlainTextEdit>();
-    if (kind == QLatin1String("QLineEdit"))
-        return std::make_unique<QLineEdit>();
-    return std::make_unique<RichTextBox>();
-}
-
-QString boxText(QWidget *box)
-{
-    if (auto *r = qobject_cast<RichTextBox *>(box))
-        return r->Text();
-    if (auto *t = qobject_cast<QTextEdit *>(box))
-        return t->toPlainText();
-    if (auto *p = qobject_cast<QPlainTextEdit *>(box))
-        return p->toPlainText();
-    return static_cast<QLineEdit *>(box)->text();
-}
-
-} // namespace
 
 class TestTextPaste : public QObject {
     Q_OBJECT
@@ -45,8 +18,8 @@ class TestTextPaste : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        textpaste::guardEmptyPastes();
-        textpaste::guardEmptyPastes();   // a second call installs nothing more
+        textpaste::guardPastes();
+        textpaste::guardPastes();   // a second call installs nothing more
     }
     void cleanup() { QApplication::clipboard()->clear(); }
 
@@ -106,6 +79,101 @@ private Q_SLOTS:
         // Other keys of the box are not taken.
         QTest::keyClick(box.get(), Qt::Key_C);
         QCOMPARE(boxText(box.get()), pasted + QLatin1Char('c'));
+    }
+
+    // The owner of the data leaves half-way: after answering the format query (the keys), while
+    // the menu is open, or between the drag's entry and the drop. The box is handed what was
+    // read once, and nothing when that was nothing.
+    void ownerLeaves_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("answers");
+        QTest::addColumn<QString>("pasted");
+        for (const char *kind : {"RichTextBox", "QTextEdit", "QPlainTextEdit"}) {
+            const QString k = QLatin1String(kind);
+            for (const char *key : {"Ctrl+V", "Shift+Insert"}) {
+                QTest::newRow(qPrintable(k + QStringLiteral(", %1, gone after the format answer").arg(QLatin1String(key))))
+                    << k << QString::fromLatin1(key) << 1 << "ab";
+                // Read once, the data is all there: a second look would find it gone.
+                QTest::newRow(qPrintable(k + QStringLiteral(", %1, gone after the second look").arg(QLatin1String(key))))
+                    << k << QString::fromLatin1(key) << 2 << "ab贴入";
+            }
+            QTest::newRow(qPrintable(k + QStringLiteral(", menu, gone while the menu is open")))
+                << k << "menu" << -1 << "ab";
+            QTest::newRow(qPrintable(k + QStringLiteral(", drop, gone before the drop")))
+                << k << "drop" << -1 << "ab贴入";
+        }
+    }
+    void ownerLeaves()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, route);
+        QFETCH(int, answers);
+        QFETCH(QString, pasted);
+        auto box = makeBox(kind);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QTest::keyClicks(box.get(), QStringLiteral("ab"));
+        QWidget *viewport = viewportOf(box.get());
+        const QPoint end(viewport->width() - 4, 6);   // past the end of the first line
+        if (route == QLatin1String("drop")) {
+            LeavingData data(answers);
+            QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &enter);
+            QVERIFY(enter.isAccepted());
+            QDragMoveEvent move(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            QVERIFY(move.isAccepted());
+            data.leave();
+            QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &drop);
+            QVERIFY(drop.isAccepted());
+        } else {
+            auto *data = new LeavingData(answers);
+            QApplication::clipboard()->setMimeData(data);
+            if (route == QLatin1String("menu")) {
+                QAction *paste = menuPasteItem(box.get(), end);
+                QVERIFY(paste && paste->isEnabled());
+                data->leave();
+                paste->trigger();
+                closeMenu();
+            } else {
+                QTest::keyClick(box.get(), route == QLatin1String("Ctrl+V") ? Qt::Key_V : Qt::Key_Insert,
+                                route == QLatin1String("Ctrl+V") ? Qt::ControlModifier : Qt::ShiftModifier);
+            }
+        }
+        QCOMPARE(boxText(box.get()), pasted);
+    }
+
+    // Real data pastes as the box takes it: rich text into a box that takes it, its text into
+    // the others (the report's box takes text only).
+    void richText_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("RichTextBox") << "RichTextBox" << false;
+        QTest::newRow("QTextEdit") << "QTextEdit" << true;
+        QTest::newRow("QPlainTextEdit") << "QPlainTextEdit" << false;
+    }
+    void richText()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, bold);
+        auto box = makeBox(kind);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        auto *data = new QMimeData;
+        data->setHtml(QStringLiteral("<b>粗</b>"));
+        data->setText(QStringLiteral("粗"));
+        QApplication::clipboard()->setMimeData(data);
+        QTest::keyClick(box.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(boxText(box.get()), QStringLiteral("粗"));
+        if (auto *rich = qobject_cast<QTextEdit *>(box.get())) {
+            QTextCursor at(rich->document());
+            at.setPosition(1);
+            QCOMPARE(at.charFormat().fontWeight() >= QFont::Bold, bold);
+        }
     }
 };
 

@@ -302,6 +302,12 @@ private Q_SLOTS:
         QCOMPARE(appState().g_focus_box_index, 1);
         QTest::keyClick(r->boxes()[1], Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), r->boxes()[1]);
+        // A box numbered 0 moves on too, to the box numbered 1.
+        setCtlHelpContext(r->boxes()[0], 0);
+        setCtlHelpContext(r->boxes()[1], 1);
+        r->boxes()[0]->setFocus();
+        QTest::keyClick(r->boxes()[0], Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), r->boxes()[1]);
         // Record fields 1 → 2, never into a one-line box.
         r->fieldBoxes()[0]->setFocus();
         QTest::keyClick(r->fieldBoxes()[0], Qt::Key_Return);
@@ -312,12 +318,14 @@ private Q_SLOTS:
     // The focus that the keys or a writing aid move is brought into view, the page scrolled
     // away from it: Enter in record field 1 reaches every field numbered 2 and ends in the last
     // of them (moved to the foot of the page); Enter in a box reaches the box after it (moved
-    // there too); a writing aid gives the focus back to a record field or box.
+    // there too), or every box numbered after it and ends in the last of them (at the foot, the
+    // first where it was); a writing aid gives the focus back to a record field or box.
     void focusMovedIsShown_data()
     {
         QTest::addColumn<QString>("how");
         QTest::newRow("Enter in a record field") << "enter field";
         QTest::newRow("Enter in a box") << "enter box";
+        QTest::newRow("Enter in a box, two boxes numbered next") << "enter boxes";
         QTest::newRow("aid gives back a record field") << "aid field";
         QTest::newRow("aid gives back a box") << "aid box";
     }
@@ -336,6 +344,24 @@ private Q_SLOTS:
                 // The foot's last record field is numbered 2 as well: the chain ends there.
                 last = r->fieldBoxes()[fieldOf(QStringLiteral("报告时间："))];
                 setCtlHelpContext(last, ctlHelpContext(to));
+                QVERIFY(last->y() > to->y() + r->viewport()->height());
+            } else if (how == QLatin1String("enter boxes")) {
+                // A third box, numbered as the second, at the foot of the page; the first two at
+                // its top.
+                const QString tpl = templatePath();
+                const QString dan = QStringLiteral("dan");
+                for (const char *key : {"NAME", "TOP", "LEFT", "FONTNAME", "FONTSIZE", "WIDTH", "HEIGHT", "TabIndex"})
+                    QVERIFY(ini_write(dan, QLatin1String(key) + QLatin1Char('3'), ini_read(dan, QLatin1String(key) + QLatin1Char('2'), tpl), tpl));
+                QVERIFY(ini_write(dan, QStringLiteral("Count"), QStringLiteral("3"), tpl));
+                r->s_loadrpt();
+                QCOMPARE(r->boxes().size(), 3);
+                from = r->boxes()[0];
+                to = r->boxes()[1];
+                last = r->boxes()[2];
+                QCOMPARE(ctlHelpContext(last), ctlHelpContext(to));
+                from->move(from->x(), 4);
+                to->move(to->x(), from->y() + from->height() + 4);
+                last->move(last->x(), r->pageWidget()->height() - last->height() - 4);
                 QVERIFY(last->y() > to->y() + r->viewport()->height());
             } else {
                 to->move(to->x(), r->pageWidget()->height() - to->height() - 4);

@@ -177,6 +177,8 @@ private Q_SLOTS:
     void oneLineBoxList()
     {
         currentDocument().setModified(false);
+        // The operator comes to the box (the window's own activation put the focus there).
+        r->body(0)->setFocus();
         r->boxes()[0]->setFocus();
         QTRY_VERIFY(r->aids()->pickList()->isVisible());
         QCOMPARE(items(), (QStringList{QStringLiteral("未取活检"), QStringLiteral("已取活检，送病理检查"),

@@ -160,7 +160,7 @@ private Q_SLOTS:
         // Fresh: saving asks, and No writes nothing; a new report is refused.
         DialogSeam::queueAnswer(ID_NO);
         mdi->save_bg();
-        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("当前报告是一个新报告，尚未进行任何输入，仍然要保存吗?")});
+        QCOMPARE(DialogSeam::messages(), QStringList{reportdocs::examNamed(currentDocument()) + QStringLiteral("\n当前报告是一个新报告，尚未进行任何输入，仍然要保存吗?")});
         QCOMPARE(rows(), 0);
         DialogSeam::reset();
         mdi->new_bg();
@@ -201,7 +201,7 @@ private Q_SLOTS:
         body(cur, kFindings)->setText(QStringLiteral("改过的"));
         DialogSeam::queueAnswer(ID_CANCEL);
         mdi->new_bg();
-        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告已做过修改,是否保存?")});
+        QCOMPARE(DialogSeam::messages(), QStringList{reportdocs::examNamed(currentDocument()) + QStringLiteral("\n报告已做过修改,是否保存?")});
         QCOMPARE(currentDocument().id(), QStringLiteral("1"));
         QCOMPARE(body(cur, kFindings)->Text(), QStringLiteral("改过的"));
         DialogSeam::reset();
@@ -221,8 +221,9 @@ private Q_SLOTS:
         QVERIFY(leftover.open(QIODevice::WriteOnly));
         leftover.close();
         DialogSeam::queueAnswer(ID_NO);
+        const QString named = reportdocs::examNamed(currentDocument());
         mdi->new_bg();      // stills only: asks all the same
-        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告尚未保存,是否保存?")});
+        QCOMPARE(DialogSeam::messages(), QStringList{named + QStringLiteral("\n报告尚未保存,是否保存?")});
         QCOMPARE(currentDocument().id(), QStringLiteral("2"));
         QCOMPARE(counter(), QStringLiteral("2"));
         QVERIFY(!QFileInfo::exists(currentDocument().imageDir() + QStringLiteral("1.jpg")));
@@ -871,7 +872,7 @@ private Q_SLOTS:
         DialogSeam::queueAnswer(ID_CANCEL);
         QVERIFY(!mdi->close());                         // the close box asks; Cancel keeps the station
         QVERIFY(mdi->isVisible());
-        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告尚未保存,是否保存?")});
+        QCOMPARE(DialogSeam::messages(), QStringList{reportdocs::examNamed(currentDocument()) + QStringLiteral("\n报告尚未保存,是否保存?")});
         QCOMPARE(rows(), 0);
         DialogSeam::queueAnswer(ID_YES);
         DialogSeam::queueAnswer(ID_NO);
@@ -887,7 +888,7 @@ private Q_SLOTS:
         DialogSeam::queueAnswer(ID_CANCEL);
         w_pkvkey::instance()->exbt_exit->click();
         QVERIFY(mdi->isVisible());
-        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("报告尚未保存,是否保存?")});
+        QCOMPARE(DialogSeam::messages(), QStringList{reportdocs::examNamed(currentDocument()) + QStringLiteral("\n报告尚未保存,是否保存?")});
         QCOMPARE(rows(), 0);
         DialogSeam::queueAnswer(ID_YES);
         w_pkvkey::instance()->exbt_exit->click();

@@ -23,6 +23,7 @@
 #include "report/reportdocs.h"
 #include "report/annotations.h"
 #include "report/editor.h"
+#include "report/pagedescription.h"
 #include "report/pickaids.h"
 #include "report/w_rpt.h"
 
@@ -783,6 +784,72 @@ private slots:
         QVERIFY(panel->fieldText(QStringLiteral("姓名")).isEmpty());
         loadTemplate(cur, kStd);
         QCOMPARE(cur->fieldBoxes()[0]->text(), QString());
+        delete panel;
+    }
+
+    // A value wider than its box shows in a smaller font. Shortened to fit, it shows in the
+    // box's own font again; at a template switch the box takes the new template's font as its
+    // own, and a value still too wide shows smaller than that one: a record value (filled
+    // again by the switch) and a one-line box whose text both templates hold (left as it is).
+    void shrunkBoxFollowsItsOwnFont_data()
+    {
+        QTest::addColumn<bool>("field");
+        QTest::addColumn<bool>("switchTemplate");
+        QTest::addColumn<QString>("then");       // the value afterwards
+        QTest::addColumn<double>("own");         // the box's own size afterwards
+        QTest::addColumn<bool>("smaller");       // shown smaller than that
+        const QString wide = QStringLiteral("已取活检送病理检查胃窦活检三块待复查胃体黏膜充血水肿建议一月后复查胃镜"
+                                            "十二指肠球部黏膜光滑无溃疡幽门开闭良好建议随访");
+        for (bool field : {true, false}) {
+            const char *kind = field ? "record value" : "one-line box";
+            QTest::addRow("%s shortened", kind) << field << false << QStringLiteral("张三") << 10.5 << false;
+            QTest::addRow("%s, template switch", kind) << field << true << wide << 16.0 << true;
+            QTest::addRow("%s, template switch, shortened", kind) << field << true << QStringLiteral("张三") << 16.0 << false;
+        }
+    }
+    void shrunkBoxFollowsItsOwnFont()
+    {
+        QFETCH(bool, field);
+        QFETCH(bool, switchTemplate);
+        QFETCH(QString, then);
+        QFETCH(double, own);
+        QFETCH(bool, smaller);
+        const QString wide = QStringLiteral("已取活检送病理检查胃窦活检三块待复查胃体黏膜充血水肿建议一月后复查胃镜"
+                                            "十二指肠球部黏膜光滑无溃疡幽门开闭良好建议随访");
+        // The template's first one-line box holds the wide text; a copy of it shows that box
+        // and the 姓名 value in 16 points.
+        const QString endoscopy = QStringLiteral("内镜报告"), big = QStringLiteral("大字报告");
+        const QString path = st->path(QStringLiteral("rpt_template/") + endoscopy + QStringLiteral(".ini"));
+        const QString bigPath = st->path(QStringLiteral("rpt_template/") + big + QStringLiteral(".ini"));
+        QVERIFY(ini_write(QStringLiteral("dan"), QStringLiteral("NAME1"), wide, path));
+        QVERIFY(QFile::copy(path, bigPath));
+        QVERIFY(ini_write(QStringLiteral("lb_temp"), QStringLiteral("FONTSIZE1"), QStringLiteral("16"), bigPath));
+        QVERIFY(ini_write(QStringLiteral("dan"), QStringLiteral("FONTSIZE1"), QStringLiteral("16"), bigPath));
+
+        w_fieldwrite *panel = w_fieldwrite::instance();
+        loadTemplate(cur, endoscopy);
+        QCOMPARE(cur->fieldCaptions()[0]->text(), QStringLiteral("姓名："));
+        const auto box = [&] { return field ? cur->fieldBoxes()[0] : cur->boxes()[0]; };
+        const auto setValue = [&](const QString &text) {
+            if (field)
+                QVERIFY(panel->setFieldText(QStringLiteral("姓名"), text));
+            else
+                box()->setText(text);
+        };
+        QCOMPARE(pagedescription::boxFont(box()).pointSizeF(), 10.5);
+        setValue(wide);
+        QVERIFY(box()->font().pointSizeF() < 10.5);
+
+        if (switchTemplate)
+            loadTemplate(cur, big);
+        setValue(then);
+        QCOMPARE(box()->text(), then);
+        QCOMPARE(pagedescription::boxFont(box()).pointSizeF(), own);
+        const ReportPage page = cur->pageView()->shownPage();
+        QCOMPARE((field ? page.fieldValues.value(0) : page.dans.value(0)).font.pointSizeF(), own);
+        QCOMPARE(box()->font().pointSizeF() < own - 0.01, smaller);
+        if (!smaller)
+            QCOMPARE(box()->font(), pagedescription::boxFont(box()));
         delete panel;
     }
 };

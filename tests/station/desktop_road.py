@@ -749,6 +749,20 @@ class Road:
                 return found[0][0] + 30, y + 8
         return None
 
+    def quick_search(self, name):
+        """病历速查 shown, name typed into its value box, Enter: the examination opened."""
+        desk = self.desk
+        self.click(self.bar_button(225))          # 病历速查
+        x, y = desk.until(lambda: self.quick_value_box(desk.screen()), "the quick-search pane's value box")
+        desk.xdo('mousemove', x, y)
+        desk.xdo('click', 1)
+        desk.keys('ctrl+a')
+        # Typed once to let the program read the keys xdotool maps, then typed over.
+        desk.type(name)
+        desk.keys('ctrl+a')
+        desk.type(name)
+        desk.keys('Return')
+
     def tab_out_of_quick_search(self, name, shot, stored):
         """The steps the fault was met by: the current report's 报告样式 switched to the other
         template, the first row of the case browser opened and closed twice, the examination of
@@ -765,15 +779,7 @@ class Road:
         desk.until(lambda: not (set(desk.toplevels()) & drop), 'the 报告样式 list closed by its choice')
         for _ in range(2):
             self.open_and_close_stored(None)
-        self.click(self.bar_button(225))          # 病历速查
-        x, y = desk.until(lambda: self.quick_value_box(desk.screen()), "the quick-search pane's value box")
-        desk.xdo('mousemove', x, y)
-        desk.xdo('click', 1)
-        desk.keys('ctrl+a')
-        desk.type(name)
-        desk.keys('ctrl+a')
-        desk.type(name)
-        desk.keys('Return')
+        self.quick_search(name)
         desk.until(lambda: self.opened_tab_cross(desk.screen()), "the opened examination's tab")
         desk.until(lambda: self.page_on_screen(desk.screen(), (224, 224, 224)),
                    "the opened examination's page on the screen")
@@ -782,6 +788,32 @@ class Road:
         desk.type('TABBED')
         desk.keys('F7')
         self.answer_boxes(lambda n: stored(), 'the save of F7')
+        self.click(self.bar_button(225))          # the pane put away again
+
+    def question_over_opened_page(self, name):
+        """The opened examination's 年龄 typed into, 当前报告 clicked, then name searched in
+        病历速查 again: the question about the opened examination's edits stands over its
+        (grey) page, and 取消 (Esc) brings the current (white) page back."""
+        desk = self.desk
+        grey = (224, 224, 224)
+        left, top = desk.until(lambda: self.page_on_screen(desk.screen(), grey),
+                               "the opened examination's page on the screen")
+        fx, fy, fw = template_field(self.station, '内镜报告', '年龄')
+        desk.xdo('mousemove', left + fx + fw - 12, top + fy + 9)
+        desk.xdo('click', 1)
+        desk.type('Q')
+        self.click(self.tab(1))
+        desk.until(lambda: self.page_on_screen(desk.screen()), 'the current page in front')
+        self.quick_search(name)
+        box = desk.until(lambda: [w for w, t in desk.titles().items() if w not in self.known and not self.is_main(w, t)],
+                         'the question about the opened examination')[0]
+        self.known.add(box)
+        desk.until(lambda: self.page_on_screen(desk.screen('question.ppm'), grey),
+                   "the opened examination's page under its question")
+        desk.activate(box)
+        desk.keys('Escape')
+        desk.until(lambda: box not in desk.titles(), 'the question answered 取消')
+        desk.until(lambda: self.page_on_screen(desk.screen()), 'the current page in front again after 取消')
         self.click(self.bar_button(225))          # the pane put away again
 
     def type_into_opened_page(self, field, text):
@@ -1074,6 +1106,9 @@ def run(road):
         return at_top and os.path.isdir(exam_dir(station, second))
     road.hot_key('F6')
     road.answer_boxes(new_report_at_top, 'the new report at the top of its page')
+    # The keyboard is in the new page's first box, its focus drawn.
+    x, y = road.header_box('姓名')
+    desk.until(lambda: desk.screen()[y][x] == CYAN, 'the 姓名 box of the new report focused by F6 itself')
 
     print('the stored examination of %s: opened from the case browser, closed with its cross' % NAME)
     road.open_and_close_stored(number)
@@ -1105,6 +1140,9 @@ def run(road):
     road.type_into_opened_page('年龄', 'FRONT')
     road.answer_boxes(lambda n: 'FRONT' in ((read_columns(db, number, ['年龄']) or ('',))[0] or ''),
                       "the text typed into the opened page saved in examination %s" % number)
+
+    print('a question about the opened examination stands over its page; 取消 shows the current page again')
+    road.question_over_opened_page(NAME)
 
     print('quit: 退出')
     road.click(road.group_button(3450, 1410))

@@ -6,14 +6,18 @@
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "model/reportinfront.h"
+#include "model/reportlayout.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "records/w_fieldwrite.h"
+#include "report/reportdocs.h"
+#include "report/w_rpt.h"
 #include "templates/designer.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QTimer>
 #include <QtTest>
 
@@ -122,6 +126,55 @@ private Q_SLOTS:
         QVERIFY(mdi->cb_rptlist->findText(QStringLiteral("新模板")) >= 0);
         QVERIFY(currentDocument().modified());
         QVERIFY(!QFile::exists(ReportDesigner::parkingFile()));
+    }
+
+    // The designer adds a template while a stored examination of another template is in
+    // front: the current report is laid out again with its own template, and the stored one
+    // stays as it was, its template named by the list (which the new entry moved).
+    void templatesChangedWhileAStoredExaminationIsShown()
+    {
+        const QString endoscopy = QStringLiteral("内镜报告"), standard = QStringLiteral("标准图文报告");
+        QComboBox *list = mdi->cb_rptlist;
+        list->setCurrentIndex(list->findText(standard));
+        QVERIFY(w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("张三")));
+        QVERIFY(reportdocs::saveBg());
+        const QString id = currentDocument().id();
+        list->setCurrentIndex(list->findText(endoscopy));
+        QCOMPARE(currentDocument().templ(), endoscopy);
+
+        useDesigner("while [ ! -f go ]; do sleep 0.05; done\n"
+                    "cp rpt_template/内镜报告.ini rpt_template/新模板.ini\n"
+                    "printf '[bgsj]\\r\\nover=yes\\r\\n' > graphics.ini\n");
+        mdi->menu_rtpdsgn->trigger();
+        QVERIFY(designer->waiting());
+        QVERIFY(reportdocs::openStoredExam(storedExamRow(id)));
+        QVERIFY(reportInFront().opened());
+        QCOMPARE(openedDocument().templ(), standard);
+        w_rpt *opened = w_rpt::byTag(QStringLiteral("rpt_open"));
+        w_rpt *current = w_rpt::byTag(QStringLiteral("rpt_cur"));
+        QVERIFY(opened && current);
+        const auto captions = [](const w_rpt *r) {
+            QStringList out;
+            for (const QLabel *l : r->labels())
+                if (!l->isHidden())
+                    out << l->text();
+            return out;
+        };
+        const QStringList openedPage = captions(opened), currentPage = captions(current);
+        QVERIFY(openedPage != currentPage);
+
+        QFile go(st->path(QStringLiteral("go")));
+        QVERIFY(go.open(QIODevice::WriteOnly));
+        go.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!designer->waiting(), 20000);
+        QVERIFY(list->findText(QStringLiteral("新模板")) >= 0);
+        QVERIFY(reportInFront().opened());
+        QCOMPARE(openedDocument().templ(), standard);
+        QCOMPARE(captions(opened), openedPage);
+        QCOMPARE(appState().g_layout_path, savedLayoutPath(openedDocument().dir(), standard));
+        QCOMPARE(list->currentText(), standard);
+        QCOMPARE(currentDocument().templ(), endoscopy);
+        QCOMPARE(captions(current), currentPage);
     }
 
     // A designer that ends without answering stops the poll; nothing else changes.

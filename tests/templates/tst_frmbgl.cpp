@@ -1,6 +1,7 @@
 // The template manager: what sequences of adds, deletes, drags, label edits, part edits and
 // saves leave in the class index and the part files; its questions; new classes; reading the
 // report's bodies; help; closing.
+#include "common/leavingdata.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
@@ -16,6 +17,8 @@
 #include "model/templatestore.h"
 #include "templates/templatetree.h"
 
+#include <QClipboard>
+#include <QMenu>
 #include <QPointer>
 #include <QLineEdit>
 #include <QListWidget>
@@ -273,6 +276,31 @@ private slots:
         m->exbt_exit->click();
         QVERIFY(!m->isVisible());
         QVERIFY(DialogSeam::asked().isEmpty());
+    }
+
+    // The text menu's 粘贴 with a clipboard whose owner answers the menu's format query and one
+    // more, then is gone: the paste reads the text in one look and it lands; with the owner
+    // gone before the paste, nothing is read and the selection stays.
+    void menuPasteLooksOnce()
+    {
+        frmbgl *m = openManager({"K 0|模板|0.rtf", "K 1|甲|1.rtf"});
+        m->tvMain_NodeClick(find(m, QStringLiteral("甲")));
+        m->rchsj->setText(QStringLiteral("一二三"));
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        for (const bool leaves : {false, true}) {
+            m->rchsj->setSelStart(1);
+            m->rchsj->setSelLength(1);
+            auto *data = new LeavingData(2);
+            QApplication::clipboard()->setMimeData(data);
+            QTest::mouseClick(m->rchsj->viewport(), Qt::RightButton);
+            QTRY_VERIFY(m->m_mo->isVisible());
+            QVERIFY(m->m_paste->isEnabled());
+            m->m_mo->close();
+            if (leaves)
+                data->leave();
+            m->m_paste->trigger();
+        }
+        QCOMPARE(m->rchsj->Text(), QStringLiteral("一贴入三"));
     }
 
     void deleteCancelKeepsEverything()

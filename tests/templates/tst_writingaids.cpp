@@ -1,5 +1,6 @@
 // The writing aids around the template pane: the selector's composition and options, the
 // cardiac calculator's arithmetic and lines, and the report text menu's commands.
+#include "common/leavingdata.h"
 #include "common/stationfixture.h"
 #include "model/appstate.h"
 #include "platform/db.h"
@@ -359,6 +360,27 @@ private slots:
         pane.mnuTxt->menu_copy->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("粘"));
         QCOMPARE(body(0)->Text(), QStringLiteral("零"));
+    }
+
+    // The owner of the clipboard answers one format query, then is gone: the paste reads the
+    // text in one look and it lands; with the owner gone before the paste, nothing is read and
+    // the selection stays.
+    void menuPasteLooksOnce()
+    {
+        frmBook pane;
+        body(1)->setText(QStringLiteral("一二三"));
+        editorHooks().textMenu(report, 1, QPoint(10, 10), false, true);
+        pane.mnuTxt->close();
+        for (const bool leaves : {false, true}) {
+            body(1)->setSelStart(1);
+            body(1)->setSelLength(1);
+            auto *data = new LeavingData(1);
+            QApplication::clipboard()->setMimeData(data);
+            if (leaves)
+                data->leave();
+            pane.mnuTxt->menu_paste->trigger();
+        }
+        QCOMPARE(body(1)->Text(), QStringLiteral("一贴入三"));
     }
 
     void externalTexts()

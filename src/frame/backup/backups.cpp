@@ -1,5 +1,6 @@
 #include "frame/backup/backups.h"
 
+#include "model/examfolder.h"
 #include "platform/dbbackup.h"
 #include "platform/log.h"
 #include "platform/savefile.h"
@@ -15,10 +16,16 @@ QString dailyCopyPath(const QString &appDir, const QDate &day)
     return appDir + QStringLiteral("save365/") + QString::number(day.day()) + QStringLiteral(".mdb");
 }
 
-bool removeDailyCopyLeftovers(const QString &appDir)
+bool removeDailyCopyLeftovers(const QString &appDir, QString *refused)
 {
+    const QString folder = appDir + QStringLiteral("save365");
+    const QString outside = examfolder::refusal(folder, QStringLiteral("启动时没有清除其中中断的每日备份留下的副本，它们原样留在那里"));
+    if (refused)
+        *refused = outside;
+    if (!outside.isEmpty())
+        return false;
     // Only the day copies' names (dailyCopyPath: 1.mdb … 31.mdb).
-    return db_remove_backup_leftovers(appDir + QStringLiteral("save365"), QStringLiteral("(?:[1-9]|[12][0-9]|3[01])\\.mdb"));
+    return db_remove_backup_leftovers(folder, QStringLiteral("(?:[1-9]|[12][0-9]|3[01])\\.mdb"));
 }
 
 QStringList listBackups(const QString &saveDir)

@@ -13,8 +13,9 @@ QString dailyCopyPath(const QString &appDir, const QDate &day);
 // Removes what daily copies cut short left in <appDir>save365/ (the hidden copy written aside
 // and its journal, never renamed into place) and nothing else. Only while no copy runs: at the
 // start, when no other program runs on the station folder. False when one could not be
-// removed (it is logged).
-bool removeDailyCopyLeftovers(const QString &appDir);
+// removed (it is logged), or save365/ leads out of the station folder: nothing there is
+// touched and *refused says so.
+bool removeDailyCopyLeftovers(const QString &appDir, QString *refused = nullptr);
 
 // The backups in saveDir (*.mdb), each as its file name without ".mdb", in name order. A
 // missing folder lists none.

@@ -23,8 +23,6 @@ namespace backup {
 
 namespace {
 
-const QString kNotice = QStringLiteral("注意:");
-
 void endRun()
 {
     lock_system_keys(false);
@@ -33,6 +31,31 @@ void endRun()
     if (W_MDI *mdi = W_MDI::existing())
         mdi->hide();
     QCoreApplication::exit(0);
+}
+
+// The questions of settleBeforeLeaving, each over the page of its examination.
+bool settleBoth(bool *discard)
+{
+    ExamDocument &cur = currentDocument();
+    // The opened examination's edits are asked about, not dropped silently.
+    if (!cases::settleOpenedEdits())
+        return false;
+
+    // The current examination's own folder tells whether it holds stills: the image list may
+    // be showing the opened examination's.
+    const bool stills = !ImageStore(cur.imageDir()).stills().isEmpty();
+    const bool unsaved = cur.savedOnce() ? cur.modified() : (cur.modified() || stills);
+    if (!unsaved)
+        return true;
+    const QString question = cur.savedOnce() ? QStringLiteral("报告已做过修改,是否保存?")
+                                             : QStringLiteral("报告尚未保存,是否保存?");
+    const int answer = reportdocs::askAbout(cur, question, MB_YESNOCANCEL);
+    if (answer == ID_CANCEL)
+        return false;
+    if (answer == ID_YES)
+        return reportdocs::saveCurrentExam();
+    *discard = !cur.savedOnce();
+    return true;
 }
 
 } // namespace
@@ -59,26 +82,11 @@ void endProcess()
 bool settleBeforeLeaving(bool *discard)
 {
     *discard = false;
-    ExamDocument &cur = currentDocument();
-    // The opened examination's edits are asked about, not dropped silently.
-    if (!cases::settleOpenedEdits())
-        return false;
-
-    // The current examination's own folder tells whether it holds stills: the image list may
-    // be showing the opened examination's.
-    const bool stills = !ImageStore(cur.imageDir()).stills().isEmpty();
-    const bool unsaved = cur.savedOnce() ? cur.modified() : (cur.modified() || stills);
-    if (!unsaved)
-        return true;
-    const QString question = cur.savedOnce() ? QStringLiteral("报告已做过修改,是否保存?")
-                                             : QStringLiteral("报告尚未保存,是否保存?");
-    const int answer = msgbox(question, MB_YESNOCANCEL, MB_QUESTION, kNotice);
-    if (answer == ID_CANCEL)
-        return false;
-    if (answer == ID_YES)
-        return reportdocs::saveCurrentExam();
-    *discard = !cur.savedOnce();
-    return true;
+    const reportdocs::ShownPage shown;
+    const bool settled = settleBoth(discard);
+    if (!settled)
+        shown.restore();
+    return settled;
 }
 
 void quit_kv()
@@ -86,13 +94,17 @@ void quit_kv()
     if (StationBusy::active())
         return;
     const StationBusy busy;
+    // Each question shows the page it asks about; a quit given up shows what was shown.
+    const reportdocs::ShownPage shown;
     bool discard = false;
     if (!settleBeforeLeaving(&discard))
         return;
     const int confirm = msgbox(QStringLiteral("确认是否退出？\r\r退出系统，请点击 【是】"), MB_YESNO, MB_QUESTION,
                                QStringLiteral("退出："));
-    if (confirm != ID_YES)
+    if (confirm != ID_YES) {
+        shown.restore();
         return;
+    }
     // Stills of a declined examination must not reach the patient who takes its number next.
     if (discard)
         reportdocs::discardCurrentExam();

@@ -1,5 +1,6 @@
 #include "frame/mainwindow/dockhost.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QEvent>
 #include <QGuiApplication>
@@ -106,6 +107,11 @@ void DockHost::arrange()
 
 bool DockHost::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Hide) {
+        auto *d = qobject_cast<QDockWidget *>(watched);
+        if (d && d->isAncestorOf(QApplication::focusWidget()))
+            Q_EMIT focusedPanelHiding(d);
+    }
     // Only a resize made while the operator holds the mouse on a separator counts; the
     // layout's own resizes (window maximised, panels shown) must not overwrite the setting.
     if (event->type() == QEvent::Resize && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {

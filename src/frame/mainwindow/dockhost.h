@@ -35,6 +35,9 @@ public:
 Q_SIGNALS:
     // The operator dragged a panel's edge; carries the resized dock.
     void panelResized(QDockWidget *dock);
+    // A panel that holds the keyboard focus is being hidden: a slot may put the focus
+    // elsewhere, before the window system gives it to the next widget of the window.
+    void focusedPanelHiding(QDockWidget *dock);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

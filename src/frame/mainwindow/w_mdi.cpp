@@ -31,6 +31,7 @@
 #include "records/w_fieldwrite.h"
 #include "report/reportdocs.h"
 #include "printing/reportprint.h"
+#include "report/editor.h"
 #include "report/w_rpt.h"
 #include "templates/frmbook.h"
 #include "patients/w_yuyue.h"
@@ -117,6 +118,9 @@ W_MDI::W_MDI()
     dock = new DockHost(this);
     dock->setObjectName(QStringLiteral("dock"));
     connect(dock, &DockHost::panelResized, this, &W_MDI::dock_PanelResize);
+    // Qt would give the keyboard to the next widget of the window, wherever it lies: it goes
+    // into the page in front instead, where the operator looks.
+    connect(dock, &DockHost::focusedPanelHiding, this, [this] { keyboardToReportInFront(); });
     // Which report is in front is recorded once (model/reportinfront); whatever shows it
     // follows that record, and a report window that comes forward any other way becomes it.
     connect(&reportInFront(), &ReportInFront::changed, this, &W_MDI::followReportInFront);
@@ -532,7 +536,7 @@ w_rpt *W_MDI::placeReportInFront()
 void W_MDI::followReportInFront()
 {
     const bool opened = reportInFront().opened();
-    w_rpt *report = placeReportInFront();
+    placeReportInFront();
     useLayoutOfShownReport(opened);
     (opened ? op_open : op_now)->setChecked(true);
     reportdocs::listShowsTemplateInFront();
@@ -549,8 +553,15 @@ void W_MDI::followReportInFront()
         w_fieldwrite::instance()->show();
     }
     w_imglist::instance()->CreateThumbs(reportInFront().document().imageDir());
-    if (!captureVisible())
-        report->setFocus();
+    keyboardToReportInFront();
+}
+
+void W_MDI::keyboardToReportInFront()
+{
+    if (captureVisible())
+        return;
+    if (w_rpt *report = activeReport())
+        report->editor()->takeKeyboard(false);
 }
 
 void W_MDI::subWindowActivated(QMdiSubWindow *sub)
@@ -581,8 +592,8 @@ void W_MDI::LoadNewDoc(const QString &tag)
     const bool opened = tag == QLatin1String("rpt_open");
     if (reportInFront().opened() != opened)
         reportInFront().setOpened(opened);
-    w_rpt *report = placeReportInFront();
-    report->setFocus();
+    placeReportInFront();
+    keyboardToReportInFront();
 }
 
 void W_MDI::sel_rpt(const QString &name)

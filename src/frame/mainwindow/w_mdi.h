@@ -53,6 +53,9 @@ public:
     // shown, the other hidden), 当前的报告/打开的报告, the tab strip, 报告样式, the layout
     // in use, the patient panel and the stills.
     void followReportInFront();
+    // The keyboard into a box of the page in front that the page shows (report/editor
+    // takeKeyboard); nothing while the live video is in front.
+    void keyboardToReportInFront();
     void sel_rpt(const QString &name) override;
     void new_bg();
     void save_bg();
@@ -83,7 +86,7 @@ public:
 
     // The active capture window, reached only through these calls; each does nothing while
     // the station has no capture window.
-    bool captureVisible() const;
+    bool captureVisible() const override;
     void setCaptureVisible(bool visible) override;
     QWidget *shellWidget() const override { return const_cast<W_MDI *>(this); }
     void captureCapImage();

@@ -12,6 +12,7 @@
 #include "images/w_imglist.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/examfolder.h"
 #include "model/imagestore.h"
 #include "platform/clock.h"
 #include "platform/db.h"
@@ -77,7 +78,27 @@ bool MainLoad::fail(const QString &what)
     msgbox(QStringLiteral("工作站无法启动：%1\n工作站文件夹：%2\n程序将退出。")
                .arg(what, QDir::toNativeSeparators(appState().g_app_dir)),
            MB_OK, MB_CRITICAL, m_mdi->windowTitle());
+    sayOutside();
     return false;
+}
+
+// A recovery of the start refused a folder that a link takes out of the station folder (it
+// renames, rebuilds and removes files only where they are the station's own): kept to be said
+// once, with every other.
+void MainLoad::refuseOutside(const QString &refused)
+{
+    if (!refused.isEmpty() && !m_outside.contains(refused))
+        m_outside << refused;
+}
+
+void MainLoad::sayOutside()
+{
+    if (m_outside.isEmpty())
+        return;
+    msgbox(QStringLiteral("启动时以下文件夹没有处理，它们不在工作站文件夹之内：\n\n") + m_outside.join(QStringLiteral("。\n\n"))
+               + QStringLiteral("。"),
+           MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
+    m_outside.clear();
 }
 
 // Step "reset": nothing saved in this run yet; fields are being loaded.
@@ -139,6 +160,7 @@ bool MainLoad::makeMonthFolders()
 void MainLoad::finishInterruptedSave()
 {
     const examsave::Recovery recovered = examsave::finishInterrupted();
+    refuseOutside(recovered.refused);
     if (!recovered.blocked.isEmpty())
         msgbox(QStringLiteral("保存记录文件 %1 是一个文件夹，无法写入：它移走或改名之前，检查都无法保存。").arg(recovered.blocked),
                MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"));
@@ -187,20 +209,26 @@ void MainLoad::prepareExamFolder()
     makeFolder(appPath(QStringLiteral("save365")));
     // A daily copy that a kill cut short at the last quit; no copy runs now (one program per
     // station folder).
-    backup::removeDailyCopyLeftovers(appState().g_app_dir);
+    QString refused;
+    backup::removeDailyCopyLeftovers(appState().g_app_dir, &refused);
+    refuseOutside(refused);
     // Files a save staged here that no journal names are nobody's (a journal names every
     // folder a save stages in, and the start has swept those).
     examsave::removeUncoveredStagedFiles(cur.dir());
-    if (QDir(cur.imageDir()).exists())                   // stills left by an earlier run
+    if (QDir(cur.imageDir()).exists()) {                 // stills left by an earlier run
         // A capture or re-encode that a kill cut short is finished or its leftovers removed
         // before the list counts the folder.
-        ImageStore(cur.imageDir()).finishInterrupted();
-    else
+        ImageStore(cur.imageDir()).finishInterrupted(&refused);
+        refuseOutside(refused);
+    } else {
         makeFolder(cur.imageDir());
+    }
+    refuseOutside(precapture::removeCaptureLeftovers());
     takeUpNotedRecording();
     takeUpLeftovers();
     w_imglist::instance()->CreateThumbs(cur.imageDir());   // also empty: the stills' folder
     makeFolder(cur.dir() + QStringLiteral("avi"));
+    sayOutside();
 
     cur.setSavedOnce(false);
     cur.setModified(false);
@@ -215,6 +243,7 @@ void MainLoad::takeUpLeftovers()
 {
     ExamDocument &cur = currentDocument();
     const cliprecorder::Recovered recovered = cliprecorder::recoverRecordings(cliprecorder::clipFolder(cur));
+    refuseOutside(recovered.refused);
     const precapture::Leftovers left = precapture::leftoversOf(cur.dir());
     if (left.empty())
         return;
@@ -258,10 +287,13 @@ void MainLoad::takeUpNotedRecording()
     const QString avi = QFileInfo(part).absolutePath() + QLatin1Char('/');
     const QString examDir = QFileInfo(QFileInfo(part).absolutePath()).absolutePath() + QLatin1Char('/');
     const QString examId = QFileInfo(QFileInfo(part).absolutePath()).dir().dirName();
-    const bool elsewhere = !part.isEmpty() && QFileInfo(part).isFile() && examsave::isExamFolder(examDir, QString())
+    // One a link takes out of the station folder is refused by the recovery, and said.
+    const bool elsewhere = !part.isEmpty() && QFileInfo(part).isFile()
+                           && (examsave::isExamFolder(examDir, QString()) || !examfolder::inStation(avi))
                            && resolvedPath(examDir) != resolvedPath(currentDocument().dir());
-    if (elsewhere) {
-        const cliprecorder::Recovered r = cliprecorder::recoverRecordings(avi);
+    const cliprecorder::Recovered r = elsewhere ? cliprecorder::recoverRecordings(avi) : cliprecorder::Recovered();
+    refuseOutside(r.refused);
+    if (elsewhere && r.refused.isEmpty()) {
         QString what;
         precapture::Leftovers left;
         if (!r.repaired.isEmpty()) {

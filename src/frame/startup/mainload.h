@@ -5,6 +5,7 @@
 // folder, the current report, the docked panels, the tab bar, the settings, the keys and the
 // foot switch.
 #include <QString>
+#include <QStringList>
 
 class W_MDI;
 
@@ -38,8 +39,12 @@ private:
     void applySettings();
     void startInput();
 
+    void refuseOutside(const QString &refused);
+    void sayOutside();
+
     W_MDI *m_mdi;
     bool m_keptStills = false;   // the operator kept stills an unsaved examination left
+    QStringList m_outside;       // the folders the start's recoveries left alone, links out of the station folder
 };
 
 } // namespace startup

@@ -63,8 +63,9 @@ bool w_qidong::Form_Load()
     frame::connectStationWindows();
     // Designed places come from larger screens: each window is kept on this one as it shows.
     screenfit::watchShownWindows();
-    // Qt 6.4 ends the program on a paste of data without a format into a text box.
-    textpaste::guardEmptyPastes();
+    // A text box pastes from a copy of the clipboard, never the live one (Qt 6.4 ends the
+    // program when the clipboard's owner leaves half-way through a paste).
+    textpaste::guardPastes();
     AppState &s = appState();
     const QString splashPicture = appPath(QStringLiteral("s.q"));
 

@@ -1,0 +1,66 @@
+#pragma once
+// A virtual X screen with a window manager (Xvfb -displayfd, openbox), for a test that must see
+// what a station window shows on a real display: there a window is drawn only once the window
+// manager has framed and mapped it, which the offscreen platform never waits for.
+#include <QProcess>
+#include <QDeadlineTimer>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QTest>
+
+class XDesktop {
+public:
+    // Empty when it runs; else why not (Xvfb or openbox missing: the caller skips).
+    QString start(const QString &size = QStringLiteral("1366x768x24"))
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+        if (xvfb.isEmpty() || openbox.isEmpty() || xprop.isEmpty())
+            return QStringLiteral("Xvfb, openbox or xprop is not installed");
+        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), size, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_server.waitForStarted())
+            return QStringLiteral("Xvfb did not start");
+        QDeadlineTimer deadline(30000);
+        while (!m_server.canReadLine() && m_server.state() == QProcess::Running && !deadline.hasExpired())
+            m_server.waitForReadyRead(100);
+        if (!m_server.canReadLine())
+            return QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(m_server.readLine().trimmed()));
+        m_wm.setProcessEnvironment(m_env);
+        m_wm.start(openbox, {});
+        if (!m_wm.waitForStarted())
+            return QStringLiteral("openbox did not start");
+        // Running once it names itself on the root window.
+        while (!deadline.hasExpired()) {
+            QProcess probe;
+            probe.setProcessEnvironment(m_env);
+            probe.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            if (probe.waitForFinished(10000) && probe.readAllStandardOutput().contains("window id"))
+                return QString();
+            QTest::qWait(50);
+        }
+        return QStringLiteral("openbox did not take the screen");
+    }
+    ~XDesktop()
+    {
+        for (QProcess *p : {&m_wm, &m_server}) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            p->terminate();
+            if (!p->waitForFinished(10000)) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    }
+    // The environment of a program on this screen.
+    QProcessEnvironment environment() const { return m_env; }
+
+private:
+    QProcess m_server, m_wm;
+    QProcessEnvironment m_env;
+};

@@ -1,0 +1,275 @@
+// A question about one examination is asked with that examination's page in front and names
+// its patient (姓名 and 标识号): opening another stored examination from 病历速查 and 病历管理
+// while the opened one holds edits and the current one is shown, 退出 with both changed, and
+// 新建 from the opened page. Each answer keeps its effect; what stands in front after it is
+// the examination the operator was going to, or, when nothing goes on, the page shown before.
+#include "cases/openexam.h"
+#include "cases/w_kuaisu.h"
+#include "cases/w_manage.h"
+#include "common/openstored.h"
+#include "common/stationfixture.h"
+#include "frame/backup/quit.h"
+#include "frame/input/stationinput.h"
+#include "frame/mainwindow/dockhost.h"
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/tabbar/w_pkvkey.h"
+#include "model/appstate.h"
+#include "model/examdocument.h"
+#include "model/reportinfront.h"
+#include "platform/dialogs.h"
+#include "platform/rtf/richtextbox.h"
+#include "records/w_fieldwrite.h"
+#include "report/reportdocs.h"
+#include "report/w_rpt.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+
+using reportdocs::docHooks;
+
+namespace {
+const QString kChanged = QStringLiteral("报告已做过修改,是否保存?");
+const QString kUnsaved = QStringLiteral("报告尚未保存,是否保存?");
+const QString kConfirm = QStringLiteral("确认是否退出？\r\r退出系统，请点击 【是】");
+const QStringList kNames{QStringLiteral("张三丰"), QStringLiteral("李四")};
+
+// What the operator saw when a question came: its text and the examination whose page was
+// in front (its number; empty when no report page was shown).
+struct Seen {
+    QString text;
+    QString pageOf;
+};
+
+QString pageInFront(W_MDI *mdi)
+{
+    QMdiSubWindow *active = mdi->mdiArea()->activeSubWindow();
+    auto *report = active && active->isVisible() ? qobject_cast<w_rpt *>(active->widget()) : nullptr;
+    return report && report->isVisible() ? report->examination().id() : QString();
+}
+
+RichTextBox *firstBody(w_rpt *r)
+{
+    for (RichTextBox *b : r->bodies())
+        if (!b->isHidden())
+            return b;
+    return nullptr;
+}
+} // namespace
+
+class TestExamQuestions : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StationFixture> st;
+    W_MDI *mdi = nullptr;
+    w_pkvkey *bar = nullptr;
+    QStringList ids;          // the stored examinations of kNames
+    QVector<Seen> seen;
+
+    // Records what is in front at each of the next n questions.
+    void watchQuestions(int n)
+    {
+        if (n <= 0)
+            return;
+        DialogSeam::whileNextAsked([this, n] {
+            seen.append({DialogSeam::asked().last().text, pageInFront(mdi)});
+            watchQuestions(n - 1);
+        });
+    }
+    // The examinations whose saved report files hold text.
+    QSet<QString> savedHolding(const QString &text) const
+    {
+        QSet<QString> found;
+        QDirIterator it(st->dir(), {QStringLiteral("*.rtf")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            if (QFileInfo(path).dir().dirName().toLongLong() && f.open(QIODevice::ReadOnly) && f.readAll().contains(text.toLatin1()))
+                found << QFileInfo(path).dir().dirName();
+        }
+        return found;
+    }
+    // The first stored examination opened and a body of it changed, then the current one
+    // changed and brought to the front with 当前报告.
+    void openedAndCurrentChanged()
+    {
+        QVERIFY(cases::openExamination(storedExamRow(ids[0]), QString()));
+        QVERIFY(reportInFront().opened());
+        firstBody(w_rpt::byTag(QStringLiteral("rpt_open")))->setText(QStringLiteral("OPENEDEDIT"));
+        QVERIFY(cases::openedHasUnsavedEdits());
+        bar->dangqianbg();
+        QVERIFY(!reportInFront().opened());
+        firstBody(w_rpt::byTag(QStringLiteral("rpt_cur")))->setText(QStringLiteral("CURRENTEDIT"));
+        QCOMPARE(pageInFront(mdi), currentDocument().id());
+    }
+    static QString naming(const QString &name, const QString &id)
+    {
+        return QStringLiteral("病人：%1　标识号：%2").arg(name, id);
+    }
+    // The question's text is the system's sentence on a line of its own, below the patient.
+    static void verifyQuestion(const QString &text, const QString &sentence, const QString &name, const QString &id)
+    {
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(sentence), qPrintable(text));
+        QVERIFY2(lines.first() == naming(name, id), qPrintable(text));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        mdi = startStation(st);
+        bar = w_pkvkey::existing();
+        QVERIFY(mdi && bar);
+        appState().g_right_modify_report = true;
+        docHooks().printReport = [](const ReportPage &) { return PrintOutcome{true, {}, {}}; };
+        docHooks().networkReport = [](const ReportPage &, const ExamDocument &) {};
+        backup::quitHooks() = backup::QuitHooks();
+        backup::quitHooks().endProcess = [] {};
+        mdi->show();
+        QVERIFY(QTest::qWaitForWindowActive(mdi));
+        seen.clear();
+        ids = storeExaminations(mdi, kNames);
+        QCOMPARE(ids.size(), kNames.size());
+        DialogSeam::reset();
+    }
+    void cleanup()
+    {
+        unloadStation();
+        docHooks() = reportdocs::DocHooks();
+        backup::quitHooks() = backup::QuitHooks();
+        st.reset();
+    }
+
+    // The second stored examination opened from either list while the first holds edits and
+    // the current page is shown: the question stands over the first one's page and names it.
+    void openingAnotherAsksOverTheEditedOne_data()
+    {
+        QTest::addColumn<bool>("fromBrowser");
+        QTest::addColumn<int>("answer");
+        for (bool browser : {false, true})
+            for (int answer : {int(ID_YES), int(ID_NO), int(ID_CANCEL)})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(browser ? "病历管理" : "病历速查",
+                                                                     answer == ID_YES ? "是" : answer == ID_NO ? "否" : "取消")))
+                    << browser << answer;
+    }
+    void openingAnotherAsksOverTheEditedOne()
+    {
+        QFETCH(bool, fromBrowser);
+        QFETCH(int, answer);
+        openedAndCurrentChanged();
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(answer);
+        watchQuestions(1);
+        if (fromBrowser)
+            QVERIFY(openFromCaseBrowser(ids[1]));
+        else
+            openFromQuickSearch(mdi, kNames[1]);
+        QCOMPARE(seen.size(), 1);
+        verifyQuestion(seen[0].text, kChanged, kNames[0], ids[0]);
+        QCOMPARE(seen[0].pageOf, ids[0]);
+
+        // The answers keep their effects; the current examination is never saved by them.
+        QCOMPARE(savedHolding(QStringLiteral("OPENEDEDIT")),
+                 answer == ID_YES ? QSet<QString>{ids[0]} : QSet<QString>{});
+        QVERIFY(savedHolding(QStringLiteral("CURRENTEDIT")).isEmpty());
+        if (answer == ID_CANCEL) {
+            // Nothing opened: the current page is shown again, the first one still open, edited.
+            QVERIFY(!reportInFront().opened());
+            QCOMPARE(pageInFront(mdi), currentDocument().id());
+            QCOMPARE(openedDocument().id(), ids[0]);
+            QVERIFY(cases::openedHasUnsavedEdits());
+        } else {
+            QVERIFY(reportInFront().opened());
+            QCOMPARE(pageInFront(mdi), ids[1]);
+        }
+    }
+
+    // 退出 with both examinations changed and the current one shown: each question over its
+    // own page; a quit given up shows the current page again, as it was.
+    void quitAsksEachOverItsPage_data()
+    {
+        QTest::addColumn<QVector<int>>("answers");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("openedSaved");
+        QTest::addColumn<bool>("currentSaved");
+        QTest::newRow("取消 the first") << QVector<int>{ID_CANCEL} << 1 << false << false;
+        QTest::newRow("是, 取消 the second") << QVector<int>{ID_YES, ID_CANCEL} << 2 << true << false;
+        QTest::newRow("否, 是, stay") << QVector<int>{ID_NO, ID_YES, ID_NO} << 3 << false << true;
+        QTest::newRow("是, 是, leave") << QVector<int>{ID_YES, ID_YES, ID_YES} << 3 << true << true;
+    }
+    void quitAsksEachOverItsPage()
+    {
+        QFETCH(QVector<int>, answers);
+        QFETCH(int, questions);
+        QFETCH(bool, openedSaved);
+        QFETCH(bool, currentSaved);
+        openedAndCurrentChanged();
+        const QString current = currentDocument().id();
+        DialogSeam::reset();
+        for (int a : answers)
+            DialogSeam::queueAnswer(a);
+        watchQuestions(questions);
+        bar->exbt_exit->click();
+        QCOMPARE(seen.size(), questions);
+        verifyQuestion(seen[0].text, kChanged, kNames[0], ids[0]);
+        QCOMPARE(seen[0].pageOf, ids[0]);
+        if (questions > 1) {
+            verifyQuestion(seen[1].text, kUnsaved, QStringLiteral("（未填姓名）"), current);
+            QCOMPARE(seen[1].pageOf, current);
+        }
+        if (questions > 2)
+            QCOMPARE(seen[2].text, kConfirm);
+        QCOMPARE(savedHolding(QStringLiteral("OPENEDEDIT")), openedSaved ? QSet<QString>{ids[0]} : QSet<QString>{});
+        QCOMPARE(savedHolding(QStringLiteral("CURRENTEDIT")), currentSaved ? QSet<QString>{current} : QSet<QString>{});
+        if (answers.last() != ID_YES) {
+            QVERIFY(!reportInFront().opened());
+            QCOMPARE(pageInFront(mdi), currentDocument().id());
+            QVERIFY(reportInFront().openedExamOpen());
+        }
+    }
+
+    // 新建 and F6 with the opened page shown: asked over the current page, naming it; the live
+    // video a question took away comes back after it.
+    void newAsksOverTheCurrentPage_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<bool>("video");
+        QTest::newRow("新建") << false << false;
+        QTest::newRow("F6") << true << false;
+        QTest::newRow("F6 over the live video") << true << true;
+    }
+    void newAsksOverTheCurrentPage()
+    {
+        QFETCH(bool, byKey);
+        QFETCH(bool, video);
+        w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("王五"));
+        const QString current = currentDocument().id();
+        if (video) {
+            mdi->setCaptureVisible(true);
+            if (!mdi->captureVisible())
+                QSKIP("no capture window on this station");
+        } else {
+            QVERIFY(reportdocs::openStoredExam(storedExamRow(ids[0])));
+        }
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(ID_CANCEL);
+        watchQuestions(1);
+        if (byKey)
+            StationInput::instance()->keyPressed(QStringLiteral("F6"), false);
+        else
+            mdi->new_bg();
+        QCOMPARE(seen.size(), 1);
+        verifyQuestion(seen[0].text, kUnsaved, QStringLiteral("王五"), current);
+        QCOMPARE(seen[0].pageOf, current);
+        QCOMPARE(currentDocument().id(), current);
+        QCOMPARE(mdi->captureVisible(), video);
+    }
+};
+
+QTEST_MAIN(TestExamQuestions)
+#include "tst_examquestions.moc"

@@ -1,0 +1,344 @@
+// Pastes on a real X server whose clipboard or selection another program owns, as the programs
+// do that an operator copies from, well or badly: one that serves, one that leaves after
+// answering the format query, one that refuses, one that never answers, one that offers
+// nothing, one that leaves at the data request, one that offers only a picture, and one that
+// leaves while the box's menu is open. Every kind of multi-line box, every way to paste: the
+// box stays alive, gets what was there and nothing else, and a paste under an owner that never
+// answers returns. The test starts its own Xvfb (skipped where there is none) and is its own
+// selection owner (`tst_xpaste --own ...`).
+#include "platform/textpaste.h"
+#include "textboxes.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <csignal>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// ---- The selection owner ----------------------------------------------------------------------
+// tst_xpaste --own clipboard|primary MODE [TYPE=TEXT | TYPE=@FILE ...]
+//   serve     offers each TYPE and answers it      empty     offers nothing
+//   refuse    offers the TYPEs, answers none        hang      answers no request at all
+//   exit1     answers the format query, then exits  exitdata  exits at the first data request
+// Prints "owned" once it owns the selection; ends when another program takes it.
+int ownSelection(int argc, char **argv)
+{
+    if (argc < 4)
+        return 2;
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return 3;
+    const QByteArray mode = argv[3];
+    struct Offer {
+        Atom type;
+        QByteArray bytes;
+    };
+    std::vector<Offer> offers;
+    for (int i = 4; i < argc; ++i) {
+        const QByteArray arg = argv[i];
+        const qsizetype eq = arg.indexOf('=');
+        if (eq < 0)
+            return 2;
+        QByteArray value = arg.mid(eq + 1);
+        if (value.startsWith('@')) {
+            QFile f(QString::fromLocal8Bit(value.mid(1)));
+            if (!f.open(QIODevice::ReadOnly))
+                return 2;
+            value = f.readAll();
+        }
+        offers.push_back({XInternAtom(d, arg.left(eq).constData(), False), value});
+    }
+    const Atom selection = qstrcmp(argv[2], "primary") == 0 ? XA_PRIMARY : XInternAtom(d, "CLIPBOARD", False);
+    const Atom targets = XInternAtom(d, "TARGETS", False);
+    const Atom timestamp = XInternAtom(d, "TIMESTAMP", False);
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    // Ownership takes a server time: the time of a property change of our own.
+    XSelectInput(d, w, PropertyChangeMask);
+    XChangeProperty(d, w, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent e;
+    do
+        XNextEvent(d, &e);
+    while (e.type != PropertyNotify);
+    const Time owned = e.xproperty.time;
+    XSetSelectionOwner(d, selection, w, owned);
+    if (XGetSelectionOwner(d, selection) != w)
+        return 4;
+    printf("owned\n");
+    fflush(stdout);
+    for (;;) {
+        XNextEvent(d, &e);
+        if (e.type == SelectionClear)
+            return 0;
+        if (e.type != SelectionRequest || mode == "hang")
+            continue;
+        const XSelectionRequestEvent &r = e.xselectionrequest;
+        XSelectionEvent answer{};
+        answer.type = SelectionNotify;
+        answer.requestor = r.requestor;
+        answer.selection = r.selection;
+        answer.target = r.target;
+        answer.time = r.time;
+        answer.property = None;
+        const Atom property = r.property != None ? r.property : r.target;
+        if (r.target == targets) {
+            std::vector<Atom> list{targets, timestamp};
+            if (mode != "empty")
+                for (const Offer &o : offers)
+                    list.push_back(o.type);
+            XChangeProperty(d, r.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(list.data()), int(list.size()));
+            answer.property = property;
+        } else if (r.target == timestamp) {
+            const long time = long(owned);
+            XChangeProperty(d, r.requestor, property, XA_INTEGER, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(&time), 1);
+            answer.property = property;
+        } else if (mode == "exitdata") {
+            _exit(0);
+        } else if (mode == "serve" || mode == "exit1") {
+            for (const Offer &o : offers) {
+                if (o.type != r.target)
+                    continue;
+                XChangeProperty(d, r.requestor, property, r.target, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char *>(o.bytes.constData()), int(o.bytes.size()));
+                answer.property = property;
+            }
+        }
+        XSendEvent(d, r.requestor, False, NoEventMask, reinterpret_cast<XEvent *>(&answer));
+        XFlush(d);
+        if (mode == "exit1" && r.target == targets)
+            _exit(0);
+    }
+}
+
+// ---- The X server -----------------------------------------------------------------------------
+// An Xvfb of the test's own, on a display it chooses; the test's application is made on it.
+class XServer {
+public:
+    XServer()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        int fds[2];
+        if (xvfb.isEmpty() || pipe(fds) != 0)
+            return;
+        const QByteArray program = xvfb.toLocal8Bit();
+        const QByteArray fd = QByteArray::number(fds[1]);
+        m_pid = fork();
+        if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);   // never outlives a test that crashed
+            close(fds[0]);
+            execl(program.constData(), "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "800x600x24",
+                  "-nolisten", "tcp", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        QByteArray number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (m_pid > 0 && poll(&p, 1, 30000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.isEmpty())
+            return;
+        m_display = ':' + number;
+        qputenv("DISPLAY", m_display);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        // The plain X desktop of a station (no desktop's own key scheme).
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        qunsetenv("DESKTOP_SESSION");
+    }
+    ~XServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool running() const { return !m_display.isEmpty(); }
+
+private:
+    pid_t m_pid = -1;
+    QByteArray m_display;
+};
+
+bool g_hasX = false;
+
+} // namespace
+
+class TestXPaste : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_picture;
+    std::unique_ptr<QProcess> m_owner;
+    std::unique_ptr<QSignalSpy> m_ownerChanges;
+
+    // Starts an owner of `selection` and waits until the application has seen it take over.
+    bool startOwner(QClipboard::Mode selection, const QString &mode, const QStringList &offers)
+    {
+        m_ownerChanges = std::make_unique<QSignalSpy>(QGuiApplication::clipboard(), &QClipboard::changed);
+        m_owner = std::make_unique<QProcess>();
+        m_owner->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_owner->start(QCoreApplication::applicationFilePath(),
+                       QStringList{QStringLiteral("--own"),
+                                   selection == QClipboard::Selection ? QStringLiteral("primary") : QStringLiteral("clipboard"),
+                                   mode}
+                           + offers);
+        if (!m_owner->waitForStarted() || !m_owner->waitForReadyRead(10000)
+            || m_owner->readLine().trimmed() != "owned")
+            return false;
+        return QTest::qWaitFor([this] { return !m_ownerChanges->isEmpty(); }, 10000);
+    }
+
+    // Ends the owner, and waits until the application has seen it go: the next owner's formats
+    // are never taken for this one's.
+    void stopOwner()
+    {
+        if (!m_owner)
+            return;
+        m_owner->kill();
+        m_owner->waitForFinished();
+        QTRY_VERIFY_WITH_TIMEOUT(m_ownerChanges->size() >= 2, 10000);
+        m_owner.reset();
+        m_ownerChanges.reset();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!g_hasX)
+            QSKIP("Xvfb is not installed");
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QVERIFY(QGuiApplication::clipboard()->supportsSelection());
+        textpaste::guardPastes();
+        m_picture = m_dir.filePath(QStringLiteral("picture.png"));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(m_picture));
+    }
+    void cleanup() { stopOwner(); }
+
+    void paste_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<QString>("pasted");   // the box's text after "ab" and the paste
+        QTest::addColumn<bool>("bold");        // the pasted text is bold
+        const char *owners[] = {"serve", "rich", "exit1", "refuse", "hang", "empty", "exitdata", "picture", "leaves"};
+        // ES_XPASTE_KIND: one kind of box only (CTest runs the kinds side by side: the owners that
+        // never answer make each of their pastes wait).
+        const QByteArray only = qgetenv("ES_XPASTE_KIND");
+        for (const char *kind : {"RichTextBox", "QTextEdit", "QPlainTextEdit"}) {
+            if (!only.isEmpty() && only != kind)
+                continue;
+            for (const char *route : {"Ctrl+V", "Shift+Insert", "Ctrl+Shift+Insert", "middle click", "menu"}) {
+                for (const char *owner : owners) {
+                    const QString o = QLatin1String(owner);
+                    if (o == QLatin1String("leaves") && qstrcmp(route, "menu") != 0)
+                        continue;   // leaves while the menu is open
+                    QString pasted = QStringLiteral("ab");
+                    if (o == QLatin1String("serve"))
+                        pasted += QStringLiteral("贴入");
+                    else if (o == QLatin1String("rich"))
+                        pasted += QStringLiteral("粗");
+                    const bool bold = o == QLatin1String("rich") && qstrcmp(kind, "QTextEdit") == 0;
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3").arg(QLatin1String(kind), QLatin1String(route), o)))
+                        << QString::fromLatin1(kind) << QString::fromLatin1(route) << o << pasted << bold;
+                }
+            }
+        }
+    }
+    void paste()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, route);
+        QFETCH(QString, owner);
+        QFETCH(QString, pasted);
+        QFETCH(bool, bold);
+
+        auto box = makeBox(kind);
+        box->resize(300, 120);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QTest::keyClicks(box.get(), QStringLiteral("ab"));
+        QCOMPARE(boxText(box.get()), QStringLiteral("ab"));
+
+        const bool selection = route == QLatin1String("Ctrl+Shift+Insert") || route == QLatin1String("middle click");
+        QStringList offers{QStringLiteral("UTF8_STRING=贴入")};
+        QString mode = owner;
+        if (owner == QLatin1String("rich")) {
+            offers = QStringList{QStringLiteral("text/html=<b>粗</b>"), QStringLiteral("UTF8_STRING=粗")};
+            mode = QStringLiteral("serve");
+        } else if (owner == QLatin1String("picture")) {
+            offers = QStringList{QStringLiteral("image/png=@") + m_picture};
+            mode = QStringLiteral("serve");
+        } else if (owner == QLatin1String("leaves")) {
+            mode = QStringLiteral("serve");
+        }
+        QVERIFY(startOwner(selection ? QClipboard::Selection : QClipboard::Clipboard, mode, offers));
+
+        QElapsedTimer took;
+        const QPoint end(viewportOf(box.get())->width() - 4, 6);   // past the end of the first line
+        took.start();
+        if (route == QLatin1String("Ctrl+V")) {
+            QTest::keyClick(box.get(), Qt::Key_V, Qt::ControlModifier);
+        } else if (route == QLatin1String("Shift+Insert")) {
+            QTest::keyClick(box.get(), Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (route == QLatin1String("Ctrl+Shift+Insert")) {
+            QTest::keyClick(box.get(), Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
+        } else if (route == QLatin1String("middle click")) {
+            QTest::mouseClick(viewportOf(box.get()), Qt::MiddleButton, {}, end);
+        } else {
+            // Qt's own menu asks the owner whether there is text, once a format it looks for;
+            // what is timed is the paste.
+            QAction *item = menuPasteItem(box.get(), end);
+            QVERIFY(item);
+            took.start();
+            if (owner == QLatin1String("leaves")) {
+                QVERIFY(item->isEnabled());
+                m_owner->kill();
+                QTRY_VERIFY_WITH_TIMEOUT(m_ownerChanges->size() >= 2, 10000);
+            }
+            item->trigger();
+            closeMenu();
+        }
+        // Qt gives up on an owner that does not answer after 5 s; one wait, not one a format.
+        QVERIFY2(took.elapsed() < 12000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(boxText(box.get()), pasted);
+        if (auto *rich = qobject_cast<QTextEdit *>(box.get()); rich && pasted.size() > 2) {
+            QTextCursor at(rich->document());
+            at.setPosition(3);
+            QCOMPARE(at.charFormat().fontWeight() >= QFont::Bold, bold);
+        }
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc >= 2 && qstrcmp(argv[1], "--own") == 0)
+        return ownSelection(argc, argv);
+    XServer server;
+    g_hasX = server.running();
+    QApplication app(argc, argv);
+    TestXPaste test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_xpaste.moc"
