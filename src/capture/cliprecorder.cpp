@@ -107,6 +107,12 @@ QString notePath()
 }
 } // namespace
 
+QString recordingFile(const QString &clip)
+{
+    const QFileInfo f(clip);
+    return f.absolutePath() + QStringLiteral("/.") + f.fileName() + QStringLiteral(".part");
+}
+
 bool noteRecording(const QString &clip)
 {
     if (clip.isEmpty()) {
@@ -114,9 +120,7 @@ bool noteRecording(const QString &clip)
         removeAsideCopies(QFileInfo(notePath()).path(), QStringLiteral("recording\\.jnl"));
         return removeEntry(notePath());
     }
-    const QFileInfo f(clip);
-    const QString partial = f.absolutePath() + QStringLiteral("/.") + f.fileName() + QStringLiteral(".part");
-    const QString below = QDir(appPath(QString())).relativeFilePath(partial);
+    const QString below = QDir(appPath(QString())).relativeFilePath(recordingFile(clip));
     return writeOwnFileAside(notePath(), below.toUtf8());
 }
 

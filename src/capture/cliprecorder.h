@@ -34,6 +34,9 @@ struct Recovered {
 };
 Recovered recoverRecordings(const QString &folder);
 
+// The hidden file ".<k>.avi.part" beside clip that its recording is written to until its stop.
+QString recordingFile(const QString &clip);
+
 // The recording under way is noted in the station folder (recording.jnl: the path of its
 // hidden file, below the station folder) from its start to the end of its stop, so that a
 // start after a kill finds it in whatever examination folder it was made. clip: the clip's

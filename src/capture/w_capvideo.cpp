@@ -342,12 +342,21 @@ bool w_capvideo::endRecording()
     m_startMs = -1;
     CaptureWindow *cw = stationWindows().g_capture_window;
     // The clip is kept only where the stop put it in place, in the folder it was recorded in.
-    const bool placed = cw ? cw->stopcap() : QFileInfo::exists(clip);
+    // A capture window closed under the recording stopped it as it went: then the clip is in
+    // place when a file holds its name and its hidden file is gone.
+    const QString recording = cliprecorder::recordingFile(clip);
+    const QFileInfo placedClip(clip);
+    const bool placed = cw ? cw->stopcap() : placedClip.isFile() && !placedClip.isSymLink() && !QFileInfo::exists(recording);
     cliprecorder::noteRecording(QString());
     video_refresh();
     lb_tishi->setText(QStringLiteral("已经停止"));
     if (!clip.isEmpty() && !placed) {
-        const QString why = cw && cw->video() ? cw->video()->lastError() : QString();
+        QString why = cw && cw->video() ? cw->video()->lastError() : QString();
+        if (why.isEmpty())
+            why = QFileInfo::exists(recording)
+                ? QStringLiteral("录制的文件留在 %1").arg(QDir::toNativeSeparators(recording))
+                : QStringLiteral("录像文件夹 %1 中没有录制的文件（文件夹在录制时被移走或替换？）")
+                      .arg(QDir::toNativeSeparators(QFileInfo(clip).absolutePath()));
         msgbox(QStringLiteral("录像未能保存：%1").arg(why), MB_OK, MB_EXCLAMATION, QString(), this);
     }
     return true;

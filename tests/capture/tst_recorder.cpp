@@ -192,6 +192,132 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(m_exam + QStringLiteral("avi/6.avi")).size() > 0);
     }
 
+    // A limit that is no number of minutes (or too large to count), or none, counts as reached:
+    // the recording runs to the next tick of the clock and ends there with its clip kept,
+    // unsaid, the report not marked changed. Typed while it records, it waits for the tick too.
+    void limitReachedAtTheTick_data()
+    {
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<bool>("typed");   // typed while it records, else set before
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("letters") << "ab" << false << true;
+        QTest::newRow("letters typed") << "ab" << true << true;
+        QTest::newRow("empty") << "" << false << true;
+        QTest::newRow("emptied") << "" << true << true;
+        QTest::newRow("too large") << "1e12" << false << true;
+        QTest::newRow("no minutes") << "0" << false << true;
+        QTest::newRow("one minute") << "1" << false << false;
+    }
+    void limitReachedAtTheTick()
+    {
+        QFETCH(QString, minutes);
+        QFETCH(bool, typed);
+        QFETCH(bool, ends);
+        if (VideoSource::recordingEncoders().isEmpty())
+            QSKIP("no encoder for AVI recordings is installed");
+        loadCaptureWindow();
+        w_capvideo *rec = w_capvideo::instance();
+        qint64 now = 1000;
+        struct Reset {
+            ~Reset() { w_capvideo::setClockForTesting({}); }
+        } reset;
+        w_capvideo::setClockForTesting([&now] { return now; });
+        rec->Combo1->setCurrentText(typed ? QStringLiteral("60") : minutes);
+        currentDocument().setModified(false);
+        DialogSeam::reset();
+        QVERIFY(rec->cmd_luzhi());
+        const QString avi = m_exam + QStringLiteral("avi/");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(avi + QStringLiteral(".1.avi.part")).size() > 0, 10000);
+        now += 300;
+        if (typed)
+            rec->Combo1->setCurrentText(minutes);
+        QVERIFY(appState().g_recording_flag);
+        now += 700;
+        rec->Timer1_Timer();
+        QCOMPARE(appState().g_recording_flag, !ends);
+        if (!ends)
+            rec->stoplu();
+        QCOMPARE(rec->lb_tishi->text(), QStringLiteral("已经停止"));
+        QVERIFY(QFileInfo(avi + QStringLiteral("1.avi")).size() > 0);
+        QCOMPARE(DialogSeam::messages(), QStringList());
+        QCOMPARE(currentDocument().modified(), !ends);
+    }
+
+    // A stop that cannot put its clip in place (a folder took the clip's name meanwhile; also
+    // when the muxer's end never came and no clip could be made of the recording) says so, why,
+    // and where the recording stays under its hidden name; one that placed its clip says
+    // nothing. The same when the capture window closed under the recording (its close stopped
+    // it) before the recorder's stop; and when its folder was moved away meanwhile, the stop
+    // says that the folder holds no recording.
+    void stopSaysWhatBecameOfTheClip_data()
+    {
+        QTest::addColumn<bool>("nameTaken");
+        QTest::addColumn<bool>("windowClosed");
+        QTest::addColumn<QString>("why");   // besides where the recording stays
+        QTest::addColumn<bool>("endNeverCame");
+        QTest::newRow("placed") << false << false << "" << false;
+        QTest::newRow("placed after its end never came") << false << false << "" << true;
+        QTest::newRow("name taken by a folder") << true << false << "录像无法改名为 1.avi" << false;
+        QTest::newRow("end never came, name taken by a folder") << true << false << "录像没有正常结束，也无法修复" << true;
+        QTest::newRow("window closed, placed") << false << true << "" << false;
+        QTest::newRow("window closed, name taken by a folder") << true << true << "" << false;
+        QTest::newRow("window closed, folder moved away") << false << true << "中没有录制的文件" << false;
+    }
+    void stopSaysWhatBecameOfTheClip()
+    {
+        QFETCH(bool, nameTaken);
+        QFETCH(bool, windowClosed);
+        QFETCH(QString, why);
+        QFETCH(bool, endNeverCame);
+        struct Reset {
+            ~Reset() { VideoSource::setStopWaitForTesting(10000); }
+        } reset;
+        VideoSource::setStopWaitForTesting(endNeverCame ? 0 : 10000);
+        if (VideoSource::recordingEncoders().isEmpty())
+            QSKIP("no encoder for AVI recordings is installed");
+        loadCaptureWindow();
+        w_capvideo *rec = w_capvideo::instance();
+        QVERIFY(rec->cmd_luzhi());
+        const QString avi = m_exam + QStringLiteral("avi/");
+        const QString part = avi + QStringLiteral(".1.avi.part");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() > 0, 10000);
+        if (nameTaken)
+            QVERIFY(QDir().mkpath(avi + QStringLiteral("1.avi")));
+        // Moved away, another avi/ in its place: the recording goes on in the one moved.
+        const bool moved = !why.isEmpty() && !nameTaken;
+        QTemporaryDir outside;
+        if (moved)
+            QVERIFY(QDir().rename(avi, outside.filePath(QStringLiteral("avi"))) && QDir().mkpath(avi));
+        if (windowClosed) {
+            delete m_cw;
+            m_cw = nullptr;
+        }
+        DialogSeam::reset();
+        rec->stoplu();
+        QVERIFY(!appState().g_recording_flag);
+        QCOMPARE(rec->lb_tishi->text(), QStringLiteral("已经停止"));
+        const QStringList told = DialogSeam::messages();
+        if (moved) {
+            QVERIFY2(told.size() == 1 && told.first().startsWith(QStringLiteral("录像未能保存："))
+                         && told.first().contains(QDir::toNativeSeparators(QDir::cleanPath(avi)) + QLatin1Char(' ') + why),
+                     qPrintable(told.join(QLatin1Char('\n'))));
+            QVERIFY(QFileInfo(outside.filePath(QStringLiteral("avi/.1.avi.part"))).size() > 0);
+            QCOMPARE(QDir(avi).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+            return;
+        }
+        if (!nameTaken) {
+            QCOMPARE(told, QStringList());
+            QVERIFY(QFileInfo(avi + QStringLiteral("1.avi")).isFile());
+            QVERIFY(!QFileInfo::exists(part));
+            return;
+        }
+        QVERIFY2(told.size() == 1 && told.first().startsWith(QStringLiteral("录像未能保存：")) && told.first().contains(why)
+                     && told.first().contains(QStringLiteral("录制的文件留在 ") + QDir::toNativeSeparators(part)),
+                 qPrintable(told.join(QLatin1Char('\n'))));
+        QVERIFY(QFileInfo(part).size() > 0);
+        QVERIFY(QFileInfo(avi + QStringLiteral("1.avi")).isDir());
+    }
+
     void recordPlayAndGrab()
     {
         ExamDocument &cur = currentDocument();

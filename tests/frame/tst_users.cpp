@@ -179,6 +179,53 @@ private Q_SLOTS:
         QCOMPARE(b.waitMs(), 0);
     }
 
+    // A last failure later than now (the clock set back, a kept time from the future) locks
+    // nobody out until the clock gets there; a failure at this very moment waits in full.
+    void backoffAfterTheClockWasSetBack_data()
+    {
+        QTest::addColumn<qint64>("lastFailure");   // from now
+        QTest::addColumn<qint64>("wait");
+        QTest::newRow("now") << qint64(0) << qint64(2000);
+        QTest::newRow("a millisecond ago") << qint64(-1) << qint64(1999);
+        QTest::newRow("a millisecond ahead") << qint64(1) << qint64(0);
+        QTest::newRow("an hour ahead") << qint64(3600000) << qint64(0);
+        QTest::newRow("a year ahead") << qint64(365) * 86400000 << qint64(0);
+    }
+    void backoffAfterTheClockWasSetBack()
+    {
+        QFETCH(qint64, lastFailure);
+        QFETCH(qint64, wait);
+        now = 1700000000000;
+        PasswordBackoff b(clock());
+        b.restore({4, now + lastFailure});
+        QCOMPARE(b.waitMs(), wait);
+        // Failed on a clock set back: the wait counts from then.
+        if (lastFailure > 0) {
+            b.failed();
+            QCOMPARE(b.waitMs(), 4000);
+            now += 4000;
+            QCOMPARE(b.waitMs(), 0);
+        }
+    }
+
+    // The login after the clock was set back an hour past the last wrong passwords: the right
+    // password opens at once.
+    void loginAfterTheClockWasSetBack()
+    {
+        users::ensureUserFiles();
+        addUser(QStringLiteral("张医生"), QStringLiteral("zh-1"), users::Rights{});
+        now = 1700000000000;
+        {
+            w_login dlg(clock());
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(!login(dlg, QStringLiteral("张医生"), QStringLiteral("zh-2")));
+        }
+        now -= 3600000;
+        w_login again(clock());
+        DialogSeam::reset();
+        QVERIFY2(login(again, QStringLiteral("张医生"), QStringLiteral("zh-1")), qPrintable(DialogSeam::messages().join(QLatin1Char('|'))));
+    }
+
     void firstLoginReplacesInitialPassword()
     {
         w_login dlg(clock());

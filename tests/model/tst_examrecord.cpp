@@ -389,9 +389,15 @@ void TestExamRecord::numberingAtItsEdges_data()
     QTest::newRow("exponent text of an older station") << false << "1e+15" << "1000000000000000" << "1000000000000001";
     QTest::newRow("largest") << false << "999999999999999999" << "999999999999999999" << "1000000000000000000";
     QTest::newRow("past the largest") << false << "1000000000000000000" << none << "1000000000000000000";
+    QTest::newRow("most negative") << false << "-999999999999999999" << "-999999999999999999" << "-999999999999999998";
+    QTest::newRow("past the most negative") << false << "-1000000000000000000" << none << "-1000000000000000000";
+    QTest::newRow("past 64 bits negative") << false << "-99999999999999999999" << none << "-99999999999999999999";
     QTest::newRow("fraction") << false << "12.5" << none << "12.5";
     QTest::newRow("day count of 13 digits") << true << "1000000000000" << "201503041000000000000" << "1000000000001";
     QTest::newRow("day count 1e30") << true << "1e30" << none << "1e30";
+    QTest::newRow("day count most negative") << true << "-999999999999999999" << "20150304-999999999999999999"
+                                             << "-999999999999999998";
+    QTest::newRow("day count past the most negative") << true << "-1000000000000000000" << none << "-1000000000000000000";
 }
 
 void TestExamRecord::numberingAtItsEdges()

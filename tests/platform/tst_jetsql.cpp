@@ -67,6 +67,13 @@ void TestJetSql::translate_data()
         << "a >= #2015-3-1# and a < #2015-3-2 00:00:00# and #2015-3-3# > a and a > #2015-3-4# and a = #2015-3-5#"
         << "a >= '2015-03-01' and a < '2015-03-02' and '2015-03-03' > a and a > '2015-03-04 00:00:00' and a = '2015-03-05 00:00:00'";
     QTest::newRow("unterminated quote passes through") << "a='O'Brien'" << "a='O'Brien'";
+    // A doubled quote is one quote of the text, which goes on after it.
+    QTest::newRow("doubled quote, more after it") << "a='O''Brien' or b=\"say \"\"hi\"\"\" and c='x'"
+                                                  << "a='O''Brien' or b='say \"hi\"' and c='x'";
+    QTest::newRow("doubled quote in a like pattern") << "x like 'O''Br*'" << "x like 'O''Br%'";
+    QTest::newRow("unterminated after a doubled quote passes through") << "x = \"a\"\"" << "x = \"a\"\"";
+    QTest::newRow("doubled quote ending the text") << "x = 'it''' and y = ''''" << "x = 'it''' and y = ''''";
+    QTest::newRow("backquote in a bracketed name") << "select [a`b], [`] from zhu" << "select `a``b`, ```` from zhu";
 }
 
 void TestJetSql::translate()
@@ -136,6 +143,8 @@ void TestJetSql::statements_data()
     QTest::newRow("double-quoted text") << "select * from zhu where 姓名 = \"张三\"" << "标识号" << "" << "1";
     QTest::newRow("quoted apostrophe")
         << QStringLiteral("select * from zhu where 姓名=") + sqlQuote(QStringLiteral("O'Brien")) << "标识号" << "" << "4";
+    QTest::newRow("quoted apostrophe, a condition after it")
+        << "select 姓名 as [病人`姓名] from zhu where 姓名='O''Brien' and 标识号 > 3" << "" << "" << "病人`姓名|O'Brien";
     QTest::newRow("exact search with number") << "select * from zhu where 标识号= 2 order by 标识号" << "姓名" << ""
                                               << "李四";
     QTest::newRow("top") << "select top 2 * from zhu order by 标识号 desc" << "标识号" << "" << "5|4";

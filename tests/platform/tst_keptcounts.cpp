@@ -4,6 +4,7 @@
 // dropped. In the run that sees it, after the next opening, and for the station's own changes
 // after that.
 #include "testpaths.h"
+#include "common/querycount.h"
 #include "common/stationfixture.h"
 #include "db_seed.h"
 #include "model/appstate.h"
@@ -83,30 +84,32 @@ private Q_SLOTS:
     void countsStayTrue_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("nothing") << "SELECT 1";
+        QTest::addColumn<bool>("recounted");   // the next opening counts afresh
+        QTest::newRow("nothing") << "SELECT 1" << false;
         QTest::newRow("insert or replace on a unique index")
-            << "INSERT OR REPLACE INTO zhu (标识号, 报告日期, 姓名, 打印, 采集) VALUES (15, '2026-03-01 09:00:00', '新', '是', '是')";
-        QTest::newRow("replace") << "REPLACE INTO zhu (标识号, 报告日期, 姓名, 打印, 采集) VALUES (1995, '2025-12-01 09:00:00', '新', '否', '否')";
-        QTest::newRow("update or replace on a unique index") << "UPDATE OR REPLACE zhu SET 标识号 = 1980 WHERE 标识号 = 30";
+            << "INSERT OR REPLACE INTO zhu (标识号, 报告日期, 姓名, 打印, 采集) VALUES (15, '2026-03-01 09:00:00', '新', '是', '是')" << true;
+        QTest::newRow("replace") << "REPLACE INTO zhu (标识号, 报告日期, 姓名, 打印, 采集) VALUES (1995, '2025-12-01 09:00:00', '新', '否', '否')" << true;
+        QTest::newRow("update or replace on a unique index") << "UPDATE OR REPLACE zhu SET 标识号 = 1980 WHERE 标识号 = 30" << true;
         QTest::newRow("insert or replace on the row number")
-            << "INSERT OR REPLACE INTO zhu (rowid, 标识号, 报告日期, 打印, 采集) VALUES (1990, 5000, '2026-05-01 09:00:00', '是', '是')";
-        QTest::newRow("update or replace of the row number") << "UPDATE OR REPLACE zhu SET rowid = 1985 WHERE rowid = 45";
+            << "INSERT OR REPLACE INTO zhu (rowid, 标识号, 报告日期, 打印, 采集) VALUES (1990, 5000, '2026-05-01 09:00:00', '是', '是')" << true;
+        QTest::newRow("update or replace of the row number") << "UPDATE OR REPLACE zhu SET rowid = 1985 WHERE rowid = 45" << true;
         QTest::newRow("unique index made later, then replace")
             << "CREATE UNIQUE INDEX later_name ON zhu (姓名); "
-               "INSERT OR REPLACE INTO zhu (标识号, 报告日期, 姓名, 打印, 采集) VALUES (6000, '2026-01-02 09:00:00', '病人1960', '是', '否')";
+               "INSERT OR REPLACE INTO zhu (标识号, 报告日期, 姓名, 打印, 采集) VALUES (6000, '2026-01-02 09:00:00', '病人1960', '是', '否')" << true;
         QTest::newRow("insert or ignore meets a row")
-            << "INSERT OR IGNORE INTO zhu (标识号, 报告日期, 打印) VALUES (60, '2026-06-01 09:00:00', '否')";
+            << "INSERT OR IGNORE INTO zhu (标识号, 报告日期, 打印) VALUES (60, '2026-06-01 09:00:00', '否')" << true;
         QTest::newRow("row count's delete trigger gone, rows deleted")
-            << "DROP TRIGGER es_rowcount_zhu_del; DELETE FROM zhu WHERE 标识号 > 1995";
+            << "DROP TRIGGER es_rowcount_zhu_del; DELETE FROM zhu WHERE 标识号 > 1995" << true;
         QTest::newRow("row count's insert trigger gone, rows added")
             << "DROP TRIGGER es_rowcount_zhu_ins; INSERT INTO zhu (标识号, 报告日期, 打印, 采集) "
-               "SELECT 标识号 + 3000, 报告日期, 打印, 采集 FROM zhu WHERE 标识号 > 1995";
+               "SELECT 标识号 + 3000, 报告日期, 打印, 采集 FROM zhu WHERE 标识号 > 1995" << true;
         QTest::newRow("day count's update trigger gone, days moved")
-            << "DROP TRIGGER es_daycount_zhu_报告日期_upd; UPDATE zhu SET 报告日期 = '2025-06-01 10:00:00' WHERE 标识号 > 1990";
+            << "DROP TRIGGER es_daycount_zhu_报告日期_upd; UPDATE zhu SET 报告日期 = '2025-06-01 10:00:00' WHERE 标识号 > 1990" << true;
     }
     void countsStayTrue()
     {
         QFETCH(QString, change);
+        QFETCH(bool, recounted);
         listsCountTheirRows(QStringLiteral("before"));
         {
             // Another program, on a connection of its own, as such programs write.
@@ -118,10 +121,20 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
         listsCountTheirRows(QStringLiteral("in the run"));
+        OpeningReads reads("zhu");
         g_db_recordset = std::make_shared<Recordset>();
         db_close();
         QVERIFY(db_open());
+        QCOMPARE(!reads.take().isEmpty(), recounted);
         listsCountTheirRows(QStringLiteral("opened again"));
+        // Counted afresh once: the opening after that trusts the kept figures and reads no row.
+        reads.take();
+        g_db_recordset = std::make_shared<Recordset>();
+        db_close();
+        QVERIFY(db_open());
+        const QList<QByteArray> read = reads.take();
+        QVERIFY2(read.isEmpty(), read.join("\n").constData());
+        listsCountTheirRows(QStringLiteral("opened a third time"));
         // Counted afresh and kept again: the station's own changes keep them true.
         exec(g_db_connection(), QStringLiteral("DELETE FROM zhu WHERE 标识号 IN (3, 5, 1000); "
                                                "UPDATE zhu SET 打印 = '否', 报告日期 = '2026-01-25 13:00:00' WHERE 标识号 = 7; "

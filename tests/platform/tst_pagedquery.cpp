@@ -362,8 +362,13 @@ private Q_SLOTS:
                 }
                 QCOMPARE(indexesOn(db), indexesBefore + (made ? 1 : 0));
                 QCOMPARE(m.rowCount(), expected.size());
+                QueryCount reads(db, "zhu");
                 for (int r : {0, 1, 5000, m.rowCount() - 2, m.rowCount() - 1})
                     QCOMPARE(m.rowValues(r).value(0).toLongLong(), expected[r]);
+                // Once the column's index is there (made by this list or an earlier one) every page
+                // is read along it, and none sorts rows; read-only, every page sorts.
+                QVERIFY(reads.take() > 0);
+                QCOMPARE(reads.takeSorts() > 0, readOnly);
             }
         }
         if (readOnly)

@@ -288,6 +288,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        if (QSqlDatabase::contains(kLockName))
+            makeReadable(true);
         examsave::setStopAfterForTesting(0);
         setWriteFaultForTesting({});
         setCommitFaultForTesting({});
@@ -506,6 +508,47 @@ private Q_SLOTS:
         QCOMPARE(examnumber::numberTaken(monthDir(), QStringLiteral("102")), std::optional<bool>(true));
         QCOMPARE(examnumber::numberTaken(monthDir(), QStringLiteral("108")), std::optional<bool>(true));
         QCOMPARE(examnumber::numberTaken(monthDir(), QStringLiteral("103")), std::optional<bool>(false));
+    }
+
+    // A save the start cannot finish (another program holds kv.mdb in a write) holds its number,
+    // though no row and no saved report hold it yet, wherever the counter stands: set back by
+    // hand below it while the station runs (the walk past the archive) or past the last number
+    // (the walk through the gaps from 1), 新建 gives the next patient the number after it, and
+    // the number reads as taken.
+    void unfinishedSaveHoldsItsNumber_data()
+    {
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("set back to a saved number") << "1" << "标识号为 1 的检查已经保存过，新检查使用标识号 3";
+        QTest::newRow("past the last number") << "2147483648" << "新检查使用尚未使用的标识号 3";
+    }
+    void unfinishedSaveHoldsItsNumber()
+    {
+        QFETCH(QString, counter);
+        QFETCH(QString, told);
+        ExamDocument &cur = currentDocument();
+        saveFirstExamination();
+        QVERIFY(!killSecondAfterItsJournal().isEmpty());
+        const QString two = monthDir() + QStringLiteral("2/");
+        QVERIFY(holdWriteLock());   // its row cannot be written
+        QVERIFY(restart());
+        QVERIFY2(said().contains(QStringLiteral("标识号为 2 的检查上次保存时被中断，仍未能保存完整")), qPrintable(said()));
+        QCOMPARE(cur.id(), QStringLiteral("3"));
+
+        QVERIFY(ini_write(QStringLiteral("标识号"), QStringLiteral("当前"), counter, st->setIni()));
+        type(QStringLiteral("丙"), QStringLiteral("C"));
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(ID_NO);   // the patient typed is not kept
+        reportdocs::newBg();
+        QVERIFY2(said().contains(told), qPrintable(said()));
+        QCOMPARE(cur.id(), QStringLiteral("3"));
+        QCOMPARE(counterText(), QStringLiteral("3"));
+        QCOMPARE(examnumber::numberTaken(monthDir(), QStringLiteral("2")), std::optional<bool>(true));
+        QCOMPARE(examnumber::numberTaken(monthDir(), QStringLiteral("3")), std::optional<bool>(false));
+        for (const QString &from : {QStringLiteral("1"), QStringLiteral("2")})
+            QCOMPARE(examnumber::nextFreeNumber(monthDir(), from), std::optional<QString>(QStringLiteral("3")));
+        QCOMPARE(rowText(QStringLiteral("2"), kName), QStringLiteral("<no row>"));
+        QVERIFY(savedReportNames(two).isEmpty());
     }
 
     // A capture and a save killed half way leave files the next start finishes or removes

@@ -768,7 +768,7 @@ class Road:
         """The steps the fault was met by: the current report's 报告样式 switched to the other
         template, the first row of the case browser opened and closed twice, the examination of
         name opened from the quick-search pane (病历速查, 姓名, Enter), then Tab five times and
-        typing 'TABBED', F7, until stored(n) holds, n the boxes answered. The screen is kept as shot."""
+        typing 'TABBED', F7, until stored(boxes answered) holds. The screen is kept as shot."""
         desk = self.desk
         self.click(self.tab(1))
         _, h = self.size()
@@ -1160,11 +1160,10 @@ def run(road):
 
     print('the report in front: 报告样式 switched, two examinations opened and closed, %s opened '
           'from 病历速查, Tab five times, typing, F7' % NAME)
-    # Five Tabs may end in a date box: there the save refuses the text and says so, in the log
-    # and in a box, which must be answered before the next step (the log may come first).
+    # Five Tabs may end in a date box: there the save refuses the text and says so in a box.
     road.tab_out_of_quick_search(NAME, 'front-tabbed.ppm', lambda n: 'TABBED' in row_text(db, number)
                                  or 'TABBED' in report_files_text(exam_dir(station, number))
-                                 or ('“TABBED”不是日期' in road.log() and n >= 1))
+                                 or (n >= 1 and '“TABBED”不是日期' in road.log()))
     print('typing into the page shown (its 年龄), F7')
     road.type_into_opened_page('年龄', 'FRONT')
     road.answer_boxes(lambda n: 'FRONT' in ((read_columns(db, number, ['年龄']) or ('',))[0] or ''),

@@ -560,17 +560,21 @@ bool VideoSource::stopRecording()
     // Asked again as at the start: a folder moved away or swapped for a link meanwhile takes no
     // clip; the recording stays under its hidden name where it was written, and that is said.
     const QString held = QStringLiteral("/proc/self/fd/%1/").arg(m_recDirFd);
+    // Where the recording stays when no clip is made of it, as the operator is told.
+    const auto keptAt = [&] {
+        const QString where = QFileInfo(held + m_recPartName).canonicalFilePath();
+        return QStringLiteral("录制的文件留在 %1").arg(QDir::toNativeSeparators(where.isEmpty() ? m_recPartName : where));
+    };
     bool placed = false;
     if (const QString refused = folderRefusal(); !refused.isEmpty()) {
-        const QString where = QFileInfo(held + m_recPartName).canonicalFilePath();
-        m_error = QStringLiteral("%1。录制的文件留在 %2").arg(refused, QDir::toNativeSeparators(where.isEmpty() ? m_recPartName : where));
+        m_error = QStringLiteral("%1。%2").arg(refused, keptAt());
     } else if (!ok) {
         // The muxer did not finish the file: what it wrote is made a clip up to its last
         // whole frame; a recording without one stays as it is, for the next start to offer.
         // Both names are taken in the held folder.
         const avirepair::Outcome repaired = avirepair::repairFile(held + m_recPartName, held + m_recName);
         if (!repaired.ok)
-            m_error = QStringLiteral("the recording could not be completed (%1)").arg(repaired.error);
+            m_error = QStringLiteral("录像没有正常结束，也无法修复（%1）。%2").arg(repaired.error, keptAt());
         else
             qCWarning(lcVideo).noquote() << "recording ended without its end; repaired:" << m_recFolder << m_recName << repaired.frames;
         placed = repaired.ok;
@@ -578,7 +582,8 @@ bool VideoSource::stopRecording()
                           QFile::encodeName(m_recName).constData()) != 0) {
         // A clip that cannot be put in place stays under its hidden name, whole, for the next
         // start to offer. (rename replaces a file or link at the name, never follows it.)
-        m_error = QStringLiteral("the recording could not be put in place");
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        m_error = QStringLiteral("录像无法改名为 %1（%2）。%3").arg(m_recName, why, keptAt());
     } else {
         placed = true;
     }
