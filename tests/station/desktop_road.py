@@ -806,16 +806,22 @@ class Road:
         self.click(self.tab(1))
         desk.until(lambda: self.page_on_screen(desk.screen()), 'the current page in front')
         self.quick_search(name)
-        box = desk.until(lambda: [w for w, t in desk.titles().items() if w not in self.known and not self.is_main(w, t)],
-                         'the question about the opened examination')[0]
-        self.known.add(box)
-        desk.until(lambda: self.page_on_screen(desk.screen('question.ppm'), grey),
-                   "the opened examination's page under its question")
-        desk.activate(box)
-        desk.keys('Escape')
-        desk.until(lambda: box not in desk.titles(), 'the question answered 取消')
+        self.cancel_question_over_opened_page('the question about the opened examination', 'question.ppm')
         desk.until(lambda: self.page_on_screen(desk.screen()), 'the current page in front again after 取消')
         self.click(self.bar_button(225))          # the pane put away again
+
+    def cancel_question_over_opened_page(self, what, shot):
+        """The question what comes up over the opened examination's (grey) page, the screen
+        kept as shot, and is answered 取消 (Esc)."""
+        desk = self.desk
+        box = desk.until(lambda: [w for w, t in desk.titles().items() if w not in self.known and not self.is_main(w, t)],
+                         what)[0]
+        self.known.add(box)
+        desk.until(lambda: self.page_on_screen(desk.screen(shot), (224, 224, 224)),
+                   "the opened examination's page under " + what)
+        desk.activate(box)
+        desk.keys('Escape')
+        desk.until(lambda: box not in desk.titles(), what + ' answered 取消')
 
     def cross_asks_over_opened_page(self):
         """The opened examination still holds what was typed into it: its tab's cross clicked
@@ -831,14 +837,8 @@ class Road:
         desk.until(lambda: self.page_on_screen(desk.screen()), 'the current page in front')
         x0, y0, _, _ = self.client_on_screen()
         self.click(((left + right) // 2 - x0, (top + bottom) // 2 - y0))
-        box = desk.until(lambda: [w for w, t in desk.titles().items() if w not in self.known and not self.is_main(w, t)],
-                         "the close cross's question about the opened examination")[0]
-        self.known.add(box)
-        desk.until(lambda: self.page_on_screen(desk.screen('cross-question.ppm'), grey),
-                   "the opened examination's page under the close cross's question")
-        desk.activate(box)
-        desk.keys('Escape')
-        desk.until(lambda: box not in desk.titles(), 'the question answered 取消')
+        self.cancel_question_over_opened_page("the close cross's question about the opened examination",
+                                              'cross-question.ppm')
         desk.until(lambda: self.page_on_screen(desk.screen(), grey) and self.opened_tab_cross(desk.screen()),
                    "the opened examination's page and tab still there after 取消")
 
