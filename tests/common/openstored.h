@@ -4,8 +4,11 @@
 // and 查询 clicked.
 #include "cases/w_kuaisu.h"
 #include "cases/w_manage.h"
+#include "common/stationfixture.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
+#include "frame/tabbar/w_pkvkey.h"
+#include "model/appstate.h"
 #include "model/examdocument.h"
 #include "records/w_fieldwrite.h"
 #include "report/reportdocs.h"
@@ -15,6 +18,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
+
+// The station started for report tests: its main window shown and active, reports editable,
+// printing and the network report stood in for. False when a window is missing.
+inline bool startReportStation(std::unique_ptr<StationFixture> &st, W_MDI *&mdi, w_pkvkey *&bar)
+{
+    mdi = startStation(st);
+    bar = w_pkvkey::existing();
+    if (!mdi || !bar)
+        return false;
+    appState().g_right_modify_report = true;
+    reportdocs::docHooks().printReport = [](const ReportPage &) { return PrintOutcome{true, {}, {}}; };
+    reportdocs::docHooks().networkReport = [](const ReportPage &, const ExamDocument &) {};
+    mdi->show();
+    return QTest::qWaitForWindowActive(mdi);
+}
 
 // One examination saved for each name, each followed by 新建; their numbers, or fewer when a
 // save failed.

@@ -126,16 +126,9 @@ class TestExamQuestions : public QObject {
 private Q_SLOTS:
     void init()
     {
-        mdi = startStation(st);
-        bar = w_pkvkey::existing();
-        QVERIFY(mdi && bar);
-        appState().g_right_modify_report = true;
-        docHooks().printReport = [](const ReportPage &) { return PrintOutcome{true, {}, {}}; };
-        docHooks().networkReport = [](const ReportPage &, const ExamDocument &) {};
+        QVERIFY(startReportStation(st, mdi, bar));
         backup::quitHooks() = backup::QuitHooks();
         backup::quitHooks().endProcess = [] {};
-        mdi->show();
-        QVERIFY(QTest::qWaitForWindowActive(mdi));
         seen.clear();
         ids = storeExaminations(mdi, kNames);
         QCOMPARE(ids.size(), kNames.size());

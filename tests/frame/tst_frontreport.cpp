@@ -311,14 +311,7 @@ class TestFrontReport : public QObject {
 private Q_SLOTS:
     void init()
     {
-        mdi = startStation(st);
-        bar = w_pkvkey::existing();
-        QVERIFY(mdi && bar);
-        appState().g_right_modify_report = true;
-        docHooks().printReport = [](const ReportPage &) { return PrintOutcome{true, {}, {}}; };
-        docHooks().networkReport = [](const ReportPage &, const ExamDocument &) {};
-        mdi->show();
-        QVERIFY(QTest::qWaitForWindowActive(mdi));
+        QVERIFY(startReportStation(st, mdi, bar));
         // Three stored examinations, saved the ordinary way.
         typedInto.clear();
         markers = 0;

@@ -90,14 +90,7 @@ class TestKeyboardPlace : public QObject {
 private Q_SLOTS:
     void init()
     {
-        mdi = startStation(st);
-        bar = w_pkvkey::existing();
-        QVERIFY(mdi && bar);
-        appState().g_right_modify_report = true;
-        docHooks().printReport = [](const ReportPage &) { return PrintOutcome{true, {}, {}}; };
-        docHooks().networkReport = [](const ReportPage &, const ExamDocument &) {};
-        mdi->show();
-        QVERIFY(QTest::qWaitForWindowActive(mdi));
+        QVERIFY(startReportStation(st, mdi, bar));
         // The report page in front, not the live video.
         mdi->setCaptureVisible(false);
         const QStringList ids = storeExaminations(mdi, {QStringLiteral("张三丰")});
