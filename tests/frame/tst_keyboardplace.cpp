@@ -161,7 +161,7 @@ private Q_SLOTS:
         if (scrolled) {
             // The window small enough that the page scrolls, scrolled to its end.
             mdi->resize(900, 500);
-            QTest::qWait(0);
+            QTRY_VERIFY(front->pageView()->areaInView().height() < front->pageWidget()->height());
             front->pageView()->showArea(QRect(0, front->pageWidget()->height() - 2, 1, 1));
         }
         mdi->dock->showPanel(QStringLiteral("w_kuaisu"));
