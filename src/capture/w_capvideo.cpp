@@ -347,7 +347,9 @@ bool w_capvideo::endRecording()
     const QString recording = cliprecorder::recordingFile(clip);
     const QFileInfo placedClip(clip);
     const bool placed = cw ? cw->stopcap() : placedClip.isFile() && !placedClip.isSymLink() && !QFileInfo::exists(recording);
-    cliprecorder::noteRecording(QString());
+    // A recording the stop could not put in place stays noted, so the next start offers it.
+    if (placed || !QFileInfo::exists(recording))
+        cliprecorder::noteRecording(QString());
     video_refresh();
     lb_tishi->setText(QStringLiteral("已经停止"));
     if (!clip.isEmpty() && !placed) {

@@ -309,6 +309,7 @@ private Q_SLOTS:
             QCOMPARE(told, QStringList());
             QVERIFY(QFileInfo(avi + QStringLiteral("1.avi")).isFile());
             QVERIFY(!QFileInfo::exists(part));
+            QCOMPARE(cliprecorder::notedRecording(), QString());
             return;
         }
         QVERIFY2(told.size() == 1 && told.first().startsWith(QStringLiteral("录像未能保存：")) && told.first().contains(why)
@@ -316,6 +317,8 @@ private Q_SLOTS:
                  qPrintable(told.join(QLatin1Char('\n'))));
         QVERIFY(QFileInfo(part).size() > 0);
         QVERIFY(QFileInfo(avi + QStringLiteral("1.avi")).isDir());
+        // Still noted: the next start offers the recording left behind.
+        QCOMPARE(QDir::cleanPath(cliprecorder::notedRecording()), QDir::cleanPath(part));
     }
 
     void recordPlayAndGrab()
