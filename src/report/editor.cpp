@@ -129,8 +129,9 @@ void ReportEditor::watch(QWidget *element)
 bool ReportEditor::eventFilter(QObject *watched, QEvent *event)
 {
     // The element the operator was last in while the page showed: hiding the window passes
-    // the keyboard through its boxes on the way out.
-    if (event->type() == QEvent::FocusIn && m_r->isVisible())
+    // the keyboard through its boxes on the way out, and a window hidden by the station passes
+    // it into the page's next box.
+    if (event->type() == QEvent::FocusIn && m_r->isVisible() && s_moving == 0)
         m_lastFocus = qobject_cast<QWidget *>(watched);
     if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
         if (const int i = int(m_r->boxes().indexOf(edit)); i >= 0 && boxEvent(i, false, event))
@@ -153,7 +154,7 @@ bool ReportEditor::boxEvent(int i, bool field, QEvent *event)
     case QEvent::FocusIn: {
         // The window activated again (a dialog or another window gone) gives the box back its
         // focus: the operator did not come to it, and no aid opens.
-        const QScopedValueRollback quiet(m_quietFocus, m_quietFocus
+        const QScopedValueRollback quiet(m_quietFocus, m_quietFocus || s_moving > 0
                                          || static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason);
         field ? t_field_GotFocus(i) : c_dan_GotFocus(i);
         return false;
@@ -495,7 +496,7 @@ bool ReportEditor::tabFrom(QWidget *from, bool next)
     // The page follows the keyboard only, and only here, by Enter and by the writing aids: a
     // focus that the window system moves (a report or window brought forward, a click giving
     // the focus back to the last box, the MDI child's own walk) leaves the page where it is.
-    if (m_r->isVisible())
+    if (m_r->isVisible() && s_moving == 0)
         showFocused(order[to]);
     return true;
 }

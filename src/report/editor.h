@@ -132,6 +132,16 @@ public:
     // it, else into the first element in view, else into the first one, the page scrolled to
     // it. No writing aid opens for it.
     void takeKeyboard(bool first);
+    // While one lives, the keyboard arriving in a box of any report page is moved there by the
+    // station (a report window placed in front, the live video or another window hidden and
+    // Qt passing the keyboard on), not by the operator: no writing aid opens for it.
+    class StationMove {
+    public:
+        StationMove() { ++s_moving; }
+        ~StationMove() { --s_moving; }
+        StationMove(const StationMove &) = delete;
+        StationMove &operator=(const StationMove &) = delete;
+    };
 
     // The first record field of the page that shows a department column, or -1.
     int departmentField() const;
@@ -177,4 +187,5 @@ private:
     bool m_bodiesGrown = false;      // the first click into a body grows every body once
     bool m_fillingFields = false;
     bool m_quietFocus = false;       // the focus arriving now is no operator's move: no aid opens
+    static inline int s_moving = 0;  // StationMoves alive
 };

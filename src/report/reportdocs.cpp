@@ -510,15 +510,16 @@ void newBg()
     const bool started = startNewExamination();
     // The live video a question took away comes back.
     shown.restore();
-    if (!started)
-        return;
-    call(docHooks().videoRefresh);
-    if (appState().g_manage_open)
-        call(docHooks().refreshCaseBrowser);
-    // What the operator types next goes into the new page's first box.
+    if (started) {
+        call(docHooks().videoRefresh);
+        if (appState().g_manage_open)
+            call(docHooks().refreshCaseBrowser);
+    }
+    // What the operator types next goes into the new page's first box; after a notice or a
+    // question that went no further, into a box of the page in front.
     MainShell *mdi = MainShell::existing();
-    if (w_rpt *report = currentReport(); report && !(mdi && mdi->captureVisible()))
-        report->editor()->takeKeyboard(true);
+    if (w_rpt *report = started ? currentReport() : activeReport(); report && !(mdi && mdi->captureVisible()))
+        report->editor()->takeKeyboard(started);
 }
 
 bool saveBg()
@@ -883,9 +884,9 @@ bool openStoredExam(const StoredRow &row, const QString &templ)
             docHooks().createThumbs(openedDocument().imageDir());
         mdi->fbookshow();
     }
-    // Last the tab bar takes the keyboard focus, away from the pane or browser that opened.
-    if (TabShell *bar = TabShell::existing())
-        bar->shellWidget()->setFocus(Qt::OtherFocusReason);
+    // Last the keyboard goes into the opened page, away from the pane or browser that opened.
+    if (!(mdi && mdi->captureVisible()))
+        report->editor()->takeKeyboard(false);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "cases/w_kuaisu.h"
 #include "common/openstored.h"
 #include "common/stationfixture.h"
+#include "common/xdesktop.h"
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -75,6 +77,39 @@ class TestKeyboardPlace : public QObject {
         return QString();
     }
 
+    // Every text of both report pages: what was typed must land in none of them.
+    static QString reportTexts()
+    {
+        QString all;
+        for (const QString &tag : {QStringLiteral("rpt_cur"), QStringLiteral("rpt_open")}) {
+            w_rpt *r = w_rpt::byTag(tag);
+            if (!r)
+                continue;
+            for (QLineEdit *b : r->boxes())
+                all += b->text() + QLatin1Char('|');
+            for (QLineEdit *b : r->fieldBoxes())
+                all += b->text() + QLatin1Char('|');
+            for (RichTextBox *b : r->bodies())
+                all += b->toPlainText() + QLatin1Char('|');
+        }
+        return all;
+    }
+
+    // The operator at work in a box of the page in front whose pick list opens, the list
+    // then closed with Esc: the box the page shows and the station would give back.
+    QWidget *operatorInABoxWithAList()
+    {
+        w_rpt *r = activeReport();
+        for (QWidget *w : r->editor()->tabStops()) {
+            w->setFocus(Qt::TabFocusReason);
+            if (r->aids()->shown()) {
+                QTest::keyClick(w, Qt::Key_Escape);
+                return r->aids()->shown() ? nullptr : w;
+            }
+        }
+        return nullptr;
+    }
+
     // Another window active for a moment, then the main window again.
     void activateAnotherWindowAndBack()
     {
@@ -112,20 +147,31 @@ private Q_SLOTS:
         QTest::addColumn<bool>("byKey");
         QTest::addColumn<bool>("fromOpened");
         QTest::addColumn<bool>("asked");
-        QTest::newRow("新建") << false << false << false;
-        QTest::newRow("F6") << true << false << false;
-        QTest::newRow("F6 from the opened page") << true << true << false;
-        QTest::newRow("新建 after 否") << false << false << true;
-        QTest::newRow("F6 from the opened page after 是") << true << true << true;
+        QTest::addColumn<bool>("lastInBody");
+        QTest::newRow("新建") << false << false << false << false;
+        QTest::newRow("F6") << true << false << false << false;
+        QTest::newRow("F6 from the opened page") << true << true << false << false;
+        QTest::newRow("新建 after 否") << false << false << true << false;
+        QTest::newRow("F6 from the opened page after 是") << true << true << true << false;
+        QTest::newRow("F6 after typing in a body") << true << false << false << true;
+        QTest::newRow("新建 after typing in a body, 否") << false << false << true << true;
     }
     void newPutsTheKeyboardIntoTheFirstBox()
     {
         QFETCH(bool, byKey);
         QFETCH(bool, fromOpened);
         QFETCH(bool, asked);
+        QFETCH(bool, lastInBody);
         w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("李四"));
         if (!asked)
             QVERIFY(reportdocs::saveBg());
+        if (lastInBody) {
+            // The operator was last in a body the page shows, which the new page keeps.
+            RichTextBox *body = activeReport()->body(0);
+            QVERIFY(body && body->isVisible());
+            QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+            QCOMPARE(QApplication::focusWidget(), body);
+        }
         // The keyboard somewhere else first: a pane's box.
         mdi->dock->showPanel(QStringLiteral("w_kuaisu"));
         w_kuaisu::instance()->txt_value->setFocus();
@@ -147,14 +193,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("opened");
         QTest::addColumn<bool>("scrolled");
-        QTest::newRow("current page") << false << false;
-        QTest::newRow("current page scrolled down") << false << true;
-        QTest::newRow("opened page") << true << false;
+        QTest::addColumn<bool>("inBody");
+        QTest::newRow("current page") << false << false << false;
+        QTest::newRow("current page scrolled down") << false << true << false;
+        QTest::newRow("opened page") << true << false << false;
+        QTest::newRow("the operator in a body whose top is scrolled away") << false << true << true;
     }
     void hidingAPaneKeepsTheKeyboardInView()
     {
         QFETCH(bool, opened);
         QFETCH(bool, scrolled);
+        QFETCH(bool, inBody);
         if (opened)
             QVERIFY(reportdocs::openStoredExam(storedExamRow(stored)));
         w_rpt *front = activeReport();
@@ -163,6 +212,20 @@ private Q_SLOTS:
             mdi->resize(900, 500);
             QTRY_VERIFY(front->pageView()->areaInView().height() < front->pageWidget()->height());
             front->pageView()->showArea(QRect(0, front->pageWidget()->height() - 2, 1, 1));
+        }
+        RichTextBox *body = nullptr;
+        if (inBody) {
+            // The page scrolled so that a body begins above the view, and the operator clicked
+            // into it where it shows: the caret is in view, the body's top is not.
+            for (RichTextBox *b : front->bodies())
+                if (!body && b->isVisible() && b->height() > 120)
+                    body = b;
+            QVERIFY(body);
+            body->setText(QStringLiteral("一\n二\n三\n四\n五\n六\n七\n八\n九\n十"));
+            front->pageView()->showArea(QRect(0, body->y() + 40, 1, front->pageView()->areaInView().height() - 1));
+            QTRY_COMPARE(front->pageView()->areaInView().top(), body->y() + 40);
+            QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(8, 80));
+            QCOMPARE(QApplication::focusWidget(), body);
         }
         mdi->dock->showPanel(QStringLiteral("w_kuaisu"));
         QLineEdit *value = w_kuaisu::instance()->txt_value;
@@ -173,6 +236,70 @@ private Q_SLOTS:
         QVERIFY(!mdi->dock->isShown(QStringLiteral("w_kuaisu")));
         // The page stays where the operator left it.
         QCOMPARE(front->pageView()->areaInView(), view);
+        if (body)
+            QCOMPARE(QApplication::focusWidget(), body);
+        const QString fault = keyboardInAShownBox();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // The station moves the keyboard only where it has to: a pane hidden that does not hold it
+    // leaves it where the operator typed, and while the live video is in front nothing is put
+    // into the report under it.
+    void keyboardStaysOffAPageNotInUse_data()
+    {
+        QTest::addColumn<bool>("video");
+        QTest::newRow("a pane the keyboard is not in hidden") << false;
+        QTest::newRow("the live video in front, the pane holding the keyboard hidden") << true;
+    }
+    void keyboardStaysOffAPageNotInUse()
+    {
+        QFETCH(bool, video);
+        mdi->fbookshow();
+        mdi->dock->showPanel(QStringLiteral("w_kuaisu"));
+        QLineEdit *value = w_kuaisu::instance()->txt_value;
+        value->setText(QString());
+        if (video) {
+            QVERIFY(operatorInABoxWithAList());
+            click(bar->imtab[0]);
+            QVERIFY(mdi->captureVisible());
+        }
+        value->setFocus();
+        QCOMPARE(QApplication::focusWidget(), value);
+        if (video)
+            mdi->cmd_kuai->click();
+        else
+            mdi->dock->hidePanel(QStringLiteral("frmBook"));
+        const QString before = reportTexts();
+        QWidget *f = QApplication::focusWidget();
+        if (f)
+            QTest::keyClicks(f, QStringLiteral("KB"));
+        QCOMPARE(reportTexts(), before);
+        if (video) {
+            for (const char *tag : {"rpt_cur", "rpt_open"})
+                if (w_rpt *r = w_rpt::byTag(QLatin1String(tag)))
+                    QVERIFY2(!r->isAncestorOf(f), tag);
+        } else {
+            QCOMPARE(f, value);
+            QCOMPARE(value->text(), QStringLiteral("KB"));
+        }
+    }
+
+    // A box the keyboard passes through while its page is hidden (another report in front) is
+    // not where the operator was: the page brought back gives the keyboard to the box the
+    // operator left.
+    void boxPassedWhileHiddenIsNotTheLastOne()
+    {
+        w_rpt *cur = activeReport();
+        const QVector<QWidget *> stops = cur->editor()->tabStops();
+        QVERIFY(stops.size() > 2);
+        QWidget *left = stops[1];
+        click(left);
+        QCOMPARE(QApplication::focusWidget(), left);
+        QVERIFY(reportdocs::openStoredExam(storedExamRow(stored)));
+        QVERIFY(!cur->isVisible());
+        click(bar->imtab[1]);
+        QVERIFY(cur->isVisible());
+        QCOMPARE(QApplication::focusWidget(), left);
         const QString fault = keyboardInAShownBox();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
@@ -214,6 +341,85 @@ private Q_SLOTS:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
+    // Every way a page comes in front: at once typed, the text is in a box of that page the
+    // page shows, and no pick list opened though the operator was last in a box that has one.
+    void pageInFrontTakesTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::newRow("the start, then 当前报告") << QStringLiteral("start");
+        QTest::newRow("视频, then 当前报告") << QStringLiteral("video");
+        QTest::newRow("the opened tab, then 当前报告") << QStringLiteral("current");
+        QTest::newRow("当前报告, then the opened tab") << QStringLiteral("opened");
+        QTest::newRow("F6's notice closed") << QStringLiteral("notice");
+        QTest::newRow("报告样式 switched away and back") << QStringLiteral("style");
+        QTest::newRow("Ctrl+Tab from an examination opened by 病历速查") << QStringLiteral("ctrltab");
+        QTest::newRow("下一报告") << QStringLiteral("next");
+    }
+    void pageInFrontTakesTheKeyboard()
+    {
+        QFETCH(QString, move);
+        if (move == QLatin1String("start")) {
+            // A start of its own: the live video in front, the keyboard where the start left it.
+            unloadStation();
+            st.reset();
+            QVERIFY(startReportStation(st, mdi, bar));
+            QVERIFY(mdi->captureVisible());
+            click(bar->imtab[1]);
+        } else if (move == QLatin1String("video")) {
+            QVERIFY(operatorInABoxWithAList());
+            click(bar->imtab[0]);
+            QVERIFY(mdi->captureVisible());
+            click(bar->imtab[1]);
+        } else if (move == QLatin1String("current")) {
+            QVERIFY(operatorInABoxWithAList());
+            QVERIFY(reportdocs::openStoredExam(storedExamRow(stored)));
+            QVERIFY(operatorInABoxWithAList());
+            click(bar->imtab[1]);
+            QVERIFY(!reportInFront().opened());
+        } else if (move == QLatin1String("opened")) {
+            QVERIFY(reportdocs::openStoredExam(storedExamRow(stored)));
+            QVERIFY(operatorInABoxWithAList());
+            click(bar->imtab[1]);
+            QVERIFY(operatorInABoxWithAList());
+            click(bar->imtab[2]);
+            QVERIFY(reportInFront().opened());
+        } else if (move == QLatin1String("notice")) {
+            QVERIFY(operatorInABoxWithAList());
+            // The keyboard on the tab bar, as the start leaves it.
+            bar->imtab[1]->setFocus();
+            // The current examination is new and unchanged: F6 only says so.
+            DialogSeam::queueAnswer(ID_OK);
+            StationInput::instance()->keyPressed(QStringLiteral("F6"), false);
+            QCOMPARE(DialogSeam::messages().size(), 1);
+            QVERIFY(DialogSeam::messages().first().contains(QStringLiteral("不需要重复新建")));
+        } else if (move == QLatin1String("style")) {
+            QVERIFY(operatorInABoxWithAList());
+            QVERIFY(mdi->cb_rptlist->count() > 1);
+            const int was = mdi->cb_rptlist->currentIndex();
+            // Chosen in its list as the operator chooses.
+            for (int to : {was == 0 ? 1 : 0, was}) {
+                mdi->cb_rptlist->setFocus(Qt::MouseFocusReason);
+                mdi->cb_rptlist->setCurrentIndex(to);
+                Q_EMIT mdi->cb_rptlist->activated(to);
+            }
+        } else if (move == QLatin1String("ctrltab")) {
+            openFromQuickSearch(mdi, QStringLiteral("张三丰"));
+            QTRY_VERIFY(reportInFront().opened());
+            QWidget *f = QApplication::focusWidget();
+            QTest::keyClick(f ? f : mdi, Qt::Key_Tab, Qt::ControlModifier);
+            QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : mdi, Qt::Key_Control);
+        } else {
+            QVERIFY(operatorInABoxWithAList());
+            const QStringList more = storeExaminations(mdi, {QStringLiteral("李四")});
+            QCOMPARE(more.size(), 1);
+            openFromQuickSearch(mdi, QStringLiteral("张三丰"));
+            QTRY_VERIFY(reportInFront().opened());
+            w_kuaisu::instance()->cmd_down->click();
+        }
+        const QString fault = keyboardInAShownBox();
+        QVERIFY2(fault.isEmpty(), qPrintable(move + QStringLiteral(": ") + fault));
+    }
+
     // A box with a pick list, its list closed with Esc: the focus given back by the window
     // activated again, or the report coming to the front again, opens no list.
     void focusGivenBackOpensNoAid_data()
@@ -249,6 +455,40 @@ private Q_SLOTS:
         else
             QCOMPARE(QApplication::focusWidget(), withAid);
         QVERIFY(!r->aids()->shown());
+    }
+
+    // The same on an X display under a window manager, at both screen sizes, the tests run there
+    // by themselves: there a window is activated and given the keyboard only once the window
+    // manager has framed it, which the offscreen platform never waits for.
+    void onADisplay_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::newRow("1366x768") << QStringLiteral("1366x768x24");
+        QTest::newRow("1920x1080") << QStringLiteral("1920x1080x24");
+    }
+    void onADisplay()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("runs on the offscreen platform only: it starts the display");
+        QFETCH(QString, size);
+        XDesktop desktop;
+        if (const QString why = desktop.start(size); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QProcessEnvironment env = desktop.environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        const QStringList functions{QStringLiteral("newPutsTheKeyboardIntoTheFirstBox"),
+                                    QStringLiteral("pageInFrontTakesTheKeyboard"),
+                                    QStringLiteral("stationMovesKeepTheKeyboardInAShownBox"),
+                                    QStringLiteral("keyboardStaysOffAPageNotInUse")};
+        run.start(QCoreApplication::applicationFilePath(), functions);
+        QVERIFY(run.waitForFinished(600000));
+        const QByteArray output = run.readAll();
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
+        for (const QString &f : functions)
+            QVERIFY2(output.contains("PASS   : TestKeyboardPlace::" + f.toLatin1() + "("), output.constData());
     }
 };
 

@@ -257,6 +257,8 @@ void W_MDI::buildReportChoice()
     cb_rptlist->setGeometry(tw(5130), tw(135), tw(2800), tw(360));
     // Every change of the selection, by the operator or by code, is a template switch.
     connect(cb_rptlist, &QComboBox::currentIndexChanged, this, [] { reportdocs::templateSwitch(); });
+    // The operator's choice laid the page out anew: the keyboard goes back into it.
+    connect(cb_rptlist, &QComboBox::activated, this, [this] { keyboardToReportInFront(); });
 }
 
 void W_MDI::buildMenu()
@@ -398,15 +400,19 @@ void W_MDI::setCaptureVisible(bool visible)
         return;
     auto *sub = qobject_cast<QMdiSubWindow *>(cw->parentWidget());
     w_pkvkey *bar = w_pkvkey::existing();
+    // Hiding the video passes the keyboard on to whatever Qt finds next: not the operator's move.
+    const ReportEditor::StationMove move;
     if (!visible) {
         const bool wasShown = cw->isVisible();
         if (sub)
             sub->hide();
         else
             cw->hide();
-        // The report in front comes forward, and its tab is the one selected.
-        if (activeReport())
+        // The report in front comes forward, its tab the one selected, the keyboard in its page.
+        if (activeReport()) {
             placeReportInFront();
+            keyboardToReportInFront();
+        }
         if (bar && wasShown)
             bar->tab_sel(reportInFront().opened() ? 2 : 1);
         return;
@@ -508,6 +514,8 @@ w_rpt *W_MDI::placeReportInFront()
     }
     const bool placing = m_placing;
     m_placing = true;
+    // The windows shown, activated and hidden here move the keyboard: the station's move.
+    const ReportEditor::StationMove move;
     auto *sub = qobject_cast<QMdiSubWindow *>(report->parentWidget());
     if (!sub || sub->mdiArea() != m_mdi)
         sub = m_mdi->addSubWindow(report, Qt::FramelessWindowHint);   // no caption bar, as the capture window
