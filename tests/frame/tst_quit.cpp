@@ -187,9 +187,10 @@ private Q_SLOTS:
         const QString month = currentDocument().monthDir();
         const auto files = contentsOf(month);
         const QString next = counter();
+        const QString asked = about(currentDocument(), kSaveChanged);
 
         quit({ID_NO, ID_YES});
-        QCOMPARE(DialogSeam::messages(), (QStringList{about(currentDocument(), kSaveChanged), kConfirm}));
+        QCOMPARE(DialogSeam::messages(), (QStringList{asked, kConfirm}));
         QCOMPARE(ended, 1);
         QCOMPARE(contentsOf(month), files);
         QCOMPARE(counter(), next);
