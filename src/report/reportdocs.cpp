@@ -457,8 +457,12 @@ void selRpt(const QString &name)
 
 namespace {
 
-// The steps of 新建 once the current report is in front; true when a new examination started.
-bool startNewExamination()
+// How the steps of 新建 ended: a new examination started; none needed, the current one is new
+// already and its page is where the operator goes on; or given up (取消, a step that failed).
+enum class NewEnd { Started, AlreadyNew, GivenUp };
+
+// The steps of 新建 once the current report is in front.
+NewEnd startNewExamination()
 {
     ExamDocument &cur = currentDocument();
     w_rpt *report = currentReport();
@@ -466,36 +470,36 @@ bool startNewExamination()
         if (cur.modified()) {
             const int a = askAbout(cur, QStringLiteral("报告已做过修改,是否保存?"), MB_YESNOCANCEL);
             if (a == ID_CANCEL)
-                return false;
+                return NewEnd::GivenUp;
             if (a == ID_YES) {
                 if (!saveCurrent(report))
-                    return false;
+                    return NewEnd::GivenUp;
                 call(docHooks().refreshQuickSearch);
             }
         }
         if (!startNext(report))
-            return false;
+            return NewEnd::GivenUp;
         clearParkedBodies(parkingFolder(false));
     } else {
         if (!cur.modified() && imageListEmpty()) {
             msgbox(QStringLiteral("您好，当前报告就是一个新报告，不需要重复新建！"), MB_OK, MB_NOICON);
-            return false;
+            return NewEnd::AlreadyNew;
         }
         const int a = askAbout(cur, QStringLiteral("报告尚未保存,是否保存?"), MB_YESNOCANCEL);
         if (a == ID_CANCEL)
-            return false;
+            return NewEnd::GivenUp;
         if (a == ID_YES) {
             // A failed save keeps the examination: the next step would empty its folder.
             if (!saveCurrent(report))
-                return false;
+                return NewEnd::GivenUp;
             if (startNext(report))
                 clearParkedBodies(parkingFolder(false));
             call(docHooks().refreshQuickSearch);
         } else if (!discardCurrentExam()) {
-            return false;
+            return NewEnd::GivenUp;
         }
     }
-    return true;
+    return NewEnd::Started;
 }
 
 } // namespace
@@ -503,13 +507,19 @@ bool startNewExamination()
 void newBg()
 {
     // A new examination is always the current one: while a stored examination is shown, the
-    // current report comes to the front first, so the stored one is never cleared.
+    // current report comes to the front first, so the stored one is never cleared. A 新建
+    // given up shows again the page that was in front; one that went on stays on the current
+    // page. Either way the live video a question took away comes back.
+    const ShownPage before;
     if (reportInFront().opened())
         showReportOf(false);
-    const ShownPage shown;
-    const bool started = startNewExamination();
-    // The live video a question took away comes back.
-    shown.restore();
+    const ShownPage current;
+    const NewEnd end = startNewExamination();
+    if (end == NewEnd::GivenUp)
+        before.restore();
+    else
+        current.restore();
+    const bool started = end == NewEnd::Started;
     if (started) {
         call(docHooks().videoRefresh);
         if (appState().g_manage_open)

@@ -1,9 +1,10 @@
 // A question about one examination is asked with that examination's page in front and names
 // its patient (姓名 and 标识号): opening another stored examination from 病历速查 and 病历管理
 // while the opened one holds edits and the current one is shown, 退出 with both changed, the
-// opened examination's close cross, and 新建 from the opened page. Each answer keeps its
-// effect; what stands in front after it is the examination the operator was going to, or,
-// when nothing goes on, the page shown before (the close cross: the opened page).
+// opened examination's close cross, 新建 from the opened page and 保存报告 of an empty report.
+// Each answer keeps its effect; what stands in front after it is the examination the operator
+// was going to, or, when nothing goes on, the page shown before (the close cross: the opened
+// page), the live video too.
 #include "cases/openexam.h"
 #include "cases/w_kuaisu.h"
 #include "cases/w_manage.h"
@@ -42,6 +43,8 @@ namespace {
 const QString kChanged = QStringLiteral("报告已做过修改,是否保存?");
 const QString kUnsaved = QStringLiteral("报告尚未保存,是否保存?");
 const QString kConfirm = QStringLiteral("确认是否退出？\r\r退出系统，请点击 【是】");
+const QString kEmpty = QStringLiteral("当前报告是一个新报告，尚未进行任何输入，仍然要保存吗?");
+const QString kVideo = QStringLiteral("live video");
 const QStringList kNames{QStringLiteral("张三丰"), QStringLiteral("李四")};
 
 // What the operator saw when a question came: its text and the examination whose page was
@@ -56,6 +59,13 @@ QString pageInFront(W_MDI *mdi)
     QMdiSubWindow *active = mdi->mdiArea()->activeSubWindow();
     auto *report = active && active->isVisible() ? qobject_cast<w_rpt *>(active->widget()) : nullptr;
     return report && report->isVisible() ? report->examination().id() : QString();
+}
+
+// What the operator sees in the middle of the station: the live video, or the number of the
+// examination whose page is in front.
+QString inFront(W_MDI *mdi)
+{
+    return mdi->captureVisible() ? kVideo : pageInFront(mdi);
 }
 
 RichTextBox *firstBody(w_rpt *r)
@@ -110,6 +120,13 @@ class TestExamQuestions : public QObject {
         QVERIFY(!reportInFront().opened());
         firstBody(w_rpt::byTag(QStringLiteral("rpt_cur")))->setText(QStringLiteral("CURRENTEDIT"));
         QCOMPARE(pageInFront(mdi), currentDocument().id());
+    }
+    // The operator's click on a tab of the bar: 0 the live video, 1 the current report, 2 the
+    // opened one; what is in front after it.
+    QString clickTab(int tab)
+    {
+        QTest::mouseClick(bar->imtab[tab], Qt::LeftButton, {}, QPoint(3, 3));
+        return inFront(mdi);
     }
     static QString naming(const QString &name, const QString &id)
     {
@@ -187,28 +204,36 @@ private Q_SLOTS:
         }
     }
 
-    // 退出 with both examinations changed and the current one shown: each question over its
-    // own page; a quit given up shows the current page again, as it was.
+    // 退出 with both examinations changed, from the current page, the opened one or the live
+    // video (its tab): each question over its own page; a quit given up at any question, or at
+    // the confirmation, shows again what was in front.
     void quitAsksEachOverItsPage_data()
     {
+        QTest::addColumn<int>("tab");
         QTest::addColumn<QVector<int>>("answers");
         QTest::addColumn<int>("questions");
         QTest::addColumn<bool>("openedSaved");
         QTest::addColumn<bool>("currentSaved");
-        QTest::newRow("取消 the first") << QVector<int>{ID_CANCEL} << 1 << false << false;
-        QTest::newRow("是, 取消 the second") << QVector<int>{ID_YES, ID_CANCEL} << 2 << true << false;
-        QTest::newRow("否, 是, stay") << QVector<int>{ID_NO, ID_YES, ID_NO} << 3 << false << true;
-        QTest::newRow("是, 是, leave") << QVector<int>{ID_YES, ID_YES, ID_YES} << 3 << true << true;
-        QTest::newRow("否, 否, leave") << QVector<int>{ID_NO, ID_NO, ID_YES} << 3 << false << false;
+        const char *from[] = {"the live video", "the current page", "the opened page"};
+        for (int tab : {1, 2, 0}) {
+            QTest::addRow("取消 the first, from %s", from[tab]) << tab << QVector<int>{ID_CANCEL} << 1 << false << false;
+            QTest::addRow("是, 取消 the second, from %s", from[tab]) << tab << QVector<int>{ID_YES, ID_CANCEL} << 2 << true << false;
+            QTest::addRow("否, 是, stay, from %s", from[tab]) << tab << QVector<int>{ID_NO, ID_YES, ID_NO} << 3 << false << true;
+        }
+        QTest::newRow("是, 是, leave") << 1 << QVector<int>{ID_YES, ID_YES, ID_YES} << 3 << true << true;
+        QTest::newRow("否, 否, leave") << 1 << QVector<int>{ID_NO, ID_NO, ID_YES} << 3 << false << false;
     }
     void quitAsksEachOverItsPage()
     {
+        QFETCH(int, tab);
         QFETCH(QVector<int>, answers);
         QFETCH(int, questions);
         QFETCH(bool, openedSaved);
         QFETCH(bool, currentSaved);
         openedAndCurrentChanged();
         const QString current = currentDocument().id();
+        const QString before = clickTab(tab);
+        QCOMPARE(before, (QStringList{kVideo, current, ids[0]}[tab]));
         DialogSeam::reset();
         for (int a : answers)
             DialogSeam::queueAnswer(a);
@@ -228,8 +253,8 @@ private Q_SLOTS:
         // Nothing asked twice: the opened examination closed on leaving asks nothing again.
         QCOMPARE(DialogSeam::messages().size(), questions);
         if (answers.last() != ID_YES) {
-            QVERIFY(!reportInFront().opened());
-            QCOMPARE(pageInFront(mdi), currentDocument().id());
+            QCOMPARE(inFront(mdi), before);
+            QCOMPARE(reportInFront().opened(), tab == 2);
             QVERIFY(reportInFront().openedExamOpen());
         } else {
             QVERIFY(!reportInFront().openedExamOpen());
@@ -316,41 +341,119 @@ private Q_SLOTS:
         }
     }
 
-    // 新建 and F6 with the opened page shown: asked over the current page, naming it; the live
-    // video a question took away comes back after it.
+    // 新建 (its button) and F6 while the current examination holds a typed name, from the
+    // opened page (F6 alone), the current page or the live video: asked over the current page,
+    // naming it. 取消, or a 是 whose save fails, shows again what was in front with the
+    // examination as it was; 是 and 否 go on to the new examination's page (the live video,
+    // when it was in front, comes back over it). With nothing typed there is nothing to ask:
+    // the current page, new already, is where the operator goes on.
     void newAsksOverTheCurrentPage_data()
     {
         QTest::addColumn<bool>("byKey");
-        QTest::addColumn<bool>("video");
-        QTest::newRow("新建") << false << false;
-        QTest::newRow("F6") << true << false;
-        QTest::newRow("F6 over the live video") << true << true;
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saveFails");
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("F6, 取消, from the opened page") << true << 2 << int(ID_CANCEL) << false << true;
+        QTest::newRow("F6, 是, from the opened page") << true << 2 << int(ID_YES) << false << true;
+        QTest::newRow("F6, 否, from the opened page") << true << 2 << int(ID_NO) << false << true;
+        QTest::newRow("F6, 是, the save fails, from the opened page") << true << 2 << int(ID_YES) << true << true;
+        QTest::newRow("F6, nothing typed, from the opened page") << true << 2 << int(ID_CANCEL) << false << false;
+        QTest::newRow("新建, 取消, from the current page") << false << 1 << int(ID_CANCEL) << false << true;
+        QTest::newRow("新建, 取消, over the live video") << false << 0 << int(ID_CANCEL) << false << true;
+        QTest::newRow("F6, 取消, over the live video") << true << 0 << int(ID_CANCEL) << false << true;
+        QTest::newRow("F6, 否, over the live video") << true << 0 << int(ID_NO) << false << true;
     }
     void newAsksOverTheCurrentPage()
     {
         QFETCH(bool, byKey);
-        QFETCH(bool, video);
-        w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("王五"));
+        QFETCH(int, tab);
+        QFETCH(int, answer);
+        QFETCH(bool, saveFails);
+        QFETCH(bool, typed);
+        if (typed)
+            w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("王五"));
         const QString current = currentDocument().id();
-        if (video) {
-            mdi->setCaptureVisible(true);
-            if (!mdi->captureVisible())
-                QSKIP("no capture window on this station");
-        } else {
-            QVERIFY(reportdocs::openStoredExam(storedExamRow(ids[0])));
+        QVERIFY(cases::openExamination(storedExamRow(ids[0]), QString()));
+        if (tab == 0)
+            QCOMPARE(clickTab(1), current);   // the video over the current report
+        const QString before = clickTab(tab);
+        QCOMPARE(before, (QStringList{kVideo, current, ids[0]}[tab]));
+        if (saveFails) {
+            const QString folder = currentDocument().dir();
+            setWriteFaultForTesting([folder](const QString &path) { return path.startsWith(folder); });
         }
         DialogSeam::reset();
-        DialogSeam::queueAnswer(ID_CANCEL);
+        DialogSeam::queueAnswer(answer);
         watchQuestions(1);
-        if (byKey)
+        if (byKey) {
             StationInput::instance()->keyPressed(QStringLiteral("F6"), false);
-        else
-            mdi->new_bg();
+        } else {
+            // The button is there only for the current report.
+            QVERIFY(!bar->pkv_new->isHidden());
+            bar->pkv_new->click();
+        }
+        setWriteFaultForTesting({});
+
+        if (!typed) {
+            QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("您好，当前报告就是一个新报告，不需要重复新建！")});
+            QCOMPARE(inFront(mdi), current);
+            QCOMPARE(currentDocument().id(), current);
+            return;
+        }
         QCOMPARE(seen.size(), 1);
         verifyQuestion(seen[0].text, kUnsaved, QStringLiteral("王五"), current);
         QCOMPARE(seen[0].pageOf, current);
-        QCOMPARE(currentDocument().id(), current);
-        QCOMPARE(mdi->captureVisible(), video);
+        // The stored examination stays open whatever the answer, and unchanged.
+        QVERIFY(reportInFront().openedExamOpen());
+        QCOMPARE(openedDocument().id(), ids[0]);
+        QCOMPARE(reportdocs::storedRowText(storedExamRow(ids[0]), QStringLiteral("姓名")), kNames[0]);
+
+        const bool goesOn = answer != ID_CANCEL && !saveFails;
+        // Only 是 stores the typed examination.
+        QCOMPARE(reportdocs::storedRowText(storedExamRow(current), QStringLiteral("姓名")),
+                 answer == ID_YES && !saveFails ? QStringLiteral("王五") : QString());
+        if (!goesOn) {
+            QCOMPARE(inFront(mdi), before);
+            QCOMPARE(reportInFront().opened(), tab == 2);
+            QCOMPARE(currentDocument().id(), current);
+            QCOMPARE(currentDocument().recordValue(QStringLiteral("姓名")), QStringLiteral("王五"));
+        } else {
+            QVERIFY(!reportInFront().opened());
+            QCOMPARE(inFront(mdi), tab == 0 ? kVideo : currentDocument().id());
+            QVERIFY(currentDocument().recordValue(QStringLiteral("姓名")).isEmpty());
+        }
+    }
+
+    // 保存报告 of the current report with nothing typed and no still, from its page or the live
+    // video: the question stands over the current page, naming it; after it the live video that
+    // was in front comes back, and only 是 stores the examination.
+    void emptyReportSaveAskedOverItsPage_data()
+    {
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<int>("answer");
+        for (bool video : {false, true})
+            for (int answer : {int(ID_YES), int(ID_NO)})
+                QTest::addRow("%s, %s", video ? "the live video" : "the current page", answer == ID_YES ? "是" : "否")
+                    << video << answer;
+    }
+    void emptyReportSaveAskedOverItsPage()
+    {
+        QFETCH(bool, video);
+        QFETCH(int, answer);
+        const QString current = currentDocument().id();
+        QVERIFY(!currentDocument().modified());
+        const QString before = clickTab(video ? 0 : 1);
+        QCOMPARE(before, video ? kVideo : current);
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(answer);
+        watchQuestions(1);
+        bar->pkv_save->click();
+        QCOMPARE(seen.size(), 1);
+        verifyQuestion(seen[0].text, kEmpty, QStringLiteral("（未填姓名）"), current);
+        QCOMPARE(seen[0].pageOf, current);
+        QCOMPARE(inFront(mdi), before);
+        QCOMPARE(storedExamRow(current).isEmpty(), answer != ID_YES);
     }
 };
 

@@ -2,6 +2,7 @@
 // opened examination, what each answer keeps, the examination folder of a declined
 // examination emptied, and the daily copy of the database.
 #include "cases/openexam.h"
+#include "common/foldercontents.h"
 #include "common/stationfixture.h"
 #include "frame/backup/quit.h"
 #include "frame/mainwindow/w_mdi.h"
@@ -141,6 +142,60 @@ private Q_SLOTS:
         QCOMPARE(cur.id(), id);
         QVERIFY(currentStills().isEmpty());
         QVERIFY(w_imglist::instance()->grid->isEmpty());
+    }
+
+    // Stills the operator kept at the start (left by a run that ended unsaved) are an unsaved
+    // examination though nothing was typed: the quit asks about it; 否 removes them so they
+    // never reach the next patient, 是 stores them with the examination.
+    void keptStillsAloneAreAskedAbout_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("否") << int(ID_NO);
+        QTest::newRow("是") << int(ID_YES);
+    }
+    void keptStillsAloneAreAskedAbout()
+    {
+        QFETCH(int, answer);
+        const QString id = currentDocument().id();
+        capture(2);
+        unloadStation();
+        DialogSeam::queueAnswer(ID_YES);   // the stills found are kept for this examination
+        start();
+        QCOMPARE(currentDocument().id(), id);
+        QCOMPARE(int(currentStills().size()), 2);
+        QVERIFY(!currentDocument().modified());
+        const QString imageDir = currentDocument().imageDir();
+
+        quit({answer, ID_YES});
+        QCOMPARE(DialogSeam::messages(), (QStringList{about(currentDocument(), kSaveNew), kConfirm}));
+        QCOMPARE(ended, 1);
+        QCOMPARE(rows(), answer == ID_YES ? 1 : 0);
+        QCOMPARE(int(ImageStore(imageDir).stills().size()), answer == ID_YES ? 2 : 0);
+    }
+
+    // 否 for a saved examination's later edits drops the edits only: the examination stays as
+    // saved, its files and stills and its row, and no examination after it is begun; the
+    // station ends as it would with nothing to ask.
+    void savedExaminationKeptAsSavedOnNo()
+    {
+        capture(1);
+        body(current(), kFindings)->setText(QStringLiteral("存过"));
+        QVERIFY(reportdocs::saveBg());
+        const QString id = currentDocument().id();
+        body(current(), kFindings)->setText(QStringLiteral("改过没存"));
+        QVERIFY(currentDocument().modified());
+        const QString month = currentDocument().monthDir();
+        const auto files = contentsOf(month);
+        const QString next = counter();
+        const QString asked = about(currentDocument(), kSaveChanged);
+
+        quit({ID_NO, ID_YES});
+        QCOMPARE(DialogSeam::messages(), (QStringList{asked, kConfirm}));
+        QCOMPARE(ended, 1);
+        QCOMPARE(contentsOf(month), files);
+        QCOMPARE(counter(), next);
+        QCOMPARE(rows(), 1);
+        QCOMPARE(reportdocs::storedRowText(storedRow(id), QStringLiteral("标识号")), id);
     }
 
     // A full disk at the quit: the settings the quit keeps (set.ini, the quick-search pane's
