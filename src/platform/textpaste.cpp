@@ -1,17 +1,21 @@
 #include "platform/textpaste.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <functional>
 
 namespace textpaste {
 
@@ -38,6 +42,19 @@ bool isTextBox(const QObject *o)
     return qobject_cast<const QTextEdit *>(o) || qobject_cast<const QPlainTextEdit *>(o);
 }
 
+// The one-line box that `o` pastes into: a line edit, or the one an editable combo or spin box
+// types into (the keys reach the combo or spin box, which hands them on to it).
+QLineEdit *lineBoxOf(QObject *o)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(o))
+        return line;
+    if (auto *combo = qobject_cast<QComboBox *>(o))
+        return combo->isEditable() ? combo->lineEdit() : nullptr;
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(o))
+        return spin->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+    return nullptr;
+}
+
 // A text box's mouse and drops arrive at its viewport.
 QWidget *boxOfViewport(QObject *o)
 {
@@ -50,6 +67,8 @@ bool isEditable(const QWidget *box)
         return t->textInteractionFlags() & Qt::TextEditable;
     if (const auto *p = qobject_cast<const QPlainTextEdit *>(box))
         return p->textInteractionFlags() & Qt::TextEditable;
+    if (const auto *line = qobject_cast<const QLineEdit *>(box))
+        return !line->isReadOnly();
     return false;
 }
 
@@ -73,6 +92,44 @@ bool isWanted(const QString &format, bool pictures)
         || format == QLatin1String("application/x-qt-richtext") || (pictures && format == kPicture);
 }
 
+// The formats QMimeData::text() reads: all a one-line box takes.
+bool isPlainText(const QString &format)
+{
+    return format == QLatin1String("text/plain") || format == QLatin1String("text/plain;charset=utf-8");
+}
+
+// Our own copy of the formats of `data` that `wanted` names, each read once, in the order
+// offered. An owner that let a request time out is not asked again (each further request would
+// wait as long).
+std::unique_ptr<QMimeData> copyFormats(const QMimeData *data, const std::function<bool(const QString &)> &wanted)
+{
+    auto copy = std::make_unique<QMimeData>();
+    if (!data)
+        return copy;
+    const QStringList formats = data->formats();
+    for (const QString &format : formats) {
+        if (!wanted(format) || copy->hasFormat(format))
+            continue;
+        QElapsedTimer asked;
+        asked.start();
+        bool got = false;
+        if (format == kPicture) {
+            const QImage picture = qvariant_cast<QImage>(data->imageData());
+            got = !picture.isNull();
+            if (got)
+                copy->setImageData(picture);
+        } else {
+            const QByteArray bytes = data->data(format);
+            got = !bytes.isEmpty();
+            if (got)
+                copy->setData(format, bytes);
+        }
+        if (!got && asked.elapsed() >= kTimedOutMs)
+            break;
+    }
+    return copy;
+}
+
 // Hands the box our copy as its own paste step would, at its cursor.
 void handOver(QWidget *box, const QMimeData *copy)
 {
@@ -85,12 +142,17 @@ void handOver(QWidget *box, const QMimeData *copy)
     }
 }
 
-void setCursorAt(QWidget *box, const QPoint &viewportPos)
+// `pos` is in the viewport of a multi-line box, in a one-line box itself.
+void setCursorAt(QWidget *box, const QPoint &pos)
 {
-    if (auto *t = qobject_cast<QTextEdit *>(box))
-        t->setTextCursor(t->cursorForPosition(viewportPos));
-    else if (auto *p = qobject_cast<QPlainTextEdit *>(box))
-        p->setTextCursor(p->cursorForPosition(viewportPos));
+    if (auto *t = qobject_cast<QTextEdit *>(box)) {
+        t->setTextCursor(t->cursorForPosition(pos));
+    } else if (auto *p = qobject_cast<QPlainTextEdit *>(box)) {
+        p->setTextCursor(p->cursorForPosition(pos));
+    } else if (auto *line = qobject_cast<QLineEdit *>(box)) {
+        line->deselect();
+        line->setCursorPosition(line->cursorPositionAt(pos));
+    }
 }
 
 class PasteGuard : public QObject {
@@ -127,9 +189,9 @@ protected:
 private:
     static bool keyPress(QObject *watched, QKeyEvent *key)
     {
-        if (!isTextBox(watched) || !key->matches(QKeySequence::Paste))
+        QWidget *box = isTextBox(watched) ? static_cast<QWidget *>(watched) : lineBoxOf(watched);
+        if (!box || !key->matches(QKeySequence::Paste))
             return false;
-        auto *box = static_cast<QWidget *>(watched);
         if (!isEditable(box))
             return false;   // the box lets the key go on, as it does
         // Ctrl+Shift+Insert pastes the selection where the platform keeps one.
@@ -141,31 +203,46 @@ private:
     }
 
     // A middle click pastes the selection at the click, where the platform keeps one; not while
-    // the left button drags.
+    // the left button drags. A one-line box would paste even then, from the live selection: its
+    // click is taken.
     static bool middleClick(QObject *watched, QMouseEvent *mouse)
     {
-        QWidget *box = boxOfViewport(watched);
-        if (!box || mouse->button() != Qt::MiddleButton || (mouse->buttons() & Qt::LeftButton)
-            || !isEditable(box) || !QGuiApplication::clipboard()->supportsSelection())
+        auto *line = qobject_cast<QLineEdit *>(watched);
+        QWidget *box = line ? line : boxOfViewport(watched);
+        if (!box || mouse->button() != Qt::MiddleButton || !isEditable(box)
+            || !QGuiApplication::clipboard()->supportsSelection())
             return false;
+        if (mouse->buttons() & Qt::LeftButton)
+            return line != nullptr;
         setCursorAt(box, mouse->position().toPoint());
         pasteInto(box, QClipboard::Selection);
         return true;
     }
 
+    // A multi-line box's menu names its paste item; a one-line box's only captions it, with the
+    // same translated text.
+    static bool isPasteItem(const QAction *item)
+    {
+        if (item->objectName() == QLatin1String("edit-paste"))
+            return true;
+        return qobject_cast<QLineEdit *>(item->parent() ? item->parent()->parent() : nullptr)
+            && item->text().section(QLatin1Char('\t'), 0, 0) == QCoreApplication::translate("QLineEdit", "&Paste");
+    }
+
     // The box's own menu pastes from the live clipboard: its paste item is replaced by ours.
     static void takeMenuPaste(QMenu *menu)
     {
-        QWidget *box = isTextBox(menu->parent()) ? static_cast<QWidget *>(menu->parent())
-                                                 : boxOfViewport(menu->parent());
+        QObject *parent = menu->parent();
+        QWidget *box = isTextBox(parent) || qobject_cast<QLineEdit *>(parent) ? static_cast<QWidget *>(parent)
+                                                                               : boxOfViewport(parent);
         if (!box)
             return;
         const QList<QAction *> actions = menu->actions();
         for (QAction *theirs : actions) {
-            if (theirs->objectName() != QLatin1String("edit-paste") || theirs->property("textpaste").toBool())
+            if (!isPasteItem(theirs) || theirs->property("textpaste").toBool())
                 continue;
             auto *ours = new QAction(theirs->icon(), theirs->text(), menu);
-            ours->setObjectName(theirs->objectName());
+            ours->setObjectName(QStringLiteral("edit-paste"));
             ours->setEnabled(theirs->isEnabled());
             ours->setProperty("textpaste", true);
             QPointer<QWidget> target = box;
@@ -235,38 +312,30 @@ private:
 
 std::unique_ptr<QMimeData> copyOf(const QMimeData *data, bool pictures)
 {
-    auto copy = std::make_unique<QMimeData>();
-    if (!data)
-        return copy;
-    const QStringList formats = data->formats();
-    for (const QString &format : formats) {
-        if (!isWanted(format, pictures) || copy->hasFormat(format))
-            continue;
-        QElapsedTimer asked;
-        asked.start();
-        bool got = false;
-        if (format == kPicture) {
-            const QImage picture = qvariant_cast<QImage>(data->imageData());
-            got = !picture.isNull();
-            if (got)
-                copy->setImageData(picture);
-        } else {
-            const QByteArray bytes = data->data(format);
-            got = !bytes.isEmpty();
-            if (got)
-                copy->setData(format, bytes);
-        }
-        if (!got && asked.elapsed() >= kTimedOutMs)
-            break;
-    }
-    return copy;
+    return copyFormats(data, [pictures](const QString &format) { return isWanted(format, pictures); });
+}
+
+QString textOf(QClipboard::Mode mode)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    return clipboard ? copyFormats(clipboard->mimeData(mode), isPlainText)->text() : QString();
 }
 
 bool pasteInto(QWidget *box, QClipboard::Mode mode)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
+    if (QLineEdit *line = lineBoxOf(box))
+        box = line;
     if (!box || !clipboard || !isEditable(box))
         return false;
+    if (auto *line = qobject_cast<QLineEdit *>(box)) {
+        // As the box's own paste, but an empty text leaves its selection.
+        const QString text = textOf(mode);
+        if (text.isEmpty())
+            return false;
+        line->insert(text);
+        return true;
+    }
     const std::unique_ptr<QMimeData> copy = copyOf(clipboard->mimeData(mode), takesPictures(box));
     if (!canHandOver(copy.get()))
         return false;

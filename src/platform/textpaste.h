@@ -3,9 +3,12 @@
 // the live clipboard or selection, and read the first format of what they get without asking
 // whether there is one. On X the program that owns the clipboard may answer the format query and
 // be gone when the box reads again: the box then reads address 0x10 and ends the program.
+// A one-line box (QLineEdit, an editable combo or spin box) asks the owner for its formats once
+// per format it looks for: an owner that never answers keeps it waiting three times five seconds.
 // So every paste into such a box goes through here: its data is read once, into a copy of our
 // own, and the box is handed that copy, never the live data (the paste keys, the middle click,
-// the context menu's paste and a drop). A copy with nothing in it is not handed over.
+// the context menu's paste and, for the multi-line boxes, a drop). A copy with nothing in it is
+// not handed over: the box's selection stays.
 #include <QClipboard>
 #include <memory>
 
@@ -23,9 +26,13 @@ void guardPastes();
 // time out is not asked again (each further request would wait as long).
 std::unique_ptr<QMimeData> copyOf(const QMimeData *data, bool pictures);
 
-// Pastes the clipboard (or the selection) into an editable QTextEdit or QPlainTextEdit from a
-// copy, at its cursor, as the box pastes; false when there was nothing to hand it.
+// Pastes the clipboard (or the selection) into an editable QTextEdit, QPlainTextEdit or one-line
+// box from a copy, at its cursor, as the box pastes; false when there was nothing to hand it.
 bool pasteInto(QWidget *box, QClipboard::Mode mode);
+
+// The plain text of the clipboard (or the selection), its owner asked once; empty when it has
+// none or does not answer.
+QString textOf(QClipboard::Mode mode = QClipboard::Clipboard);
 
 // False for no data or data of no format: what a text box must not be handed.
 bool canHandOver(const QMimeData *data);

@@ -18,7 +18,6 @@
 #include "report/w_rpt.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDateTime>
 #include <QFrame>
 #include <QFileInfo>
@@ -28,7 +27,6 @@
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QListWidget>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -445,9 +443,8 @@ void ReportEditor::c_text_MouseDown(int i, const QPoint &globalPos)
     if (i < 0 || i >= m_r->bodies().size() || !editorHooks().textMenu)
         return;
     const bool canCopy = m_r->body(i)->textCursor().hasSelection();
-    const QMimeData *clip = QApplication::clipboard()->mimeData();
-    const bool canPaste = clip && clip->hasText();
-    editorHooks().textMenu(m_r, i, globalPos, canCopy, canPaste);
+    // The menu shows at once: its paste asks the clipboard's owner, which may never answer.
+    editorHooks().textMenu(m_r, i, globalPos, canCopy, true);
 }
 
 // ---- Tab order and the part of the page in view ------------------------------------------------

@@ -24,11 +24,11 @@ inline QString checkValue(const QCheckBox *box)
 // key reads as unchecked.
 bool optionOn(const QString &section, const QString &key);
 
-// True when the clipboard holds text.
-bool clipboardHasText();
 // Puts text on the clipboard; an empty text leaves it as it was.
 void copyText(const QString &text);
 // Puts the box's selection on the clipboard as text; an empty selection leaves it as it was.
 void copySelectionAsText(const RichTextBox *box);
-// The box takes the focus and the clipboard's text (text only) replaces its selection.
+// The box takes the focus and the clipboard's text (text only) replaces its selection. A text
+// menu's paste item stays enabled: asking the clipboard's owner before the menu shows would keep
+// it waiting on an owner that never answers.
 void pasteTextInto(RichTextBox *box);

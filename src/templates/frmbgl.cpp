@@ -18,7 +18,6 @@
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QDir>
@@ -27,7 +26,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -659,7 +657,7 @@ void frmbgl::popupTextMenu(RichTextBox *box, const QPoint &globalPos)
 {
     sel_motxt = box;
     m_copy->setEnabled(box->textCursor().hasSelection());
-    m_paste->setEnabled(clipboardHasText());
+    m_paste->setEnabled(true);   // the paste asks the clipboard's owner, not the menu
     m_mo->popup(globalPos);
 }
 

@@ -3,11 +3,10 @@
 #include "model/appstate.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
+#include "platform/textpaste.h"
 #include "templates/formparts.h"
 #include "report/w_rpt.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 
@@ -98,8 +97,8 @@ void ReportTextMenu::menu_paste_Click()
     const Target t = target();
     if (!t.report || !t.report->focusBody(t.body))
         return;
-    // One look at the clipboard, as the box's own paste takes it.
-    const QString text = QApplication::clipboard()->text();
+    // The owner asked once, as the box's own paste takes it.
+    const QString text = textpaste::textOf();
     if (!text.isEmpty())
         t.report->writeIntoBody(t.body, text);
 }

@@ -4,7 +4,7 @@
 target_link_libraries(tst_xpaste PRIVATE PkgConfig::X11LIBS)
 set_tests_properties(tst_xpaste PROPERTIES TIMEOUT 600
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ES_XPASTE_KIND=RichTextBox")
-foreach(_kind QTextEdit QPlainTextEdit)
+foreach(_kind QTextEdit QPlainTextEdit QLineEdit QComboBox)
   add_test(NAME tst_xpaste_${_kind} COMMAND tst_xpaste)
   set_tests_properties(tst_xpaste_${_kind} PROPERTIES TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ES_XPASTE_KIND=${_kind}")

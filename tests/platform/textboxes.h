@@ -3,6 +3,7 @@
 #include "platform/rtf/richtextbox.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +19,11 @@ inline std::unique_ptr<QWidget> makeBox(const QString &kind)
         return std::make_unique<QPlainTextEdit>();
     if (kind == QLatin1String("QLineEdit"))
         return std::make_unique<QLineEdit>();
+    if (kind == QLatin1String("QComboBox")) {
+        auto combo = std::make_unique<QComboBox>();
+        combo->setEditable(true);
+        return combo;
+    }
     return std::make_unique<RichTextBox>();
 }
 
@@ -29,13 +35,75 @@ inline QString boxText(QWidget *box)
         return t->toPlainText();
     if (auto *p = qobject_cast<QPlainTextEdit *>(box))
         return p->toPlainText();
+    if (auto *combo = qobject_cast<QComboBox *>(box))
+        return combo->lineEdit()->text();
     return static_cast<QLineEdit *>(box)->text();
 }
 
-// A multi-line box's mouse and drops arrive at its viewport.
+// A multi-line box's mouse and drops arrive at its viewport, an editable combo's at its line.
 inline QWidget *viewportOf(QWidget *box)
 {
-    return static_cast<QAbstractScrollArea *>(box)->viewport();
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(box))
+        return area->viewport();
+    if (auto *combo = qobject_cast<QComboBox *>(box))
+        return combo->lineEdit();
+    return box;
+}
+
+// Sets the box's text and selects `length` characters from `start`.
+inline void setTextSelected(QWidget *box, const QString &text, int start, int length)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(viewportOf(box))) {
+        line->setText(text);
+        line->setSelection(start, length);
+        return;
+    }
+    if (auto *t = qobject_cast<QTextEdit *>(box))
+        t->setPlainText(text);
+    else
+        static_cast<QPlainTextEdit *>(box)->setPlainText(text);
+    auto *t = qobject_cast<QTextEdit *>(box);
+    QTextCursor c = t ? t->textCursor() : static_cast<QPlainTextEdit *>(box)->textCursor();
+    c.setPosition(start);
+    c.setPosition(start + length, QTextCursor::KeepAnchor);
+    if (t)
+        t->setTextCursor(c);
+    else
+        static_cast<QPlainTextEdit *>(box)->setTextCursor(c);
+}
+
+// The selected text and the cursor's place.
+inline QString selectedText(QWidget *box)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(viewportOf(box)))
+        return line->selectedText();
+    auto *t = qobject_cast<QTextEdit *>(box);
+    return t ? t->textCursor().selectedText() : static_cast<QPlainTextEdit *>(box)->textCursor().selectedText();
+}
+inline int cursorAt(QWidget *box)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(viewportOf(box)))
+        return line->cursorPosition();
+    auto *t = qobject_cast<QTextEdit *>(box);
+    return t ? t->textCursor().position() : static_cast<QPlainTextEdit *>(box)->textCursor().position();
+}
+
+// Where a click lands between the characters `pos` - 1 and `pos` of the box's first line, in
+// the widget its mouse arrives at.
+inline QPoint pointBefore(QWidget *box, int pos)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(viewportOf(box))) {
+        const int keep = line->cursorPosition();
+        line->setCursorPosition(pos);
+        const QRect r = line->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        line->setCursorPosition(keep);
+        return r.center();
+    }
+    auto *t = qobject_cast<QTextEdit *>(box);
+    auto *p = qobject_cast<QPlainTextEdit *>(box);
+    QTextCursor c(t ? t->document() : p->document());
+    c.setPosition(pos);
+    return (t ? t->cursorRect(c) : p->cursorRect(c)).center();
 }
 
 // Asks the box for its context menu at `pos` of its viewport: the menu's paste item, or none.

@@ -11,6 +11,74 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTest>
+#include <QTextDocument>
+
+namespace {
+
+const QString kPicture = QStringLiteral("application/x-qt-image");
+
+// Data of another program that offers `offered` and notes each question it is asked: its
+// text is `text` (empty: the format is there with nothing in it), its picture a small one, and
+// each of `hollow` is there with nothing in it.
+class CountingData : public QMimeData {
+public:
+    CountingData(const QStringList &offered, const QString &text, const QStringList &hollow = {})
+        : m_offered(offered), m_text(text), m_hollow(hollow)
+    {
+    }
+    QStringList formats() const override
+    {
+        ++formatQueries;
+        return m_offered;
+    }
+    mutable int formatQueries = 0;
+    mutable QStringList asked;
+
+protected:
+    QVariant retrieveData(const QString &format, QMetaType) const override
+    {
+        asked << format;
+        if (!m_offered.contains(format))
+            return {};
+        if (format == kPicture) {
+            QImage picture(4, 4, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            return picture;
+        }
+        // Bytes that are there, none of them: not the absence of data.
+        return m_text.isEmpty() || m_hollow.contains(format) ? QByteArray("", 0) : m_text.toUtf8();
+    }
+
+private:
+    QStringList m_offered;
+    QString m_text;
+    QStringList m_hollow;
+};
+
+// A box that takes pictures as well as text.
+class PictureBox : public QTextEdit {
+protected:
+    bool canInsertFromMimeData(const QMimeData *source) const override
+    {
+        return source->hasImage() || QTextEdit::canInsertFromMimeData(source);
+    }
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        if (source->hasImage())
+            textCursor().insertImage(qvariant_cast<QImage>(source->imageData()));
+        else
+            QTextEdit::insertFromMimeData(source);
+    }
+};
+
+std::unique_ptr<QWidget> makeAnyBox(const QString &kind)
+{
+    if (kind == QLatin1String("PictureBox"))
+        return std::make_unique<PictureBox>();
+    return makeBox(kind);
+}
+
+} // namespace
 
 class TestTextPaste : public QObject {
     Q_OBJECT
@@ -144,6 +212,126 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(boxText(box.get()), pasted);
+    }
+
+    // A format that is there with nothing in it is no text: the selection stays (the box's own
+    // paste would replace it with nothing), and beside a text the text is pasted (a rich text
+    // box would take the empty rich text first). Text replaces the selection, the cursor after
+    // it. The owner is asked its formats once, each format at most once.
+    void selectionKept_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("hollow");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<int>("cursor");
+        for (const char *kind : {"RichTextBox", "QTextEdit", "QPlainTextEdit", "QLineEdit", "QComboBox"}) {
+            const QString k = QLatin1String(kind);
+            QTest::newRow(qPrintable(k + QStringLiteral(", nothing in the format")))
+                << k << QString() << QStringList() << "abcd" << "bc" << 3;
+            QTest::newRow(qPrintable(k + QStringLiteral(", text"))) << k << "贴入" << QStringList() << "a贴入d" << "" << 3;
+            QTest::newRow(qPrintable(k + QStringLiteral(", nothing in the rich text beside the text")))
+                << k << "贴入" << QStringList{QStringLiteral("text/html")} << "a贴入d" << "" << 3;
+        }
+    }
+    void selectionKept()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(QStringList, hollow);
+        QFETCH(QString, after);
+        QFETCH(QString, selected);
+        QFETCH(int, cursor);
+        auto box = makeBox(kind);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        setTextSelected(box.get(), QStringLiteral("abcd"), 1, 2);
+        auto *data = new CountingData(hollow + QStringList{QStringLiteral("text/plain")}, text, hollow);
+        QApplication::clipboard()->setMimeData(data);
+        data->formatQueries = 0;
+        QTest::keyClick(box.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(boxText(box.get()), after);
+        QCOMPARE(selectedText(box.get()), selected);
+        QCOMPARE(cursorAt(box.get()), cursor);
+        QCOMPARE(data->formatQueries, 1);
+        QCOMPARE(data->asked.removeDuplicates(), 0);
+    }
+
+    // A picture is asked from the owner only for a box that takes one: fetching it is the
+    // longest request, and for nothing.
+    void pictureAskedOnlyWhenTaken_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("takes");
+        for (const char *kind : {"RichTextBox", "QTextEdit", "QPlainTextEdit", "QLineEdit", "QComboBox"})
+            QTest::newRow(kind) << QString::fromLatin1(kind) << false;
+        QTest::newRow("a box that takes pictures") << "PictureBox" << true;
+    }
+    void pictureAskedOnlyWhenTaken()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, takes);
+        auto box = makeAnyBox(kind);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QTest::keyClicks(box.get(), QStringLiteral("ab"));
+        auto *data = new CountingData({kPicture, QStringLiteral("text/plain")}, QStringLiteral("贴入"));
+        QApplication::clipboard()->setMimeData(data);
+        QTest::keyClick(box.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(data->asked.count(kPicture), takes ? 1 : 0);
+        QCOMPARE(data->asked.removeDuplicates(), 0);
+        // The box that takes pictures is handed the picture, the others the text.
+        QCOMPARE(boxText(box.get()), takes ? QStringLiteral("ab") + QChar::ObjectReplacementCharacter
+                                           : QStringLiteral("ab贴入"));
+    }
+
+    // A drop the box refuses is refused to the program the drag came from, which then keeps
+    // what it offered (a move drag would delete it otherwise): here the drag offered text as it
+    // entered, and only a picture by the drop. One the box takes lands where dropped and is
+    // answered with the action proposed.
+    void dropAnswer_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("picture");   // the drop offers only a picture
+        QTest::addColumn<QString>("after");
+        for (const char *kind : {"RichTextBox", "QTextEdit", "QPlainTextEdit"}) {
+            const QString k = QLatin1String(kind);
+            QTest::newRow(qPrintable(k + QStringLiteral(", a picture: refused"))) << k << true << "abcd";
+            QTest::newRow(qPrintable(k + QStringLiteral(", text: taken"))) << k << false << "a贴入bcd";
+        }
+    }
+    void dropAnswer()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, picture);
+        QFETCH(QString, after);
+        auto box = makeBox(kind);
+        box->resize(300, 120);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        setTextSelected(box.get(), QStringLiteral("abcd"), 4, 0);
+        QWidget *viewport = viewportOf(box.get());
+        const QPoint at = pointBefore(box.get(), 1);
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        CountingData entering({QStringLiteral("text/plain")}, QStringLiteral("贴入"));
+        QDragEnterEvent enter(at, offered, &entering, Qt::LeftButton, Qt::NoModifier);
+        enter.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(viewport, &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent move(at, offered, &entering, Qt::LeftButton, Qt::NoModifier);
+        move.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(viewport, &move);
+        QVERIFY(move.isAccepted());
+        CountingData dropped(picture ? QStringList{kPicture} : QStringList{QStringLiteral("text/plain")},
+                             QStringLiteral("贴入"));
+        QDropEvent drop(at, offered, &dropped, Qt::LeftButton, Qt::NoModifier);
+        drop.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(viewport, &drop);
+        QCOMPARE(drop.isAccepted(), !picture);
+        if (!picture)
+            QCOMPARE(drop.dropAction(), drop.proposedAction());
+        QCOMPARE(boxText(box.get()), after);
     }
 
     // Real data pastes as the box takes it: rich text into a box that takes it, its text into

@@ -2,10 +2,11 @@
 // do that an operator copies from, well or badly: one that serves, one that leaves after
 // answering the format query, one that refuses, one that never answers, one that offers
 // nothing, one that leaves at the data request, one that offers only a picture, and one that
-// leaves while the box's menu is open. Every kind of multi-line box, every way to paste: the
-// box stays alive, gets what was there and nothing else, and a paste under an owner that never
-// answers returns. The test starts its own Xvfb (skipped where there is none) and is its own
-// selection owner (`tst_xpaste --own ...`).
+// leaves while the box's menu is open. Every kind of text box, one-line ones too, every way to
+// paste: the box stays alive, gets what was there and nothing else, the owner is asked in one
+// round (each target once: one wait on an owner that never answers), and no picture is asked for
+// a box that takes none. The test starts its own Xvfb (skipped where there is none) and is its
+// own selection owner (`tst_xpaste --own ...`).
 #include "platform/textpaste.h"
 #include "textboxes.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -34,7 +36,8 @@ namespace {
 //   serve     offers each TYPE and answers it      empty     offers nothing
 //   refuse    offers the TYPEs, answers none        hang      answers no request at all
 //   exit1     answers the format query, then exits  exitdata  exits at the first data request
-// Prints "owned" once it owns the selection; ends when another program takes it.
+// Prints "owned" once it owns the selection, then "request TARGET" at each request as it comes;
+// ends when another program takes it.
 int ownSelection(int argc, char **argv)
 {
     if (argc < 4)
@@ -83,9 +86,16 @@ int ownSelection(int argc, char **argv)
         XNextEvent(d, &e);
         if (e.type == SelectionClear)
             return 0;
-        if (e.type != SelectionRequest || mode == "hang")
+        if (e.type != SelectionRequest)
             continue;
         const XSelectionRequestEvent &r = e.xselectionrequest;
+        char *name = XGetAtomName(d, r.target);
+        printf("request %s\n", name ? name : "?");
+        fflush(stdout);
+        if (name)
+            XFree(name);
+        if (mode == "hang")
+            continue;
         XSelectionEvent answer{};
         answer.type = SelectionNotify;
         answer.requestor = r.requestor;
@@ -205,6 +215,34 @@ private:
         return QTest::qWaitFor([this] { return !m_ownerChanges->isEmpty(); }, 10000);
     }
 
+    // The targets the owner was asked for since the last call (each is printed before it is
+    // answered, so a paste that returned has all of its own printed).
+    QStringList ownerRequests()
+    {
+        while (m_owner->waitForReadyRead(0)) {
+        }
+        QStringList targets;
+        while (m_owner->canReadLine()) {
+            const QByteArray line = m_owner->readLine().trimmed();
+            if (line.startsWith("request "))
+                targets << QString::fromLatin1(line.mid(8));
+        }
+        return targets;
+    }
+
+    // The kinds of box this run pastes into.
+    static QStringList kinds()
+    {
+        // ES_XPASTE_KIND: one kind of box only (CTest runs the kinds side by side: the owners that
+        // never answer make each of their pastes wait).
+        const QString only = QString::fromLatin1(qgetenv("ES_XPASTE_KIND"));
+        QStringList all{QStringLiteral("RichTextBox"), QStringLiteral("QTextEdit"), QStringLiteral("QPlainTextEdit"),
+                        QStringLiteral("QLineEdit"), QStringLiteral("QComboBox")};
+        if (only.isEmpty())
+            return all;
+        return all.contains(only) ? QStringList{only} : QStringList{};
+    }
+
     // Ends the owner, and waits until the application has seen it go: the next owner's formats
     // are never taken for this one's.
     void stopOwner()
@@ -241,13 +279,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pasted");   // the box's text after "ab" and the paste
         QTest::addColumn<bool>("bold");        // the pasted text is bold
         const char *owners[] = {"serve", "rich", "exit1", "refuse", "hang", "empty", "exitdata", "picture", "leaves"};
-        // ES_XPASTE_KIND: one kind of box only (CTest runs the kinds side by side: the owners that
-        // never answer make each of their pastes wait).
-        const QByteArray only = qgetenv("ES_XPASTE_KIND");
-        for (const char *kind : {"RichTextBox", "QTextEdit", "QPlainTextEdit"}) {
-            if (!only.isEmpty() && only != kind)
-                continue;
+        for (const QString &k : kinds()) {
+            const QByteArray kindName = k.toLatin1();
+            const char *kind = kindName.constData();
             for (const char *route : {"Ctrl+V", "Shift+Insert", "Ctrl+Shift+Insert", "middle click", "menu"}) {
+                if (k == QLatin1String("QComboBox") && qstrcmp(route, "menu") == 0)
+                    continue;   // an editable combo has no text menu
                 for (const char *owner : owners) {
                     const QString o = QLatin1String(owner);
                     if (o == QLatin1String("leaves") && qstrcmp(route, "menu") != 0)
@@ -278,6 +315,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(box.get()));
         QTest::keyClicks(box.get(), QStringLiteral("ab"));
         QCOMPARE(boxText(box.get()), QStringLiteral("ab"));
+        QCOMPARE(cursorAt(box.get()), 2);
 
         const bool selection = route == QLatin1String("Ctrl+Shift+Insert") || route == QLatin1String("middle click");
         QStringList offers{QStringLiteral("UTF8_STRING=贴入")};
@@ -295,6 +333,7 @@ private Q_SLOTS:
 
         QElapsedTimer took;
         const QPoint end(viewportOf(box.get())->width() - 4, 6);   // past the end of the first line
+        ownerRequests();
         took.start();
         if (route == QLatin1String("Ctrl+V")) {
             QTest::keyClick(box.get(), Qt::Key_V, Qt::ControlModifier);
@@ -309,6 +348,7 @@ private Q_SLOTS:
             // what is timed is the paste.
             QAction *item = menuPasteItem(box.get(), end);
             QVERIFY(item);
+            ownerRequests();
             took.start();
             if (owner == QLatin1String("leaves")) {
                 QVERIFY(item->isEnabled());
@@ -318,14 +358,62 @@ private Q_SLOTS:
             item->trigger();
             closeMenu();
         }
-        // Qt gives up on an owner that does not answer after 5 s; one wait, not one a format.
-        QVERIFY2(took.elapsed() < 12000, qPrintable(QString::number(took.elapsed())));
+        // Qt gives up on an owner that does not answer after 5 s: one wait, not one a format or a
+        // look (the box's own paste would wait three times). The bound leaves room for a loaded
+        // machine; the requests say it exactly.
+        const qint64 waited = took.elapsed();
+        const QStringList requests = m_owner->state() == QProcess::Running ? ownerRequests() : QStringList();
+        QVERIFY2(waited < 9000, qPrintable(QString::number(waited)));
+        QVERIFY2(QSet<QString>(requests.begin(), requests.end()).size() == requests.size(),
+                 qPrintable(requests.join(QLatin1Char(' '))));
+        // The menu's item is enabled by Qt's own look, which found nothing to paste.
+        if (owner == QLatin1String("hang") && route != QLatin1String("menu"))
+            QCOMPARE(requests, QStringList{QStringLiteral("TARGETS")});
+        // None of these boxes takes a picture: it is never fetched.
+        QVERIFY2(!requests.contains(QStringLiteral("image/png")), qPrintable(requests.join(QLatin1Char(' '))));
         QCOMPARE(boxText(box.get()), pasted);
+        if (pasted.size() > 2)   // the text lands at the cursor, the cursor after it
+            QCOMPARE(cursorAt(box.get()), pasted.size());
         if (auto *rich = qobject_cast<QTextEdit *>(box.get()); rich && pasted.size() > 2) {
             QTextCursor at(rich->document());
             at.setPosition(3);
             QCOMPARE(at.charFormat().fontWeight() >= QFont::Bold, bold);
         }
+    }
+
+    // The middle click pastes where it clicks, not at the text cursor; not while the left button
+    // drags (the box then only selects).
+    void middleClickPlace_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("leftHeld");
+        QTest::addColumn<QString>("after");
+        for (const QString &k : kinds()) {
+            QTest::newRow(qPrintable(k + QStringLiteral(", at the click"))) << k << false << "a贴入bcd";
+            QTest::newRow(qPrintable(k + QStringLiteral(", the left button held"))) << k << true << "abcd";
+        }
+    }
+    void middleClickPlace()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, leftHeld);
+        QFETCH(QString, after);
+        auto box = makeBox(kind);
+        box->resize(300, 120);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        setTextSelected(box.get(), QStringLiteral("abcd"), 4, 0);   // the cursor at the end
+        QVERIFY(startOwner(QClipboard::Selection, QStringLiteral("serve"), {QStringLiteral("UTF8_STRING=贴入")}));
+        QWidget *target = viewportOf(box.get());
+        const QPoint at = pointBefore(box.get(), 1);
+        if (leftHeld)
+            QTest::mousePress(target, Qt::LeftButton, {}, at);
+        QTest::mouseClick(target, Qt::MiddleButton, {}, at);
+        if (leftHeld)
+            QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+        QCOMPARE(boxText(box.get()), after);
+        if (!leftHeld)
+            QCOMPARE(cursorAt(box.get()), 3);
     }
 };
 

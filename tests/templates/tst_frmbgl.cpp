@@ -278,9 +278,11 @@ private slots:
         QVERIFY(DialogSeam::asked().isEmpty());
     }
 
-    // The text menu's 粘贴 with a clipboard whose owner answers the menu's format query and one
-    // more, then is gone: the paste reads the text in one look and it lands; with the owner
-    // gone before the paste, nothing is read and the selection stays.
+    // The text menu shows without asking the clipboard's owner (one that never answers would
+    // keep it from showing), its 粘贴 enabled, and the paste asks once: an owner that answers
+    // two format queries, then is gone, has its text land (had the menu asked too, the paste
+    // would find nothing); with the owner gone before the paste, nothing is read and the
+    // selection stays.
     void menuPasteLooksOnce()
     {
         frmbgl *m = openManager({"K 0|模板|0.rtf", "K 1|甲|1.rtf"});

@@ -362,9 +362,9 @@ private slots:
         QCOMPARE(body(0)->Text(), QStringLiteral("零"));
     }
 
-    // The owner of the clipboard answers one format query, then is gone: the paste reads the
-    // text in one look and it lands; with the owner gone before the paste, nothing is read and
-    // the selection stays.
+    // The owner of the clipboard answers two format queries, then is gone: the paste asks it
+    // once (its formats, then the text) and the text lands; with the owner gone before the
+    // paste, nothing is read and the selection stays.
     void menuPasteLooksOnce()
     {
         frmBook pane;
@@ -374,7 +374,7 @@ private slots:
         for (const bool leaves : {false, true}) {
             body(1)->setSelStart(1);
             body(1)->setSelLength(1);
-            auto *data = new LeavingData(1);
+            auto *data = new LeavingData(2);
             QApplication::clipboard()->setMimeData(data);
             if (leaves)
                 data->leave();
