@@ -23,6 +23,9 @@ void db_set_folder(std::function<QString()> folder);
 // version, once, what the lists need (indexes, kept counts) and text columns SQLite reads as
 // text (a copy kept in <folder>save/ first; a change refused is said, and the opening goes on).
 bool db_open(QString *error = nullptr);
+// The save/ folder whose leftovers the last db_open left alone, as a link takes it out of the
+// station folder (the start says it with its other such folders); empty when none.
+QString db_save_folder_refused();
 QSqlDatabase g_db_connection();
 // A long change db_open makes to the database once (the text columns of an earlier version
 // made text) tells how far it got: what it does, done of total; an empty what when it ended.

@@ -87,18 +87,29 @@ struct TextColumnsChange {
     QString rowAlias;
 };
 TextColumnsChange textColumnsChange(sqlite3 *h, const QString &table);
-// Makes the change in one transaction: the declared types, and the numbers those columns
-// hold turned into the texts the station shows for them; no other value of any row changes
-// (a text meeting another row's on a unique key fails the change). progress is told how far
-// it got (done of total); false (the reason in *error) leaves the database as it was. With
-// keep false it is taken back even when it went through: whether it would.
-bool makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change, const std::function<void(int done, int total)> &progress,
-                         QString *error, bool keep = true);
+// Makes the change in one transaction, the triggers of the database (other programs' and the
+// station's) not acting on it: the declared types, and the numbers those columns hold turned
+// into the texts the station shows for them; no other value of any row changes. Before the
+// commit the table is checked as it would be committed (no number left, PRAGMA integrity_check
+// on it: its checks, partial indexes and indexes on expressions read the new type). progress is
+// told how far it got (done of total). Anything but Made (the reason in *error) leaves the
+// database as it was: Refused when the table's rows or shape refuse it (a text meeting another
+// row's on a unique key, a check or an index the change would break), Failed when SQLite could
+// not write (a full disk, a lock, a failing disk), which may pass. With keep false it is taken
+// back even when it went through: whether it would.
+enum class TextChangeResult { Made, Refused, Failed };
+TextChangeResult makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change,
+                                     const std::function<void(int done, int total)> &progress, QString *error, bool keep = true);
 // The change of zhu's text columns at an opening (db_open): made once, after a copy of the
-// database is kept in <folder>save/; one that fails is said, and remembered in the table
-// es_textcolumns with the state of the table it met (its statement, unique indexes, others'
-// triggers, change log), so it is tried again, first without a copy, only once that changed.
-// Also removes what a copy into save/ cut short left there. Gives the columns still to change
+// database is kept in <folder>save/; one that fails is said, and, when the table refused it,
+// remembered in the table es_textcolumns with the state of the table it met (its statement,
+// the indexes and others' triggers that can refuse it, change log), so it is tried again,
+// first without a copy, only once that changed; one SQLite could not write (a full disk) is
+// tried again at the next opening. A copy in save/ of the database exactly as it is now (one a
+// kill left between the copy and the commit) is the copy the change keeps: used, not made a
+// second time, and removed when the change does not go through. Also removes what a copy into
+// save/ cut short left there; a save/ that a link takes out of the folder is left as it is
+// (db_save_folder_refused). Gives the columns still to change
 // of a read-only database, where nothing is tried, and whether a failure was remembered now:
 // the opening then restamps it (restampTextColumnsRefusal) once its own setup of the table is
 // done, so that the next opening meets the table as the record says.

@@ -11,6 +11,7 @@
 #include "platform/jetsql.h"
 #include "platform/log.h"
 #include "platform/notice.h"
+#include "platform/savefile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -273,45 +274,100 @@ TextColumnsChange textColumnsChange(sqlite3 *h, const QString &table)
     return change;
 }
 
-bool makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change, const std::function<void(int done, int total)> &progress,
-                         QString *error, bool keep)
+namespace {
+
+// What is left of a database that SQLite cannot write now (a full disk, a lock, a failing
+// disk): the same change may go through later, unlike one the table's rows or shape refuse.
+bool passingFault(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_INTERRUPT:
+    case SQLITE_PROTOCOL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Triggers of the main database do not act on this connection while it lives: the change
+// turns stored numbers into their texts and must not set off what other programs made to
+// follow a change of a row (an audit, a count, a RAISE(IGNORE) that keeps a number under the
+// new type). The station's own (counts, change log) have nothing to do either: no row comes
+// or goes, no count changes and every row shows the same text as before.
+struct TriggersOff {
+    sqlite3 *h;
+    bool off = false;
+    explicit TriggersOff(sqlite3 *db) : h(db)
+    {
+        int now = 1;
+        off = sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &now) == SQLITE_OK && now == 0;
+    }
+    ~TriggersOff() { sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, static_cast<int *>(nullptr)); }
+};
+
+} // namespace
+
+TextChangeResult makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change,
+                                     const std::function<void(int done, int total)> &progress, QString *error, bool keep)
 {
     if (change.createSql.isEmpty()) {
         *error = QStringLiteral("表 %1 的定义无法改写").arg(change.table);
-        return false;
+        return TextChangeResult::Refused;
     }
+    // The first fault's code, read before anything else runs on the connection.
+    int fault = SQLITE_OK;
+    const auto failed = [&] {
+        if (fault == SQLITE_OK)
+            fault = sqlite3_errcode(h) != SQLITE_OK ? sqlite3_extended_errcode(h) : SQLITE_ERROR;
+        if (error->isEmpty())
+            *error = lastSqliteError(h);
+        return false;
+    };
     if (sqlite3_create_function_v2(h, "es_number_text", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, numberText, nullptr,
                                    nullptr, nullptr)
         != SQLITE_OK) {
-        *error = lastSqliteError(h);
-        return false;
+        failed();
+        return passingFault(fault) ? TextChangeResult::Failed : TextChangeResult::Refused;
     }
-    if (!execSql(h, QStringLiteral("BEGIN IMMEDIATE"), error))
-        return false;
+    const TriggersOff triggersOff(h);
+    if (!triggersOff.off) {
+        *error = QStringLiteral("数据库的触发器无法暂停");
+        return TextChangeResult::Failed;
+    }
+    if (!execSql(h, QStringLiteral("BEGIN IMMEDIATE"), error)) {
+        failed();
+        return passingFault(fault) ? TextChangeResult::Failed : TextChangeResult::Refused;
+    }
     const QString t = jetsql::quoteIdent(change.table);
     bool ok = false;
     qint64 version = 0;
     {
         Stmt v;
-        ok = v.prepare(h, QStringLiteral("PRAGMA schema_version")) && sqlite3_step(v.s) == SQLITE_ROW;
+        ok = (v.prepare(h, QStringLiteral("PRAGMA schema_version")) && sqlite3_step(v.s) == SQLITE_ROW) || failed();
         if (ok)
             version = sqlite3_column_int64(v.s, 0);
     }
     // The declared types are changed in the stored statement itself, as SQLite documents for a
     // change that leaves every row where it is: the rows, their numbers, the indexes and the
     // triggers stay; the new schema version makes every connection read the schema again.
-    ok = ok && execSql(h, QStringLiteral("PRAGMA writable_schema = ON"), error);
+    ok = ok && (execSql(h, QStringLiteral("PRAGMA writable_schema = ON"), error) || failed());
     if (ok) {
         Stmt up;
         const QByteArray sql = change.createSql.toUtf8(), name = change.table.toUtf8();
-        ok = up.prepare(h, QStringLiteral("UPDATE sqlite_master SET sql = ? WHERE type = 'table' AND name = ?"))
-            && sqlite3_bind_text(up.s, 1, sql.constData(), int(sql.size()), SQLITE_TRANSIENT) == SQLITE_OK
-            && sqlite3_bind_text(up.s, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT) == SQLITE_OK
-            && sqlite3_step(up.s) == SQLITE_DONE && sqlite3_changes(h) == 1;
-        if (!ok && error->isEmpty())
-            *error = lastSqliteError(h);
-        ok = execSql(h, QStringLiteral("PRAGMA schema_version = %1").arg(version + 1), error) && ok;
-        ok = execSql(h, QStringLiteral("PRAGMA writable_schema = OFF"), error) && ok;
+        ok = (up.prepare(h, QStringLiteral("UPDATE sqlite_master SET sql = ? WHERE type = 'table' AND name = ?"))
+              && sqlite3_bind_text(up.s, 1, sql.constData(), int(sql.size()), SQLITE_TRANSIENT) == SQLITE_OK
+              && sqlite3_bind_text(up.s, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT) == SQLITE_OK
+              && sqlite3_step(up.s) == SQLITE_DONE && sqlite3_changes(h) == 1)
+            || failed();
+        ok = (execSql(h, QStringLiteral("PRAGMA schema_version = %1").arg(version + 1), error) || failed()) && ok;
+        ok = (execSql(h, QStringLiteral("PRAGMA writable_schema = OFF"), error) || failed()) && ok;
     }
     // The numbers those columns hold become texts, a slice of row numbers at a time, so that the
     // operator sees how far it got (a table without row numbers in one go). OR ABORT: a text
@@ -324,17 +380,20 @@ bool makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change, const std:
         sets << QStringLiteral("%1 = CASE WHEN %2 THEN es_number_text(%1) ELSE %1 END").arg(q, number);
         any << number;
     }
-    const QString update = QStringLiteral("UPDATE OR ABORT %1 SET %2 WHERE (%3)").arg(t, sets.join(QStringLiteral(", ")), any.join(QStringLiteral(" OR ")));
+    const QString numbers = QStringLiteral("WHERE (%1)").arg(any.join(QStringLiteral(" OR ")));
+    const QString update = QStringLiteral("UPDATE OR ABORT %1 SET %2 %3").arg(t, sets.join(QStringLiteral(", ")), numbers);
+    // The last step is the check below.
     constexpr int kSlices = 100;
     if (ok && change.rowAlias.isEmpty()) {
-        ok = execSql(h, update, error);
+        ok = execSql(h, update, error) || failed();
         if (ok && progress)
-            progress(kSlices, kSlices);
+            progress(kSlices - 1, kSlices);
     }
     qint64 lo = 0, hi = -1;
     if (ok && !change.rowAlias.isEmpty()) {
         Stmt range;
-        ok = range.prepare(h, QStringLiteral("SELECT min(%1), max(%1) FROM %2").arg(change.rowAlias, t)) && sqlite3_step(range.s) == SQLITE_ROW;
+        ok = (range.prepare(h, QStringLiteral("SELECT min(%1), max(%1) FROM %2").arg(change.rowAlias, t)) && sqlite3_step(range.s) == SQLITE_ROW)
+            || failed();
         if (ok && sqlite3_column_type(range.s, 0) != SQLITE_NULL) {
             lo = sqlite3_column_int64(range.s, 0);
             hi = sqlite3_column_int64(range.s, 1);
@@ -342,28 +401,58 @@ bool makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change, const std:
     }
     if (ok && hi >= lo) {
         Stmt slice;
-        ok = slice.prepare(h, update + QStringLiteral(" AND %1 BETWEEN ? AND ?").arg(change.rowAlias));
+        ok = slice.prepare(h, update + QStringLiteral(" AND %1 BETWEEN ? AND ?").arg(change.rowAlias)) || failed();
         const quint64 span = quint64(hi) - quint64(lo);
-        const quint64 step = span / kSlices + 1;
+        const quint64 step = span / (kSlices - 1) + 1;
         quint64 from = 0;
         for (int done = 1; ok; ++done) {
             const quint64 to = span - from < step ? span : from + step - 1;
             sqlite3_reset(slice.s);
-            ok = sqlite3_bind_int64(slice.s, 1, qint64(quint64(lo) + from)) == SQLITE_OK
-                && sqlite3_bind_int64(slice.s, 2, qint64(quint64(lo) + to)) == SQLITE_OK && sqlite3_step(slice.s) == SQLITE_DONE;
+            ok = (sqlite3_bind_int64(slice.s, 1, qint64(quint64(lo) + from)) == SQLITE_OK
+                  && sqlite3_bind_int64(slice.s, 2, qint64(quint64(lo) + to)) == SQLITE_OK && sqlite3_step(slice.s) == SQLITE_DONE)
+                || failed();
             if (ok && progress)
-                progress(to == span ? kSlices : qMin(done, kSlices - 1), kSlices);
+                progress(qMin(done, kSlices - 1), kSlices);
             if (to == span)
                 break;
             from = to + 1;
         }
-        if (!ok && error->isEmpty())
-            *error = lastSqliteError(h);
     }
-    if (ok && keep && execSql(h, QStringLiteral("COMMIT"), error))
-        return true;
+    // What would be committed is checked first: the changed type makes SQLite read the values
+    // of a check, a partial index or an index on an expression anew, which the rows it did not
+    // touch were never checked against; and no number may be left under the new type.
+    bool refused = false;
+    if (ok) {
+        Stmt left;
+        ok = (left.prepare(h, QStringLiteral("SELECT count(*) FROM %1 %2").arg(t, numbers)) && sqlite3_step(left.s) == SQLITE_ROW)
+            || failed();
+        if (ok && sqlite3_column_int64(left.s, 0) != 0) {
+            refused = true;
+            *error = QStringLiteral("与表中已有的内容或表的约束冲突（%1 行的数字未能改为文字）").arg(sqlite3_column_int64(left.s, 0));
+        }
+    }
+    if (ok && !refused) {
+        Stmt check;
+        ok = check.prepare(h, QStringLiteral("PRAGMA integrity_check(%1)").arg(t)) || failed();
+        QStringList faults;
+        int rc = SQLITE_ROW;
+        while (ok && (rc = sqlite3_step(check.s)) == SQLITE_ROW)
+            if (const QString line = columnValue(check.s, 0).toString(); line != QLatin1String("ok") && faults.size() < 3)
+                faults << line;
+        ok = ok && (rc == SQLITE_DONE || failed());
+        if (ok && !faults.isEmpty()) {
+            refused = true;
+            *error = QStringLiteral("与表中已有的内容或表的约束冲突（改动后的检查：%1）").arg(faults.join(QStringLiteral("；")));
+        }
+    }
+    if (ok && !refused && progress)
+        progress(kSlices, kSlices);
+    if (ok && !refused && keep && (execSql(h, QStringLiteral("COMMIT"), error) || failed()))
+        return TextChangeResult::Made;
     execSql(h, QStringLiteral("ROLLBACK"), nullptr);
-    return ok && !keep;
+    if (ok && !refused && !keep)
+        return TextChangeResult::Made;
+    return refused || !passingFault(fault) ? TextChangeResult::Refused : TextChangeResult::Failed;
 }
 
 namespace {
@@ -371,8 +460,9 @@ namespace {
 const QString kRefusalTable = QStringLiteral("es_textcolumns");
 
 // The table as far as a change of its text columns depends on it: its statement, its unique
-// indexes and the triggers of other programs (what can make the change fail), and its rows'
-// change log (platform/db.h keepChangeLog); -1 where no log is kept.
+// and partial indexes and those on expressions, and the triggers of other programs (what can
+// make the change fail), and its rows' change log (platform/db.h keepChangeLog); -1 where no
+// log is kept.
 QString tableState(sqlite3 *h, const QString &table)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -380,7 +470,9 @@ QString tableState(sqlite3 *h, const QString &table)
     if (st.prepare(h, QStringLiteral("SELECT m.type, m.name, m.sql FROM sqlite_master AS m WHERE m.tbl_name = %1 COLLATE NOCASE "
                                       "AND (m.type = 'table' OR (m.type = 'trigger' AND m.name NOT LIKE 'es\\_%' ESCAPE '\\') "
                                       "OR (m.type = 'index' AND EXISTS (SELECT 1 FROM pragma_index_list(m.tbl_name) AS l "
-                                      "WHERE l.name = m.name AND l.\"unique\" = 1))) ORDER BY m.type, m.name")
+                                      "WHERE l.name = m.name AND (l.\"unique\" = 1 OR l.partial = 1 "
+                                      "OR EXISTS (SELECT 1 FROM pragma_index_xinfo(l.name) AS x WHERE x.cid = -2))))) "
+                                      "ORDER BY m.type, m.name")
                           .arg(sqlQuote(table)))) {
         while (sqlite3_step(st.s) == SQLITE_ROW)
             for (int i = 0; i < 3; ++i)
@@ -423,13 +515,95 @@ QString keptCopyPath(const QString &folder)
     return name + QStringLiteral(".mdb");
 }
 
+// save/ of the station folder when it lies there, links resolved; empty when a link takes it
+// elsewhere (or nowhere): then nothing in it is swept, taken or removed.
+QString &saveFolderRefused()
+{
+    static QString refused;
+    return refused;
+}
+
+bool saveFolderInside(const QString &folder)
+{
+    const QString save = folder + QStringLiteral("save");
+    const QString real = resolvedPath(save), root = resolvedPath(folder);
+    const bool inside = !real.isEmpty() && !root.isEmpty() && real == QDir::cleanPath(root + QStringLiteral("/save"));
+    saveFolderRefused() = inside ? QString() : QDir::cleanPath(save);
+    return inside;
+}
+
+// Whether the file at copy holds the database at path byte for byte: a copy through SQLite's
+// backup API differs from its source in the header's change counters alone.
+bool sameDatabase(const QString &path, const QString &copy)
+{
+    QFile a(path), b(copy);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size() || a.size() < 100)
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    for (qint64 at = 0; at < a.size(); at += kChunk) {
+        QByteArray x = a.read(kChunk), y = b.read(kChunk);
+        if (x.size() != y.size() || x.isEmpty())
+            return false;
+        if (at == 0) {
+            // File change counter (24–27), version-valid-for and the writer's version (92–99).
+            for (const auto &[from, to] : {std::pair{24, 28}, std::pair{92, 100}})
+                for (int i = from; i < to; ++i)
+                    x[i] = y[i] = 0;
+        }
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The station's copies in save/ of the database exactly as it is now: what a kill between the
+// copy and the commit of the change left (a copy of a database the change went through differs
+// from it). Plain files of the copies' names only, never a link; read while no other program
+// can commit to the database.
+QStringList copiesOfThisState(sqlite3 *h, const QString &folder)
+{
+    QStringList out;
+    const QString save = folder + QStringLiteral("save");
+    const QString db = folder + QStringLiteral("kv.mdb");
+    const qint64 size = QFileInfo(db).size();
+    static const QRegularExpression names(QStringLiteral("^(?:%1)$").arg(kKeptCopyNames));
+    QStringList candidates;
+    for (const QString &f : QDir(save).entryList({QStringLiteral("*.mdb")}, QDir::Files | QDir::System, QDir::Name)) {
+        const QString path = childPath(save, f);
+        const QFileInfo info(path);
+        if (!path.isEmpty() && names.match(f).hasMatch() && !info.isSymLink() && info.isFile() && info.size() == size)
+            candidates << path;
+    }
+    if (candidates.isEmpty() || !execSql(h, QStringLiteral("BEGIN"), nullptr))
+        return out;
+    {
+        Stmt read;   // the read takes the database's shared lock, which the transaction holds
+        if (read.prepare(h, QStringLiteral("SELECT count(*) FROM sqlite_master")) && sqlite3_step(read.s) == SQLITE_ROW)
+            for (const QString &c : candidates)
+                if (sameDatabase(db, c))
+                    out << c;
+    }
+    execSql(h, QStringLiteral("COMMIT"), nullptr);
+    return out;
+}
+
+// The copies a change that did not go through leaves are the database as it still is.
+void removeCopies(const QStringList &copies)
+{
+    for (const QString &c : copies)
+        if (!removeEntry(c))
+            qCWarning(lcDb).noquote() << "a copy of the database kept for a change that was not made cannot be removed:" << c;
+}
+
 } // namespace
 
 TextColumnsOutcome ensureTextColumns(sqlite3 *h, const QString &folder,
                                      const std::function<void(const QString &what, int done, int total)> &progress)
 {
     // A copy cut short by a kill left its aside file (and SQLite's journal of it); none runs now.
-    db_remove_backup_leftovers(folder + QStringLiteral("save"), kKeptCopyNames);
+    const bool saveInside = saveFolderInside(folder);
+    if (saveInside)
+        db_remove_backup_leftovers(folder + QStringLiteral("save"), kKeptCopyNames);
     const TextColumnsChange change = textColumnsChange(h, QStringLiteral("zhu"));
     if (change.columns.isEmpty())
         return {};
@@ -438,9 +612,14 @@ TextColumnsOutcome ensureTextColumns(sqlite3 *h, const QString &folder,
     const QString columns = change.columns.join(QStringLiteral("、"));
     const QString state = tableState(h, change.table);
     const Refusal before = refusalOf(h, change.table);
+    // Copies of the database as it is, made for a change a kill cut short: the first is the
+    // change's copy, any other one too many.
+    QStringList leftCopies = saveInside ? copiesOfThisState(h, folder) : QStringList();
     // A change that failed is not tried again while the table is as it met it.
-    if (!before.state.isEmpty() && before.state == state)
+    if (!before.state.isEmpty() && before.state == state) {
+        removeCopies(leftCopies);
         return {};
+    }
     const auto say = [&](const QString &why, bool remembered) {
         qCWarning(lcDb).noquote() << "the text columns" << columns << "of" << change.table << "were not made text:" << why;
         if (remembered && why == before.reason)
@@ -453,7 +632,12 @@ TextColumnsOutcome ensureTextColumns(sqlite3 *h, const QString &folder,
                        MB_EXCLAMATION);
     };
     TextColumnsOutcome out;
-    const auto refused = [&](const QString &why) {
+    // A refusal is remembered; a write SQLite could not make now is tried again next time.
+    const auto notMade = [&](TextChangeResult result, const QString &why) {
+        if (result == TextChangeResult::Failed) {
+            say(why, false);
+            return;
+        }
         out.remembered = rememberRefusal(h, change.table, {state, why});
         say(why, out.remembered);
     };
@@ -469,41 +653,53 @@ TextColumnsOutcome ensureTextColumns(sqlite3 *h, const QString &folder,
     };
     QString why;
     if (change.createSql.isEmpty()) {
-        refused(QStringLiteral("表 %1 的定义无法改写").arg(change.table));
+        removeCopies(leftCopies);
+        notMade(TextChangeResult::Refused, QStringLiteral("表 %1 的定义无法改写").arg(change.table));
         return out;
     }
     // Refused before: tried first without a copy, which only a change that goes through needs.
     if (!before.state.isEmpty()) {
-        const bool would = makeTextColumnsText(h, change, changing(QStringLiteral("正在检查数据库 kv.mdb 的%1能否改存为文字……").arg(columns)),
-                                               &why, false);
+        const TextChangeResult would = makeTextColumnsText(
+            h, change, changing(QStringLiteral("正在检查数据库 kv.mdb 的%1能否改存为文字……").arg(columns)), &why, false);
         ended();
-        if (!would) {
-            refused(why);
+        if (would != TextChangeResult::Made) {
+            removeCopies(leftCopies);
+            notMade(would, why);
             return out;
         }
     }
     QElapsedTimer timer;
     timer.start();
-    const QString copy = keptCopyPath(folder);
-    bool ok = QDir().mkpath(folder + QStringLiteral("save"));
-    if (!ok)
-        why = QStringLiteral("文件夹 save 无法创建");
-    const QString copying = QStringLiteral("正在把数据库 kv.mdb 复制为 %1 ……").arg(QDir::toNativeSeparators(copy));
-    if (progress)
-        progress(copying, 0, 100);
-    if (ok)
-        ok = db_backup_file(folder + QStringLiteral("kv.mdb"), copy, &why, [&](int done, int total) {
-            changing(copying)(done, total);
-            return true;
-        });
+    bool ok = true;
+    QString copy;
+    if (!leftCopies.isEmpty()) {
+        // The copy a kill left is this database's: kept for this change, not made again.
+        copy = leftCopies.takeFirst();
+        removeCopies(leftCopies);
+        qCInfo(lcDb).noquote() << "the copy of the database a cut-short change left is kept for it:" << copy;
+    } else {
+        copy = keptCopyPath(folder);
+        ok = QDir().mkpath(folder + QStringLiteral("save"));
+        if (!ok)
+            why = QStringLiteral("文件夹 save 无法创建");
+        const QString copying = QStringLiteral("正在把数据库 kv.mdb 复制为 %1 ……").arg(QDir::toNativeSeparators(copy));
+        if (progress)
+            progress(copying, 0, 100);
+        if (ok)
+            ok = db_backup_file(folder + QStringLiteral("kv.mdb"), copy, &why, [&](int done, int total) {
+                changing(copying)(done, total);
+                return true;
+            });
+    }
     if (!ok) {
         ended();
         say(why, false);
         return {};
     }
-    ok = makeTextColumnsText(h, change, changing(QStringLiteral("正在把数据库 kv.mdb 的%1改存为文字……").arg(columns)), &why);
+    const TextChangeResult made =
+        makeTextColumnsText(h, change, changing(QStringLiteral("正在把数据库 kv.mdb 的%1改存为文字……").arg(columns)), &why);
     ended();
-    if (ok) {
+    if (made == TextChangeResult::Made) {
         if (!before.state.isEmpty())
             execSql(h, QStringLiteral("DELETE FROM %1 WHERE tbl = %2").arg(kRefusalTable, sqlQuote(change.table.toLower())), nullptr);
         qCInfo(lcDb).noquote() << "columns" << columns << "of" << change.table << "made text in" << timer.elapsed() << "ms; copy kept:" << copy;
@@ -511,8 +707,8 @@ TextColumnsOutcome ensureTextColumns(sqlite3 *h, const QString &folder,
     }
     // Taken back whole: the copy is the database as it still is.
     if (sqlite3_get_autocommit(h) != 0)
-        QFile::remove(copy);
-    refused(why);
+        removeCopies({copy});
+    notMade(made, why);
     return out;
 }
 
@@ -525,3 +721,8 @@ void restampTextColumnsRefusal(sqlite3 *h)
 }
 
 } // namespace dbinternal
+
+QString db_save_folder_refused()
+{
+    return dbinternal::saveFolderRefused();
+}

@@ -152,6 +152,34 @@ class TestDbText : public QObject {
         return runOn(path.isEmpty() ? dbPath() : path, out, error);
     }
 
+    // An opening in a child process killed once the step whose progress text holds step is
+    // half done; true when it was.
+    static bool openKilledAt(const QString &step)
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            db_set_progress_shower([step](const QString &what, int done, int total) {
+                if (what.contains(step) && done * 2 >= total)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            db_open();
+            ::_exit(0);   // not cut short: the parent sees it
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+    // The regular files in save/ (a link there is no copy).
+    QStringList copyFiles() const
+    {
+        return QDir(dir() + QStringLiteral("save")).entryList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
+    }
+
+    static QString numbersAndTexts(const QString &path)
+    {
+        return rowsOn(path, QStringLiteral("SELECT count(*), sum(typeof(检查所见) = 'integer'), sum(typeof(检查所见) = 'text') FROM zhu"));
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -329,19 +357,7 @@ private Q_SLOTS:
                                                 "INSERT INTO zhu (标识号, 检查所见) SELECT i, i FROM n")}));
         const QString before = rowsOn(dbPath(), QStringLiteral("SELECT count(*), sum(typeof(检查所见) = 'integer') FROM zhu"));
         QCOMPARE(before, QStringLiteral("3000,3000"));
-        const pid_t child = fork();
-        if (child == 0) {
-            db_set_progress_shower([](const QString &what, int done, int) {
-                if (what.contains(QStringLiteral("改存为文字")) && done >= 50)
-                    ::kill(::getpid(), SIGKILL);
-            });
-            db_open();
-            ::_exit(0);   // not cut short: the parent sees it
-        }
-        QVERIFY(child > 0);
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QVERIFY(openKilledAt(QStringLiteral("改存为文字")));
         QVERIFY(QFile::exists(dbPath() + QStringLiteral("-journal")));
         QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT count(*), sum(typeof(检查所见) = 'integer') FROM zhu")), before);
         QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT type FROM pragma_table_info('zhu') WHERE name = '检查所见'")), QStringLiteral("MEMO"));
@@ -406,6 +422,39 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO CHECK (typeof(检查所见) <> 'text' OR 检查所见 <> '7'))"),
                            QStringLiteral("INSERT INTO zhu VALUES (1, 7)")}
             << "" << "" << "";
+        // Rows that hold no number, so the change touches none of them, and yet the new type
+        // makes SQLite read a check, a partial index or an index on an expression anew: '+' is
+        // more than 5 as a text beside a number, less than '5' among texts.
+        QTest::newRow("a check the new type breaks")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO CHECK (检查所见 > 5))"),
+                           QStringLiteral("INSERT INTO zhu VALUES (1, '+'), (2, 'abc')")}
+            << "" << "UPDATE zhu SET 检查所见 = 'plus' WHERE 标识号 = 1" << "1,'plus'|2,'abc'";
+        QTest::newRow("a partial index the new type breaks")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO)"),
+                           QStringLiteral("CREATE INDEX other_p ON zhu (标识号) WHERE 检查所见 > 5"),
+                           QStringLiteral("INSERT INTO zhu VALUES (1, '+'), (2, 7)")}
+            << "" << "DROP INDEX other_p" << "1,'+'|2,'7'";
+        QTest::newRow("an index on an expression the new type breaks")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO)"),
+                           QStringLiteral("CREATE INDEX other_e ON zhu (检查所见 > 5)"),
+                           QStringLiteral("INSERT INTO zhu VALUES (1, '+')")}
+            << "" << "DROP INDEX other_e" << "1,'+'";
+        // Other programs' triggers do not act on the change, and stay as they were.
+        QTest::newRow("an update trigger that ignores the update")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO)"),
+                           QStringLiteral("CREATE INDEX other_findings ON zhu (检查所见)"),
+                           QStringLiteral("CREATE TRIGGER other_keep BEFORE UPDATE ON zhu WHEN OLD.标识号 <> 3 BEGIN SELECT RAISE(IGNORE); END"),
+                           QStringLiteral("INSERT INTO zhu VALUES (1, 7), (2, 'abc'), (3, 1.5)")}
+            << "1,'7'|2,'abc'|3,'1.5'" << "" << "";
+        QTest::newRow("update triggers that write")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO, 修改次数 INTEGER DEFAULT 0)"),
+                           QStringLiteral("CREATE TRIGGER other_count AFTER UPDATE ON zhu BEGIN "
+                                          "UPDATE zhu SET 修改次数 = 修改次数 + 1 WHERE 标识号 = NEW.标识号; END"),
+                           QStringLiteral("CREATE TRIGGER other_audit AFTER UPDATE OF 检查所见 ON zhu BEGIN "
+                                          "INSERT INTO zhu (标识号) VALUES (NEW.标识号 + 100); END"),
+                           QStringLiteral("CREATE TRIGGER other_prune AFTER UPDATE ON zhu BEGIN DELETE FROM zhu WHERE 标识号 = 3; END"),
+                           QStringLiteral("INSERT INTO zhu (标识号, 检查所见) VALUES (1, 7), (2, 'abc'), (3, 8)")}
+            << "1,'7',0|2,'abc',0|3,'8',0" << "" << "";
         QTest::newRow("generated columns")
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO, 长度 MEMO AS (length(检查所见)) STORED, "
                                           "副本 MEMO AS (检查所见))"),
@@ -433,6 +482,9 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(runOn(dbPath(), make, &error), qPrintable(error));
         const QString before = allRows(dbPath());
+        // Other programs' indexes and triggers, as they made them.
+        const QString others = QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name LIKE 'other%' ORDER BY name");
+        const QString theirs = rowsOn(dbPath(), others);
         QStringList progress;
         db_set_progress_shower([&](const QString &what, int, int) {
             if (what.contains(QStringLiteral("文字")) && !progress.contains(what))
@@ -461,6 +513,7 @@ private Q_SLOTS:
             QCOMPARE(allRows(dir() + QStringLiteral("save/") + copies().first()), before);
         }
         QCOMPARE(rowsOn(dbPath(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(rowsOn(dbPath(), others), theirs);
 
         // The next opening: nothing tried, nothing kept, nothing said.
         const QStringList keptCopies = copies();
@@ -486,6 +539,8 @@ private Q_SLOTS:
         QCOMPARE(copies().size(), 1);
         QCOMPARE(allRows(dir() + QStringLiteral("save/") + copies().first()), mended);
         QCOMPARE(rowsOn(dbPath(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        // The refusal is forgotten with the change made.
+        QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT count(*) FROM es_textcolumns")), QStringLiteral("0"));
     }
 
     // A second change on one day (the database of before the first one restored, say) keeps
@@ -533,6 +588,179 @@ private Q_SLOTS:
         expected.sort();
         stayed.sort();
         QCOMPARE(stayed, expected);
+    }
+
+    // A kill anywhere in the change leaves at most one copy after the next opening: the copy of
+    // the database as it still is, made before the kill, is the one the change keeps (a copy
+    // killed half-way is swept and made again); a change that is then refused keeps none. A
+    // copy of another state of the database, and a link of a copy's name, stay.
+    void killedChangeLeavesAtMostOneCopy_data()
+    {
+        QTest::addColumn<QString>("check");   // zhu's check on 检查所见, if any
+        QTest::addColumn<QString>("killAt");
+        QTest::addColumn<int>("copiesMade");  // the copies in save/ after the kill, before the opening
+        QTest::addColumn<bool>("made");
+        const QString last = QStringLiteral("CHECK (typeof(检查所见) <> 'text' OR 检查所见 <> '3000')");
+        QTest::newRow("in the copy") << QString() << QStringLiteral("复制为") << 0 << true;
+        QTest::newRow("in the change") << QString() << QStringLiteral("改存为文字") << 1 << true;
+        QTest::newRow("in the change, two copies") << QString() << QStringLiteral("改存为文字") << 2 << true;
+        QTest::newRow("in a change then refused") << last << QStringLiteral("改存为文字") << 1 << false;
+        QTest::newRow("in a change then refused, two copies") << last << QStringLiteral("改存为文字") << 2 << false;
+    }
+    void killedChangeLeavesAtMostOneCopy()
+    {
+        QFETCH(QString, check);
+        QFETCH(QString, killAt);
+        QFETCH(int, copiesMade);
+        QFETCH(bool, made);
+        QString error;
+        QVERIFY2(runOn(dbPath(), {QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO %1)").arg(check),
+                                  QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                                 "INSERT INTO zhu SELECT i, i FROM n")},
+                       &error),
+                 qPrintable(error));
+        const QString day = stationToday().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString save = dir() + QStringLiteral("save/");
+        // A copy of the same table with another row, under a copy's name.
+        QVERIFY(QDir().mkpath(save));
+        const QString other = QStringLiteral("2020-01-01升级前.mdb");
+        QVERIFY(QFile::copy(dbPath(), save + other));
+        QVERIFY(runOn(save + other, {QStringLiteral("UPDATE zhu SET 标识号 = 0 WHERE 标识号 = 1")}));
+        const QString before = allRows(dbPath());
+        QCOMPARE(numbersAndTexts(dbPath()), QStringLiteral("3000,3000,0"));
+
+        QVERIFY(openKilledAt(killAt));
+        QStringList kept = copyFiles();
+        kept.removeAll(other);
+        // The copy, or what a copy killed half-way leaves aside.
+        QVERIFY(!kept.isEmpty());
+        for (const QString &f : kept)
+            QVERIFY2(f.startsWith(QLatin1Char('.')) == (copiesMade == 0), qPrintable(f));
+        if (copiesMade > 0)
+            QCOMPARE(kept.size(), 1);
+        // A second copy of the same database, as an earlier version left after a second kill.
+        if (copiesMade == 2)
+            QVERIFY(QFile::copy(save + kept.first(), save + day + QStringLiteral("升级前2.mdb")));
+        // A link of a copy's name to the same bytes elsewhere is not the station's copy.
+        const QString outside = dir() + QStringLiteral("elsewhere.mdb");
+        if (copiesMade > 0) {
+            QVERIFY(QFile::copy(save + kept.first(), outside));
+            QVERIFY(QFile::link(outside, save + QStringLiteral("2020-01-02升级前.mdb")));
+        }
+
+        QVERIFY2(db_open(&error), qPrintable(error));
+        const QString said = DialogSeam::messages().join(QLatin1Char('\n'));
+        QCOMPARE(numbersAndTexts(dbPath()), made ? QStringLiteral("3000,0,3000") : QStringLiteral("3000,3000,0"));
+        QCOMPARE(rowsOn(dbPath(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QStringList after = copyFiles();
+        QVERIFY(after.removeAll(other) == 1);
+        QCOMPARE(after.size(), made ? 1 : 0);
+        if (made) {
+            QVERIFY2(said.isEmpty(), qPrintable(said));
+            QCOMPARE(allRows(save + after.first()), before);
+        } else {
+            QVERIFY2(said.contains(QStringLiteral("未能改存为文字")), qPrintable(said));
+        }
+        QCOMPARE(rowsOn(save + other, QStringLiteral("SELECT min(标识号) FROM zhu")), QStringLiteral("0"));
+        if (copiesMade > 0) {
+            QVERIFY(QFileInfo(save + QStringLiteral("2020-01-02升级前.mdb")).isSymLink());
+            QCOMPARE(allRows(outside), before);
+        }
+    }
+
+    // A change SQLite cannot write for want of space is said, keeps no copy and is not
+    // remembered as a refusal: the next opening, with space again, makes it.
+    void fullDiskTriedAgain()
+    {
+        QString error;
+        QVERIFY2(makeDatabase(true, &error), qPrintable(error));
+        QVERIFY(runOn(dbPath(), {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                                "INSERT INTO zhu (标识号, 检查所见) SELECT i, i FROM n")}));
+        const QString before = allRows(dbPath());
+        // The database may not grow once the change has begun: the disk is full.
+        db_set_progress_shower([](const QString &what, int, int) {
+            QSqlQuery q(g_db_connection());
+            if (what.contains(QStringLiteral("改存为文字")))
+                q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(queryRows(g_db_connection(), QStringLiteral("PRAGMA page_count"))));
+            else if (what.isEmpty())
+                q.exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+        });
+        QVERIFY2(db_open(&error), qPrintable(error));
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        const QString said = DialogSeam::messages().first();
+        QVERIFY2(said.contains(QStringLiteral("未能改存为文字（磁盘已满")) && said.contains(QStringLiteral("下次启动时会再试")),
+                 qPrintable(said));
+        QCOMPARE(allRows(dbPath()), before);
+        QCOMPARE(copies(), QStringList());
+        QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'es_textcolumns'")), QStringLiteral("0"));
+        db_close();
+        DialogSeam::reset();
+
+        db_set_progress_shower({});
+        QVERIFY2(db_open(&error), qPrintable(error));
+        QVERIFY2(DialogSeam::messages().isEmpty(), qPrintable(DialogSeam::messages().join(QLatin1Char('\n'))));
+        QCOMPARE(numbersAndTexts(dbPath()), QStringLiteral("3000,0,3000"));
+        QCOMPARE(copies().size(), 1);
+        QCOMPARE(allRows(dir() + QStringLiteral("save/") + copies().first()), before);
+    }
+
+    // A refused change whose table then changes but still refuses is tried without a copy:
+    // none is made, and the same refusal is not said again.
+    void changedTableStillRefusedMakesNoCopy()
+    {
+        QString error;
+        QVERIFY2(runOn(dbPath(), {QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO CHECK (检查所见 > 5))"),
+                                  QStringLiteral("INSERT INTO zhu VALUES (1, '+'), (2, 7)")},
+                       &error),
+                 qPrintable(error));
+        QVERIFY2(db_open(&error), qPrintable(error));
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        db_close();
+        DialogSeam::reset();
+
+        QVERIFY(runOn(dbPath(), {QStringLiteral("INSERT INTO zhu VALUES (3, 8)")}));
+        const QString before = allRows(dbPath());
+        QStringList steps;
+        db_set_progress_shower([&](const QString &what, int, int) {
+            if (!what.isEmpty() && !steps.contains(what))
+                steps << what;
+        });
+        QVERIFY2(db_open(&error), qPrintable(error));
+        QVERIFY2(steps.size() == 1 && steps.first().contains(QStringLiteral("能否改存为文字")), qPrintable(steps.join(QLatin1Char('\n'))));
+        QVERIFY2(DialogSeam::messages().isEmpty(), qPrintable(DialogSeam::messages().join(QLatin1Char('\n'))));
+        QCOMPARE(allRows(dbPath()), before);
+        QCOMPARE(copyFiles(), QStringList());
+        QCOMPARE(rowsOn(dbPath(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    }
+
+    // A save/ that a link takes out of the station folder: what a cut-short copy would leave
+    // there stays as it is, and the start says the folder with the others it left alone.
+    void linkedSaveFolderLeftAlone()
+    {
+        std::unique_ptr<StationFixture> st = std::make_unique<StationFixture>();
+        QVERIFY(st->isValid());
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString leftover = QStringLiteral(".2026-01-01升级前.mdb.0123456789abcdef0123456789abcdef.tmp");
+        {
+            QFile f(elsewhere.filePath(leftover));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not ours");
+        }
+        const QString save = st->path(QStringLiteral("save"));
+        QDir(save).removeRecursively();
+        QVERIFY(QFile::link(elsewhere.path(), save));
+        const auto unload = qScopeGuard([&] {
+            unloadStation();
+            db_close();
+        });
+        QVERIFY((new w_qidong)->Form_Load());
+        QCOMPARE(db_save_folder_refused(), QDir::cleanPath(save));
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{leftover});
+        const QString said = DialogSeam::messages().join(QLatin1Char('\n'));
+        QVERIFY2(said.contains(QStringLiteral("启动时以下文件夹没有处理")) && said.contains(QDir::toNativeSeparators(QDir::cleanPath(save)))
+                     && said.contains(QStringLiteral("启动时没有清除其中中断的数据库副本")),
+                 qPrintable(said));
     }
 
     // A kv.mdb that may not be written (its file read-only: SQLite then opens it for reading

@@ -138,6 +138,8 @@ bool MainLoad::openDatabase()
     QString dbError;
     if (!db_open(&dbError))
         return fail(QStringLiteral("数据库 kv.mdb 无法打开（%1）").arg(dbError));
+    if (const QString save = db_save_folder_refused(); !save.isEmpty())
+        refuseOutside(examfolder::outsideStationNotice(save, QStringLiteral("启动时没有清除其中中断的数据库副本，它们原样留在那里")));
     return true;
 }
 
