@@ -512,16 +512,10 @@ bool keepChangeLog(sqlite3 *h, const QString &table)
             .arg(kChangeLogLength)
             .arg(id);
     };
-    const QString renumbered = QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN OLD.%3 <> NEW.%3 BEGIN %4 END")
-                                   .arg(jetsql::quoteIdent(names[3]), t, id, log("NEW"));
-    // Kept as made for the row number's name the table has now: made for another (a column
-    // since took it) they would log that column's values.
-    if (triggersExist(h, table, names)) {
-        Stmt st;
-        if (st.prepare(h, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = %1").arg(sqlQuote(names[3])))
-            && sqlite3_step(st.s) == SQLITE_ROW && columnValue(st.s, 0).toString() == renumbered)
-            return true;
-    }
+    // Made for the name the table has now: the guard, made for it too, is remade with every
+    // figure (these among them) once a column takes the name (keepReplaceGuard).
+    if (triggersExist(h, table, names))
+        return true;
     return inWriteTransaction(h, [&] {
         QString error;
         return execSql(h, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (seq INTEGER PRIMARY KEY, tbl TEXT NOT NULL, r INTEGER NOT NULL)")
@@ -535,7 +529,8 @@ bool keepChangeLog(sqlite3 *h, const QString &table)
             && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[1]), t, log("OLD")), &error)
             && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[2]), t, log("OLD")), &error)
             // A row given another number is a change of both.
-            && execSql(h, renumbered, &error);
+            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN OLD.%3 <> NEW.%3 BEGIN %4 END")
+                              .arg(jetsql::quoteIdent(names[3]), t, id, log("NEW")), &error);
     });
 }
 
