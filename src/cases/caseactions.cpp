@@ -99,27 +99,47 @@ bool deleteRow(const QSqlDatabase &db, const QString &table, const QVector<Field
                const QVector<QVariant> &values, QString *error)
 {
     if (fields.isEmpty() || fields.size() != values.size()) {
-        tell(error, QStringLiteral("no row to delete"));
+        tell(error, QStringLiteral("没有选中要删除的病历"));
+        return false;
+    }
+    // The row is reached by its number, through the name no column hides: a column named rowid
+    // would make the statement reach every row holding its value.
+    const QString id = db_row_id_name(table, db);
+    if (id.isEmpty()) {
+        tell(error, db_no_row_id_text(table));
         return false;
     }
     QStringList same;
     for (const FieldInfo &f : fields)
         same << jetsql::quoteIdent(f.name) + QStringLiteral(" IS ?");
-    QSqlQuery q(db);
-    // One row, the first that holds every value: two rows alike are two examinations.
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
-                  .arg(jetsql::quoteIdent(table), same.join(QStringLiteral(" AND "))));
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        tell(error, q.lastError().text());
+    QSqlQuery step(db);
+    if (!step.exec(QStringLiteral("SAVEPOINT es_delete_row"))) {
+        tell(error, QStringLiteral("数据库拒绝了删除（%1）").arg(step.lastError().text()));
         return false;
     }
-    if (q.numRowsAffected() != 1) {
-        tell(error, QStringLiteral("the row is no longer in %1").arg(table));
-        return false;
+    QString why;
+    {
+        QSqlQuery q(db);
+        // One row, the first that holds every value: two rows alike are two examinations.
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE %3 = (SELECT %3 FROM %1 WHERE %2 LIMIT 1)")
+                      .arg(jetsql::quoteIdent(table), same.join(QStringLiteral(" AND ")), id));
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            why = QStringLiteral("数据库拒绝了删除（%1）").arg(q.lastError().text());
+        else if (q.numRowsAffected() == 0)
+            why = QStringLiteral("它已经不在表 %1 中了（可能已被另一个程序删除或改动）").arg(table);
+        else if (q.numRowsAffected() != 1)
+            why = QStringLiteral("删除会去掉表 %1 中的 %2 行而不是一行，已撤回").arg(table).arg(q.numRowsAffected());
     }
-    return true;
+    if (why.isEmpty() && step.exec(QStringLiteral("RELEASE es_delete_row")))
+        return true;
+    if (why.isEmpty())
+        why = QStringLiteral("数据库拒绝了删除（%1）").arg(step.lastError().text());
+    step.exec(QStringLiteral("ROLLBACK TO es_delete_row"));
+    step.exec(QStringLiteral("RELEASE es_delete_row"));
+    tell(error, why);
+    return false;
 }
 
 // ---- Export table -----------------------------------------------------------------------------------

@@ -99,6 +99,32 @@ bool execSql(sqlite3 *db, const QString &sql, QString *error)
     return true;
 }
 
+QString rowIdName(sqlite3 *h, const QString &table)
+{
+    if (!h || table.isEmpty())
+        return QString();
+    // Every column counts, hidden and generated ones too: a column of one of these names is what
+    // the name then reads.
+    QSet<QString> taken;
+    {
+        Stmt st;
+        if (!st.prepare(h, QStringLiteral("SELECT name FROM pragma_table_xinfo(%1)").arg(sqlQuote(table))))
+            return QString();
+        while (sqlite3_step(st.s) == SQLITE_ROW)
+            taken.insert(columnValue(st.s, 0).toString().toLower());
+    }
+    if (taken.isEmpty())
+        return QString();
+    // A table without row numbers (WITHOUT ROWID) refuses every one of them.
+    for (const char *name : {"rowid", "_rowid_", "oid"}) {
+        const QString alias = QLatin1String(name);
+        Stmt probe;
+        if (!taken.contains(alias) && probe.prepare(h, QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(alias, jetsql::quoteIdent(table))))
+            return alias;
+    }
+    return QString();
+}
+
 QSet<QString> dateColumns(sqlite3 *h, const QString &jetSql)
 {
     QSet<QString> names;
@@ -169,12 +195,16 @@ QString staleKey(const QString &table)
 }
 
 // The guard's two CREATE TRIGGER statements for the table as it is now; empty when one of its
-// unique indexes cannot be compared from a trigger (a key on an expression).
+// unique indexes cannot be compared from a trigger (a key on an expression), or when no name
+// reaches its row numbers (rowIdName).
 QStringList guardStatements(sqlite3 *h, const QString &table)
 {
     const QString t = jetsql::quoteIdent(table);
-    QStringList meetsOnInsert{QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE rowid = NEW.rowid)").arg(t)};
-    QStringList meetsOnUpdate{QStringLiteral("(NEW.rowid <> OLD.rowid AND EXISTS (SELECT 1 FROM %1 WHERE rowid = NEW.rowid))").arg(t)};
+    const QString id = rowIdName(h, table);
+    if (id.isEmpty())
+        return {};
+    QStringList meetsOnInsert{QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = NEW.%2)").arg(t, id)};
+    QStringList meetsOnUpdate{QStringLiteral("(NEW.%2 <> OLD.%2 AND EXISTS (SELECT 1 FROM %1 WHERE %2 = NEW.%2))").arg(t, id)};
     Stmt st;
     if (!st.prepare(h, QStringLiteral("SELECT l.name, x.cid, x.name, x.coll FROM pragma_index_list(%1) AS l "
                                       "JOIN pragma_index_xinfo(l.name) AS x WHERE l.\"unique\" = 1 AND x.key = 1 "
@@ -186,7 +216,7 @@ QStringList guardStatements(sqlite3 *h, const QString &table)
         if (same.isEmpty())
             return;
         meetsOnInsert << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(t, same.join(QStringLiteral(" AND ")));
-        meetsOnUpdate << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE rowid <> OLD.rowid AND %2)").arg(t, same.join(QStringLiteral(" AND ")));
+        meetsOnUpdate << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 <> OLD.%2 AND %3)").arg(t, id, same.join(QStringLiteral(" AND ")));
         same.clear();
     };
     while (sqlite3_step(st.s) == SQLITE_ROW) {
@@ -297,6 +327,24 @@ bool inWriteTransaction(sqlite3 *h, const std::function<bool()> &setup)
 }
 } // namespace
 
+namespace {
+// The triggers that keep a table's figures (not its guard), as the database holds them.
+bool figureTriggers(sqlite3 *h, const QString &table, QStringList *names)
+{
+    Stmt st;
+    if (!st.prepare(h, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = %1 COLLATE NOCASE")
+                           .arg(sqlQuote(table))))
+        return false;
+    while (sqlite3_step(st.s) == SQLITE_ROW) {
+        const QString name = columnValue(st.s, 0).toString();
+        for (const char *kind : {"es_rowcount_", "es_valuecount_", "es_daycount_", "es_changed_"})
+            if (name.startsWith(QLatin1String(kind)))
+                *names << name;
+    }
+    return true;
+}
+} // namespace
+
 bool keepReplaceGuard(sqlite3 *h, const QString &table)
 {
     if (!h)
@@ -304,24 +352,22 @@ bool keepReplaceGuard(sqlite3 *h, const QString &table)
     if (keptFiguresTrue(h, table))
         return true;
     const QStringList statements = guardStatements(h, table);
-    if (statements.isEmpty())
+    if (statements.isEmpty()) {
+        // A table whose row numbers no name reaches keeps no trigger of ours: one made before (the
+        // table since given a column of that name, or made anew without row numbers) would read
+        // that column, or make every insert into the table fail.
+        QStringList ours;
+        if (rowIdName(h, table).isEmpty() && sqlite3_db_readonly(h, "main") == 0 && figureTriggers(h, table, &ours)
+            && (!ours.isEmpty() || triggersExist(h, table, {guardTriggers(table)[0]}) || triggersExist(h, table, {guardTriggers(table)[1]})))
+            inWriteTransaction(h, [&] { return dropTriggers(h, ours + guardTriggers(table), nullptr); });
         return false;
+    }
     return inWriteTransaction(h, [&] {
         // Whatever was kept before may count rows a REPLACE removed: every figure is dropped, to
         // be counted afresh when it is kept again (the change log then starts past a gap).
         QStringList kept;
-        {
-            Stmt st;
-            if (!st.prepare(h, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = %1 COLLATE NOCASE")
-                                   .arg(sqlQuote(table))))
-                return false;
-            while (sqlite3_step(st.s) == SQLITE_ROW) {
-                const QString name = columnValue(st.s, 0).toString();
-                for (const char *kind : {"es_rowcount_", "es_valuecount_", "es_daycount_", "es_changed_"})
-                    if (name.startsWith(QLatin1String(kind)))
-                        kept << name;
-            }
-        }
+        if (!figureTriggers(h, table, &kept))
+            return false;
         QString error;
         return makeRowCountTable(h, &error) && dropTriggers(h, kept + guardTriggers(table), &error)
             && execSql(h, QStringLiteral("DELETE FROM %1 WHERE tbl = %2").arg(kRowCountTable, staleKey(table)), &error)
@@ -453,17 +499,23 @@ const QString kChangeLogTable = QStringLiteral("es_changed");
 bool keepChangeLog(sqlite3 *h, const QString &table)
 {
     const QStringList names = changeLogTriggers(table);
-    if (!h || triggersExist(h, table, names))
-        return h != nullptr;
+    const QString id = rowIdName(h, table);
+    if (!h || id.isEmpty())
+        return false;
     const QString t = jetsql::quoteIdent(table), key = sqlQuote(table.toLower());
     // Each change logs its row and drops the entries beyond the log's length; the newest entry
     // is never dropped, so an entry's number is never given again.
     const auto log = [&](const char *row) {
-        return QStringLiteral("INSERT INTO %1 (tbl, r) VALUES (%2, %3.rowid); "
+        return QStringLiteral("INSERT INTO %1 (tbl, r) VALUES (%2, %3.%5); "
                               "DELETE FROM %1 WHERE seq <= (SELECT max(seq) FROM %1) - %4;")
             .arg(kChangeLogTable, key, QLatin1String(row))
-            .arg(kChangeLogLength);
+            .arg(kChangeLogLength)
+            .arg(id);
     };
+    // Made for the name the table has now: the guard, made for it too, is remade with every
+    // figure (these among them) once a column takes the name (keepReplaceGuard).
+    if (triggersExist(h, table, names))
+        return true;
     return inWriteTransaction(h, [&] {
         QString error;
         return execSql(h, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (seq INTEGER PRIMARY KEY, tbl TEXT NOT NULL, r INTEGER NOT NULL)")
@@ -477,8 +529,8 @@ bool keepChangeLog(sqlite3 *h, const QString &table)
             && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[1]), t, log("OLD")), &error)
             && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[2]), t, log("OLD")), &error)
             // A row given another number is a change of both.
-            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN OLD.rowid <> NEW.rowid BEGIN %3 END")
-                              .arg(jetsql::quoteIdent(names[3]), t, log("NEW")), &error);
+            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN OLD.%3 <> NEW.%3 BEGIN %4 END")
+                              .arg(jetsql::quoteIdent(names[3]), t, id, log("NEW")), &error);
     });
 }
 
@@ -754,6 +806,12 @@ bool db_open(QString *error)
         platformNotice(readOnlyNotice(textColumns.unchanged), MB_EXCLAMATION);
     ensureNumberIndex(h);
     ensureListSupport(h);
+    // No save could write its row: said now, not at the first save.
+    if (!db_table_columns(QStringLiteral("zhu"), g_db_connection()).isEmpty() && rowIdName(h, QStringLiteral("zhu")).isEmpty())
+        platformNotice(QStringLiteral("数据库文件 kv.mdb 中，%1：检查和病人信息都无法保存到数据库，病例簿中也不能删除病历。"
+                                      "请让管理员改回表 zhu 的结构，然后重新启动本程序。")
+                           .arg(db_no_row_id_text(QStringLiteral("zhu"))),
+                       MB_EXCLAMATION);
     // Its own setup done: a failure of the change remembered now meets the table as the next
     // opening will find it.
     if (textColumns.remembered)
@@ -774,6 +832,17 @@ QSqlDatabase g_db_connection()
 void db_close()
 {
     db_close_named(QLatin1String(kSharedConnection));
+}
+
+QString db_row_id_name(const QString &table, const QSqlDatabase &db)
+{
+    return rowIdName(handleOf(db), table);
+}
+
+QString db_no_row_id_text(const QString &table)
+{
+    return QStringLiteral("表 %1 的行没有本程序能找到的行号（它是 WITHOUT ROWID 表，或它的列占用了 rowid、_rowid_ 和 oid "
+                          "这三个名字），本程序不写入它的任何一行").arg(table);
 }
 
 QVector<FieldInfo> db_table_columns(const QString &table, const QSqlDatabase &db)

@@ -44,6 +44,13 @@ bool db_query_columns(const QString &table);
 // The columns of a table in table order, from the schema; empty when there is no such table.
 QVector<FieldInfo> db_table_columns(const QString &table, const QSqlDatabase &db);
 
+// The name that reaches a row of the table by its row number, no column of that name hiding
+// it: rowid, _rowid_ or oid; empty when none does (a WITHOUT ROWID table, all three taken by
+// columns, no such table). Rows of such a table are never written by number.
+QString db_row_id_name(const QString &table, const QSqlDatabase &db);
+// Why the rows of such a table cannot be written, as the operator is told it.
+QString db_no_row_id_text(const QString &table);
+
 // Further connections (registered patients, another station's database).
 // readOnly: the file is never written through this connection (another station's database).
 QSqlDatabase db_open_named(const QString &connectionName, const QString &path, QString *error = nullptr,

@@ -29,6 +29,13 @@ QSet<QString> dateColumns(sqlite3 *h, const QString &jetSql);
 // A value as a grid shows it: dates without a midnight time, Null as "".
 QString displayText(FieldKind kind, const QVariant &v);
 
+// The name of the row number no column hides: the first of rowid, _rowid_ and oid that names
+// no column of the table (a column of that name is what the name reads in SQL); empty when
+// there is none (a WITHOUT ROWID table, all three taken, a view, no such table). Every
+// statement of the station that reaches one row by its number, and every trigger it makes
+// that logs one, names it so.
+QString rowIdName(sqlite3 *h, const QString &table);
+
 // Every figure below is kept only under a guard against REPLACE by another program (which
 // removes rows without firing their delete triggers): keepReplaceGuard sets it up, dropping
 // every figure kept before so that it is counted afresh, when the guard is missing, out of

@@ -243,17 +243,7 @@ TextColumnsChange textColumnsChange(sqlite3 *h, const QString &table)
         return change;
     // A column of one of SQLite's names for the row number hides that name; none is left in a
     // table without row numbers (WITHOUT ROWID).
-    for (const char *name : {"rowid", "_rowid_", "oid"}) {
-        const QString alias = QLatin1String(name);
-        const bool taken = std::any_of(columns.cbegin(), columns.cend(), [&alias](const ColumnInfo &c) {
-            return c.name.compare(alias, Qt::CaseInsensitive) == 0;
-        });
-        Stmt probe;
-        if (!taken && probe.prepare(h, QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(alias, jetsql::quoteIdent(change.table)))) {
-            change.rowAlias = alias;
-            break;
-        }
-    }
+    change.rowAlias = rowIdName(h, change.table);
     change.createSql = withColumnTypes(sql, types);
     // Tried on a scratch database first: the new statement must make the same columns, in the
     // same order, with the same constraints and defaults, differing in those types alone.

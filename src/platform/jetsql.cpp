@@ -441,7 +441,7 @@ Translation translate(const QString &jetSql, const Options &options)
     } else if (options.addRowid) {
         const QString table = singleTable(toks, a);
         if (!table.isEmpty()) {
-            out[a.sig[0]] += QStringLiteral(" rowid AS ") + QLatin1String(kRowidColumn) + QLatin1Char(',');
+            out[a.sig[0]] += QLatin1Char(' ') + options.rowidName + QStringLiteral(" AS ") + QLatin1String(kRowidColumn) + QLatin1Char(',');
             tr.rowidAdded = true;
             tr.baseTable = table;
         }

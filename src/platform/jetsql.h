@@ -14,8 +14,10 @@ struct Options {
     // Lower-case names of date columns of the tables the statement names: a text literal
     // compared with one of them is normalised like a #…# literal.
     QSet<QString> dateColumns;
-    // For a plain single-table SELECT, select the hidden row identity as the first column.
+    // For a plain single-table SELECT, select the hidden row identity as the first column,
+    // through rowidName: the name that reaches the row number (a column may take "rowid").
     bool addRowid = false;
+    QString rowidName = QStringLiteral("rowid");
 };
 
 struct Translation {

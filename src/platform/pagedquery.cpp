@@ -85,7 +85,7 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
     m_sql = jetsql::translate(jetSql, opt).sql.trimmed();
     while (m_sql.endsWith(QLatin1Char(';')))
         m_sql.chop(1);
-    parseSimpleQuery();
+    parseSimpleQuery(h);
     // Preparing reads no row but gives the columns, and refuses a bad statement.
     Stmt st;
     if (!st.prepare(h, m_sql) || sqlite3_column_count(st.s) == 0) {
@@ -135,11 +135,12 @@ bool PagedQueryModel::setQuery(const QString &jetSql, const QSqlDatabase &db)
     return m_open;
 }
 
-void PagedQueryModel::parseSimpleQuery()
+void PagedQueryModel::parseSimpleQuery(sqlite3 *h)
 {
     m_countSql = m_sql;
     m_reverseSql.clear();
     m_table.clear();
+    m_rowId.clear();
     m_where.clear();
     m_column.clear();
     m_descending = false;
@@ -169,11 +170,17 @@ void PagedQueryModel::parseSimpleQuery()
     // Anything more than one table, a where clause and one order column is run as written.
     if (!p.hasMatch() || other.match(p.captured(2)).hasMatch())
         return;
+    // Its rows are told apart and read by their numbers: a table without a name for them (its
+    // columns took all three names, or WITHOUT ROWID) is read as the query is written.
+    const QString id = rowIdName(h, unquoted(p.captured(1)));
+    if (id.isEmpty())
+        return;
     const QString asc = QStringLiteral(" ASC"), desc = QStringLiteral(" DESC");
-    const QString forward = column.isEmpty() ? QStringLiteral(" ORDER BY rowid")
-                                             : QStringLiteral(" ORDER BY %1%2, rowid%2").arg(column, descending ? desc : asc);
-    const QString backward = column.isEmpty() ? QStringLiteral(" ORDER BY rowid DESC")
-                                              : QStringLiteral(" ORDER BY %1%2, rowid%2").arg(column, descending ? asc : desc);
+    const QString forward = column.isEmpty() ? QStringLiteral(" ORDER BY %1").arg(id)
+                                             : QStringLiteral(" ORDER BY %1%2, %3%2").arg(column, descending ? desc : asc, id);
+    const QString backward = column.isEmpty() ? QStringLiteral(" ORDER BY %1 DESC").arg(id)
+                                              : QStringLiteral(" ORDER BY %1%2, %3%2").arg(column, descending ? asc : desc, id);
+    m_rowId = id;
     m_countSql = base;
     m_sql = base + forward;
     m_reverseSql = base + backward;
@@ -238,7 +245,7 @@ void PagedQueryModel::readPlanFacts()
     m_tableRows = m_keptRows;
     if (m_tableRows < 0) {
         Stmt st;
-        m_tableRows = st.prepare(h, QStringLiteral("SELECT max(rowid) FROM %1").arg(m_table)) && sqlite3_step(st.s) == SQLITE_ROW
+        m_tableRows = st.prepare(h, QStringLiteral("SELECT max(%1) FROM %2").arg(m_rowId, m_table)) && sqlite3_step(st.s) == SQLITE_ROW
                           ? sqlite3_column_int64(st.s, 0)
                           : 0;
     }
@@ -289,15 +296,15 @@ double PagedQueryModel::sampledShare() const
     constexpr int kSamples = 64;
     sqlite3 *h = handleOf(QSqlDatabase::database(m_connection, false));
     Stmt top;
-    if (!top.prepare(h, QStringLiteral("SELECT max(rowid) FROM %1").arg(m_table)) || sqlite3_step(top.s) != SQLITE_ROW)
+    if (!top.prepare(h, QStringLiteral("SELECT max(%1) FROM %2").arg(m_rowId, m_table)) || sqlite3_step(top.s) != SQLITE_ROW)
         return -1;
     const qint64 last = sqlite3_column_int64(top.s, 0);
     QStringList rows;
     for (int k = 0; k < kSamples; ++k)
         rows << QString::number(1 + (2 * k + 1) * (last / (2 * kSamples)) + k);
     Stmt st;
-    if (!st.prepare(h, QStringLiteral("SELECT count(*), total(%1 >= %2) FROM %3 WHERE rowid IN (%4)")
-                           .arg(m_boundColumn, m_boundValue, m_table, rows.join(QLatin1Char(','))))
+    if (!st.prepare(h, QStringLiteral("SELECT count(*), total(%1 >= %2) FROM %3 WHERE %5 IN (%4)")
+                           .arg(m_boundColumn, m_boundValue, m_table, rows.join(QLatin1Char(',')), m_rowId))
         || sqlite3_step(st.s) != SQLITE_ROW || sqlite3_column_int64(st.s, 0) == 0)
         return -1;
     return sqlite3_column_double(st.s, 1) / double(sqlite3_column_int64(st.s, 0));
@@ -307,8 +314,8 @@ QString PagedQueryModel::orderClause(bool reversed, const QString &prefix) const
 {
     const QString dir = m_descending != reversed ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
     if (m_column.isEmpty())
-        return QStringLiteral(" ORDER BY ") + prefix + QStringLiteral("rowid") + dir;
-    return QStringLiteral(" ORDER BY %1%2%3, %1rowid%3").arg(prefix, m_column, dir);
+        return QStringLiteral(" ORDER BY ") + prefix + m_rowId + dir;
+    return QStringLiteral(" ORDER BY %1%2%3, %1%4%3").arg(prefix, m_column, dir, m_rowId);
 }
 
 bool PagedQueryModel::firstInOrderMatch(bool reversed, qint64 rows) const
@@ -352,30 +359,30 @@ QString PagedQueryModel::pageSql(bool reversed, qint64 skip, qint64 limit, qint6
 {
     const QString window = QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(skip);
     if (m_where.isEmpty() && m_orderScan)
-        return QStringLiteral("SELECT *, rowid FROM ") + m_table + orderClause(reversed) + window;
+        return QStringLiteral("SELECT *, %1 FROM ").arg(m_rowId) + m_table + orderClause(reversed) + window;
     if (budget > 0) {
         const QString indexed = m_orderIndex.isEmpty() ? QString() : QStringLiteral(" INDEXED BY ") + jetsql::quoteIdent(m_orderIndex);
         // A budget that holds every row outside the result and the page's own never stops the
         // reading short: the rows are read along the order at once, with no bound to carry.
         if (budget >= qMax<qint64>(0, m_tableRows - m_rows) + skip + limit)
-            return QStringLiteral("SELECT *, rowid FROM %1%2%3%4%5")
-                .arg(m_table, m_orderIndex.isEmpty() ? QStringLiteral(" NOT INDEXED") : indexed, m_where, orderClause(reversed), window);
+            return QStringLiteral("SELECT *, %6 FROM %1%2%3%4%5")
+                .arg(m_table, m_orderIndex.isEmpty() ? QStringLiteral(" NOT INDEXED") : indexed, m_where, orderClause(reversed), window, m_rowId);
         // The budget's rows taken as row numbers from the index alone, each row then read once
         // for the where clause: no row is carried whole through the bounded reading.
-        return QStringLiteral("SELECT %1.*, es_keys.es_row FROM (SELECT rowid AS es_row FROM %1%2%3 LIMIT %4) AS es_keys "
-                              "CROSS JOIN %1 ON %1.rowid = es_keys.es_row%5%6")
-            .arg(m_table, indexed, orderClause(reversed), QString::number(budget), m_where, window);
+        return QStringLiteral("SELECT %1.*, es_keys.es_row FROM (SELECT %7 AS es_row FROM %1%2%3 LIMIT %4) AS es_keys "
+                              "CROSS JOIN %1 ON %1.%7 = es_keys.es_row%5%6")
+            .arg(m_table, indexed, orderClause(reversed), QString::number(budget), m_where, window, m_rowId);
     }
     if (!m_filterIndex.isEmpty())
-        return QStringLiteral("SELECT *, rowid FROM %1 INDEXED BY %2%3%4%5")
-            .arg(m_table, jetsql::quoteIdent(m_filterIndex), m_where, orderClause(reversed), window);
+        return QStringLiteral("SELECT *, %6 FROM %1 INDEXED BY %2%3%4%5")
+            .arg(m_table, jetsql::quoteIdent(m_filterIndex), m_where, orderClause(reversed), window, m_rowId);
     // The page's rows picked by sorting only the order column's values and the row numbers,
     // then read by row: a sort of whole rows would carry every column of every matching row.
     // A range of most of the table is read in the table's order, not row by row through the
     // where clause's index.
     const QString scan = !m_where.isEmpty() && 2 * qint64(m_rows) >= m_tableRows ? QStringLiteral(" NOT INDEXED") : QString();
-    return QStringLiteral("SELECT %1.*, es_keys.es_row FROM (SELECT rowid AS es_row FROM %1%2%3%4%5) AS es_keys CROSS JOIN %1 ON %1.rowid = es_keys.es_row%6")
-        .arg(m_table, scan, m_where, orderClause(reversed, QStringLiteral("+")), window, orderClause(reversed, m_table + QLatin1Char('.')));
+    return QStringLiteral("SELECT %1.*, es_keys.es_row FROM (SELECT %7 AS es_row FROM %1%2%3%4%5) AS es_keys CROSS JOIN %1 ON %1.%7 = es_keys.es_row%6")
+        .arg(m_table, scan, m_where, orderClause(reversed, QStringLiteral("+")), window, orderClause(reversed, m_table + QLatin1Char('.')), m_rowId);
 }
 
 QString PagedQueryModel::pageWay(qint64 budget) const
@@ -474,9 +481,9 @@ void PagedQueryModel::keepUntouched(const QHash<int, Page> &pages, int before, c
                                             : QStringLiteral(" WHERE (%1) AND ").arg(m_where.trimmed().mid(int(qstrlen("where"))));
     const auto comesFirst = [&](qint64 bound, bool reversed) {
         Stmt st;
-        return st.prepare(h, QStringLiteral("SELECT rowid FROM %1%2rowid IN (%3)%4 LIMIT 1")
+        return st.prepare(h, QStringLiteral("SELECT %5 FROM %1%2%5 IN (%3)%4 LIMIT 1")
                                  .arg(m_table, where, (QStringList(numbers) << QString::number(bound)).join(QLatin1Char(',')),
-                                      orderClause(reversed)))
+                                      orderClause(reversed), m_rowId))
             && sqlite3_step(st.s) == SQLITE_ROW && sqlite3_column_int64(st.s, 0) == bound;
     };
     // The held pages from the top, when every changed row is out of the list or after them: they

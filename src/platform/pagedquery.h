@@ -91,8 +91,9 @@ private:
     int count() const;
     // A plain "select * from <table> [where …] [order by <column>]": rows are then ordered
     // completely (row identity last), and a page near the end is read backwards from the end
-    // instead of past every row before it; the count runs without the order.
-    void parseSimpleQuery();
+    // instead of past every row before it; the count runs without the order. Only a table whose
+    // row numbers a name reaches (rowIdName): another one's query is run as written.
+    void parseSimpleQuery(sqlite3 *h);
     // For a plain query with a where clause: the index that gives the order, and the table's size.
     void readPlanFacts();
     // The count of "where <column> >= <value>", from whichever side of the bound is shorter
@@ -101,7 +102,7 @@ private:
     // The share of the table's rows in the range of the bound, from a few rows spread evenly
     // over the row numbers; -1 when none is read.
     double sampledShare() const;
-    // " ORDER BY <column>, rowid" in the query's direction or against it, each term after
+    // " ORDER BY <column>, <row number>" in the query's direction or against it, each term after
     // prefix: "+" in a form no index can give, so the where clause's index leads; a table name.
     QString orderClause(bool reversed, const QString &prefix = QString()) const;
     // How many rows along the order a page of a plain query is looked for in before it is read
@@ -130,6 +131,7 @@ private:
     QString m_reverseSql;      // the rows in the opposite order; "" when not a plain query
     // The parts of a plain query: table, " WHERE …" (or ""), order column ("" for rowid).
     QString m_table, m_where, m_column;
+    QString m_rowId;           // the name of the table's row number no column hides
     bool m_descending = false;
     QString m_orderIndex;      // an index whose first column is m_column ("" when none)
     // A partial index with m_column that holds exactly the rows of the where clause.

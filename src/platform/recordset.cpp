@@ -292,6 +292,9 @@ struct Recordset::Impl {
     QString error;
     bool open = false;
     QString baseTable;          // "" when the rows cannot be written back
+    QString rowIdName;          // what reaches a row of baseTable by its number (rowIdName)
+    QString unwritable;         // why rows of one table are not written back ("": not one table's)
+    bool writeRefused = false;  // a value was given to such a row: the next batch says why it is not written
     std::shared_ptr<RsData> data = std::make_shared<RsData>();
     int cur = -1;               // index into data->rows; -1 BOF, rows.size() EOF
 
@@ -354,6 +357,9 @@ bool Recordset::Impl::load(const QString &jetSql, const QSqlDatabase &db)
     open = false;
     error.clear();
     baseTable.clear();
+    rowIdName.clear();
+    unwritable.clear();
+    writeRefused = false;
     cur = -1;
     RsData &dd = *data;
     dd.fields.clear();
@@ -386,6 +392,21 @@ bool Recordset::Impl::load(const QString &jetSql, const QSqlDatabase &db)
 
     opt.addRowid = true;
     jetsql::Translation tr = jetsql::translate(jetSql, opt);
+    // Each row keeps its number, read through the name no column hides; the rows of a table
+    // without one are read only.
+    if (tr.rowidAdded) {
+        rowIdName = dbinternal::rowIdName(h, tr.baseTable);
+        if (rowIdName.isEmpty()) {
+            Stmt table;
+            if (table.prepare(h, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = %1 COLLATE NOCASE")
+                                     .arg(sqlQuote(tr.baseTable)))
+                && sqlite3_step(table.s) == SQLITE_ROW)
+                unwritable = db_no_row_id_text(tr.baseTable);
+            opt.addRowid = false;
+        }
+        opt.rowidName = rowIdName;
+        tr = jetsql::translate(jetSql, opt);
+    }
     Stmt st;
     const auto bindAll = [&]() {
         for (int i = 0; i < binds.size(); ++i)
@@ -487,6 +508,9 @@ bool Recordset::openColumns(const QString &table, const QSqlDatabase &db)
     d->open = false;
     d->error.clear();
     d->baseTable.clear();
+    d->rowIdName.clear();
+    d->unwritable.clear();
+    d->writeRefused = false;
     d->cur = -1;
     RsData &dd = *d->data;
     dd.fields = db_table_columns(table, db);
@@ -605,6 +629,8 @@ QString Recordset::text(const QString &name) const
 bool Recordset::setValue(const QString &name, const QVariant &value)
 {
     const int col = fieldIndex(name);
+    if (d->onRow() && col >= 0 && !d->unwritable.isEmpty())
+        d->writeRefused = true;
     if (!d->onRow() || col < 0 || d->baseTable.isEmpty() || d->data->origins[col].isEmpty())
         return false;
     Row &row = d->data->rows[d->cur];
@@ -722,10 +748,10 @@ bool Recordset::updateBatch()
             pending = true;
             break;
         }
-    if (!pending)
+    if (!pending && !d->writeRefused)
         return true;
     if (d->baseTable.isEmpty()) {
-        d->error = QStringLiteral("the rows of this query cannot be written back");
+        d->error = d->unwritable.isEmpty() ? QStringLiteral("这个查询的行不是一个表的行，不能写回数据库") : d->unwritable;
         return false;
     }
     sqlite3 *h = handleOf(QSqlDatabase::database(d->connectionName, false));
@@ -737,6 +763,24 @@ bool Recordset::updateBatch()
     if (!execSql(h, QStringLiteral("SAVEPOINT es_batch"), &d->error))
         return false;
 
+    // Every row is reached by its number alone and each statement must reach exactly that row:
+    // OR ABORT overrides a REPLACE a column's constraint asks for, which would delete another
+    // row that meets the new values, so such a clash refuses the batch instead.
+    const QString id = d->rowIdName;
+    const auto rollBack = [&](const QString &why) {
+        d->error = why;
+        execSql(h, QStringLiteral("ROLLBACK TO es_batch"), nullptr);
+        execSql(h, QStringLiteral("RELEASE es_batch"), nullptr);
+        return false;
+    };
+    const auto reachedOne = [&]() -> bool {
+        const int n = sqlite3_changes(h);
+        if (n == 1)
+            return true;
+        rollBack(n == 0 ? QStringLiteral("表 %1 中要写的一行已经不在了，或被另一个程序的触发器拦下：什么都没有写入").arg(d->baseTable)
+                        : QStringLiteral("写入表 %1 的一行时改到了 %2 行：已全部撤回，什么都没有写入").arg(d->baseTable).arg(n));
+        return false;
+    };
     QHash<int, qint64> newRowids;
     bool ok = true;
     for (int i = 0; ok && i < dd.rows.size(); ++i) {
@@ -745,8 +789,10 @@ bool Recordset::updateBatch()
             continue;
         Stmt st;
         if (r.state & Deleted) {
-            ok = st.prepare(h, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table))
+            ok = st.prepare(h, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, id))
                 && sqlite3_bind_int64(st.s, 1, r.rowid) == SQLITE_OK && sqlite3_step(st.s) == SQLITE_DONE;
+            if (ok && !reachedOne())
+                return false;
             continue;
         }
         QStringList cols;
@@ -759,18 +805,20 @@ bool Recordset::updateBatch()
         if (r.state & Added) {
             QString sql;
             if (cols.isEmpty()) {
-                sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+                sql = QStringLiteral("INSERT OR ABORT INTO %1 DEFAULT VALUES").arg(table);
             } else {
                 QStringList marks;
                 for (int k = 0; k < cols.size(); ++k)
                     marks << QStringLiteral("?");
-                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                sql = QStringLiteral("INSERT OR ABORT INTO %1 (%2) VALUES (%3)")
                           .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
             }
             ok = st.prepare(h, sql);
             for (int k = 0; ok && k < which.size(); ++k)
                 ok = bindValue(st.s, k + 1, r.values[which[k]]) == SQLITE_OK;
             ok = ok && sqlite3_step(st.s) == SQLITE_DONE;
+            if (ok && !reachedOne())
+                return false;
             if (ok)
                 newRowids.insert(i, sqlite3_last_insert_rowid(h));
         } else {
@@ -779,26 +827,17 @@ bool Recordset::updateBatch()
             QStringList sets;
             for (const QString &c : std::as_const(cols))
                 sets << c + QStringLiteral(" = ?");
-            ok = st.prepare(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(QStringLiteral(", "))));
+            ok = st.prepare(h, QStringLiteral("UPDATE OR ABORT %1 SET %2 WHERE %3 = ?").arg(table, sets.join(QStringLiteral(", ")), id));
             for (int k = 0; ok && k < which.size(); ++k)
                 ok = bindValue(st.s, k + 1, r.values[which[k]]) == SQLITE_OK;
             ok = ok && sqlite3_bind_int64(st.s, int(which.size()) + 1, r.rowid) == SQLITE_OK
                 && sqlite3_step(st.s) == SQLITE_DONE;
-            if (ok && sqlite3_changes(h) == 0) {
-                // The row is gone from the table: a conflict, as the optimistic lock reports it.
-                d->error = QStringLiteral("a changed row no longer exists in %1").arg(d->baseTable);
-                execSql(h, QStringLiteral("ROLLBACK TO es_batch"), nullptr);
-                execSql(h, QStringLiteral("RELEASE es_batch"), nullptr);
+            if (ok && !reachedOne())
                 return false;
-            }
         }
     }
-    if (!ok) {
-        d->error = lastSqliteError(h);
-        execSql(h, QStringLiteral("ROLLBACK TO es_batch"), nullptr);
-        execSql(h, QStringLiteral("RELEASE es_batch"), nullptr);
-        return false;
-    }
+    if (!ok)
+        return rollBack(lastSqliteError(h));
     if (!execSql(h, QStringLiteral("RELEASE es_batch"), &d->error)) {
         execSql(h, QStringLiteral("ROLLBACK TO es_batch"), nullptr);
         execSql(h, QStringLiteral("RELEASE es_batch"), nullptr);

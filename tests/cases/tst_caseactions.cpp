@@ -6,6 +6,7 @@
 #include "cases/casehooks.h"
 #include "cases/w_manage.h"
 #include "common/stationfixture.h"
+#include "common/zhushapes.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
 #include "model/reportinfront.h"
@@ -237,6 +238,60 @@ private Q_SLOTS:
                  QStringLiteral("2015-03-04删除“姓名”为  的记录.mdb"));
         const QString longName = caseactions::snapshotName(QDate(2015, 3, 4), f, {QVariant(), QString(400, QChar(0x5F20))}, dir);
         QVERIFY(QFile::encodeName(longName).size() < 255);
+    }
+
+    // On every shape of zhu another program may leave, the browser lists every row and its delete
+    // removes the selected examination's row alone, or is refused and said in Chinese with
+    // every row kept.
+    void deleteReachesItsRowOnly_data()
+    {
+        QTest::addColumn<QString>("shape");
+        for (const QString &shape : zhushapes::names())
+            QTest::newRow(qPrintable(shape)) << shape;
+    }
+    void deleteReachesItsRowOnly()
+    {
+        QFETCH(QString, shape);
+        QString error;
+        QVERIFY2(zhushapes::reshape(g_db_connection(), shape, &error), qPrintable(error));
+        db_close();
+        QVERIFY(db_open());
+        DialogSeam::reset();
+        const QStringList others = zhushapes::rowsBut(g_db_connection(), 2);
+        QCOMPARE(others.size(), 2);
+        w_manage *m = browser();
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 3 人"));
+        QVERIFY(select(m, 2));
+        QCOMPARE(m->selectedExam.id, QStringLiteral("2"));
+        m->exbt_del->click();
+        QCOMPARE(zhushapes::rowsBut(g_db_connection(), 2), others);
+        if (zhushapes::addressable(shape)) {
+            QCOMPARE(DialogSeam::messages(), QStringList{kAsk});
+            QCOMPARE(count(QStringLiteral("标识号=2")), 0);
+            QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 2 人"));
+        } else {
+            QCOMPARE(DialogSeam::messages(), (QStringList{kAsk, QStringLiteral("病历没有删除：") + db_no_row_id_text(QStringLiteral("zhu"))}));
+            QCOMPARE(count(QStringLiteral("标识号=2")), 1);
+            QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 3 人"));
+        }
+    }
+
+    // Two rows alike in every value are two examinations: one goes, the other stays.
+    void deleteOfOneOfTwoRowsAlike()
+    {
+        insert(2, QStringLiteral("2015-03-02 10:00:00"), QStringLiteral("病人2"));
+        QString error;
+        QVERIFY2(zhushapes::reshape(g_db_connection(), QStringLiteral("rowid column with a default"), &error), qPrintable(error));
+        const QVector<FieldInfo> fields = db_table_columns(QStringLiteral("zhu"), g_db_connection());
+        QVector<QVariant> values;
+        QSqlQuery q(g_db_connection());
+        QVERIFY(q.exec(QStringLiteral("SELECT * FROM zhu WHERE 标识号 = 2 LIMIT 1")) && q.next());
+        for (int i = 0; i < fields.size(); ++i)
+            values << q.value(i);
+        q.finish();
+        QVERIFY2(caseactions::deleteRow(g_db_connection(), QStringLiteral("zhu"), fields, values, &error), qPrintable(error));
+        QCOMPARE(count(QStringLiteral("标识号=2")), 1);
+        QCOMPARE(count(QStringLiteral("1")), 3);
     }
 
     void failedSnapshotKeepsTheRow()

@@ -125,6 +125,15 @@ struct ReadOnlyFile {
 
 } // namespace
 
+// What an opening said, but for the notice of a zhu whose rows no row number reaches, said
+// at every start of such a shape whatever became of the change.
+static QStringList saidOfChange()
+{
+    QStringList said = DialogSeam::messages();
+    said.removeIf([](const QString &m) { return m.contains(db_no_row_id_text(QStringLiteral("zhu"))); });
+    return said;
+}
+
 class TestDbText : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -491,10 +500,10 @@ private Q_SLOTS:
                 progress << what;
         });
         QVERIFY2(db_open(&error), qPrintable(error));
-        const QString said = DialogSeam::messages().join(QLatin1Char('\n'));
+        const QString said = saidOfChange().join(QLatin1Char('\n'));
         if (after.isEmpty()) {
             QCOMPARE(allRows(dbPath()), before);
-            QCOMPARE(DialogSeam::messages().size(), 1);
+            QCOMPARE(saidOfChange().size(), 1);
             QVERIFY2(said.contains(QStringLiteral("表 zhu 的检查所见未能改存为文字（与表中已有的内容或表的约束冲突"))
                          && said.contains(QStringLiteral("数据库没有改动")),
                      qPrintable(said));
@@ -522,7 +531,7 @@ private Q_SLOTS:
         DialogSeam::reset();
         progress.clear();
         QVERIFY2(db_open(&error), qPrintable(error));
-        QVERIFY2(DialogSeam::messages().isEmpty(), qPrintable(DialogSeam::messages().join(QLatin1Char('\n'))));
+        QVERIFY2(saidOfChange().isEmpty(), qPrintable(saidOfChange().join(QLatin1Char('\n'))));
         QVERIFY2(progress.isEmpty(), qPrintable(progress.join(QLatin1Char('\n'))));
         QCOMPARE(copies(), keptCopies);
         QCOMPARE(allRows(dbPath()), now);
@@ -534,7 +543,7 @@ private Q_SLOTS:
         QVERIFY2(runOn(dbPath(), {fix}, &error), qPrintable(error));
         const QString mended = allRows(dbPath());
         QVERIFY2(db_open(&error), qPrintable(error));
-        QVERIFY2(DialogSeam::messages().isEmpty(), qPrintable(DialogSeam::messages().join(QLatin1Char('\n'))));
+        QVERIFY2(saidOfChange().isEmpty(), qPrintable(saidOfChange().join(QLatin1Char('\n'))));
         QCOMPARE(allRows(dbPath()), fixed);
         QCOMPARE(copies().size(), 1);
         QCOMPARE(allRows(dir() + QStringLiteral("save/") + copies().first()), mended);
