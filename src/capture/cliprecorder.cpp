@@ -146,7 +146,7 @@ QString notedRecording()
         return recordingNamedBy(notePath());
     // The note is written once the recording runs: a kill before its rename left its copy
     // "recording.jnl.XXXXXX" alone naming the recording (a whole note, or none read from it).
-    static const QRegularExpression copy(QStringLiteral("^recording\\.jnl\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression copy(QRegularExpression::anchoredPattern(QStringLiteral("recording\\.jnl\\.[A-Za-z0-9]{6}")));
     const QString folder = QFileInfo(notePath()).path();
     for (const QString &name : QDir(folder).entryList({QStringLiteral("recording.jnl.*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
         if (copy.match(name).hasMatch())

@@ -187,16 +187,23 @@ ImportResult importItem(const QString &item, const QString &targetDir)
     return r;
 }
 
-QString removeCaptureLeftovers()
+QStringList removeCaptureLeftovers()
 {
     if (!QFileInfo(root()).isDir())
-        return QString();
-    const QString refused = examfolder::refusal(root(), QStringLiteral("启动时没有清除其中中断的采图留下的临时文件，它们原样留在那里"));
-    if (!refused.isEmpty())
-        return refused;
-    for (const QString &item : items())
-        removeTemporaryFiles(itemFolder(item), QStringLiteral("\\.capture-[A-Za-z0-9]{6}"));
-    return QString();
+        return {};
+    const QString notSwept = QStringLiteral("启动时没有清除其中中断的采图留下的临时文件，它们原样留在那里");
+    if (const QString refused = examfolder::refusal(root(), notSwept); !refused.isEmpty())
+        return {refused};
+    // Each item's folder is asked too: one of them may be a link out of the station folder.
+    QStringList refused;
+    for (const QString &item : items()) {
+        const QString folder = itemFolder(item);
+        if (const QString no = examfolder::refusal(folder, notSwept); !no.isEmpty())
+            refused << no;
+        else
+            removeTemporaryFiles(folder, QStringLiteral("\\.capture-[A-Za-z0-9]{6}"));
+    }
+    return refused;
 }
 
 Leftovers leftoversOf(const QString &examDir)

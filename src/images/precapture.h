@@ -32,8 +32,9 @@ bool addItem(const QString &item);
 void removeItem(const QString &item);
 // What captures into the items a kill cut short left in their folders (the hidden temporary
 // ".capture-XXXXXX", never renamed into place) is removed; nothing while yucai/ leads out of
-// the station folder: then the refusal that says so is returned (empty otherwise).
-QString removeCaptureLeftovers();
+// the station folder, nor in an item's folder that does: the refusals that say so are
+// returned (none otherwise).
+QStringList removeCaptureLeftovers();
 
 struct ImportResult {
     bool ok = false;

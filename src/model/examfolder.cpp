@@ -39,14 +39,7 @@ QString placeInStation(const QString &f, bool *known)
         if (station.isEmpty())
             continue;
         *known = true;
-        const QString root = QDir::cleanPath(station) + QLatin1Char('/');
-        if (!f.startsWith(root) || f.size() == root.size())
-            continue;
-        const QString below = f.mid(root.size());
-        // The names say nothing of where they lead: what really lies at f must be what lies
-        // at the same place below the station folder itself.
-        const QString real = resolvedPath(f), realRoot = resolvedPath(root);
-        if (!real.isEmpty() && !realRoot.isEmpty() && real == QDir::cleanPath(realRoot + QLatin1Char('/') + below))
+        if (const QString below = placeBelow(f, station); !below.isNull())
             return below;
     }
     return {};

@@ -56,7 +56,8 @@ bool ImageStore::exists() const
 
 bool ImageStore::stillNumber(const QString &fileName, int *n)
 {
-    static const QRegularExpression re(QStringLiteral("^(0|[1-9][0-9]{0,8})\\.bmp$"));
+    // Whole: "$" would also take a name ending in a newline, which no still of ours has.
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("(0|[1-9][0-9]{0,8})\\.bmp")));
     const auto m = re.match(fileName);
     if (!m.hasMatch())
         return false;

@@ -138,7 +138,8 @@ int removeTemporaryFiles(const QString &folder, const QString &names)
     int removed = 0;
     if (folder.isEmpty())
         return removed;
-    const QRegularExpression ours(QStringLiteral("^(?:%1)$").arg(names));
+    // Anchored at the very end: "$" would also take a name ending in a newline, no name of ours.
+    const QRegularExpression ours(QRegularExpression::anchoredPattern(names));
     const QDir dir(folder);
     for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         if (!ours.match(name).hasMatch())
@@ -207,6 +208,22 @@ QString resolvedPath(const QString &path)
         rest.prepend(parts.takeLast());
     }
     return QDir::cleanPath(QLatin1Char('/') + rest.join(QLatin1Char('/')));
+}
+
+QString placeBelow(const QString &path, const QString &root)
+{
+    if (path.isEmpty() || root.isEmpty() || QDir::cleanPath(path) != path)
+        return {};
+    const QString r = QDir::cleanPath(root) + QLatin1Char('/');
+    if (!path.startsWith(r) || path.size() == r.size())
+        return {};
+    const QString below = path.mid(r.size());
+    // The names say nothing of where they lead: what really lies at path must be what lies at
+    // the same place below root itself.
+    const QString real = resolvedPath(path), realRoot = resolvedPath(r);
+    if (real.isEmpty() || realRoot.isEmpty() || real != QDir::cleanPath(realRoot + QLatin1Char('/') + below))
+        return {};
+    return below;
 }
 
 QString childPath(const QString &folder, const QString &name)

@@ -29,6 +29,11 @@ bool removeEntry(const QString &path);
 int removeAsideCopies(const QString &folder, const QString &finalNames);
 // The same for temporary files whose whole name matches names.
 int removeTemporaryFiles(const QString &folder, const QString &names);
+// The part of path below root ("a/b" for root/a/b) when path is named below root and really
+// lies there: no link on its way below root leads elsewhere or nowhere (root itself may be
+// reached through links). Null otherwise, also for root itself or a path not clean
+// (QDir::cleanPath). What every sweep and recovery asks of the folder it works in.
+QString placeBelow(const QString &path, const QString &root);
 // Where path really leads: the canonical path of its longest existing part, links resolved,
 // and the parts that do not exist yet after it. Empty when a link on the way leads nowhere or
 // path climbs with "..", whose meaning depends on the links it passes.

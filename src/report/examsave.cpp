@@ -276,17 +276,24 @@ bool finish(const QStringList &targets, const QVector<records::IniWrite> &settin
 // The journal is written aside and renamed over the one before it: a kill between the link of
 // the copy written aside ("saving.jnl.XXXXXX") and that rename leaves the copy, which no save
 // needs (the journal before it stands). No save is writing meanwhile (one program per station
-// folder, one save at a time).
-void removeJournalLeftovers()
+// folder, one save at a time). Returns what is said of a folder left as it is: one a link
+// takes out of the station folder.
+QStringList removeJournalLeftovers()
 {
+    QStringList refused;
     removeAsideCopies(QFileInfo(journalPath()).path(), QStringLiteral("saving\\.jnl"));
     // The settings a save writes (the counter, the numbering) are written aside over the files
     // that hold them: a copy left beside one that stands is no setting's only copy.
     for (const QString &settings : {setIniPath(), records::numberingFile()}) {
         const QFileInfo file(settings);
-        if (file.isFile() && !file.isSymLink())
+        if (const QString no = examfolder::refusal(file.path(), QStringLiteral("启动时没有清除其中中断的写入留下的 %1.XXXXXX，它们原样留在那里")
+                                                                     .arg(file.fileName()));
+            !no.isEmpty())
+            refused << no;
+        else if (file.isFile() && !file.isSymLink())
             removeAsideCopies(file.path(), QRegularExpression::escape(file.fileName()));
     }
+    return refused;
 }
 
 } // namespace
@@ -423,7 +430,7 @@ Outcome run(const Plan &plan)
 Recovery finishInterrupted()
 {
     Recovery r;
-    removeJournalLeftovers();
+    r.refused = removeJournalLeftovers();
     const QFileInfo info(journalPath());
     if (info.isDir() && !info.isSymLink()) {
         // Nothing can be saved while it stands there: the operator hears it now, not at the
@@ -453,7 +460,7 @@ Recovery finishInterrupted()
             const QString folder = QFileInfo(file).path();
             if (!file.isEmpty() && !examfolder::inStation(folder)) {
                 const QString which = j.record.examId.isEmpty() ? QString() : QStringLiteral("标识号为 %1 的检查").arg(j.record.examId);
-                r.refused = outsideStationNotice(folder, QStringLiteral("%1上次中断的保存没有在那里完成，那里的文件原样保留").arg(which));
+                r.refused << outsideStationNotice(folder, QStringLiteral("%1上次中断的保存没有在那里完成，那里的文件原样保留").arg(which));
                 break;
             }
         }

@@ -70,7 +70,9 @@ struct Recovery {
     bool ok = true;
     QString error;
     QString blocked;   // the journal's name is taken by a folder: no save can be made
-    QString refused;   // the journal was dropped as it names a folder out of the station folder: what is said
+    // What is said of each folder left as it is, as a link takes it out of the station folder:
+    // the one a dropped journal names, a settings file's whose killed writes were not swept.
+    QStringList refused;
 };
 Recovery finishInterrupted();
 // What the operator is told of a recovery that found a save (number not empty): finished, or

@@ -243,6 +243,40 @@ private Q_SLOTS:
         QCOMPARE(currentDocument().modified(), !ends);
     }
 
+    // The recorder's note is read only from the station's own file: recording.jnl, or without
+    // it the copy its write aside left (its name and six letters, nothing after). A link at
+    // either name, or a file of another name, names no recording.
+    void whatIsReadAsTheNote_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("link");   // the entry is a link to a file outside that holds the note
+        QTest::addColumn<bool>("read");
+        QTest::newRow("the note") << "recording.jnl" << false << true;
+        QTest::newRow("the note, a link") << "recording.jnl" << true << false;
+        QTest::newRow("its copy alone") << "recording.jnl.AbC123" << false << true;
+        QTest::newRow("its copy alone, a link") << "recording.jnl.AbC123" << true << false;
+        QTest::newRow("a copy of another shape") << "recording.jnl.old" << false << false;
+        QTest::newRow("a copy's name and a newline") << "recording.jnl.AbC123\n" << false << false;
+    }
+    void whatIsReadAsTheNote()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, link);
+        QFETCH(bool, read);
+        const QString part = QStringLiteral("2026-12/1/avi/.1.avi.part");
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        const QString at = m_station->path(name);
+        const QString file = link ? outside.filePath(QStringLiteral("note")) : at;
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(part.toUtf8()) > 0);
+        f.close();
+        if (link)
+            QVERIFY(QFile::link(file, at));
+        const QString noted = cliprecorder::notedRecording();
+        QCOMPARE(noted.isEmpty() ? noted : QDir::cleanPath(noted), read ? QDir::cleanPath(m_station->path(part)) : QString());
+    }
+
     // A stop that cannot put its clip in place (a folder took the clip's name meanwhile; also
     // when the muxer's end never came and no clip could be made of the recording) says so, why,
     // and where the recording stays under its hidden name; one that placed its clip says
@@ -251,22 +285,25 @@ private Q_SLOTS:
     // says that the folder holds no recording.
     void stopSaysWhatBecameOfTheClip_data()
     {
-        QTest::addColumn<bool>("nameTaken");
+        QTest::addColumn<QString>("taken");   // what takes the clip's name meanwhile: "folder", "file" or nothing
         QTest::addColumn<bool>("windowClosed");
         QTest::addColumn<QString>("why");   // besides where the recording stays
         QTest::addColumn<bool>("endNeverCame");
-        QTest::newRow("placed") << false << false << "" << false;
-        QTest::newRow("placed after its end never came") << false << false << "" << true;
-        QTest::newRow("name taken by a folder") << true << false << "录像无法改名为 1.avi" << false;
-        QTest::newRow("end never came, name taken by a folder") << true << false << "录像没有正常结束，也无法修复" << true;
-        QTest::newRow("window closed, placed") << false << true << "" << false;
-        QTest::newRow("window closed, name taken by a folder") << true << true << "" << false;
-        QTest::newRow("window closed, folder moved away") << false << true << "中没有录制的文件" << false;
+        QTest::newRow("placed") << "" << false << "" << false;
+        QTest::newRow("placed after its end never came") << "" << false << "" << true;
+        QTest::newRow("name taken by a folder") << "folder" << false << "录像无法改名为 1.avi" << false;
+        QTest::newRow("end never came, name taken by a folder") << "folder" << false << "录像没有正常结束，也无法修复" << true;
+        QTest::newRow("window closed, placed") << "" << true << "" << false;
+        QTest::newRow("window closed, name taken by a folder") << "folder" << true << "" << false;
+        // A file at the clip's name is not the clip while its recording is still hidden beside it.
+        QTest::newRow("window closed, end never came, name taken by a file") << "file" << true << "" << true;
+        QTest::newRow("window closed, folder moved away") << "" << true << "中没有录制的文件" << false;
     }
     void stopSaysWhatBecameOfTheClip()
     {
-        QFETCH(bool, nameTaken);
+        QFETCH(QString, taken);
         QFETCH(bool, windowClosed);
+        const bool nameTaken = !taken.isEmpty();
         QFETCH(QString, why);
         QFETCH(bool, endNeverCame);
         struct Reset {
@@ -281,8 +318,10 @@ private Q_SLOTS:
         const QString avi = m_exam + QStringLiteral("avi/");
         const QString part = avi + QStringLiteral(".1.avi.part");
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() > 0, 10000);
-        if (nameTaken)
+        if (taken == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(avi + QStringLiteral("1.avi")));
+        else if (taken == QLatin1String("file"))
+            touch(avi + QStringLiteral("1.avi"));
         // Moved away, another avi/ in its place: the recording goes on in the one moved.
         const bool moved = !why.isEmpty() && !nameTaken;
         QTemporaryDir outside;
@@ -316,7 +355,9 @@ private Q_SLOTS:
                      && told.first().contains(QStringLiteral("录制的文件留在 ") + QDir::toNativeSeparators(part)),
                  qPrintable(told.join(QLatin1Char('\n'))));
         QVERIFY(QFileInfo(part).size() > 0);
-        QVERIFY(QFileInfo(avi + QStringLiteral("1.avi")).isDir());
+        QCOMPARE(QFileInfo(avi + QStringLiteral("1.avi")).isDir(), taken == QLatin1String("folder"));
+        if (taken == QLatin1String("file"))
+            QCOMPARE(QFileInfo(avi + QStringLiteral("1.avi")).size(), 0);
         // Still noted: the next start offers the recording left behind.
         QCOMPARE(QDir::cleanPath(cliprecorder::notedRecording()), QDir::cleanPath(part));
     }

@@ -109,6 +109,10 @@ private Q_SLOTS:
         QTest::newRow("unfinished save: its month folder") << "save" << "2020-1" << "2020-1/7";
         QTest::newRow("daily copy cut short: save365/") << "daily" << "save365" << "save365";
         QTest::newRow("leftovers held: yucai/") << "held" << "yucai" << "yucai/";
+        QTest::newRow("captures held cut short: yucai/") << "heldtemps" << "yucai" << "yucai";
+        QTest::newRow("captures held cut short: an item's folder") << "heldtemps" << "yucai/检查号=9F" << "yucai/检查号=9F";
+        QTest::newRow("settings' killed writes: set_info/") << "settings" << "set_info" << "set_info";
+        QTest::newRow("numbering's killed writes: set_info/bg_info/") << "numbering" << "set_info/bg_info" << "set_info/bg_info";
     }
     void linkedFolderIsLeftAlone()
     {
@@ -159,6 +163,17 @@ private Q_SLOTS:
             QVERIFY(writeBytes(station + exam + QStringLiteral("/image/0.bmp"), bitmap()));
             QVERIFY(put(QStringLiteral("yucai/检查号=9"), "an item there"));
             QVERIFY(put(QStringLiteral("yucai/检查号=9F/.capture-AbCdEf"), "a capture into it cut short"));
+        } else if (recovery == QLatin1String("heldtemps")) {
+            // Nothing of the examination's to hold: only the sweep of the items' folders meets the link.
+            QVERIFY(put(QStringLiteral("yucai/检查号=9"), "an item there"));
+            QVERIFY(put(QStringLiteral("yucai/检查号=9F/.capture-AbCdEf"), "a capture into it cut short"));
+        } else if (recovery == QLatin1String("settings") || recovery == QLatin1String("numbering")) {
+            // The station's own settings move there with the folder; a write of them cut short lies beside.
+            QVERIFY(copyTree(station + link, outside));
+            const QString file = recovery == QLatin1String("settings") ? QStringLiteral("set_info/set.ini") : QStringLiteral("set_info/bg_info/flt_dizeng.ini");
+            if (!QFileInfo::exists(outside + file.mid(link.size() + 1)))
+                QVERIFY(put(file, "[编号]\r\n"));
+            QVERIFY(put(file + QStringLiteral(".AbCdEf"), "a write of it cut short"));
         }
         QVERIFY(QDir().mkpath(QFileInfo(station + link).absolutePath()));
         QDir(station + link).removeRecursively();
@@ -269,7 +284,8 @@ private Q_SLOTS:
         const QString copy = killedWrite(left);
         QVERIFY(!copy.isEmpty());
 
-        // Lookalikes beside it: a name of another shape, a link and a folder of its shape.
+        // Lookalikes beside it: names of another shape (one ending in a newline too), a link and a
+        // folder of its shape.
         const QString folder = QFileInfo(copy).absolutePath() + QLatin1Char('/');
         const QString name = QFileInfo(copy).fileName();
         QTemporaryDir outside;
@@ -277,6 +293,7 @@ private Q_SLOTS:
         QVERIFY(writeBytes(outside.filePath(QStringLiteral("theirs")), "not the station's"));
         QVERIFY(writeBytes(folder + name.chopped(1), "one letter short"));
         QVERIFY(writeBytes(folder + name + QStringLiteral(".txt"), "longer"));
+        QVERIFY(writeBytes(folder + name + QLatin1Char('\n'), "its name and a newline"));
         QVERIFY(QFile::link(outside.filePath(QStringLiteral("theirs")), folder + name.chopped(6) + QStringLiteral("LiNkEd")));
         QVERIFY(QDir().mkpath(folder + name.chopped(6) + QStringLiteral("FoLdEr")));
         QVERIFY(writeBytes(folder + name.chopped(6) + QStringLiteral("FoLdEr/inside"), "kept"));
@@ -289,12 +306,40 @@ private Q_SLOTS:
         QStringList lookalikes = QDir(folder).entryList({name.chopped(6) + QLatin1Char('*'), name.chopped(1)},
                                                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         lookalikes.removeDuplicates();
-        QCOMPARE(lookalikes.size(), 4);
+        QCOMPARE(lookalikes.size(), 5);
+        QVERIFY(QFileInfo(folder + name + QLatin1Char('\n')).isFile());
         QVERIFY(QFileInfo(folder + name.chopped(6) + QStringLiteral("LiNkEd")).isSymLink());
         QVERIFY(QFile::exists(folder + name.chopped(6) + QStringLiteral("FoLdEr/inside")));
         QCOMPARE(contentsOf(outside.path()), outsideBefore);
         // Nothing asked: none of it is a still or a clip the operator has to decide about.
         QCOMPARE(DialogSeam::messages(), QStringList());
+    }
+
+    // A settings file that is a link is written where the link points, so no copy of a write of
+    // it lies beside the link: a file there of a copy's name is someone else's, and stays.
+    void besideASettingsLinkNothingIsSwept_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("counter's settings file") << "set_info/set.ini";
+        QTest::newRow("numbering file") << "set_info/bg_info/flt_dizeng.ini";
+    }
+    void besideASettingsLinkNothingIsSwept()
+    {
+        QFETCH(QString, file);
+        const QString path = appState().g_app_dir + file;
+        const QString real = QFileInfo(path).absolutePath() + QStringLiteral("/real.ini");
+        if (QFileInfo::exists(path))
+            QVERIFY(QFile::rename(path, real));
+        else
+            QVERIFY(writeBytes(real, "[编号]\r\n"));
+        QVERIFY(QFile::link(real, path));
+        QVERIFY(writeBytes(path + QStringLiteral(".AbCdEf"), "not a write of the link"));
+        DialogSeam::reset();
+        QVERIFY((new w_qidong)->Form_Load());
+        QFile beside(path + QStringLiteral(".AbCdEf"));
+        QVERIFY(beside.open(QIODevice::ReadOnly));
+        QCOMPARE(beside.readAll(), QByteArray("not a write of the link"));
+        QVERIFY(QFileInfo(path).isSymLink());
     }
 
     // The recorder notes a recording once it runs; a kill before that note's rename leaves its

@@ -148,7 +148,7 @@ private Q_SLOTS:
     void stillsInNumericOrder()
     {
         for (const char *f : {"100.bmp", "2.bmp", "1000.bmp", "10.bmp", "101.bmp", "7.jpg",
-                              "007.bmp", "a.bmp", "3.del", "5.BMP", "x.txt"})
+                              "007.bmp", "a.bmp", "3.del", "5.BMP", "x.txt", "4.bmp\n"})
             touch(m_dir + QLatin1String(f));
         QCOMPARE(ImageStore(m_dir).stills(),
                  (QStringList{"2.bmp", "10.bmp", "100.bmp", "101.bmp", "1000.bmp"}));
@@ -357,7 +357,18 @@ private Q_SLOTS:
         touch(m_dir + QStringLiteral(".capture-Ab12Cd"), "BM half");
         touch(m_dir + QStringLiteral(".import-x1y2z3"), "half");
         touch(m_dir + QStringLiteral("1.bmp.Qx7Tz2"), "\xFF\xD8 half");
+        // Names of ours with a newline after them are another program's files.
+        const QStringList theirs{QStringLiteral("3.bmp\n"), QStringLiteral(".capture-Ab12Cd\n"), QStringLiteral("1.bmp.Qx7Tz2\n")};
+        QMap<QString, QByteArray> theirBytes;
+        for (const QString &name : theirs) {
+            QVERIFY(sample().save(m_dir + name, "BMP"));
+            theirBytes.insert(name, bytesOf(m_dir + name));
+        }
         QCOMPARE(store.finishInterrupted(), 4);
+        for (const QString &name : theirs) {
+            QCOMPARE(bytesOf(m_dir + name), theirBytes.value(name));
+            QVERIFY(QFile::remove(m_dir + name));
+        }
         QCOMPARE(filesIn(m_dir), (QStringList{QStringLiteral("0.bmp"), QStringLiteral("1.bmp"), QStringLiteral("2.del")}));
         QVERIFY(isJpeg(bytesOf(m_dir + QStringLiteral("0.bmp"))));
         QCOMPARE(loadStill(m_dir + QStringLiteral("0.bmp")).size(), sample().size());

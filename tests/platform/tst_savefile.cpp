@@ -188,6 +188,69 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(folder.path() + QStringLiteral("/:x.saving")));
         QVERIFY(QFileInfo::exists(current.path() + QStringLiteral("/:x.saving")));
     }
+
+    // The copy a killed write aside left goes only under its writer's whole name: one letter
+    // more, less, or a newline after it is another program's file and stays.
+    void asideCopiesMatchedWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("swept");
+        QTest::newRow("the copy") << "saving.jnl.AbC123" << true;
+        QTest::newRow("a newline after it") << "saving.jnl.AbC123\n" << false;
+        QTest::newRow("a newline inside") << "saving.jnl\n.AbC123" << false;
+        QTest::newRow("one letter short") << "saving.jnl.AbC12" << false;
+        QTest::newRow("one letter more") << "saving.jnl.AbC1234" << false;
+        QTest::newRow("a prefix") << "xsaving.jnl.AbC123" << false;
+        QTest::newRow("the file itself") << "saving.jnl" << false;
+    }
+    void asideCopiesMatchedWhole()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, swept);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("left") == 4);
+        f.close();
+        QCOMPARE(removeAsideCopies(dir.path(), QStringLiteral("saving\\.jnl")), swept ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(dir.filePath(name)), !swept);
+    }
+
+    // Where a folder lies below a root, links on the way resolved: a link below the root that
+    // leads elsewhere (outside, or elsewhere inside) is not the place its name says.
+    void placeBelowFollowsLinks_data()
+    {
+        QTest::addColumn<QString>("path");   // below the root
+        QTest::addColumn<QString>("below");  // null: not there
+        QTest::newRow("a folder") << "set_info/bg_info" << "set_info/bg_info";
+        QTest::newRow("not made yet") << "set_info/new" << "set_info/new";
+        QTest::newRow("a link out") << "out/bg_info" << QString();
+        QTest::newRow("the link out itself") << "out" << QString();
+        QTest::newRow("a link elsewhere inside") << "again/bg_info" << QString();
+        QTest::newRow("a link leading nowhere") << "nowhere" << QString();
+        QTest::newRow("the root itself") << "" << QString();
+        QTest::newRow("climbing") << "set_info/../set_info" << QString();
+    }
+    void placeBelowFollowsLinks()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, below);
+        QTemporaryDir root, outside;
+        QVERIFY(root.isValid() && outside.isValid());
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("set_info/bg_info"))));
+        QVERIFY(QDir().mkpath(outside.filePath(QStringLiteral("bg_info"))));
+        QVERIFY(QFile::link(outside.path(), root.filePath(QStringLiteral("out"))));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("set_info")), root.filePath(QStringLiteral("again"))));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("gone")), root.filePath(QStringLiteral("nowhere"))));
+        const QString r = root.path();
+        const QString full = path.isEmpty() ? r : r + QLatin1Char('/') + path;
+        QCOMPARE(placeBelow(full, r), below);
+        QCOMPARE(placeBelow(full, r).isNull(), below.isNull());
+        // The root named through a link of its own is the same root.
+        QVERIFY(QFile::link(r, outside.filePath(QStringLiteral("station"))));
+        const QString viaLink = outside.filePath(QStringLiteral("station")) + (path.isEmpty() ? QString() : QLatin1Char('/') + path);
+        QCOMPARE(placeBelow(viaLink, outside.filePath(QStringLiteral("station"))), below);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSaveFile)

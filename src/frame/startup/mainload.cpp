@@ -91,6 +91,12 @@ void MainLoad::refuseOutside(const QString &refused)
         m_outside << refused;
 }
 
+void MainLoad::refuseOutside(const QStringList &refused)
+{
+    for (const QString &r : refused)
+        refuseOutside(r);
+}
+
 void MainLoad::sayOutside()
 {
     if (m_outside.isEmpty())

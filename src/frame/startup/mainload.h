@@ -40,6 +40,7 @@ private:
     void startInput();
 
     void refuseOutside(const QString &refused);
+    void refuseOutside(const QStringList &refused);
     void sayOutside();
 
     W_MDI *m_mdi;
