@@ -45,10 +45,11 @@ ColumnWrite bodyValue(const FieldInfo &column, const QString &plain, bool *notFi
             return {};
         return {true, text};
     case FieldKind::Date: {
+        // The date as read, not its text: the writer takes it as the check read it.
         const QDateTime dt = readDateTime(text);
         if (!dt.isValid())
             return {};
-        return {true, dbDateTimeText(dt)};
+        return {true, dt};
     }
     case FieldKind::Integer: {
         bool ok = false;
@@ -145,10 +146,11 @@ ColumnWrite panelValue(const FieldInfo &column, const QString &text)
     case FieldKind::Date: {
         if (text.isEmpty())
             return {};
+        // The date as read, not its text: the writer takes it as the check read it.
         const QDateTime dt = readDateTime(text);
         if (!dt.isValid())
             return {};
-        return {true, dbDateTimeText(dt)};
+        return {true, dt};
     }
     case FieldKind::Integer: {
         const auto n = integerValue(text);

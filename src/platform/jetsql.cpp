@@ -4,6 +4,7 @@
 // touched.
 #include "platform/jetsql.h"
 #include "platform/db.h"
+#include "platform/util.h"
 
 #include <QRegularExpression>
 #include <QVector>
@@ -759,7 +760,7 @@ QDateTime jetParseDate(const QString &text)
         return QDateTime();
     }
     const QDate date(y, m, d);
-    if (!date.isValid() || y < 100)
+    if (!storableDate(date))
         return QDateTime();
     int hh = match.captured(timeGroup).toInt();
     const int mm = match.captured(timeGroup + 1).toInt();

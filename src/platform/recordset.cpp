@@ -6,6 +6,7 @@
 #include "platform/dbinternal.h"
 #include "platform/jetsql.h"
 #include "platform/log.h"
+#include "platform/util.h"
 
 #include <QAbstractTableModel>
 #include <QBitArray>
@@ -658,7 +659,7 @@ bool Recordset::setValue(const QString &name, const QVariant &value)
                 dt = QDateTime(value.toDate(), QTime(0, 0));
             else
                 dt = jetParseDate(value.toString());
-            if (!dt.isValid())
+            if (!dt.isValid() || !storableDate(dt.date()))
                 return false;
             stored = jetDateText(dt);
             break;

@@ -32,11 +32,24 @@ bool writeFaultInjected(const QString &path)
     return writeFault() && writeFault()(path);
 }
 
+QString diskFullReason()
+{
+    return QStringLiteral("磁盘已满");
+}
+
 namespace {
 std::function<bool(const QString &)> &commitFault()
 {
     static std::function<bool(const QString &)> f;
     return f;
+}
+
+// The reason of a failed write from the errno of the call that failed (cleared before the
+// call, read at once after it): no room left is named as such, whatever the locale's words.
+// A short write with no error of Qt's is the system's refusal of the rest, in errno too.
+QString failureReason(int err, const QString &systemWords)
+{
+    return err == ENOSPC || err == EDQUOT ? diskFullReason() : systemWords;
 }
 
 // Puts the file written aside in place, unless a test makes that step fail. Small writes sit
@@ -46,10 +59,14 @@ std::function<bool(const QString &)> &commitFault()
 bool commitAside(QSaveFile &f, const QString &path, QString *error)
 {
     QString why;
-    if (!f.flush() || f.error() != QFileDevice::NoError)
-        why = f.errorString();
-    else if (::fsync(f.handle()) != 0)
-        why = QString::fromLocal8Bit(std::strerror(errno));
+    errno = 0;
+    if (!f.flush() || f.error() != QFileDevice::NoError) {
+        const int err = errno;
+        why = failureReason(err, f.errorString());
+    } else if (errno = 0; ::fsync(f.handle()) != 0) {
+        const int err = errno;
+        why = failureReason(err, QString::fromLocal8Bit(std::strerror(err)));
+    }
     if (!why.isEmpty()) {
         if (error) *error = why;
         f.cancelWriting();
@@ -60,8 +77,10 @@ bool commitAside(QSaveFile &f, const QString &path, QString *error)
         if (error) *error = QStringLiteral("rename failed");
         return false;
     }
+    errno = 0;
     if (!f.commit()) {
-        if (error) *error = f.errorString();
+        const int err = errno;
+        if (error) *error = failureReason(err, f.errorString());
         return false;
     }
     return true;
@@ -77,16 +96,21 @@ namespace {
 bool writeStreamAsideOnce(const QString &path, const std::function<bool(QIODevice &)> &write, QString *error)
 {
     if (writeFaultInjected(path)) {
-        if (error) *error = QStringLiteral("No space left on device");
+        if (error) *error = diskFullReason();
         return false;
     }
     QSaveFile f(path);
+    errno = 0;
     if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
+        const int err = errno;
+        if (error) *error = failureReason(err, f.errorString());
         return false;
     }
+    errno = 0;
     if (!write(f) || f.error() != QFileDevice::NoError) {
-        if (error) *error = f.error() != QFileDevice::NoError ? f.errorString() : QStringLiteral("write failed");
+        const int err = errno;
+        if (error)
+            *error = failureReason(err, f.error() != QFileDevice::NoError ? f.errorString() : QStringLiteral("write failed"));
         f.cancelWriting();
         return false;
     }

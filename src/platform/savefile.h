@@ -7,7 +7,11 @@
 
 class QImage;
 
+// *error gets the reason of a failure: diskFullReason() when the disk (or the user's quota) had
+// no room left for the file, else the system's words.
 bool writeFileAside(const QString &path, const QByteArray &data, QString *error = nullptr);
+// "磁盘已满", the reason of a write that found no room left, as the operator is told it.
+QString diskFullReason();
 class QIODevice;
 // The same for content too large to hold at once: write puts it into the file written aside,
 // piece by piece, and returns false when it could not (nothing then replaces the old file).

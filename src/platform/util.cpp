@@ -112,7 +112,7 @@ bool readDateTime(const QString &text, QDateTime *result)
     if (m.captured(1).size() <= 2)
         year += year < 30 ? 2000 : 1900;
     const QDate date(year, m.captured(2).toInt(), m.captured(3).toInt());
-    if (!date.isValid())
+    if (!storableDate(date))
         return false;
     QTime time(0, 0, 0);
     if (m.hasCaptured(4) && !m.captured(4).isEmpty()) {
@@ -130,6 +130,11 @@ QDateTime readDateTime(const QString &text)
 {
     QDateTime dt;
     return readDateTime(text, &dt) ? dt : QDateTime();
+}
+
+bool storableDate(const QDate &date)
+{
+    return date.isValid() && date.year() >= 100 && date.year() <= 9999;
 }
 
 QString formatDbDateTime(const QDateTime &dt)

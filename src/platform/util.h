@@ -11,11 +11,16 @@
 double vbVal(const QString &text);
 
 // A typed text read as a date and time: "2015-3-4", "2015/3/4", "2015.3.4", "2015年3月4日",
-// two-digit years, an optional time "10:20" or "10:20:30" (also "2015-03-04T10:20:30").
-// Returns false when the text is no valid date.
+// two-digit years (00-29 in this century, 30-99 in the last), an optional time "10:20" or
+// "10:20:30" (also "2015-03-04T10:20:30"). Returns false when the text is no valid date or a
+// date no date column keeps (storableDate): a year typed with three or four digits below 100
+// ("026", "0026") is not taken for any century.
 bool readDateTime(const QString &text, QDateTime *result);
 // The same; an invalid QDateTime when the text is no date.
 QDateTime readDateTime(const QString &text);
+// The days a date column keeps: years 100 to 9999, as Jet dates go. The save reads a typed
+// date, and the row's writer takes one, by this rule alone.
+bool storableDate(const QDate &date);
 // "YYYY-MM-DD HH:MM:SS", the form dates are stored in.
 QString formatDbDateTime(const QDateTime &dt);
 // "yyyy/M/d", the short date of the station.

@@ -369,17 +369,24 @@ Outcome run(const Plan &plan)
         }
     }
 
+    // A file of this save written aside; one that fails is named, and so is a full disk.
+    auto written = [&out](const QString &path, const QByteArray &data, const QString &named) {
+        QString why;
+        if (writeOwnFileAside(path, data, &why))
+            return true;
+        out.error = QDir::toNativeSeparators(named);
+        out.diskFull = why == diskFullReason();
+        return false;
+    };
+
     // 0: what is about to be staged.
-    if (!writeOwnFileAside(journalPath(), stagingJournalOf(plan))) {
-        out.error = QDir::toNativeSeparators(journalPath());
+    if (!written(journalPath(), stagingJournalOf(plan), journalPath()))
         return out;
-    }
     if (!proceed())
         return out;
     // 1: the new files beside the old ones.
     for (const auto &[target, data] : plan.files) {
-        if (!writeOwnFileAside(stagedPath(target), data)) {
-            out.error = QDir::toNativeSeparators(target);
+        if (!written(stagedPath(target), data, target)) {
             dropStaged();
             QFile::remove(journalPath());
             return out;
@@ -388,8 +395,7 @@ Outcome run(const Plan &plan)
             return out;
     }
     // 2: from here on the save is finished, now or at the next start.
-    if (!writeOwnFileAside(journalPath(), journalOf(plan))) {
-        out.error = QDir::toNativeSeparators(journalPath());
+    if (!written(journalPath(), journalOf(plan), journalPath())) {
         dropStaged();
         QFile::remove(journalPath());
         return out;

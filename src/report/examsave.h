@@ -89,6 +89,7 @@ struct Outcome {
     records::SaveOutcome row;       // the database's answer
     QString number;                 // the examination saved
     QString error;                  // a file that could not be written (or its folder); empty otherwise
+    bool diskFull = false;          // error found no room left on the disk
     QString leadsTo;                // error is a folder that leads out of the station folder, to here
     Recovery earlier;               // an unfinished earlier save, tried again first (number empty: none)
     QString refused;                // the save did not begin: the whole message; empty otherwise

@@ -141,12 +141,14 @@ bool claimFreeNumber()
     return true;
 }
 
-// A save's files that did not reach the disk: which one, and what became of the examination
-// (the row in, the files not: it is finished by a later save or the next start).
+// A save's files that did not reach the disk: which one (and a full disk, the operator's to
+// free), and what became of the examination (the row in, the files not: it is finished by a
+// later save or the next start).
 QString writeFailure(const examsave::Outcome &out)
 {
     const QString what = out.leadsTo.isEmpty()
-        ? QStringLiteral("文件 %1 无法写入").arg(out.error)
+        ? QStringLiteral("%1文件 %2 无法写入")
+              .arg(out.diskFull ? QStringLiteral("%1，").arg(diskFullReason()) : QString(), out.error)
         : QStringLiteral("检查文件夹 %1 经链接指向工作站文件夹之外的 %2，不在那里写入").arg(out.error, out.leadsTo);
     return QStringLiteral("写出错！\n%1，标识号为 %2 的检查%3。")
         .arg(what, out.number, out.rowWritten ? QStringLiteral("没有保存完整") : QStringLiteral("没有保存"));

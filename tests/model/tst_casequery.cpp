@@ -215,20 +215,46 @@ private Q_SLOTS:
         // Its own folder first when both hold a report.
         touch(root + QStringLiteral("2015-4/30/内镜报告_report.ini"));
         QCOMPARE(cases::findExamFolder(april, QStringLiteral("30"), root), root + QStringLiteral("2015-4/30/"));
-        // A number given again after a reset counter: another patient's folder is passed over.
-        QDir().mkpath(root + QStringLiteral("2015-1/40"));
-        ReportLayout layout;
-        LayoutElement name;
-        name.name = QStringLiteral("姓名");
-        name.fieldValue = QStringLiteral("甲");
-        layout.field.append(name);
-        QVERIFY(writeReportLayout(root + QStringLiteral("2015-1/40/内镜报告_report.ini"), layout));
-        QCOMPARE(cases::findExamFolder(april, QStringLiteral("40"), root, QStringLiteral("乙")),
-                 root + QStringLiteral("2015-4/40/"));
-        QCOMPARE(cases::findExamFolder(april, QStringLiteral("40"), root, QStringLiteral("甲")),
-                 root + QStringLiteral("2015-1/40/"));
         QCOMPARE(cases::canonicalExamId(QStringLiteral(" 007 ")), QStringLiteral("7"));
         QCOMPARE(cases::canonicalExamId(QStringLiteral("7a")), QString());
+    }
+
+    // A number given again after a reset counter: a folder of an earlier month whose saved
+    // report names another patient is passed over; one that names none, or the row's, is the
+    // examination's.
+    void examFolderOfAnotherPatient_data()
+    {
+        QTest::addColumn<QString>("reportName");   // 姓名 in the saved report
+        QTest::addColumn<QString>("rowName");      // 姓名 of the row
+        QTest::addColumn<bool>("found");           // the earlier month's folder is given
+        QTest::newRow("another patient") << "甲" << "乙" << false;
+        QTest::newRow("the same patient") << "甲" << "甲" << true;
+        QTest::newRow("the same, blanks around") << " 甲 " << "甲" << true;
+        QTest::newRow("report names nobody") << "" << "乙" << true;
+        QTest::newRow("report names blanks") << "  " << "乙" << true;
+        QTest::newRow("row names nobody") << "甲" << "" << true;
+    }
+    void examFolderOfAnotherPatient()
+    {
+        QFETCH(QString, reportName);
+        QFETCH(QString, rowName);
+        QFETCH(bool, found);
+        const QString root = st->dir() + QStringLiteral("patients/");
+        const QString earlier = root + QStringLiteral("2015-1/40/");
+        QVERIFY(QDir(root).removeRecursively() || !QFileInfo::exists(root));
+        QVERIFY(QDir().mkpath(earlier));
+        ReportLayout layout;
+        LayoutElement other;
+        other.name = QStringLiteral("检查所见");
+        other.fieldValue = QStringLiteral("乙");
+        layout.field.append(other);
+        LayoutElement name;
+        name.name = QStringLiteral("姓名");
+        name.fieldValue = reportName;
+        layout.field.append(name);
+        QVERIFY(writeReportLayout(earlier + QStringLiteral("内镜报告_report.ini"), layout));
+        QCOMPARE(cases::findExamFolder(QDate(2015, 4, 2), QStringLiteral("40"), root, rowName),
+                 found ? earlier : root + QStringLiteral("2015-4/40/"));
     }
 };
 

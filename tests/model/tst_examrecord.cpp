@@ -79,6 +79,8 @@ private Q_SLOTS:
     void failedInsertKeepsEarlierRow();
     void examIdMustBeANumber();
     void refusedTextsAndTakenNumbersAreSaid();
+    void undatedFields_data();
+    void undatedFields();
     void dateNumbering();
     void dateNumberingOfANameGbkCannotWrite_data();
     void dateNumberingOfANameGbkCannotWrite();
@@ -284,6 +286,52 @@ void TestExamRecord::refusedTextsAndTakenNumbersAreSaid()
     QCOMPARE(stored(QStringLiteral("姓名")), QStringLiteral("甲"));
 }
 
+// The date fields a save names as not stored: the first box of a caption gives its column the
+// value, so only that box is judged; a year below 100 is no date the row keeps.
+void TestExamRecord::undatedFields_data()
+{
+    QTest::addColumn<QStringList>("fields");   // caption, text, caption, text …
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QString>("reportTime");   // as the row holds it after the update; was 2001-02-03
+    const QString r = QStringLiteral("报告时间"), e = QStringLiteral("预产期");
+    const QString kept = QStringLiteral("2001-02-03 00:00:00");
+    QTest::newRow("a date") << QStringList{r, "2026-12-05"} << QStringList() << "2026-12-05 00:00:00";
+    QTest::newRow("two boxes, the first a date")
+        << QStringList{r, "2026-12-05", r, "MARKA1"} << QStringList() << "2026-12-05 00:00:00";
+    QTest::newRow("two boxes, the first no date")
+        << QStringList{r, "MARKA1", r, "2026-12-05"}
+        << QStringList{QStringLiteral("报告时间（“MARKA1”不是日期，仍为 2001/2/3）")} << kept;
+    QTest::newRow("two captions, neither a date")
+        << QStringList{r, "MARKA1", e, "MARKB2"}
+        << QStringList{QStringLiteral("报告时间（“MARKA1”不是日期，仍为 2001/2/3）"),
+                       QStringLiteral("预产期（“MARKB2”不是日期，仍为 2000/1/1）")}
+        << kept;
+    QTest::newRow("year 026") << QStringList{r, "026-12-05"}
+                              << QStringList{QStringLiteral("报告时间（“026-12-05”不是日期，仍为 2001/2/3）")} << kept;
+    QTest::newRow("two-digit year") << QStringList{r, "26-12-05"} << QStringList() << "2026-12-05 00:00:00";
+}
+
+void TestExamRecord::undatedFields()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, said);
+    QFETCH(QString, reportTime);
+    exec(QStringLiteral("insert into zhu (标识号, 预产期, 报告时间) values (5, '2000-01-01 00:00:00', '2001-02-03 00:00:00')"));
+    QVector<NamedText> named;
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2)
+        named.append({fields[i], fields[i + 1]});
+    RecordInput in = input(named);
+    in.opened = true;
+    QStringList notices;
+    for (const records::KeptDate &k : records::undatedFields(in))
+        notices << k.notice();
+    QCOMPARE(notices, said);
+    const auto out = records::updateOpenedRecord(in);
+    QVERIFY(out.ok);
+    QCOMPARE(out.refused, QStringList());
+    QCOMPARE(stored(QStringLiteral("报告时间")), reportTime);
+}
+
 void TestExamRecord::dateNumbering()
 {
     const QString file = records::numberingFile();
@@ -302,6 +350,12 @@ void TestExamRecord::dateNumbering()
     advance(c);
     QCOMPARE(records::showNumber(c, day2), QStringLiteral("20150305001"));   // a new day starts at 1
     QCOMPARE(ini_read(sec, c + QStringLiteral("i"), file), QStringLiteral("1"));
+    // The day's counter gone from the file after its first number was shown (another program,
+    // a hand edit): the save of that number still moves the next examination on to 2.
+    QVERIFY(ini_delete(sec, c + QStringLiteral("i"), file));
+    advance(c);
+    QCOMPARE(ini_read(sec, c + QStringLiteral("i"), file), QStringLiteral("2"));
+    QCOMPARE(records::showNumber(c, day2), QStringLiteral("20150305002"));
 
     QVERIFY(ini_write(sec, c + QStringLiteral("i"), QStringLiteral("1024"), file));
     QCOMPARE(records::showNumber(c, day2), QStringLiteral("201503051024"));

@@ -222,6 +222,10 @@ void TestJetSql::dates_data()
     QTest::newRow("chinese") << "2015年3月4日" << "2015-03-04 00:00:00";
     QTest::newRow("afternoon") << "2015-3-4 2:05 PM" << "2015-03-04 14:05:00";
     QTest::newRow("no such day") << "2015-2-30" << "";
+    // The years a row keeps: 100 on.
+    QTest::newRow("year 0026") << "0026-12-05" << "";
+    QTest::newRow("year 099") << "099-12-31" << "";
+    QTest::newRow("year 0100") << "0100-01-01" << "0100-01-01 00:00:00";
     QTest::newRow("no date") << "abc" << "";
     QTest::newRow("empty") << "" << "";
 }

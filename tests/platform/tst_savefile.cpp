@@ -12,6 +12,9 @@
 #include <functional>
 #include <optional>
 
+#include <cstdio>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,6 +140,60 @@ private Q_SLOTS:
         QCOMPARE(*written, !folderReadOnly);
         QCOMPARE(contents(target), folderReadOnly ? QByteArray("old") : QByteArray("new"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("saving.jnl")});
+    }
+
+    // A write that finds no room left says so in the station's words, whether the disk fills
+    // under the write itself or only at its last flush, and the old file stays whole; another
+    // failure is not called a full disk. The disk is a tiny file system mounted in a child of
+    // its own, which only root may do.
+    void fullDiskIsNamed_data()
+    {
+        QTest::addColumn<int>("filler");    // bytes written before, of the 64 KiB there are
+        QTest::addColumn<int>("size");      // bytes of the new content
+        QTest::addColumn<bool>("folder");   // the target's folder exists
+        QTest::addColumn<bool>("full");     // the failure is named as a full disk
+        QTest::newRow("full under the write") << 0 << 200000 << true << true;
+        QTest::newRow("full at the last flush") << 60000 << 6000 << true << true;
+        QTest::newRow("no such folder") << 0 << 10 << false << false;
+    }
+    void fullDiskIsNamed()
+    {
+        QFETCH(int, filler);
+        QFETCH(int, size);
+        QFETCH(bool, folder);
+        QFETCH(bool, full);
+        if (::geteuid() != 0)
+            QSKIP("mounting the small disk needs root");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath(folder ? QStringLiteral("set.ini") : QStringLiteral("gone/set.ini"));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // The mount lives in the child's own namespace and goes with it.
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=64k") != 0)
+                ::_exit(3);
+            if (folder) {
+                QFile old(target);
+                if (!old.open(QIODevice::WriteOnly) || old.write("old") != 3 || !old.flush())
+                    ::_exit(4);
+            }
+            QFile fill(dir.filePath(QStringLiteral("filler")));
+            if (filler > 0 && (!fill.open(QIODevice::WriteOnly) || fill.write(QByteArray(filler, 'f')) != filler || !fill.flush()))
+                ::_exit(4);
+            QString why;
+            const bool written = writeFileAside(target, QByteArray(size, 'n'), &why);
+            const bool kept = !folder || contents(target) == "old";
+            std::fprintf(stderr, "written %d, reason \"%s\", old file kept %d\n", written, qPrintable(why), kept);
+            ::_exit(!written && (why == diskFullReason()) == full && kept ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3)
+            QSKIP("no small disk can be mounted here");
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     // A name read from a folder's listing stays in that folder: one that could climb out or

@@ -73,7 +73,20 @@ private Q_SLOTS:
         QTest::newRow("chinese with time") << "2015年3月4日 10:20" << true << "2015-03-04 10:20:00";
         QTest::newRow("iso T") << "2015-03-04T10:20:30" << true << "2015-03-04 10:20:30";
         QTest::newRow("blanks around") << "  2015-3-4  " << true << "2015-03-04 00:00:00";
+        // Two-digit years: 00-29 this century, 30-99 the last, at both edges of each.
         QTest::newRow("two-digit year") << "15-3-4" << true << "2015-03-04 00:00:00";
+        QTest::newRow("two-digit year 00") << "00-3-4" << true << "2000-03-04 00:00:00";
+        QTest::newRow("two-digit year 29") << "29-3-4" << true << "2029-03-04 00:00:00";
+        QTest::newRow("two-digit year 30") << "30-3-4" << true << "1930-03-04 00:00:00";
+        QTest::newRow("two-digit year 99") << "99/3/4" << true << "1999-03-04 00:00:00";
+        // A year written with three or four digits is that year; one below 100 is no date a
+        // row keeps, and no century is guessed for it.
+        QTest::newRow("year 026") << "026-12-05" << false << "";
+        QTest::newRow("year 0026") << "0026-12-05" << false << "";
+        QTest::newRow("year 0099") << "0099年12月31日" << false << "";
+        QTest::newRow("year 0100") << "0100-1-1" << true << "0100-01-01 00:00:00";
+        QTest::newRow("year 999") << "999-1-1 8:00" << true << "0999-01-01 08:00:00";
+        QTest::newRow("year 9999") << "9999-12-31" << true << "9999-12-31 00:00:00";
         QTest::newRow("no such day") << "2015-2-30" << false << "";
         QTest::newRow("no such hour") << "2015-2-3 25:00" << false << "";
         QTest::newRow("empty") << "" << false << "";

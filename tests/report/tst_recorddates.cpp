@@ -113,6 +113,8 @@ private Q_SLOTS:
             {"stored form", "2026-12-05 08:30:05", "2026-12-05 08:30:05"},
             {"Chinese", "2026年12月5日", "2026-12-05 00:00:00"},
             {"dots", "2026.12.05", "2026-12-05 00:00:00"},
+            {"two-digit year", "26-12-5", "2026-12-05 00:00:00"},
+            {"the first year kept", "0100-12-05", "0100-12-05 00:00:00"},
         };
         for (bool opened : {false, true}) {
             const char *exam = opened ? "opened" : "current";
@@ -122,6 +124,12 @@ private Q_SLOTS:
             QTest::addRow("%s, a word", exam)
                 << opened << kReportTime << QStringLiteral("MARKA1")
                 << QStringLiteral("报告时间（“MARKA1”不是日期，仍为 2026/12/1）") << kept << keptShown;
+            // A year below 100 typed with three or four digits: no century is guessed for it.
+            for (const char *year : {"026-12-05", "0026-12-05", "0099-12-05"})
+                QTest::addRow("%s, year %s", exam, year)
+                    << opened << kReportTime << QString::fromLatin1(year)
+                    << QStringLiteral("报告时间（“%1”不是日期，仍为 2026/12/1）").arg(QLatin1String(year)) << kept
+                    << keptShown;
             QTest::addRow("%s, no such day", exam)
                 << opened << kReportTime << QStringLiteral("2026-02-30")
                 << QStringLiteral("报告时间（“2026-02-30”不是日期，仍为 2026/12/1）") << kept << keptShown;

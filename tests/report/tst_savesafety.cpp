@@ -1440,8 +1440,12 @@ private Q_SLOTS:
         QVERIFY2(said().contains(QDir::toNativeSeparators(target)), qPrintable(said()));
         QVERIFY2(said().contains(QStringLiteral("标识号为 %1 的检查%2").arg(id, staged ? QStringLiteral("没有保存。") : QStringLiteral("没有保存完整"))),
                  qPrintable(said()));
-        // A plain disk error, no link: the message says nothing of one.
+        // A plain disk error, no link: the message says nothing of one. The fault stands for a
+        // full disk: a copy that found no room names it; a failed rename into place (which
+        // needs none) does not.
         QVERIFY2(!said().contains(QStringLiteral("链接")), qPrintable(said()));
+        QVERIFY2(said().contains(QStringLiteral("磁盘已满，文件 %1 无法写入").arg(QDir::toNativeSeparators(target))) == staged,
+                 qPrintable(said()));
         QCOMPARE(bytes(target), before);
         QVERIFY(cur.modified());
         QCOMPARE(current()->body(0)->Text(), QStringLiteral("B"));
@@ -1584,7 +1588,8 @@ private Q_SLOTS:
         QVERIFY(!reportdocs::saveBg());
         QCOMPARE(DialogSeam::messages().size(), 1);
         QVERIFY2(said().startsWith(QStringLiteral("写出错！")) && said().contains(QDir::toNativeSeparators(examsave::journalPath()))
-                     && said().contains(QStringLiteral("标识号为 1 的检查没有保存。")),
+                     && said().contains(QStringLiteral("标识号为 1 的检查没有保存。"))
+                     && !said().contains(QStringLiteral("磁盘已满")),
                  qPrintable(said()));
         QCOMPARE(rowText(QStringLiteral("1"), kName), QStringLiteral("<no row>"));
         QVERIFY(currentDocument().modified());
