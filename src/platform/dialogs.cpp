@@ -25,6 +25,7 @@
 #include <QTranslator>
 
 #include <functional>
+#include <limits>
 
 namespace {
 struct SeamState {
@@ -34,7 +35,8 @@ struct SeamState {
     QQueue<bool> accepts;
     QVector<DialogSeam::Asked> asked;
     int open = 0;
-    qint64 openedAt = 0;   // QDeadlineTimer's clock, ns: when the outermost one opened
+    qint64 openedAt = 0;   // QDeadlineTimer's clock, ns: when the outermost one came up
+    bool notYetDrawn = false;   // the outermost is a box not drawn yet: it has not come up
     std::function<void()> whileAsked;
 };
 SeamState &seam()
@@ -65,7 +67,11 @@ struct OpenGuard {
         if (seam().open++ == 0)
             seam().openedAt = QDeadlineTimer::current().deadlineNSecs();
     }
-    ~OpenGuard() { --seam().open; }
+    ~OpenGuard()
+    {
+        if (--seam().open == 0)
+            seam().notYetDrawn = false;
+    }
     OpenGuard(const OpenGuard &) = delete;
     OpenGuard &operator=(const OpenGuard &) = delete;
 };
@@ -87,8 +93,34 @@ int dialogsOpen()
 
 qint64 dialogsOpenedAt()
 {
-    return seam().open > 0 ? seam().openedAt : 0;
+    if (seam().open == 0)
+        return 0;
+    return seam().notYetDrawn ? std::numeric_limits<qint64>::max() : seam().openedAt;
 }
+
+namespace {
+// The outermost question comes up when the operator can first see it: its first drawing, some
+// window-manager turns after it was asked for.
+class FirstDrawing : public QObject {
+public:
+    explicit FirstDrawing(QWidget *box) : QObject(box)
+    {
+        seam().notYetDrawn = true;
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && seam().notYetDrawn) {
+            seam().openedAt = QDeadlineTimer::current().deadlineNSecs();
+            seam().notYetDrawn = false;
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+} // namespace
 
 namespace DialogSeam {
 void setScripted(bool on) { seam().scripted = on; }
@@ -246,6 +278,8 @@ int msgbox(const QString &text, int buttons, int icon, const QString &title, QWi
     }
     // Watched: a parent deleted while the box waits deletes the box with it.
     QPointer<QMessageBox> box = makeMessageBox(text, buttons, icon, title, parent);
+    if (seam().open == 1)
+        new FirstDrawing(box);
     const auto chosen = QMessageBox::StandardButton(box->exec());
     delete box.data();
     for (const ButtonText &b : buttonTexts(buttons))

@@ -9,6 +9,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xproto.h>
 #include <X11/extensions/record.h>
 #include <X11/keysym.h>
@@ -35,6 +36,67 @@ namespace {
 
 enum KeyRole : unsigned char { Other = 0, Alt = 1, Named = 2 };
 
+// The X server stamps each key with its own clock (milliseconds, 32 bits, wrapping after 49
+// days). A key reaches the reader later than it was pressed, by however long the server, the
+// connection and this thread took: its stamp says when it was pressed. The stamp is carried to
+// QDeadlineTimer's clock by a pair of moments known on both, moved along with every key; a
+// key read before its estimate (a pair taken with some delay) gives a closer pair.
+class ServerClock {
+public:
+    // A moment on both clocks: server time `server` was at most `local` here.
+    void anchor(quint32 server, qint64 local)
+    {
+        m_server = server;
+        m_local = local;
+        m_valid = true;
+    }
+    // The moment here of server time `server`, for a key read here at `read`.
+    qint64 local(quint32 server, qint64 read)
+    {
+        constexpr qint64 kMs = 1000000;
+        // A stamp further back than any reading delay: the pair is stale (the stamps wrapped
+        // or the server restarted its clock); the key is taken as pressed when read.
+        constexpr qint64 kStale = 60 * 1000 * kMs;
+        const qint64 at = m_valid ? m_local + qint64(qint32(server - m_server)) * kMs : read;
+        if (!m_valid || at > read || at < read - kStale) {
+            anchor(server, read);
+            return read;
+        }
+        anchor(server, at);
+        return at;
+    }
+
+private:
+    quint32 m_server = 0;
+    qint64 m_local = 0;
+    bool m_valid = false;
+};
+
+// The server's time now, by a round trip on `display`: a property changed on a window of our
+// own answers with its stamp. False when no answer came.
+bool serverNow(Display *display, quint32 *server, qint64 *local)
+{
+    const Window root = DefaultRootWindow(display);
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    const Window probe = XCreateWindow(display, root, -1, -1, 1, 1, 0, CopyFromParent, InputOnly, nullptr,
+                                       CWEventMask, &attributes);
+    if (!probe)
+        return false;
+    const Atom atom = XInternAtom(display, "_EXAMSTATION_TIME", False);
+    XChangeProperty(display, probe, atom, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XSync(display, False);
+    // The answer is in: it came before the sync's reply.
+    *local = QDeadlineTimer::current().deadlineNSecs();
+    XEvent event;
+    const bool answered = XCheckTypedWindowEvent(display, probe, PropertyNotify, &event);
+    if (answered)
+        *server = quint32(event.xproperty.time);
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return answered;
+}
+
 } // namespace
 
 // Two connections, as RECORD wants: the data connection is taken over by the blocking
@@ -49,6 +111,7 @@ struct GlobalKeys::X11Record {
     std::array<KeyRole, 256> role{};
     std::array<QString, 256> name;
     std::atomic<int> altDown{0};
+    ServerClock clock;   // read and moved by the reader thread only, once it runs
     GlobalKeys *owner = nullptr;
     std::mutex mutex;
     std::condition_variable startedCv;
@@ -75,7 +138,8 @@ struct GlobalKeys::X11Record {
                 } else if (r->role[code] == Named && type == kXKeyPress) {
                     const QString key = r->name[code];
                     const bool alt = r->altDown.load() != 0;
-                    const qint64 at = QDeadlineTimer::current().deadlineNSecs();
+                    const qint64 read = QDeadlineTimer::current().deadlineNSecs();
+                    const qint64 at = r->clock.local(ev->u.keyButtonPointer.time, read);
                     if (GlobalKeys *o = r->owner)
                         QMetaObject::invokeMethod(o, [o, key, alt, at] { Q_EMIT o->keyPressed(key, alt, at); },
                                                   Qt::QueuedConnection);
@@ -179,6 +243,11 @@ bool GlobalKeys::startX11(const QByteArray &display, QString *error)
     }
     // The context must be known to the server before the data connection enables it.
     XSync(r->control, False);
+    // Without this pair the first key's pair is taken when it is read.
+    quint32 serverTime = 0;
+    qint64 localTime = 0;
+    if (serverNow(r->control, &serverTime, &localTime))
+        r->clock.anchor(serverTime, localTime);
 
     X11Record *raw = r.get();
     r->reader = std::thread([raw] {

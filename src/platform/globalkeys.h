@@ -29,8 +29,10 @@ public:
     static QString keyName(int qtKey);
 
 Q_SIGNALS:
-    // A key down (repeats included). altHeld: an Alt key was down with it. pressedAt: when it
-    // was seen, on QDeadlineTimer's clock in ns (it may arrive later, behind other events).
+    // A key down (repeats included). altHeld: an Alt key was down with it. pressedAt: on
+    // QDeadlineTimer's clock in ns, when it was pressed (X11: the server's stamp of the key,
+    // whatever held up its reading) or, in the application, when it was seen; it may arrive
+    // later, behind other events.
     void keyPressed(const QString &name, bool altHeld, qint64 pressedAt);
 
 protected:

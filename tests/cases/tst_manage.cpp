@@ -355,15 +355,9 @@ private Q_SLOTS:
         XDesktop desktop;
         if (const QString why = desktop.start(); !why.isEmpty())
             QSKIP(qPrintable(why));
-        QProcessEnvironment env = desktop.environment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        QProcess run;
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("longSortSaysWhyFirst")});
-        QVERIFY(run.waitForFinished(240000));
-        const QByteArray output = run.readAll();
-        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
+        bool passed = false;
+        const QByteArray output = desktop.runTest(QStringLiteral("longSortSaysWhyFirst"), &passed);
+        QVERIFY2(passed, output.constData());
         QVERIFY2(output.contains("PASS   : TestManage::longSortSaysWhyFirst()"), output.constData());
     }
 

@@ -2,6 +2,7 @@
 // A virtual X screen with a window manager (Xvfb -displayfd, openbox), for a test that must see
 // what a station window shows on a real display: there a window is drawn only once the window
 // manager has framed and mapped it, which the offscreen platform never waits for.
+#include <QCoreApplication>
 #include <QProcess>
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
@@ -59,6 +60,20 @@ public:
     }
     // The environment of a program on this screen.
     QProcessEnvironment environment() const { return m_env; }
+    // Runs this test program's function `function` on this screen (the xcb platform), by
+    // itself; its output, with *passed set when it ended well.
+    QByteArray runTest(const QString &function, bool *passed) const
+    {
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(), {function});
+        const bool finished = run.waitForFinished(240000);
+        *passed = finished && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+        return run.readAll();
+    }
 
 private:
     QProcess m_server, m_wm;

@@ -3,6 +3,7 @@
 // at a time, and F4 pressed while another program on an X display has the focus.
 #include "common/pty.h"
 #include "common/stationfixture.h"
+#include "common/xdesktop.h"
 #include "cases/w_manage.h"
 #include "frame/input/footswitch.h"
 #include "frame/input/stationinput.h"
@@ -24,6 +25,7 @@
 #include "templates/frmbook_sel.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -352,6 +354,102 @@ private Q_SLOTS:
         msgbox(QStringLiteral("是否继续？"), MB_YESNO, MB_QUESTION);
         QVERIFY(asked);
         QTRY_COMPARE(stills(), 1);
+    }
+
+    // F7 F4 F6 F4 typed in one burst on an X display, through the key reader, the examination
+    // saved and unchanged: F7 has nothing to save, F4 takes a still, F6 asks whether to save it,
+    // and the last F4, pressed before the question came up though it reaches the station only
+    // while the question stands, takes its still once the question is answered: into the new
+    // examination after 是 or 否, into the examination still in front after 取消. An F4 pressed
+    // while the question stands takes none. Run on a display by the test below.
+    void keysTypedAheadOfAQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("是") << int(ID_YES);
+        QTest::newRow("否") << int(ID_NO);
+        QTest::newRow("取消") << int(ID_CANCEL);
+    }
+    void keysTypedAheadOfAQuestion()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("runs on an X display, started there by keysTypedAheadOfAQuestionOnADisplay");
+        QFETCH(int, answer);
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        QVERIFY2(!xdotool.isEmpty(), "xdotool is not installed");
+        auto keys = [&xdotool](const QStringList &names) {
+            // Waited for without the event loop: the station handles none of them meanwhile.
+            QProcess x;
+            x.start(xdotool, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0")} + names);
+            return x.waitForFinished(30000) && x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
+        };
+        startStation();
+        QCOMPARE(StationInput::instance()->keys()->source(), GlobalKeys::Source::X11Record);
+        const auto stop = qScopeGuard([] { StationInput::instance()->keys()->stop(); });
+        w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
+        for (RichTextBox *b : cur->bodies())
+            if (!b->isHidden())
+                b->setText(QStringLiteral("输入"));
+        StationInput::instance()->keyPressed(QStringLiteral("F7"), false);
+        QVERIFY(currentDocument().savedOnce());
+        QVERIFY(!currentDocument().modified());
+        const QString first = currentDocument().id();
+        const ImageStore firstImages(currentDocument().imageDir());
+        const QString named = reportdocs::examNamed(currentDocument());
+
+        QSignalSpy read(StationInput::instance()->keys(), &GlobalKeys::keyPressed);
+        bool asked = false;
+        int stillsWhileAsked = -1;
+        DialogSeam::whileNextAsked([&] {
+            asked = true;
+            // The burst's last F4 reaches the station under the question (F6 is counted once
+            // its command, this question, has returned).
+            QTRY_COMPARE_WITH_TIMEOUT(read.count(), 3, 30000);
+            QVERIFY(keys({QStringLiteral("F4")}));
+            QTRY_COMPARE_WITH_TIMEOUT(read.count(), 4, 30000);
+            QCoreApplication::processEvents();
+            stillsWhileAsked = int(firstImages.stills().size());
+        });
+        DialogSeam::queueAnswer(answer);
+        QVERIFY(keys({QStringLiteral("F7"), QStringLiteral("F4"), QStringLiteral("F6"), QStringLiteral("F4")}));
+        QTRY_VERIFY_WITH_TIMEOUT(asked, 30000);
+        QCOMPARE(DialogSeam::messages().last(), named + QStringLiteral("\n报告已做过修改,是否保存?"));
+        QCOMPARE(stillsWhileAsked, 1);   // the burst's first F4; nothing acts while it waits
+
+        if (answer == ID_CANCEL) {
+            QCOMPARE(currentDocument().id(), first);
+            QTRY_COMPARE(firstImages.stills().size(), 2);
+        } else {
+            QVERIFY(currentDocument().id() != first);
+            QTRY_COMPARE(stills(), 1);
+            QCOMPARE(firstImages.stills().size(), 1);
+        }
+        // The key pressed under the question does not come after.
+        QTest::qWait(300);
+        QCOMPARE(firstImages.stills().size(), answer == ID_CANCEL ? 2 : 1);
+        QCOMPARE(stills(), answer == ID_CANCEL ? 2 : 1);
+    }
+    // The test above on a virtual screen of each size the station is used on, under a window
+    // manager, by itself.
+    void keysTypedAheadOfAQuestionOnADisplay_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::newRow("1366x768") << QStringLiteral("1366x768x24");
+        QTest::newRow("1920x1080") << QStringLiteral("1920x1080x24");
+    }
+    void keysTypedAheadOfAQuestionOnADisplay()
+    {
+        QFETCH(QString, size);
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("runs on the offscreen platform only: it starts the display");
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("xdotool is not installed");
+        XDesktop desktop;
+        if (const QString why = desktop.start(size); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        bool passed = false;
+        const QByteArray output = desktop.runTest(QStringLiteral("keysTypedAheadOfAQuestion"), &passed);
+        QVERIFY2(passed, output.constData());
+        QVERIFY2(output.count("PASS   : TestInput::keysTypedAheadOfAQuestion(") == 3, output.constData());
     }
 
     // A port that cannot be opened is said once, not at every reopening, in Chinese and in a
