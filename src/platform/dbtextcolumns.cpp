@@ -515,10 +515,9 @@ QString &saveFolderRefused()
 
 bool saveFolderInside(const QString &folder)
 {
-    const QString save = folder + QStringLiteral("save");
-    const QString real = resolvedPath(save), root = resolvedPath(folder);
-    const bool inside = !real.isEmpty() && !root.isEmpty() && real == QDir::cleanPath(root + QStringLiteral("/save"));
-    saveFolderRefused() = inside ? QString() : QDir::cleanPath(save);
+    const QString save = QDir::cleanPath(folder + QStringLiteral("/save"));
+    const bool inside = placeBelow(save, QDir::cleanPath(folder)) == QLatin1String("save");
+    saveFolderRefused() = inside ? QString() : save;
     return inside;
 }
 

@@ -192,9 +192,11 @@ private Q_SLOTS:
         QVERIFY(DialogSeam::messages().isEmpty());
         QVERIFY(reportInFront().opened());
         QCOMPARE(openedDocument().id(), b);
-        // The tab bar, not the pane, has the keyboard focus after the opening.
-        QVERIFY(TabShell::existing());
-        QCOMPARE(TabShell::existing()->shellWidget()->window()->focusWidget(), TabShell::existing()->shellWidget());
+        // The opened page, not the pane, has the keyboard after the opening: what is typed next
+        // goes into a box of the examination just opened.
+        QVERIFY(activeReport());
+        QTRY_VERIFY(QApplication::focusWidget() && activeReport()->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(!k->isAncestorOf(QApplication::focusWidget()));
 
         // Stepping through a list of three opens each neighbour; at the ends nothing moves.
         k->ExBtn5->click();
