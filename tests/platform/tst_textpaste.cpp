@@ -135,12 +135,7 @@ private Q_SLOTS:
             QTest::keyClick(viewportOf(box.get())->focusProxy() ? viewportOf(box.get())->focusProxy() : box.get(), Qt::Key_X);
         auto *line = qobject_cast<QLineEdit *>(viewportOf(box.get()));
         if (state == QLatin1String("redo")) {
-            if (line)
-                line->undo();
-            else if (auto *t = qobject_cast<QTextEdit *>(box.get()))
-                t->undo();
-            else
-                static_cast<QPlainTextEdit *>(box.get())->undo();
+            undoIn(box.get());
         }
         if (state == QLatin1String("password"))
             line->setEchoMode(QLineEdit::Password);

@@ -423,12 +423,7 @@ private Q_SLOTS:
             QCOMPARE(boxText(box.get()), QStringLiteral("axd"));
         }
         if (item == QLatin1String("&Redo")) {
-            if (line)
-                line->undo();
-            else if (auto *t = qobject_cast<QTextEdit *>(box.get()))
-                t->undo();
-            else
-                static_cast<QPlainTextEdit *>(box.get())->undo();
+            undoIn(box.get());
             QCOMPARE(boxText(box.get()), QStringLiteral("abcd"));
         }
         const bool paste = item == QLatin1String("&Paste");
