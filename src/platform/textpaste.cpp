@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStyleHints>
 #include <QTextEdit>
 #include <functional>
 
@@ -30,6 +32,9 @@ struct TextEditAccess : QTextEdit {
 struct PlainTextEditAccess : QPlainTextEdit {
     using QPlainTextEdit::canInsertFromMimeData;
     using QPlainTextEdit::insertFromMimeData;
+};
+struct SpinBoxAccess : QAbstractSpinBox {
+    using QAbstractSpinBox::stepEnabled;
 };
 
 const QString kPicture = QStringLiteral("application/x-qt-image");
@@ -155,6 +160,175 @@ void setCursorAt(QWidget *box, const QPoint &pos)
     }
 }
 
+// ---- The boxes' own menus ----------------------------------------------------------------------
+// Qt's standard menu of an editable box asks the clipboard's owner whether there is something
+// to paste before it shows: an owner that never answers holds it 10 to 25 seconds. The guard
+// shows this menu in its place: Qt's items in Qt's order, under Qt's own translated captions,
+// each enabled by the box alone; its paste is enabled and pastes from a copy read once.
+
+// Qt's caption of an item (from Qt's translations, under Qt's context) with its shortcut, as Qt
+// shows it in a menu.
+QString caption(const char *context, const char *text, QKeySequence::StandardKey key = QKeySequence::UnknownKey)
+{
+    QString shown = QCoreApplication::translate(context, text);
+    if (key != QKeySequence::UnknownKey && !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus)
+        && QGuiApplication::styleHints()->showShortcutsInContextMenus())
+        shown += QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
+    return shown;
+}
+
+QAction *addItem(QMenu *menu, const QString &text, const char *icon, bool enabled, QObject *box,
+                 std::function<void()> act)
+{
+    auto *item = menu->addAction(text);
+    item->setEnabled(enabled);
+    const QIcon themed = QIcon::fromTheme(QLatin1String(icon));
+    if (!themed.isNull())
+        item->setIcon(themed);
+    // The box may be gone by the time the item is chosen.
+    QPointer<QObject> target = box;
+    QObject::connect(item, &QAction::triggered, menu, [target, act = std::move(act)] {
+        if (target)
+            act();
+    });
+    return item;
+}
+
+// Our paste item: the guard's menu-paste step leaves it as it is.
+void markPaste(QAction *item)
+{
+    item->setObjectName(QStringLiteral("edit-paste"));
+    item->setProperty("textpaste", true);
+}
+
+// A one-line box's menu, as QLineEdit makes it for an editable box.
+QMenu *lineMenu(QLineEdit *line, QWidget *parent)
+{
+    constexpr const char *ctx = "QLineEdit";
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("qt_edit_menu"));
+    const bool selected = line->hasSelectedText();
+    const bool shown = line->echoMode() == QLineEdit::Normal;
+    addItem(menu, caption(ctx, "&Undo", QKeySequence::Undo), "edit-undo", line->isUndoAvailable(), line,
+            [line] { line->undo(); });
+    addItem(menu, caption(ctx, "&Redo", QKeySequence::Redo), "edit-redo", line->isRedoAvailable(), line,
+            [line] { line->redo(); });
+    menu->addSeparator();
+    addItem(menu, caption(ctx, "Cu&t", QKeySequence::Cut), "edit-cut", selected && shown, line, [line] { line->cut(); });
+    addItem(menu, caption(ctx, "&Copy", QKeySequence::Copy), "edit-copy", selected && shown, line,
+            [line] { line->copy(); });
+    markPaste(addItem(menu, caption(ctx, "&Paste", QKeySequence::Paste), "edit-paste", true, line,
+                      [line] { pasteInto(line, QClipboard::Clipboard); }));
+    addItem(menu, caption(ctx, "Delete"), "edit-delete", selected && !line->text().isEmpty(), line,
+            [line] { line->del(); });
+    menu->addSeparator();
+    const bool allSelected = !line->text().isEmpty() && line->selectionStart() == 0
+        && line->selectionLength() == line->text().size();
+    addItem(menu, caption(ctx, "Select All", QKeySequence::SelectAll), "edit-select-all",
+            !line->text().isEmpty() && !allSelected, line, [line] { line->selectAll(); });
+    return menu;
+}
+
+// A spin box's menu: its line's, whose select-all selects the spin box's value, and its steps.
+QMenu *spinMenu(QAbstractSpinBox *spin, QLineEdit *line)
+{
+    constexpr const char *ctx = "QAbstractSpinBox";
+    QMenu *menu = lineMenu(line, spin);
+    QAction *lineSelectAll = menu->actions().constLast();
+    auto *selectAll = new QAction(QCoreApplication::translate(ctx, "&Select All"), menu);
+    selectAll->setShortcut(QKeySequence::SelectAll);
+    QPointer<QAbstractSpinBox> target = spin;
+    QObject::connect(selectAll, &QAction::triggered, menu, [target] {
+        if (target)
+            target->selectAll();
+    });
+    menu->insertAction(lineSelectAll, selectAll);
+    menu->removeAction(lineSelectAll);
+    menu->addSeparator();
+    const QAbstractSpinBox::StepEnabled steps = (spin->*&SpinBoxAccess::stepEnabled)();
+    addItem(menu, QCoreApplication::translate(ctx, "&Step up"), "", steps & QAbstractSpinBox::StepUpEnabled, spin,
+            [spin] { spin->stepBy(1); });
+    addItem(menu, QCoreApplication::translate(ctx, "Step &down"), "", steps & QAbstractSpinBox::StepDownEnabled, spin,
+            [spin] { spin->stepBy(-1); });
+    menu->addSeparator();
+    return menu;
+}
+
+// A multi-line box's menu, as Qt's text control makes it for an editable box; `link` is the
+// link under the click, where the box lets links be reached.
+template <class Box>
+QMenu *textMenu(Box *box, const QString &link)
+{
+    constexpr const char *ctx = "QWidgetTextControl";
+    auto *menu = new QMenu(box->viewport());
+    const bool selected = box->textCursor().hasSelection();
+    auto named = [](QAction *item, const char *name) { item->setObjectName(QLatin1String(name)); };
+    named(addItem(menu, caption(ctx, "&Undo", QKeySequence::Undo), "edit-undo", box->document()->isUndoAvailable(),
+                  box, [box] { box->undo(); }),
+          "edit-undo");
+    named(addItem(menu, caption(ctx, "&Redo", QKeySequence::Redo), "edit-redo", box->document()->isRedoAvailable(),
+                  box, [box] { box->redo(); }),
+          "edit-redo");
+    menu->addSeparator();
+    named(addItem(menu, caption(ctx, "Cu&t", QKeySequence::Cut), "edit-cut", selected, box, [box] { box->cut(); }),
+          "edit-cut");
+    named(addItem(menu, caption(ctx, "&Copy", QKeySequence::Copy), "edit-copy", selected, box, [box] { box->copy(); }),
+          "edit-copy");
+    if (box->textInteractionFlags() & (Qt::LinksAccessibleByKeyboard | Qt::LinksAccessibleByMouse))
+        named(addItem(menu, caption(ctx, "Copy &Link Location"), "", !link.isEmpty(), box,
+                      [link] { QGuiApplication::clipboard()->setText(link); }),
+              "link-copy");
+    markPaste(addItem(menu, caption(ctx, "&Paste", QKeySequence::Paste), "edit-paste", true, box,
+                      [box] { pasteInto(box, QClipboard::Clipboard); }));
+    named(addItem(menu, caption(ctx, "Delete"), "edit-delete", selected, box,
+                  [box] {
+                      QTextCursor at = box->textCursor();
+                      at.removeSelectedText();
+                  }),
+          "edit-delete");
+    menu->addSeparator();
+    named(addItem(menu, caption(ctx, "Select All", QKeySequence::SelectAll), "edit-select-all",
+                  !box->document()->isEmpty(), box, [box] { box->selectAll(); }),
+          "select-all");
+    return menu;
+}
+
+// Our menu for the box the context menu event `event` reached at `watched`, or none where Qt's
+// own asks no owner (a read-only box) or is not the box's (another menu policy).
+QMenu *menuFor(QObject *watched, const QContextMenuEvent *event)
+{
+    // Qt adds a menu of direction marks there; it is left to Qt.
+    if (QGuiApplication::styleHints()->useRtlExtensions())
+        return nullptr;
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(watched)) {
+        QLineEdit *line = lineBoxOf(spin);
+        if (!line || line->isReadOnly() || spin->contextMenuPolicy() != Qt::DefaultContextMenu)
+            return nullptr;
+        return spinMenu(spin, line);
+    }
+    // An editable combo box hands the event to its line, whose own policy keeps it from
+    // reaching the line first.
+    if (auto *combo = qobject_cast<QComboBox *>(watched)) {
+        QLineEdit *line = lineBoxOf(combo);
+        if (!line || line->isReadOnly() || combo->contextMenuPolicy() != Qt::DefaultContextMenu)
+            return nullptr;
+        return lineMenu(line, line);
+    }
+    if (auto *line = qobject_cast<QLineEdit *>(watched)) {
+        if (line->isReadOnly() || line->contextMenuPolicy() != Qt::DefaultContextMenu)
+            return nullptr;
+        return lineMenu(line, line);
+    }
+    const bool atViewport = boxOfViewport(watched) != nullptr;
+    QWidget *box = atViewport ? boxOfViewport(watched) : qobject_cast<QWidget *>(watched);
+    if (!box || !isTextBox(box) || !isEditable(box) || box->contextMenuPolicy() != Qt::DefaultContextMenu)
+        return nullptr;
+    if (auto *t = qobject_cast<QTextEdit *>(box))
+        return textMenu(t, atViewport ? t->anchorAt(event->pos()) : QString());
+    auto *p = static_cast<QPlainTextEdit *>(box);
+    return textMenu(p, atViewport ? p->anchorAt(event->pos()) : QString());
+}
+
 class PasteGuard : public QObject {
 public:
     using QObject::QObject;
@@ -169,6 +343,8 @@ protected:
             return keyPress(watched, static_cast<QKeyEvent *>(event));
         case QEvent::MouseButtonRelease:
             return middleClick(watched, static_cast<QMouseEvent *>(event));
+        case QEvent::ContextMenu:
+            return contextMenu(watched, static_cast<QContextMenuEvent *>(event));
         case QEvent::Show:
             if (auto *menu = qobject_cast<QMenu *>(watched))
                 takeMenuPaste(menu);
@@ -216,6 +392,22 @@ private:
             return line != nullptr;
         setCursorAt(box, mouse->position().toPoint());
         pasteInto(box, QClipboard::Selection);
+        return true;
+    }
+
+    // The box's own menu would ask the owner before it shows: ours shows at once.
+    static bool contextMenu(QObject *watched, QContextMenuEvent *event)
+    {
+        QMenu *menu = menuFor(watched, event);
+        if (!menu)
+            return false;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QPoint at = event->globalPos();
+        // A spin box's menu asked from the keyboard opens over its middle, as Qt's.
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(watched); spin && event->reason() != QContextMenuEvent::Mouse)
+            at = spin->mapToGlobal(QPoint(event->pos().x(), 0)) + QPoint(spin->width() / 2, spin->height() / 2);
+        menu->popup(at);
+        event->accept();
         return true;
     }
 

@@ -8,7 +8,8 @@
 // So every paste into such a box goes through here: its data is read once, into a copy of our
 // own, and the box is handed that copy, never the live data (the paste keys, the middle click,
 // the context menu's paste and, for the multi-line boxes, a drop). A copy with nothing in it is
-// not handed over: the box's selection stays.
+// not handed over: the box's selection stays. An editable box's right-click menu is ours too:
+// Qt's asks the owner whether there is something to paste before it shows.
 #include <QClipboard>
 #include <memory>
 

@@ -72,6 +72,17 @@ inline void setTextSelected(QWidget *box, const QString &text, int start, int le
         static_cast<QPlainTextEdit *>(box)->setTextCursor(c);
 }
 
+// Takes the box's last edit back, as its own undo.
+inline void undoIn(QWidget *box)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(viewportOf(box)))
+        line->undo();
+    else if (auto *t = qobject_cast<QTextEdit *>(box))
+        t->undo();
+    else
+        static_cast<QPlainTextEdit *>(box)->undo();
+}
+
 // The selected text and the cursor's place.
 inline QString selectedText(QWidget *box)
 {

@@ -3,6 +3,7 @@
 // with one is pasted as before, and the box pastes from a copy taken once, so data that is gone
 // by the time the box would read it again cannot end the program.
 #include "common/leavingdata.h"
+#include "platform/dialogs.h"
 #include "platform/textpaste.h"
 #include "textboxes.h"
 
@@ -78,6 +79,18 @@ std::unique_ptr<QWidget> makeAnyBox(const QString &kind)
     return makeBox(kind);
 }
 
+// A menu as the operator reads it: each item's caption, whether it can be chosen and whether it
+// has a picture, a line for a separator.
+QStringList shownItems(const QMenu *menu)
+{
+    QStringList items;
+    for (const QAction *a : menu->actions())
+        items << (a->isSeparator() ? QStringLiteral("--")
+                                   : QStringLiteral("%1 %2%3").arg(a->text(), a->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"),
+                                                                    a->icon().isNull() ? QString() : QStringLiteral(" icon")));
+    return items;
+}
+
 } // namespace
 
 class TestTextPaste : public QObject {
@@ -90,6 +103,69 @@ private Q_SLOTS:
         textpaste::guardPastes();   // a second call installs nothing more
     }
     void cleanup() { QApplication::clipboard()->clear(); }
+
+    // The box's right-click menu is the guard's, shown without asking the clipboard's owner
+    // anything, and reads as Qt's own does for the box in that state.
+    void contextMenu_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("state");
+        for (const char *kind : {"QLineEdit", "QComboBox", "QTextEdit", "QPlainTextEdit", "RichTextBox"})
+            for (const char *state : {"empty", "text", "part selected", "all selected", "undo", "redo", "password"}) {
+                if (qstrcmp(state, "password") == 0 && qstrcmp(kind, "QLineEdit") != 0)
+                    continue;
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(kind), QLatin1String(state))))
+                    << QString::fromLatin1(kind) << QString::fromLatin1(state);
+            }
+    }
+    void contextMenu()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, state);
+        QVERIFY(loadQtTranslations());
+        auto box = makeBox(kind);
+        box->resize(300, 120);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        if (state != QLatin1String("empty"))
+            setTextSelected(box.get(), QStringLiteral("abcd"), 1, state == QLatin1String("part selected") ? 2 : 0);
+        if (state == QLatin1String("all selected"))
+            setTextSelected(box.get(), QStringLiteral("abcd"), 0, 4);
+        if (state == QLatin1String("undo") || state == QLatin1String("redo"))
+            QTest::keyClick(viewportOf(box.get())->focusProxy() ? viewportOf(box.get())->focusProxy() : box.get(), Qt::Key_X);
+        auto *line = qobject_cast<QLineEdit *>(viewportOf(box.get()));
+        if (state == QLatin1String("redo")) {
+            undoIn(box.get());
+        }
+        if (state == QLatin1String("password"))
+            line->setEchoMode(QLineEdit::Password);
+
+        auto *data = new CountingData({QStringLiteral("text/plain")}, QStringLiteral("贴入"));
+        QApplication::clipboard()->setMimeData(data);
+        data->formatQueries = 0;
+        QWidget *viewport = viewportOf(box.get());
+        const QPoint at(4, 4);
+        QContextMenuEvent ask(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &ask);
+        auto *ours = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(ours);
+        QVERIFY(ours->isVisible());
+        // Nothing was asked of the owner to show it.
+        QCOMPARE(data->formatQueries, 0);
+        QVERIFY2(data->asked.isEmpty(), qPrintable(data->asked.join(QLatin1Char(' '))));
+
+        std::unique_ptr<QMenu> theirs;
+        if (line)
+            theirs.reset(line->createStandardContextMenu());
+        else if (auto *t = qobject_cast<QTextEdit *>(box.get()))
+            theirs.reset(t->createStandardContextMenu(at));
+        else
+            theirs.reset(static_cast<QPlainTextEdit *>(box.get())->createStandardContextMenu(at));
+        QVERIFY(data->formatQueries > 0 || !data->asked.isEmpty());   // Qt's own asks
+        QCOMPARE(shownItems(ours), shownItems(theirs.get()));
+        QVERIFY(shownItems(ours).join(QLatin1Char(' ')).contains(QStringLiteral("粘贴")));
+        ours->close();
+    }
 
     void canHandOver()
     {

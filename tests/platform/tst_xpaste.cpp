@@ -344,8 +344,7 @@ private Q_SLOTS:
         } else if (route == QLatin1String("middle click")) {
             QTest::mouseClick(viewportOf(box.get()), Qt::MiddleButton, {}, end);
         } else {
-            // Qt's own menu asks the owner whether there is text, once a format it looks for;
-            // what is timed is the paste.
+            // The menu asks the owner nothing; what is timed is the paste.
             QAction *item = menuPasteItem(box.get(), end);
             QVERIFY(item);
             ownerRequests();
@@ -366,8 +365,7 @@ private Q_SLOTS:
         QVERIFY2(waited < 9000, qPrintable(QString::number(waited)));
         QVERIFY2(QSet<QString>(requests.begin(), requests.end()).size() == requests.size(),
                  qPrintable(requests.join(QLatin1Char(' '))));
-        // The menu's item is enabled by Qt's own look, which found nothing to paste.
-        if (owner == QLatin1String("hang") && route != QLatin1String("menu"))
+        if (owner == QLatin1String("hang"))
             QCOMPARE(requests, QStringList{QStringLiteral("TARGETS")});
         // None of these boxes takes a picture: it is never fetched.
         QVERIFY2(!requests.contains(QStringLiteral("image/png")), qPrintable(requests.join(QLatin1Char(' '))));
@@ -379,6 +377,87 @@ private Q_SLOTS:
             at.setPosition(3);
             QCOMPARE(at.charFormat().fontWeight() >= QFont::Bold, bold);
         }
+    }
+
+    // The right-click menu of every kind of box shows at once under an owner that never answers,
+    // asking it nothing, and each of its items does to the box what Qt's would: the paste puts
+    // the owner's text where the box's cursor is.
+    void menuItems_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("after");       // the box's text after the item
+        QTest::addColumn<QString>("selected");    // and its selection
+        QTest::addColumn<QString>("clipboard");   // what the clipboard holds after, when it is ours
+        for (const QString &k : kinds()) {
+            const auto row = [&k](const char *item) -> QTestData & {
+                return QTest::newRow(qPrintable(k + QStringLiteral(", ") + QLatin1String(item))) << k << QString::fromLatin1(item);
+            };
+            // "abcd" with "bc" selected; undo and redo after an x typed over it.
+            const bool oneLine = k == QLatin1String("QLineEdit") || k == QLatin1String("QComboBox");
+            row("&Undo") << "abcd" << (oneLine ? "bc" : "") << "";   // a one-line box selects again what it took back
+            row("&Redo") << "axd" << "" << "";
+            row("Cu&t") << "ad" << "" << "bc";
+            row("&Copy") << "abcd" << "bc" << "bc";
+            row("&Paste") << "a贴入d" << "" << "";
+            row("Delete") << "ad" << "" << "";
+            row("Select All") << "abcd" << "abcd" << "";
+        }
+    }
+    void menuItems()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, item);
+        QFETCH(QString, after);
+        QFETCH(QString, selected);
+        QFETCH(QString, clipboard);
+        auto box = makeBox(kind);
+        box->resize(300, 120);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QWidget *viewport = viewportOf(box.get());
+        auto *line = qobject_cast<QLineEdit *>(viewport);
+        setTextSelected(box.get(), QStringLiteral("abcd"), 1, 2);
+        if (item == QLatin1String("&Undo") || item == QLatin1String("&Redo")) {
+            QTest::keyClick(line ? static_cast<QWidget *>(line) : box.get(), Qt::Key_X);
+            QCOMPARE(boxText(box.get()), QStringLiteral("axd"));
+        }
+        if (item == QLatin1String("&Redo")) {
+            undoIn(box.get());
+            QCOMPARE(boxText(box.get()), QStringLiteral("abcd"));
+        }
+        const bool paste = item == QLatin1String("&Paste");
+        QVERIFY(startOwner(QClipboard::Clipboard, paste ? QStringLiteral("serve") : QStringLiteral("hang"),
+                           {QStringLiteral("UTF8_STRING=贴入")}));
+        ownerRequests();
+
+        QElapsedTimer took;
+        took.start();
+        const QPoint at(4, 4);
+        QContextMenuEvent ask(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &ask);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        // Qt's own menu asked first, and waited 10 to 25 s here.
+        QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(ownerRequests(), QStringList());
+
+        const char *context = line ? "QLineEdit" : "QWidgetTextControl";
+        const QString caption = QCoreApplication::translate(context, item.toLatin1().constData());
+        QAction *chosen = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text().section(QLatin1Char('\t'), 0, 0) == caption)
+                chosen = a;
+        QVERIFY(chosen);
+        QVERIFY(chosen->isEnabled());
+        chosen->trigger();
+        closeMenu();
+        QCOMPARE(boxText(box.get()), after);
+        QCOMPARE(selectedText(box.get()), selected);
+        if (paste || item == QLatin1String("Delete"))   // the cursor after the text put, where the text went
+            QCOMPARE(cursorAt(box.get()), paste ? 3 : 1);
+        if (!clipboard.isEmpty())
+            QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
     }
 
     // The middle click pastes where it clicks, not at the text cursor; not while the left button
