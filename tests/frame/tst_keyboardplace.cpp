@@ -284,9 +284,9 @@ private Q_SLOTS:
         }
     }
 
-    // A box the keyboard passes through while its page is hidden (another report in front) is
-    // not where the operator was: the page brought back gives the keyboard to the box the
-    // operator left.
+    // The boxes Qt passes the keyboard through while the station hides one page and shows the
+    // other are not where the operator was: the page brought back gives the keyboard to the
+    // box the operator left.
     void boxPassedWhileHiddenIsNotTheLastOne()
     {
         w_rpt *cur = activeReport();
@@ -482,7 +482,9 @@ private Q_SLOTS:
         const QStringList functions{QStringLiteral("newPutsTheKeyboardIntoTheFirstBox"),
                                     QStringLiteral("pageInFrontTakesTheKeyboard"),
                                     QStringLiteral("stationMovesKeepTheKeyboardInAShownBox"),
-                                    QStringLiteral("keyboardStaysOffAPageNotInUse")};
+                                    QStringLiteral("keyboardStaysOffAPageNotInUse"),
+                                    QStringLiteral("boxPassedWhileHiddenIsNotTheLastOne"),
+                                    QStringLiteral("focusGivenBackOpensNoAid")};
         run.start(QCoreApplication::applicationFilePath(), functions);
         QVERIFY(run.waitForFinished(600000));
         const QByteArray output = run.readAll();
