@@ -19,10 +19,12 @@
 #include "printing/pdftools.h"
 #include "printing/reportprint.h"
 #include "records/w_fieldwrite.h"
+#include "report/editor.h"
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
 #include "widgets/shell.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,9 +194,8 @@ private Q_SLOTS:
         QVERIFY(DialogSeam::messages().isEmpty());
         QVERIFY(reportInFront().opened());
         QCOMPARE(openedDocument().id(), b);
-        // The tab bar, not the pane, has the keyboard focus after the opening.
-        QVERIFY(TabShell::existing());
-        QCOMPARE(TabShell::existing()->shellWidget()->window()->focusWidget(), TabShell::existing()->shellWidget());
+        // The opened page, not the pane, has the keyboard after the opening.
+        QVERIFY(activeReport()->editor()->tabStops().contains(QApplication::focusWidget()));
 
         // Stepping through a list of three opens each neighbour; at the ends nothing moves.
         k->ExBtn5->click();
