@@ -126,10 +126,10 @@ void ReportEditor::watch(QWidget *element)
 
 bool ReportEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    // The element the operator was last in while the page showed: hiding the window passes
-    // the keyboard through its boxes on the way out, and a window hidden by the station passes
-    // it into the page's next box.
-    if (event->type() == QEvent::FocusIn && m_r->isVisible() && s_moving == 0)
+    // The element the operator was last in. A report window is shown and hidden only by the
+    // station (W_MDI::placeReportInFront, the live video), and Qt then passes the keyboard
+    // through the boxes of the page that goes or comes: none of those is where the operator was.
+    if (event->type() == QEvent::FocusIn && s_moving == 0)
         m_lastFocus = qobject_cast<QWidget *>(watched);
     if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
         if (const int i = int(m_r->boxes().indexOf(edit)); i >= 0 && boxEvent(i, false, event))

@@ -19,10 +19,12 @@
 #include "printing/pdftools.h"
 #include "printing/reportprint.h"
 #include "records/w_fieldwrite.h"
+#include "report/editor.h"
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
 #include "widgets/shell.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,11 +194,8 @@ private Q_SLOTS:
         QVERIFY(DialogSeam::messages().isEmpty());
         QVERIFY(reportInFront().opened());
         QCOMPARE(openedDocument().id(), b);
-        // The opened page, not the pane, has the keyboard after the opening: what is typed next
-        // goes into a box of the examination just opened.
-        QVERIFY(activeReport());
-        QTRY_VERIFY(QApplication::focusWidget() && activeReport()->isAncestorOf(QApplication::focusWidget()));
-        QVERIFY(!k->isAncestorOf(QApplication::focusWidget()));
+        // The opened page, not the pane, has the keyboard after the opening.
+        QVERIFY(activeReport()->editor()->tabStops().contains(QApplication::focusWidget()));
 
         // Stepping through a list of three opens each neighbour; at the ends nothing moves.
         k->ExBtn5->click();

@@ -247,17 +247,22 @@ private Q_SLOTS:
     // into the report under it.
     void keyboardStaysOffAPageNotInUse_data()
     {
-        QTest::addColumn<bool>("video");
-        QTest::newRow("a pane the keyboard is not in hidden") << false;
-        QTest::newRow("the live video in front, the pane holding the keyboard hidden") << true;
+        QTest::addColumn<QString>("move");
+        QTest::newRow("a pane the keyboard is not in hidden") << QStringLiteral("pane");
+        QTest::newRow("the live video in front, the pane holding the keyboard hidden") << QStringLiteral("video pane");
+        QTest::newRow("the live video in front, F6's notice closed") << QStringLiteral("video notice");
+        QTest::newRow("the live video in front, F6 answered 否") << QStringLiteral("video new");
     }
     void keyboardStaysOffAPageNotInUse()
     {
-        QFETCH(bool, video);
+        QFETCH(QString, move);
+        const bool video = move.startsWith(QLatin1String("video"));
         mdi->fbookshow();
         mdi->dock->showPanel(QStringLiteral("w_kuaisu"));
         QLineEdit *value = w_kuaisu::instance()->txt_value;
         value->setText(QString());
+        if (move == QLatin1String("video new"))
+            w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("李四"));
         if (video) {
             QVERIFY(operatorInABoxWithAList());
             click(bar->imtab[0]);
@@ -265,10 +270,20 @@ private Q_SLOTS:
         }
         value->setFocus();
         QCOMPARE(QApplication::focusWidget(), value);
-        if (video)
+        if (move == QLatin1String("video pane")) {
             mdi->cmd_kuai->click();
-        else
+        } else if (move == QLatin1String("pane")) {
             mdi->dock->hidePanel(QStringLiteral("frmBook"));
+        } else {
+            DialogSeam::queueAnswer(move == QLatin1String("video new") ? ID_NO : ID_OK);
+            StationInput::instance()->keyPressed(QStringLiteral("F6"), false);
+            QCOMPARE(DialogSeam::messages().size(), 1);
+            QVERIFY(DialogSeam::messages().first().contains(move == QLatin1String("video new")
+                                                             ? QStringLiteral("是否保存") : QStringLiteral("不需要重复新建")));
+            // The answer 否 made a new examination, its name empty.
+            QCOMPARE(w_fieldwrite::instance()->fieldText(QStringLiteral("姓名")), QString());
+            QVERIFY(mdi->captureVisible());
+        }
         const QString before = reportTexts();
         QWidget *f = QApplication::focusWidget();
         if (f)
@@ -284,9 +299,9 @@ private Q_SLOTS:
         }
     }
 
-    // A box the keyboard passes through while its page is hidden (another report in front) is
-    // not where the operator was: the page brought back gives the keyboard to the box the
-    // operator left.
+    // The boxes Qt passes the keyboard through while the station hides one page and shows the
+    // other are not where the operator was: the page brought back gives the keyboard to the
+    // box the operator left.
     void boxPassedWhileHiddenIsNotTheLastOne()
     {
         w_rpt *cur = activeReport();
@@ -354,6 +369,7 @@ private Q_SLOTS:
         QTest::newRow("报告样式 switched away and back") << QStringLiteral("style");
         QTest::newRow("Ctrl+Tab from an examination opened by 病历速查") << QStringLiteral("ctrltab");
         QTest::newRow("下一报告") << QStringLiteral("next");
+        QTest::newRow("opened by 病历速查") << QStringLiteral("quick");
     }
     void pageInFrontTakesTheKeyboard()
     {
@@ -402,6 +418,10 @@ private Q_SLOTS:
                 mdi->cb_rptlist->setCurrentIndex(to);
                 Q_EMIT mdi->cb_rptlist->activated(to);
             }
+        } else if (move == QLatin1String("quick")) {
+            QVERIFY(operatorInABoxWithAList());
+            openFromQuickSearch(mdi, QStringLiteral("张三丰"));
+            QTRY_VERIFY(reportInFront().opened());
         } else if (move == QLatin1String("ctrltab")) {
             openFromQuickSearch(mdi, QStringLiteral("张三丰"));
             QTRY_VERIFY(reportInFront().opened());
@@ -482,7 +502,9 @@ private Q_SLOTS:
         const QStringList functions{QStringLiteral("newPutsTheKeyboardIntoTheFirstBox"),
                                     QStringLiteral("pageInFrontTakesTheKeyboard"),
                                     QStringLiteral("stationMovesKeepTheKeyboardInAShownBox"),
-                                    QStringLiteral("keyboardStaysOffAPageNotInUse")};
+                                    QStringLiteral("keyboardStaysOffAPageNotInUse"),
+                                    QStringLiteral("boxPassedWhileHiddenIsNotTheLastOne"),
+                                    QStringLiteral("focusGivenBackOpensNoAid")};
         run.start(QCoreApplication::applicationFilePath(), functions);
         QVERIFY(run.waitForFinished(600000));
         const QByteArray output = run.readAll();

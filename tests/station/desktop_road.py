@@ -587,8 +587,7 @@ class Road:
             x, y = left + fx + fw - 12, top + fy + 9      # inside the value box, right of its caption
             if i == 0:
                 shot = desk.screen('header-0.ppm')
-                # The page brought in front takes the keyboard into a box of its own, so the
-                # box may already show the focus.
+                # The page brought in front may already hold the keyboard in its first box.
                 if shot[y][x] not in ((224, 224, 224), CYAN):
                     raise Failure('no record value box at %d,%d of the screen: %r' % (x, y, shot[y][x]))
                 desk.xdo('mousemove', x, y)
