@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 
 #include "platform/dbcopy.h"
+#include "platform/globalkeys.h"
 #include "platform/log.h"
 #include "platform/notice.h"
 #include "platform/screenfit.h"
@@ -18,7 +19,6 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPointer>
-#include <QDeadlineTimer>
 #include <QPrinter>
 #include <QQueue>
 #include <QShowEvent>
@@ -35,7 +35,7 @@ struct SeamState {
     QQueue<bool> accepts;
     QVector<DialogSeam::Asked> asked;
     int open = 0;
-    qint64 openedAt = 0;   // QDeadlineTimer's clock, ns: when the outermost one came up
+    qint64 openedAt = 0;   // keyClockNow's clock: when the outermost one came up
     bool notYetDrawn = false;   // the outermost is a box not drawn yet: it has not come up
     std::function<void()> whileAsked;
 };
@@ -65,7 +65,7 @@ struct OpenGuard {
     OpenGuard()
     {
         if (seam().open++ == 0)
-            seam().openedAt = QDeadlineTimer::current().deadlineNSecs();
+            seam().openedAt = keyClockNow();
     }
     ~OpenGuard()
     {
@@ -113,7 +113,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && seam().notYetDrawn) {
-            seam().openedAt = QDeadlineTimer::current().deadlineNSecs();
+            seam().openedAt = keyClockNow();
             seam().notYetDrawn = false;
             watched->removeEventFilter(this);
         }

@@ -80,9 +80,9 @@ bool loadQtTranslations();
 // How many of the seam's message boxes and dialogs are open at this moment (a question waiting
 // for its answer); input that must not run inside a question checks it.
 int dialogsOpen();
-// When the outermost of them came up, on QDeadlineTimer's clock in ns (0 while none is open):
-// input made before it was not meant as an answer. A message box comes up when it is first
-// drawn (until then every input is before it); any other dialog when it is asked for.
+// When the outermost came up, on keyClockNow's clock (0 while none is open): input before it, or
+// too soon after to have seen it, was no answer. A message box comes up when it is first drawn
+// (until then every input is before it); any other dialog when it is asked for.
 qint64 dialogsOpenedAt();
 
 // Test control of the seam.

@@ -33,13 +33,33 @@ constexpr int kXKeyRelease = KeyRelease;
 #undef None
 
 namespace {
+std::function<qint64()> &testClock()
+{
+    static std::function<qint64()> clock;
+    return clock;
+}
+} // namespace
+
+qint64 keyClockNow()
+{
+    if (const std::function<qint64()> &clock = testClock())
+        return clock();
+    return QDeadlineTimer::current().deadlineNSecs();
+}
+
+void setKeyClockForTesting(std::function<qint64()> now)
+{
+    testClock() = std::move(now);
+}
+
+namespace {
 
 enum KeyRole : unsigned char { Other = 0, Alt = 1, Named = 2 };
 
 // The X server stamps each key with its own clock (milliseconds, 32 bits, wrapping after 49
 // days). A key reaches the reader later than it was pressed, by however long the server, the
 // connection and this thread took: its stamp says when it was pressed. The stamp is carried to
-// QDeadlineTimer's clock by a pair of moments known on both, moved along with every key; a
+// the key clock (keyClockNow) by a pair of moments known on both, moved along with every key; a
 // key read before its estimate (a pair taken with some delay) gives a closer pair.
 class ServerClock {
 public:
@@ -87,7 +107,7 @@ bool serverNow(Display *display, quint32 *server, qint64 *local)
     XChangeProperty(display, probe, atom, XA_STRING, 8, PropModeAppend, nullptr, 0);
     XSync(display, False);
     // The answer is in: it came before the sync's reply.
-    *local = QDeadlineTimer::current().deadlineNSecs();
+    *local = keyClockNow();
     XEvent event;
     const bool answered = XCheckTypedWindowEvent(display, probe, PropertyNotify, &event);
     if (answered)
@@ -138,7 +158,7 @@ struct GlobalKeys::X11Record {
                 } else if (r->role[code] == Named && type == kXKeyPress) {
                     const QString key = r->name[code];
                     const bool alt = r->altDown.load() != 0;
-                    const qint64 read = QDeadlineTimer::current().deadlineNSecs();
+                    const qint64 read = keyClockNow();
                     const qint64 at = r->clock.local(ev->u.keyButtonPointer.time, read);
                     if (GlobalKeys *o = r->owner)
                         QMetaObject::invokeMethod(o, [o, key, alt, at] { Q_EMIT o->keyPressed(key, alt, at); },
@@ -312,7 +332,7 @@ bool GlobalKeys::eventFilter(QObject *watched, QEvent *event)
         const QString name = keyName(k->key());
         if (!name.isEmpty())
             Q_EMIT keyPressed(name, k->modifiers().testFlag(Qt::AltModifier),
-                              QDeadlineTimer::current().deadlineNSecs());
+                              keyClockNow());
     }
     return false;
 }

@@ -7,7 +7,15 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+
+// The clock keys, stills and questions are timed on: QDeadlineTimer's, in ns. The key reader's
+// thread reads it too.
+qint64 keyClockNow();
+// Tests put their own clock in its place (an empty function gives the real one back); set it
+// while no key reader runs.
+void setKeyClockForTesting(std::function<qint64()> now);
 
 class GlobalKeys : public QObject {
     Q_OBJECT
@@ -30,7 +38,7 @@ public:
 
 Q_SIGNALS:
     // A key down (repeats included). altHeld: an Alt key was down with it. pressedAt: on
-    // QDeadlineTimer's clock in ns, when it was pressed (X11: the server's stamp of the key,
+    // keyClockNow's clock, when it was pressed (X11: the server's stamp of the key,
     // whatever held up its reading) or, in the application, when it was seen; it may arrive
     // later, behind other events.
     void keyPressed(const QString &name, bool altHeld, qint64 pressedAt);

@@ -33,8 +33,12 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QMessageBox>
+#include <QThread>
 #include <QWindow>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 int holdFocus(const char *display);
 
@@ -67,6 +71,42 @@ private:
     bool m_open = false;
 };
 
+constexpr qint64 kMs = 1000 * 1000;
+
+// The key clock of a test: in the GUI thread the real clock moved by `shift`, or stopped at
+// `fixed`; in the key reader's thread the real clock moved by `readShift` (a reader held up),
+// each of its readings counted.
+struct TestKeyClock {
+    std::atomic<qint64> shift{0}, fixed{-1}, readShift{0};
+    std::atomic<int> reads{0};
+    std::thread::id gui = std::this_thread::get_id();
+
+    void install()
+    {
+        shift = 0;
+        fixed = -1;
+        readShift = 0;
+        reads = 0;
+        setKeyClockForTesting([this] {
+            const qint64 real = QDeadlineTimer::current().deadlineNSecs();
+            if (std::this_thread::get_id() != gui) {
+                ++reads;
+                return real + readShift.load();
+            }
+            return fixed >= 0 ? fixed.load() : real + shift.load();
+        });
+    }
+    // Waits, without the event loop (nothing read is handled meanwhile), until the reader has
+    // read n keys in all.
+    bool waitForReads(int n) const
+    {
+        QDeadlineTimer deadline(30000);
+        while (reads < n && !deadline.hasExpired())
+            QThread::msleep(5);
+        return reads >= n;
+    }
+};
+
 } // namespace
 
 class TestInput : public QObject {
@@ -74,6 +114,7 @@ class TestInput : public QObject {
     std::unique_ptr<StationFixture> st;
     W_MDI *mdi = nullptr;
     ManualTicker ticker;
+    TestKeyClock clock;
 
     void startStation()
     {
@@ -98,6 +139,14 @@ class TestInput : public QObject {
         StationInput::instance()->comset();
     }
     int stills() const { return int(ImageStore(currentDocument().imageDir()).stills().size()); }
+    static int stillsIn(const QString &imageDir) { return int(ImageStore(imageDir).stills().size()); }
+    // Text in the current report, so that F6 asks whether to save it.
+    static void typeIntoReport(const QString &text)
+    {
+        for (RichTextBox *b : w_rpt::byTag(QStringLiteral("rpt_cur"))->bodies())
+            if (!b->isHidden())
+                b->setText(text);
+    }
     void press(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QTest::keyClick(mdi->windowHandle(), Qt::Key(qtKey), mods);
@@ -109,12 +158,14 @@ private Q_SLOTS:
         st = std::make_unique<StationFixture>();
         QVERIFY(st->isValid());
         ticker.stop();
+        clock.install();
     }
     void cleanup()
     {
         delete w_lock::existing();
         unloadStation();
         st.reset();
+        setKeyClockForTesting(nullptr);
     }
 
     void portSetting_data()
@@ -184,14 +235,16 @@ private Q_SLOTS:
         ticker.fire();
         QTRY_COMPARE(stills(), 1);
 
-        // F6 on a typed report asks; a press answered meanwhile is dropped.
+        // F6 on a typed report asks; a press 1 s after the question came up is dropped.
         w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
         for (RichTextBox *b : cur->bodies())
             if (!b->isHidden())
                 b->setText(QStringLiteral("输入"));
         DialogSeam::whileNextAsked([&] {
+            clock.fixed = dialogsOpenedAt() + 1000 * kMs;
             line->event(LineSource::CtsChanged);
             ticker.fire();
+            clock.fixed = -1;
         });
         DialogSeam::queueAnswer(ID_CANCEL);
         press(Qt::Key_F6);
@@ -285,57 +338,80 @@ private Q_SLOTS:
         QCOMPARE(ImageStore(savedImages).stills().size(), 0);
     }
 
-    // F7 F4 F6 F4 typed quickly: F6 asks about the typed report, and the last F4, pressed
-    // before the question came up (it reaches the station behind it), captures into the new
-    // examination once the question is answered; one pressed while the question is shown
-    // does nothing.
-    void keyPressedBeforeAQuestion_data()
+    // F7 F4 F6 F4 typed at a quick human pace: F6 asks about the changed report, and the last
+    // F4 (or a press of the foot switch), pressed before the question came up or less than a
+    // reaction after it, is carried out once the question is answered, whatever the answer:
+    // into the new examination after 是 or 否; after 取消 the station stays on the examination
+    // in front, and the still lands there. From the reaction's end on, the key does nothing.
+    // The foot switch's still comes at the end of its window, 600 ms after the press: it
+    // counts from the press.
+    void keyPressedAroundAQuestion_data()
     {
-        QTest::addColumn<bool>("beforeQuestion");
-        QTest::addColumn<int>("stillsAfter");
-        QTest::newRow("pressed before it came up") << true << 1;
-        QTest::newRow("pressed while it is shown") << false << 0;
+        QTest::addColumn<bool>("foot");
+        QTest::addColumn<qint64>("pressed");   // after the question came up
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("carriedOut");
+        const qint64 line = StationInput::kReactionNs;
+        QTest::newRow("F4 just before it came up") << false << -1 * kMs << int(ID_NO) << true;
+        QTest::newRow("F4 120 ms after, 是") << false << 120 * kMs << int(ID_YES) << true;
+        QTest::newRow("F4 120 ms after, 否") << false << 120 * kMs << int(ID_NO) << true;
+        QTest::newRow("F4 120 ms after, 取消") << false << 120 * kMs << int(ID_CANCEL) << true;
+        QTest::newRow("F4 just inside the reaction") << false << line - 1 << int(ID_NO) << true;
+        QTest::newRow("F4 at the reaction's end") << false << line << int(ID_NO) << false;
+        QTest::newRow("F4 1 s after, 否") << false << 1000 * kMs << int(ID_NO) << false;
+        QTest::newRow("F4 1 s after, 取消") << false << 1000 * kMs << int(ID_CANCEL) << false;
+        QTest::newRow("foot switch before it came up") << true << -100 * kMs << int(ID_NO) << true;
+        QTest::newRow("foot switch 120 ms after") << true << 120 * kMs << int(ID_NO) << true;
+        QTest::newRow("foot switch 1 s after") << true << 1000 * kMs << int(ID_NO) << false;
     }
-    void keyPressedBeforeAQuestion()
+    void keyPressedAroundAQuestion()
     {
-        QFETCH(bool, beforeQuestion);
-        QFETCH(int, stillsAfter);
-        startStation();
-        w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
-        auto type = [cur](const QString &text) {
-            for (RichTextBox *b : cur->bodies())
-                if (!b->isHidden())
-                    b->setText(text);
-        };
-        type(QStringLiteral("输入"));
+        QFETCH(bool, foot);
+        QFETCH(qint64, pressed);
+        QFETCH(int, answer);
+        QFETCH(bool, carriedOut);
+        FakeLine *line = nullptr;
+        startStationWithFootSwitch(&line);
+        QVERIFY(line && line->isOpen());
+        typeIntoReport(QStringLiteral("输入"));
         press(Qt::Key_F7);
         QVERIFY(currentDocument().savedOnce());
-        type(QStringLiteral("改过"));
+        typeIntoReport(QStringLiteral("改过"));
         const QString first = currentDocument().id();
         const QString firstImages = currentDocument().imageDir();
-        const qint64 beforeF6 = QDeadlineTimer::current().deadlineNSecs();
         bool asked = false;
         DialogSeam::whileNextAsked([&] {
             asked = true;
-            StationInput::instance()->keyPressed(QStringLiteral("F4"), false, beforeQuestion ? beforeF6 : -1);
+            const qint64 cameUp = dialogsOpenedAt();
+            if (foot) {
+                clock.fixed = cameUp + pressed;
+                line->event(LineSource::CtsChanged);
+                clock.fixed = cameUp + pressed + 600 * kMs;
+                ticker.fire();
+                clock.fixed = -1;
+            } else {
+                StationInput::instance()->keyPressed(QStringLiteral("F4"), false, cameUp + pressed);
+            }
             QCoreApplication::processEvents();
-            QCOMPARE(stills(), 0);   // nothing acts while the question waits
+            QCOMPARE(stillsIn(firstImages), 0);   // nothing acts while the question waits
         });
-        DialogSeam::queueAnswer(ID_NO);
+        DialogSeam::queueAnswer(answer);
         const QString named = reportdocs::examNamed(currentDocument());
         press(Qt::Key_F6);
         QVERIFY(asked);
         QCOMPARE(DialogSeam::messages().last(), named + QStringLiteral("\n报告已做过修改,是否保存?"));
-        QVERIFY(currentDocument().id() != first);
-        if (stillsAfter)
-            QTRY_COMPARE(stills(), stillsAfter);
+        const bool stays = answer == ID_CANCEL;
+        QCOMPARE(currentDocument().id() == first, stays);
+        const int expected = carriedOut ? 1 : 0;
+        QTRY_COMPARE(stills(), expected);
         // A key after it shows the one before was not left waiting.
         press(Qt::Key_F4);
-        QTRY_COMPARE(stills(), stillsAfter + 1);
+        QTRY_COMPARE(stills(), expected + 1);
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
-        QCOMPARE(stills(), stillsAfter + 1);
-        QCOMPARE(ImageStore(firstImages).stills().size(), 0);
+        QCOMPARE(stills(), expected + 1);
+        if (!stays)
+            QCOMPARE(stillsIn(firstImages), 0);
     }
 
     // The same for a question outside any command (a window's own message): a key pressed
@@ -361,7 +437,7 @@ private Q_SLOTS:
     // and the last F4, pressed before the question came up though it reaches the station only
     // while the question stands, takes its still once the question is answered: into the new
     // examination after 是 or 否, into the examination still in front after 取消. An F4 pressed
-    // while the question stands takes none. Run on a display by the test below.
+    // 1 s after the question came up takes none. Run on a display by the test below.
     void keysTypedAheadOfAQuestion_data()
     {
         QTest::addColumn<int>("answer");
@@ -404,6 +480,8 @@ private Q_SLOTS:
             // The burst's last F4 reaches the station under the question (F6 is counted once
             // its command, this question, has returned).
             QTRY_COMPARE_WITH_TIMEOUT(read.count(), 3, 30000);
+            // Pressed 1 s after the question came up: the operator has seen it.
+            QTRY_VERIFY_WITH_TIMEOUT(keyClockNow() >= dialogsOpenedAt() + 1000 * kMs, 30000);
             QVERIFY(keys({QStringLiteral("F4")}));
             QTRY_COMPARE_WITH_TIMEOUT(read.count(), 4, 30000);
             QCoreApplication::processEvents();
@@ -450,6 +528,185 @@ private Q_SLOTS:
         const QByteArray output = desktop.runTest(QStringLiteral("keysTypedAheadOfAQuestion"), &passed);
         QVERIFY2(passed, output.constData());
         QVERIFY2(output.count("PASS   : TestInput::keysTypedAheadOfAQuestion(") == 3, output.constData());
+    }
+
+    // The hook's keys are timed by the X server's stamp, not by when the reader got them. F6
+    // F4 sent in one burst and read by a reader held up 10 s, so read long after the question
+    // of F6 came up: the F4 still counts as pressed before it and captures into the new
+    // examination after 否. A station whose pair of clock moments was taken 10 s late (its
+    // round trip held up) puts no key after its reading: the F4 of the burst counts as before
+    // the question too. An F4 sent once the reaction after the question has passed does
+    // nothing, however it is read.
+    void keysTimedByTheirStamp_data()
+    {
+        QTest::addColumn<qint64>("readLate");
+        QTest::addColumn<qint64>("pairLate");
+        QTest::addColumn<bool>("beforeQuestion");
+        const qint64 late = 10000 * kMs;
+        QTest::newRow("read late, pressed before it") << late << qint64(0) << true;
+        QTest::newRow("read late, pressed after the reaction") << late << qint64(0) << false;
+        QTest::newRow("pair taken late, pressed before it") << qint64(0) << late << true;
+        QTest::newRow("pair taken late, pressed after the reaction") << qint64(0) << late << false;
+    }
+    void keysTimedByTheirStamp()
+    {
+        QFETCH(qint64, readLate);
+        QFETCH(qint64, pairLate);
+        QFETCH(bool, beforeQuestion);
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xdotool.isEmpty())
+            QSKIP("xdotool is not installed");
+        XDesktop desktop;
+        if (const QString why = desktop.start(QStringLiteral("640x480x24")); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        auto keys = [&](const QStringList &names) {
+            // Waited for without the event loop: the station handles none of them meanwhile.
+            QProcess x;
+            x.setProcessEnvironment(desktop.environment());
+            x.start(xdotool, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0")} + names);
+            return x.waitForFinished(30000) && x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
+        };
+        startStation();
+        typeIntoReport(QStringLiteral("输入"));
+        press(Qt::Key_F7);
+        QVERIFY(currentDocument().savedOnce());
+        typeIntoReport(QStringLiteral("改过"));
+        const QString first = currentDocument().id();
+        const QString firstImages = currentDocument().imageDir();
+        const QString named = reportdocs::examNamed(currentDocument());
+
+        clock.shift = pairLate;
+        QString error;
+        const bool listening =
+            StationInput::instance()->listenOn(desktop.environment().value(QStringLiteral("DISPLAY")).toLatin1(), &error);
+        clock.shift = 0;
+        QVERIFY2(listening, qPrintable(error));
+        const auto stop = qScopeGuard([] { StationInput::instance()->keys()->stop(); });
+        clock.readShift = readLate;
+
+        QSignalSpy read(StationInput::instance()->keys(), &GlobalKeys::keyPressed);
+        bool asked = false;
+        DialogSeam::whileNextAsked([&] {
+            asked = true;
+            if (!beforeQuestion) {
+                QTRY_VERIFY_WITH_TIMEOUT(keyClockNow() >= dialogsOpenedAt() + StationInput::kReactionNs, 30000);
+                QVERIFY(keys({QStringLiteral("F4")}));
+            }
+            // The F4 reaches the station under the question (F6 is counted once its command,
+            // this question, has returned).
+            QTRY_COMPARE_WITH_TIMEOUT(read.count(), 1, 30000);
+            QCoreApplication::processEvents();
+            QCOMPARE(stills(), 0);
+        });
+        DialogSeam::queueAnswer(ID_NO);
+        QVERIFY(keys(beforeQuestion ? QStringList{QStringLiteral("F6"), QStringLiteral("F4")}
+                                    : QStringList{QStringLiteral("F6")}));
+        QVERIFY(clock.waitForReads(beforeQuestion ? 2 : 1));
+        QTRY_VERIFY_WITH_TIMEOUT(asked, 30000);
+        QCOMPARE(DialogSeam::messages().last(), named + QStringLiteral("\n报告已做过修改,是否保存?"));
+        QVERIFY(currentDocument().id() != first);
+        const int expected = beforeQuestion ? 1 : 0;
+        QTRY_COMPARE(stills(), expected);
+        StationInput::instance()->keyPressed(QStringLiteral("F4"), false);
+        QTRY_COMPARE(stills(), expected + 1);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(stills(), expected + 1);
+        QCOMPARE(stillsIn(firstImages), 0);
+    }
+
+    // A question comes up when it is first drawn, not when it is asked: a window manager may
+    // take its time to show it. The real box, drawn by the platform, on a clock the test sets:
+    // asked at 1000 s, drawn at 1005 s. An F4 pressed after it was asked but before it was
+    // drawn (read before the drawing or after it) and one pressed 0.2 s after the drawing were
+    // typed ahead and capture into the new examination after 否; one pressed 0.4 s after the
+    // drawing does nothing.
+    void keysCountedFromTheFirstDrawing_data()
+    {
+        QTest::addColumn<bool>("readBeforeDrawn");
+        QTest::addColumn<qint64>("pressed");   // after the question was asked
+        QTest::addColumn<bool>("carriedOut");
+        QTest::newRow("pressed and read before it was drawn") << true << 1000 * kMs << true;
+        QTest::newRow("pressed before it was drawn, read after") << false << 1000 * kMs << true;
+        QTest::newRow("pressed 0.2 s after it was drawn") << false << 5200 * kMs << true;
+        QTest::newRow("pressed 0.4 s after it was drawn") << false << 5400 * kMs << false;
+    }
+    void keysCountedFromTheFirstDrawing()
+    {
+        QFETCH(bool, readBeforeDrawn);
+        QFETCH(qint64, pressed);
+        QFETCH(bool, carriedOut);
+        startStation();
+        typeIntoReport(QStringLiteral("输入"));
+        press(Qt::Key_F7);
+        QVERIFY(currentDocument().savedOnce());
+        typeIntoReport(QStringLiteral("改过"));
+        const QString first = currentDocument().id();
+        const QString firstImages = currentDocument().imageDir();
+        constexpr qint64 asked = 1000 * 1000 * kMs;
+        constexpr qint64 drawn = asked + 5000 * kMs;
+
+        class BoxWatch : public QObject {
+        public:
+            std::function<void(QMessageBox *)> shown, drawn;
+            bool wasShown = false, wasDrawn = false;
+
+        protected:
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                auto *box = qobject_cast<QMessageBox *>(watched);
+                if (box && event->type() == QEvent::Show && !wasShown) {
+                    wasShown = true;
+                    shown(box);
+                } else if (box && event->type() == QEvent::Paint && wasShown && !wasDrawn) {
+                    wasDrawn = true;
+                    QMetaObject::invokeMethod(box, [this, box] { drawn(box); }, Qt::QueuedConnection);
+                }
+                return false;
+            }
+        } watch;
+        const auto F4 = [&] { StationInput::instance()->keyPressed(QStringLiteral("F4"), false, asked + pressed); };
+        watch.shown = [&](QMessageBox *) {
+            // Any question after this one is answered by the seam again.
+            DialogSeam::setScripted(true);
+            clock.fixed = drawn;
+            if (readBeforeDrawn)
+                F4();
+        };
+        watch.drawn = [&](QMessageBox *box) {
+            if (!readBeforeDrawn)
+                F4();
+            box->button(QMessageBox::No)->click();
+        };
+        qApp->installEventFilter(&watch);
+        // Never left waiting: a box not drawn is closed (取消), and the test fails.
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, [] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                box->close();
+        });
+        giveUp.start(30000);
+        const auto restore = qScopeGuard([&] {
+            qApp->removeEventFilter(&watch);
+            DialogSeam::setScripted(true);
+            clock.fixed = -1;
+        });
+
+        clock.fixed = asked;
+        DialogSeam::setScripted(false);
+        press(Qt::Key_F6);
+        QVERIFY(watch.wasDrawn);
+        clock.fixed = -1;
+        QVERIFY(currentDocument().id() != first);
+        const int expected = carriedOut ? 1 : 0;
+        QTRY_COMPARE(stills(), expected);
+        press(Qt::Key_F4);
+        QTRY_COMPARE(stills(), expected + 1);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(stills(), expected + 1);
+        QCOMPARE(stillsIn(firstImages), 0);
     }
 
     // A port that cannot be opened is said once, not at every reopening, in Chinese and in a
@@ -516,8 +773,8 @@ private Q_SLOTS:
     }
 
     // Without a system-wide hook the keys work in the station's own windows: F4 captures,
-    // Alt+F4 does not, F9 opens case management, and a key pressed while a question waits
-    // runs nothing.
+    // Alt+F4 does not, F9 opens case management, and a key pressed 1 s after a question came
+    // up runs nothing.
     void keysInTheStationsWindows()
     {
         startStation();
@@ -534,8 +791,10 @@ private Q_SLOTS:
             if (!b->isHidden())
                 b->setText(QStringLiteral("输入"));
         DialogSeam::whileNextAsked([this] {
+            clock.fixed = dialogsOpenedAt() + 1000 * kMs;
             press(Qt::Key_F4);
             press(Qt::Key_F7);
+            clock.fixed = -1;
         });
         DialogSeam::queueAnswer(ID_CANCEL);
         press(Qt::Key_F6);

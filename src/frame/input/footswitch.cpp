@@ -1,5 +1,6 @@
 #include "frame/input/footswitch.h"
 
+#include "platform/globalkeys.h"
 #include "platform/serial/linesource.h"
 #include "platform/serial/portdevice.h"
 
@@ -49,6 +50,7 @@ void FootSwitch::closeLine()
     m_line.reset();
     m_ticker->stop();
     m_log.clear();
+    m_pressedAt = -1;
 }
 
 bool FootSwitch::lineOpen() const
@@ -61,15 +63,19 @@ void FootSwitch::com1_OnComm(int code)
     if (!m_ticker->isActive())
         m_ticker->start();
     m_log += QStringLiteral(" +") + QString::number(code);
+    if (code == LineSource::CtsChanged && m_pressedAt < 0)
+        m_pressedAt = keyClockNow();
 }
 
 void FootSwitch::Timer1_Timer()
 {
     const bool cts = m_log.contains(QLatin1Char('3'));
+    const qint64 pressedAt = m_pressedAt;
     m_log.clear();
+    m_pressedAt = -1;
     if (cts) {
         m_ticker->stop();
-        Q_EMIT still();
+        Q_EMIT still(pressedAt < 0 ? keyClockNow() : pressedAt);
     }
 }
 

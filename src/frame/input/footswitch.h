@@ -54,12 +54,15 @@ public:
     QString eventLog() const { return m_log; }
 
 Q_SIGNALS:
-    void still();
+    // pressedAt: when the window's first CTS change came (keyClockNow's clock), the press the
+    // still stands for; the still itself comes at the window's end.
+    void still(qint64 pressedAt);
 
 private:
     Ticker *m_ticker;
     std::unique_ptr<LineSource> m_line;
     QString m_log;
+    qint64 m_pressedAt = -1;   // the window's first CTS change; -1: none yet
 };
 
 // The device of the [comset] jiao setting: "串口N" or a number N gives numbered port N, found as

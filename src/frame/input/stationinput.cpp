@@ -10,7 +10,6 @@
 #include "platform/serial/linesource.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -46,11 +45,14 @@ bool StationBusy::held()
 }
 
 namespace {
-// Pressed before the question that waits came up: the key was meant for what the station did
-// then, not as an answer. The lock and windows outside the dialog seam keep no such time.
-bool pressedBeforeQuestion(qint64 pressedAt)
+// Pressed before the question that waits came up, or before the operator can have seen it:
+// the key was meant for what the station did then, not as an answer. The lock and windows
+// outside the dialog seam keep no such time.
+bool typedAhead(qint64 pressedAt)
 {
-    return dialogsOpen() > 0 && !appState().g_screen_locked && pressedAt < dialogsOpenedAt();
+    // Subtracted: a box not drawn yet came up at the end of time.
+    return dialogsOpen() > 0 && !appState().g_screen_locked
+        && pressedAt - StationInput::kReactionNs < dialogsOpenedAt();
 }
 } // namespace
 
@@ -127,19 +129,19 @@ void StationInput::keyPressed(const QString &name, bool altHeld, qint64 pressedA
     if (altHeld && name.startsWith(QLatin1Char('F')))
         return;
     if (!name.isEmpty())
-        arrived(name, pressedAt < 0 ? QDeadlineTimer::current().deadlineNSecs() : pressedAt);
+        arrived(name, pressedAt < 0 ? keyClockNow() : pressedAt);
 }
 
 void StationInput::arrived(const QString &key, qint64 pressedAt)
 {
     const bool refusing = StationBusy::refusing();
-    if (refusing && !pressedBeforeQuestion(pressedAt)) {
+    if (refusing && !typedAhead(pressedAt)) {
         qCInfo(lcInput) << "key or still dropped under a question or the lock:" << key;
         return;
     }
     // A command that runs (a save refreshing its lists lets events through) is not
     // interrupted: what comes meanwhile runs after it, in the order it came; so is a question
-    // that came up after the key was pressed. Nothing runs ahead of what is kept.
+    // the key was typed ahead of. Nothing runs ahead of what is kept.
     if (refusing || StationBusy::held() || !m_kept.isEmpty()) {
         m_kept.enqueue(key);
         commandEnded();
@@ -178,7 +180,7 @@ void StationInput::runKept()
     if (m_kept.isEmpty() || StationBusy::held())
         return;     // the end of the command that holds the station asks again
     if (StationBusy::refusing()) {
-        // What was kept was pressed before the question: it runs once the question is answered.
+        // What was kept was typed ahead of the question: it runs once the question is answered.
         if (dialogsOpen() > 0 && !appState().g_screen_locked) {
             m_answerWait->start();
             return;
@@ -265,7 +267,7 @@ void StationInput::setFootTicker(Ticker *ticker)
     connect(m_foot, &FootSwitch::still, this, &StationInput::footStill);
 }
 
-void StationInput::footStill()
+void StationInput::footStill(qint64 pressedAt)
 {
-    arrived(QString(), QDeadlineTimer::current().deadlineNSecs());
+    arrived(QString(), pressedAt);
 }

@@ -4,8 +4,9 @@
 // end in commands of the main window. One command at a time: a hot key or foot-switch still
 // that comes while a hot-key command, the quit or a restore runs is carried out after it, in
 // the order they came; while any question waits for its answer, or while the lock screen is
-// up, they are dropped. A key pressed before the question came up (it reaches us behind it) was
-// not meant for the question: it is kept and carried out once the question is answered.
+// up, they are dropped. A key pressed before the question came up, or so soon after that the
+// operator cannot have seen it (kReactionNs), was typed ahead, not meant for the question: it
+// is kept and carried out once the question is answered, whatever the answer.
 #include <QByteArray>
 #include <QObject>
 #include <QQueue>
@@ -48,6 +49,10 @@ InputHooks &inputHooks();
 class StationInput : public QObject {
     Q_OBJECT
 public:
+    // Less than anyone takes to see a question and react: a key or still pressed within this
+    // time after a question came up (its first drawing) was typed ahead, not an answer.
+    static constexpr qint64 kReactionNs = 300 * 1000 * 1000;
+
     static StationInput *instance();
 
     // The keyboard hook of the start: the X11 display the station shows on when it runs on
@@ -58,10 +63,10 @@ public:
     GlobalKeys *keys() const { return m_keys; }
 
     // A key from the hook: dropped with Alt held on an F-key, while the screen is locked, and
-    // while a question waits that came up before the key was pressed (pressedAt, on
-    // QDeadlineTimer's clock in ns; -1: now); kept for later while a command runs, a question
-    // waits or keys kept before it wait; otherwise its name goes to the main window's txt_km
-    // and its command runs.
+    // while a question waits that came up kReactionNs or more before the key was pressed
+    // (pressedAt, on keyClockNow's clock; -1: now); kept for later while a command runs, a
+    // question waits or keys kept before it wait; otherwise its name goes to the main window's
+    // txt_km and its command runs.
     void keyPressed(const QString &name, bool altHeld, qint64 pressedAt = -1);
     // The command of a key name.
     void dispatch(const QString &name);
@@ -80,7 +85,7 @@ public:
 private:
     StationInput();
     ~StationInput() override;
-    void footStill();
+    void footStill(qint64 pressedAt);
     // A key (its name) or, for an empty name, a foot-switch still: run now, kept, or dropped.
     void arrived(const QString &key, qint64 pressedAt);
     void run(const QString &key);
