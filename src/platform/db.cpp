@@ -203,26 +203,19 @@ QString staleKey(const QString &table)
     return sqlQuote(table.toLower() + QStringLiteral("!replaced"));
 }
 
-// Another program may give the table a column of the name a trigger reads the row number by
-// (ALTER TABLE … ADD COLUMN rowid) while the trigger stands: the name then reads that column,
-// Null or any value. So a trigger reads the number by every name that reached it when it was
-// made, and takes them agreeing as the number (a column that holds the very number is as good).
-// Where they disagree: whether they do (the guard marks every figure stale) …
+// Another program may give the table a column of the name the triggers read the row number by
+// (ALTER TABLE … ADD COLUMN rowid) while they stand: the name then reads that column, Null or
+// any value. Nothing a trigger of the station's writes fails on it (the change log takes Null),
+// so the write goes through; and a write where the names that reached the number when the guard
+// was made disagree (as they do once one reads such a column) marks every figure stale: counted
+// afresh, never read wrong. Until the next opening remakes them for the names the table has
+// then, no figure is read either (keptFiguresTrue).
 QString namesDisagree(const QStringList &names, const char *row)
 {
     QStringList differ;
     for (int i = 1; i < names.size(); ++i)
         differ << QStringLiteral("%1.%2 IS NOT %1.%3").arg(QLatin1String(row), names[0], names[i]);
     return differ.join(QStringLiteral(" OR "));
-}
-
-// … and the number as Null (the change log: a list then reads itself afresh). Nothing a trigger
-// of the station's writes can fail on such a column: the write it follows goes through.
-QString rowNumberOf(const QStringList &names, const char *row)
-{
-    const QString number = QStringLiteral("%1.%2").arg(QLatin1String(row), names[0]);
-    const QString differ = namesDisagree(names, row);
-    return differ.isEmpty() ? number : QStringLiteral("CASE WHEN %1 THEN NULL ELSE %2 END").arg(differ, number);
 }
 
 // Whether each named trigger is on the database exactly as statements make it.
@@ -543,28 +536,28 @@ const QString kChangeLogTable = QStringLiteral("es_changed");
 bool keepChangeLog(sqlite3 *h, const QString &table)
 {
     const QStringList names = changeLogTriggers(table);
-    const QStringList ids = rowIdNames(h, table);
-    if (!h || ids.isEmpty())
+    const QString id = rowIdName(h, table);
+    if (!h || id.isEmpty())
         return false;
     const QString t = jetsql::quoteIdent(table), key = sqlQuote(table.toLower());
-    // Each change logs its row (Null when the trigger cannot tell it: rowNumberOf) and drops the
-    // entries beyond the log's length; the newest entry is never dropped, so an entry's number is
-    // never given again.
+    // Each change logs its row and drops the entries beyond the log's length; the newest entry
+    // is never dropped, so an entry's number is never given again.
     const auto log = [&](const char *row) {
-        return QStringLiteral("INSERT INTO %1 (tbl, r) VALUES (%2, %3); "
+        return QStringLiteral("INSERT INTO %1 (tbl, r) VALUES (%2, %3.%5); "
                               "DELETE FROM %1 WHERE seq <= (SELECT max(seq) FROM %1) - %4;")
-            .arg(kChangeLogTable, key, rowNumberOf(ids, row))
-            .arg(kChangeLogLength);
+            .arg(kChangeLogTable, key, QLatin1String(row))
+            .arg(kChangeLogLength)
+            .arg(id);
     };
     const QStringList statements = {
         QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[0]), t, log("NEW")),
         QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[1]), t, log("OLD")),
         QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[2]), t, log("OLD")),
         // A row given another number is a change of both.
-        QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN OLD.%3 <> NEW.%3 BEGIN %4 END").arg(jetsql::quoteIdent(names[3]), t, ids[0], log("NEW")),
+        QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN OLD.%3 <> NEW.%3 BEGIN %4 END").arg(jetsql::quoteIdent(names[3]), t, id, log("NEW")),
     };
-    // A log made before holds its row numbers under NOT NULL, which a trigger logging Null would
-    // fail on.
+    // A log made before holds its row numbers under NOT NULL, which a trigger reading a column
+    // that took the name would fail on (and with it the write).
     bool made = false, nullable = false;
     {
         Stmt st;
@@ -576,7 +569,7 @@ bool keepChangeLog(sqlite3 *h, const QString &table)
     }
     // Made for the names the table has now: the guard, made for them too, is remade with every
     // figure (these among them) once a column takes one of them (keepReplaceGuard).
-    if (nullable && triggersAsMade(h, names, statements))
+    if (nullable && triggersExist(h, table, names))
         return true;
     return inWriteTransaction(h, [&] {
         QString error;
@@ -626,12 +619,8 @@ bool changedRowsSince(sqlite3 *h, const QString &table, qint64 since, QSet<qint6
     Stmt list;
     if (!list.prepare(h, QStringLiteral("SELECT r FROM %1 WHERE seq > %2 AND tbl = %3").arg(kChangeLogTable).arg(since).arg(sqlQuote(table.toLower()))))
         return false;
-    while (sqlite3_step(list.s) == SQLITE_ROW) {
-        // A change whose row the trigger could not tell: the log does not say what changed.
-        if (sqlite3_column_type(list.s, 0) == SQLITE_NULL)
-            return false;
+    while (sqlite3_step(list.s) == SQLITE_ROW)
         rows->insert(sqlite3_column_int64(list.s, 0));
-    }
     return true;
 }
 
