@@ -206,14 +206,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("column");
         QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("olderLog");   // the change log as an earlier version of the station made it
         for (const bool running : {true, false})
             for (const char *column : {"rowid INTEGER", "rowid INTEGER DEFAULT 0", "_rowid_ TEXT", "rowid INTEGER AS (标识号 % 3)"})
-                QTest::addRow("%s, %s", column, running ? "while running" : "between two starts") << QString::fromUtf8(column) << running;
+                QTest::addRow("%s, %s", column, running ? "while running" : "between two starts") << QString::fromUtf8(column) << running << false;
+        QTest::newRow("rowid INTEGER, while running, the change log made by an earlier version") << QStringLiteral("rowid INTEGER") << true << true;
     }
     void anotherProgramNamesAColumnRowid()
     {
         QFETCH(QString, column);
         QFETCH(bool, running);
+        QFETCH(bool, olderLog);
+        if (olderLog) {
+            g_db_recordset = std::make_shared<Recordset>();
+            db_close();
+            const QString error = otherProgram(st->dbPath(), {QStringLiteral("DROP TABLE es_changed"),
+                                                              QStringLiteral("CREATE TABLE es_changed (seq INTEGER PRIMARY KEY, tbl TEXT NOT NULL, r INTEGER NOT NULL)"),
+                                                              QStringLiteral("INSERT INTO es_changed VALUES (500, '', 0)")});
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY(db_open());
+        }
         // Lists read before the column came, refreshed after it.
         PagedQueryModel m, byName;
         QVERIFY(m.setQuery(QStringLiteral("select * from zhu order by 标识号"), g_db_connection()));
