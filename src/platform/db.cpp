@@ -100,8 +100,9 @@ bool execSql(sqlite3 *db, const QString &sql, QString *error)
 }
 
 namespace {
-// Every name that reaches a row of the table by its number, in the order rowIdName prefers them.
-QStringList rowIdNames(sqlite3 *h, const QString &table)
+// The names that reach a row of the table by its number, in the order rowIdName prefers them;
+// at most wanted of them.
+QStringList rowIdNames(sqlite3 *h, const QString &table, int wanted = 3)
 {
     if (!h || table.isEmpty())
         return {};
@@ -120,6 +121,8 @@ QStringList rowIdNames(sqlite3 *h, const QString &table)
     // A table without row numbers (WITHOUT ROWID) refuses every one of them.
     QStringList names;
     for (const char *name : {"rowid", "_rowid_", "oid"}) {
+        if (names.size() == wanted)
+            break;
         const QString alias = QLatin1String(name);
         Stmt probe;
         if (!taken.contains(alias) && probe.prepare(h, QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(alias, jetsql::quoteIdent(table))))
@@ -131,7 +134,7 @@ QStringList rowIdNames(sqlite3 *h, const QString &table)
 
 QString rowIdName(sqlite3 *h, const QString &table)
 {
-    return rowIdNames(h, table).value(0);
+    return rowIdNames(h, table, 1).value(0);
 }
 
 QSet<QString> dateColumns(sqlite3 *h, const QString &jetSql)
