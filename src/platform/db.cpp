@@ -99,30 +99,42 @@ bool execSql(sqlite3 *db, const QString &sql, QString *error)
     return true;
 }
 
-QString rowIdName(sqlite3 *h, const QString &table)
+namespace {
+// The names that reach a row of the table by its number, in the order rowIdName prefers them;
+// at most wanted of them.
+QStringList rowIdNames(sqlite3 *h, const QString &table, int wanted = 3)
 {
     if (!h || table.isEmpty())
-        return QString();
+        return {};
     // Every column counts, hidden and generated ones too: a column of one of these names is what
     // the name then reads.
     QSet<QString> taken;
     {
         Stmt st;
         if (!st.prepare(h, QStringLiteral("SELECT name FROM pragma_table_xinfo(%1)").arg(sqlQuote(table))))
-            return QString();
+            return {};
         while (sqlite3_step(st.s) == SQLITE_ROW)
             taken.insert(columnValue(st.s, 0).toString().toLower());
     }
     if (taken.isEmpty())
-        return QString();
+        return {};
     // A table without row numbers (WITHOUT ROWID) refuses every one of them.
+    QStringList names;
     for (const char *name : {"rowid", "_rowid_", "oid"}) {
+        if (names.size() == wanted)
+            break;
         const QString alias = QLatin1String(name);
         Stmt probe;
         if (!taken.contains(alias) && probe.prepare(h, QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(alias, jetsql::quoteIdent(table))))
-            return alias;
+            names << alias;
     }
-    return QString();
+    return names;
+}
+} // namespace
+
+QString rowIdName(sqlite3 *h, const QString &table)
+{
+    return rowIdNames(h, table, 1).value(0);
 }
 
 QSet<QString> dateColumns(sqlite3 *h, const QString &jetSql)
@@ -194,17 +206,50 @@ QString staleKey(const QString &table)
     return sqlQuote(table.toLower() + QStringLiteral("!replaced"));
 }
 
+// Another program may give the table a column of the name the triggers read the row number by
+// (ALTER TABLE … ADD COLUMN rowid) while they stand: the name then reads that column, Null or
+// any value. Nothing a trigger of the station's writes fails on it (the change log takes Null),
+// so the write goes through; and a write where the names that reached the number when the guard
+// was made disagree (as they do once one reads such a column) marks every figure stale: counted
+// afresh, never read wrong. Until the next opening remakes them for the names the table has
+// then, no figure is read either (keptFiguresTrue).
+QString namesDisagree(const QStringList &names, const char *row)
+{
+    QStringList differ;
+    for (int i = 1; i < names.size(); ++i)
+        differ << QStringLiteral("%1.%2 IS NOT %1.%3").arg(QLatin1String(row), names[0], names[i]);
+    return differ.join(QStringLiteral(" OR "));
+}
+
+// Whether each named trigger is on the database exactly as statements make it.
+bool triggersAsMade(sqlite3 *h, const QStringList &names, const QStringList &statements)
+{
+    for (int i = 0; i < names.size(); ++i) {
+        Stmt st;
+        if (!st.prepare(h, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = %1").arg(sqlQuote(names[i])))
+            || sqlite3_step(st.s) != SQLITE_ROW || columnValue(st.s, 0).toString() != statements.value(i))
+            return false;
+    }
+    return true;
+}
+
 // The guard's two CREATE TRIGGER statements for the table as it is now; empty when one of its
 // unique indexes cannot be compared from a trigger (a key on an expression), or when no name
 // reaches its row numbers (rowIdName).
 QStringList guardStatements(sqlite3 *h, const QString &table)
 {
     const QString t = jetsql::quoteIdent(table);
-    const QString id = rowIdName(h, table);
-    if (id.isEmpty())
+    const QStringList ids = rowIdNames(h, table);
+    if (ids.isEmpty())
         return {};
+    const QString id = ids[0];
     QStringList meetsOnInsert{QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = NEW.%2)").arg(t, id)};
     QStringList meetsOnUpdate{QStringLiteral("(NEW.%2 <> OLD.%2 AND EXISTS (SELECT 1 FROM %1 WHERE %2 = NEW.%2))").arg(t, id)};
+    // A column since named like the row number: the guard cannot see a REPLACE on the number.
+    if (ids.size() > 1) {
+        meetsOnInsert << QStringLiteral("(%1)").arg(namesDisagree(ids, "NEW"));
+        meetsOnUpdate << QStringLiteral("(%1)").arg(namesDisagree(ids, "NEW"));
+    }
     Stmt st;
     if (!st.prepare(h, QStringLiteral("SELECT l.name, x.cid, x.name, x.coll FROM pragma_index_list(%1) AS l "
                                       "JOIN pragma_index_xinfo(l.name) AS x WHERE l.\"unique\" = 1 AND x.key = 1 "
@@ -248,13 +293,8 @@ bool keptFiguresTrue(sqlite3 *h, const QString &table)
     const QStringList expected = guardStatements(h, table);
     if (expected.isEmpty())
         return false;
-    const QStringList names = guardTriggers(table);
-    for (int i = 0; i < names.size(); ++i) {
-        Stmt st;
-        if (!st.prepare(h, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = %1").arg(sqlQuote(names[i])))
-            || sqlite3_step(st.s) != SQLITE_ROW || columnValue(st.s, 0).toString() != expected[i])
-            return false;
-    }
+    if (!triggersAsMade(h, guardTriggers(table), expected))
+        return false;
     Stmt marked;
     return marked.prepare(h, QStringLiteral("SELECT 1 FROM %1 WHERE tbl = %2").arg(kRowCountTable, staleKey(table)))
         && sqlite3_step(marked.s) == SQLITE_DONE;
@@ -512,25 +552,49 @@ bool keepChangeLog(sqlite3 *h, const QString &table)
             .arg(kChangeLogLength)
             .arg(id);
     };
-    // Made for the name the table has now: the guard, made for it too, is remade with every
-    // figure (these among them) once a column takes the name (keepReplaceGuard).
-    if (triggersExist(h, table, names))
+    const QStringList statements = {
+        QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[0]), t, log("NEW")),
+        QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[1]), t, log("OLD")),
+        QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[2]), t, log("OLD")),
+        // A row given another number is a change of both.
+        QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN OLD.%3 <> NEW.%3 BEGIN %4 END").arg(jetsql::quoteIdent(names[3]), t, id, log("NEW")),
+    };
+    // A log made before holds its row numbers under NOT NULL, which a trigger reading a column
+    // that took the name would fail on (and with it the write).
+    bool made = false, nullable = false;
+    {
+        Stmt st;
+        if (st.prepare(h, QStringLiteral("SELECT \"notnull\" FROM pragma_table_info(%1) WHERE name = 'r'").arg(sqlQuote(kChangeLogTable)))
+            && sqlite3_step(st.s) == SQLITE_ROW) {
+            made = true;
+            nullable = sqlite3_column_int(st.s, 0) == 0;
+        }
+    }
+    // Made for the names the table has now: the guard, made for them too, is remade with every
+    // figure (these among them) once a column takes one of them (keepReplaceGuard).
+    if (nullable && triggersExist(h, table, names))
         return true;
     return inWriteTransaction(h, [&] {
         QString error;
-        return execSql(h, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (seq INTEGER PRIMARY KEY, tbl TEXT NOT NULL, r INTEGER NOT NULL)")
-                                 .arg(kChangeLogTable), &error)
+        qint64 last = 0;
+        if (made) {
+            Stmt st;
+            if (!st.prepare(h, QStringLiteral("SELECT coalesce(max(seq), 0) FROM %1").arg(kChangeLogTable)) || sqlite3_step(st.s) != SQLITE_ROW)
+                return false;
+            last = sqlite3_column_int64(st.s, 0);
+        }
+        if (!dropTriggers(h, names, &error) || (made && !nullable && !execSql(h, QStringLiteral("DROP TABLE %1").arg(kChangeLogTable), &error))
+            || !execSql(h, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (seq INTEGER PRIMARY KEY, tbl TEXT NOT NULL, r INTEGER)")
+                                   .arg(kChangeLogTable), &error)
             // Changes made while a trigger was missing were not logged: the log starts past a gap,
             // so no list takes it as reaching back over them.
-            && execSql(h, QStringLiteral("INSERT INTO %1 (seq, tbl, r) SELECT coalesce(max(seq), 0) + 2, '', 0 FROM %1").arg(kChangeLogTable), &error)
-            && execSql(h, QStringLiteral("DELETE FROM %1 WHERE seq < (SELECT max(seq) FROM %1)").arg(kChangeLogTable), &error)
-            && dropTriggers(h, names, &error)
-            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[0]), t, log("NEW")), &error)
-            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[1]), t, log("OLD")), &error)
-            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 BEGIN %3 END").arg(jetsql::quoteIdent(names[2]), t, log("OLD")), &error)
-            // A row given another number is a change of both.
-            && execSql(h, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN OLD.%3 <> NEW.%3 BEGIN %4 END")
-                              .arg(jetsql::quoteIdent(names[3]), t, id, log("NEW")), &error);
+            || !execSql(h, QStringLiteral("INSERT INTO %1 (seq, tbl, r) VALUES (%2, '', 0)").arg(kChangeLogTable).arg(last + 2), &error)
+            || !execSql(h, QStringLiteral("DELETE FROM %1 WHERE seq < %2").arg(kChangeLogTable).arg(last + 2), &error))
+            return false;
+        for (const QString &statement : statements)
+            if (!execSql(h, statement, &error))
+                return false;
+        return true;
     });
 }
 

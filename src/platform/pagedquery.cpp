@@ -544,6 +544,13 @@ void PagedQueryModel::refresh()
     // may renumber rows. The log's head is taken before the changes are read, so a change made
     // after it is seen by the next refresh.
     sqlite3 *h = handleOf(QSqlDatabase::database(m_connection, false));
+    // Another program may since have given a column the name the pages read the row numbers by
+    // (ALTER TABLE … ADD COLUMN rowid): the list is read anew through the name that reaches them.
+    if (!m_rowId.isEmpty() && h && rowIdName(h, unquoted(m_table)) != m_rowId) {
+        const QString jetSql = m_jetSql;
+        setQuery(jetSql, QSqlDatabase::database(m_connection, false));
+        return;
+    }
     const qint64 version = dataVersion(h);
     qint64 head = -1;
     QSet<qint64> changed;

@@ -760,6 +760,15 @@ bool Recordset::updateBatch()
         d->error = QStringLiteral("the database connection is not open");
         return false;
     }
+    // The name read when the rows were may since have become a column's (another program's
+    // ALTER TABLE … ADD COLUMN rowid): the rows keep their numbers, reached by the name that
+    // reaches them now.
+    const QString id = dbinternal::rowIdName(h, d->baseTable);
+    if (id.isEmpty()) {
+        d->error = db_no_row_id_text(d->baseTable);
+        return false;
+    }
+    d->rowIdName = id;
     const QString table = jetsql::quoteIdent(d->baseTable);
     if (!execSql(h, QStringLiteral("SAVEPOINT es_batch"), &d->error))
         return false;
@@ -767,7 +776,6 @@ bool Recordset::updateBatch()
     // Every row is reached by its number alone and each statement must reach exactly that row:
     // OR ABORT overrides a REPLACE a column's constraint asks for, which would delete another
     // row that meets the new values, so such a clash refuses the batch instead.
-    const QString id = d->rowIdName;
     const auto rollBack = [&](const QString &why) {
         d->error = why;
         execSql(h, QStringLiteral("ROLLBACK TO es_batch"), nullptr);
@@ -782,63 +790,136 @@ bool Recordset::updateBatch()
                         : QStringLiteral("写入表 %1 的一行时改到了 %2 行：已全部撤回，什么都没有写入").arg(d->baseTable).arg(n));
         return false;
     };
+    // One row's statement, its verb then the conflict clause then the rest, with its values and,
+    // for an update or a delete, the row's number after them; the outcome of its step.
+    struct Statement {
+        QString verb, rest;
+    };
+    const auto run = [&](const Statement &sql, const QString &conflict, const QVector<QVariant> &values, std::optional<qint64> rowid) {
+        Stmt st;
+        if (!st.prepare(h, sql.verb + conflict + sql.rest))
+            return SQLITE_ERROR;
+        for (int k = 0; k < values.size(); ++k)
+            if (bindValue(st.s, k + 1, values[k]) != SQLITE_OK)
+                return SQLITE_ERROR;
+        if (rowid && sqlite3_bind_int64(st.s, int(values.size()) + 1, *rowid) != SQLITE_OK)
+            return SQLITE_ERROR;
+        return sqlite3_step(st.s);
+    };
+    // The columns the table holds under NOT NULL, and whether its statement names ROLLBACK
+    // anywhere (a clause that would take back more than the batch).
+    std::optional<QSet<QString>> notNull;
+    bool mentionsRollback = false;
+    const auto readConstraints = [&] {
+        notNull.emplace();
+        Stmt cols;
+        if (cols.prepare(h, QStringLiteral("SELECT name FROM pragma_table_info(%1) WHERE \"notnull\"").arg(sqlQuote(d->baseTable))))
+            while (sqlite3_step(cols.s) == SQLITE_ROW)
+                notNull->insert(columnValue(cols.s, 0).toString().toLower());
+        Stmt create;
+        mentionsRollback = !create.prepare(h, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = %1 COLLATE NOCASE")
+                                                  .arg(sqlQuote(d->baseTable)))
+            || sqlite3_step(create.s) != SQLITE_ROW || columnValue(create.s, 0).toString().contains(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
+    };
+    // Writes one row under OR ABORT. A Null refused by NOT NULL may be one the column's own
+    // clause turns into its default (NOT NULL ON CONFLICT REPLACE), which OR ABORT overrides:
+    // the statement is then tried as written, and taken back, to learn the values SQLite gives
+    // those columns, and made again under OR ABORT with them, so that the value SQLite gives is
+    // stored while a unique key's REPLACE still deletes no other row. False with the reason in
+    // *why.
+    const auto write = [&](const Statement &sql, const QStringList &columns, QVector<QVariant> values, std::optional<qint64> rowid,
+                           QString *why) {
+        const QString abort = QStringLiteral(" OR ABORT");
+        int rc = run(sql, abort, values, rowid);
+        if (rc == SQLITE_DONE)
+            return true;
+        *why = lastSqliteError(h);
+        if (sqlite3_extended_errcode(h) != SQLITE_CONSTRAINT_NOTNULL)
+            return false;
+        if (!notNull)
+            readConstraints();
+        QStringList given;
+        QVector<int> at;
+        for (int k = 0; k < values.size(); ++k)
+            if ((!values[k].isValid() || values[k].isNull()) && notNull->contains(columns[k].toLower())) {
+                given << jetsql::quoteIdent(columns[k]);
+                at << k;
+            }
+        if (given.isEmpty() || mentionsRollback || !execSql(h, QStringLiteral("SAVEPOINT es_as_written"), nullptr))
+            return false;
+        bool read = false;
+        if (run(sql, QString(), values, rowid) == SQLITE_DONE && sqlite3_changes(h) == 1) {
+            Stmt back;
+            read = back.prepare(h, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(given.join(QStringLiteral(", ")), table, id))
+                && sqlite3_bind_int64(back.s, 1, rowid ? *rowid : sqlite3_last_insert_rowid(h)) == SQLITE_OK
+                && sqlite3_step(back.s) == SQLITE_ROW;
+            for (int k = 0; read && k < at.size(); ++k)
+                values[at[k]] = columnValue(back.s, k);
+        }
+        // A trigger's RAISE(ROLLBACK) has taken back the whole batch: nothing more is written.
+        if (sqlite3_get_autocommit(h) != 0) {
+            *why = lastSqliteError(h);
+            return false;
+        }
+        execSql(h, QStringLiteral("ROLLBACK TO es_as_written"), nullptr);
+        execSql(h, QStringLiteral("RELEASE es_as_written"), nullptr);
+        if (!read)
+            return false;
+        rc = run(sql, abort, values, rowid);
+        if (rc == SQLITE_DONE)
+            return true;
+        *why = lastSqliteError(h);
+        return false;
+    };
     QHash<int, qint64> newRowids;
-    bool ok = true;
-    for (int i = 0; ok && i < dd.rows.size(); ++i) {
+    for (int i = 0; i < dd.rows.size(); ++i) {
         const Row &r = dd.rows[i];
         if (r.state == Unchanged || r.state == (Added | Deleted))
             continue;
-        Stmt st;
+        QString why;
         if (r.state & Deleted) {
-            ok = st.prepare(h, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, id))
-                && sqlite3_bind_int64(st.s, 1, r.rowid) == SQLITE_OK && sqlite3_step(st.s) == SQLITE_DONE;
-            if (ok && !reachedOne())
+            if (run({QStringLiteral("DELETE"), QStringLiteral(" FROM %1 WHERE %2 = ?").arg(table, id)}, QString(), {}, r.rowid) != SQLITE_DONE)
+                return rollBack(lastSqliteError(h));
+            if (!reachedOne())
                 return false;
             continue;
         }
         QStringList cols;
-        QVector<int> which;
+        QVector<QVariant> values;
         for (int c = 0; c < r.values.size(); ++c)
             if (r.changed.size() > c && r.changed.testBit(c) && !dd.origins[c].isEmpty()) {
-                cols << jetsql::quoteIdent(dd.origins[c]);
-                which << c;
+                cols << dd.origins[c];
+                values << r.values[c];
             }
+        QStringList quoted;
+        for (const QString &c : std::as_const(cols))
+            quoted << jetsql::quoteIdent(c);
         if (r.state & Added) {
-            QString sql;
-            if (cols.isEmpty()) {
-                sql = QStringLiteral("INSERT OR ABORT INTO %1 DEFAULT VALUES").arg(table);
-            } else {
+            Statement sql{QStringLiteral("INSERT"), QStringLiteral(" INTO %1 DEFAULT VALUES").arg(table)};
+            if (!cols.isEmpty()) {
                 QStringList marks;
                 for (int k = 0; k < cols.size(); ++k)
                     marks << QStringLiteral("?");
-                sql = QStringLiteral("INSERT OR ABORT INTO %1 (%2) VALUES (%3)")
-                          .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                sql.rest = QStringLiteral(" INTO %1 (%2) VALUES (%3)").arg(table, quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
             }
-            ok = st.prepare(h, sql);
-            for (int k = 0; ok && k < which.size(); ++k)
-                ok = bindValue(st.s, k + 1, r.values[which[k]]) == SQLITE_OK;
-            ok = ok && sqlite3_step(st.s) == SQLITE_DONE;
-            if (ok && !reachedOne())
+            if (!write(sql, cols, values, std::nullopt, &why))
+                return rollBack(why);
+            if (!reachedOne())
                 return false;
-            if (ok)
-                newRowids.insert(i, sqlite3_last_insert_rowid(h));
+            newRowids.insert(i, sqlite3_last_insert_rowid(h));
         } else {
             if (cols.isEmpty())
                 continue;
             QStringList sets;
-            for (const QString &c : std::as_const(cols))
+            for (const QString &c : std::as_const(quoted))
                 sets << c + QStringLiteral(" = ?");
-            ok = st.prepare(h, QStringLiteral("UPDATE OR ABORT %1 SET %2 WHERE %3 = ?").arg(table, sets.join(QStringLiteral(", ")), id));
-            for (int k = 0; ok && k < which.size(); ++k)
-                ok = bindValue(st.s, k + 1, r.values[which[k]]) == SQLITE_OK;
-            ok = ok && sqlite3_bind_int64(st.s, int(which.size()) + 1, r.rowid) == SQLITE_OK
-                && sqlite3_step(st.s) == SQLITE_DONE;
-            if (ok && !reachedOne())
+            if (!write({QStringLiteral("UPDATE"), QStringLiteral(" %1 SET %2 WHERE %3 = ?").arg(table, sets.join(QStringLiteral(", ")), id)}, cols,
+                       values, r.rowid, &why))
+                return rollBack(why);
+            if (!reachedOne())
                 return false;
         }
     }
-    if (!ok)
-        return rollBack(lastSqliteError(h));
     if (!execSql(h, QStringLiteral("RELEASE es_batch"), &d->error)) {
         execSql(h, QStringLiteral("ROLLBACK TO es_batch"), nullptr);
         execSql(h, QStringLiteral("RELEASE es_batch"), nullptr);

@@ -1,7 +1,8 @@
 #pragma once
 // zhu as another program with write access to kv.mdb may leave it: a column that takes the name
-// of the row number (with or without a default, or holding other rows' numbers), a column whose
-// clash replaces the row it meets, a table without row numbers. The rows stay; the station's own
+// of the row number (with or without a default, holding other rows' numbers, or generated from
+// others), a column whose clash replaces the row it meets, a column whose Null takes its default,
+// a table without row numbers. The rows stay; the station's own
 // triggers on zhu go with a table made anew, as they would.
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -15,8 +16,9 @@ namespace zhushapes {
 inline QStringList names()
 {
     return {QStringLiteral("rowid column"), QStringLiteral("rowid column with a default"),
-            QStringLiteral("rowid column holding other rows' numbers"), QStringLiteral("unique replace"),
-            QStringLiteral("without rowid"), QStringLiteral("all three names taken")};
+            QStringLiteral("rowid column holding other rows' numbers"), QStringLiteral("generated rowid column"),
+            QStringLiteral("unique replace"), QStringLiteral("not null replace"), QStringLiteral("without rowid"),
+            QStringLiteral("all three names taken")};
 }
 
 // Whether the station can reach a row of zhu in that shape by its number.
@@ -71,6 +73,9 @@ inline bool reshape(const QSqlDatabase &db, const QString &shape, QString *error
     if (shape == QLatin1String("rowid column holding other rows' numbers"))
         return remake(db, [](QString &sql) { sql.insert(sql.lastIndexOf(QLatin1Char(')')), QStringLiteral(", rowid INTEGER")); }, error,
                       QStringLiteral("*, _rowid_ % (SELECT max(_rowid_) FROM zhu) + 1"));
+    // Two rows to each value, listed by no pragma_table_info.
+    if (shape == QLatin1String("generated rowid column"))
+        return run(db, {QStringLiteral("ALTER TABLE zhu ADD COLUMN rowid INTEGER AS (标识号 % 2)")}, error);
     if (shape == QLatin1String("all three names taken"))
         return run(db,
                    {QStringLiteral("ALTER TABLE zhu ADD COLUMN rowid INTEGER DEFAULT 0"),
@@ -80,6 +85,10 @@ inline bool reshape(const QSqlDatabase &db, const QString &shape, QString *error
     if (shape == QLatin1String("unique replace"))
         return remake(db, [](QString &sql) { sql.replace(QStringLiteral("检查所见 LONGTEXT"), QStringLiteral("检查所见 LONGTEXT UNIQUE ON CONFLICT REPLACE")); },
                       error);
+    if (shape == QLatin1String("not null replace"))
+        return remake(db, [](QString &sql) {
+            sql.replace(QStringLiteral("检查所见 LONGTEXT"), QStringLiteral("检查所见 LONGTEXT NOT NULL ON CONFLICT REPLACE DEFAULT ''"));
+        }, error);
     if (shape == QLatin1String("without rowid"))
         return remake(db, [](QString &sql) {
             sql.insert(sql.lastIndexOf(QLatin1Char(')')), QStringLiteral(", PRIMARY KEY (标识号)"));

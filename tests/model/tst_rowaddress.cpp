@@ -78,12 +78,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shape");
         QTest::addColumn<QString>("save");   // new, re-save, opened
         QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("findings");   // null: none for a new one, 新所见 for the others
         for (const QString &shape : zhushapes::names()) {
-            QTest::addRow("%s, new", qPrintable(shape)) << shape << "new" << 9;
-            QTest::addRow("%s, re-save", qPrintable(shape)) << shape << "re-save" << 4;
-            QTest::addRow("%s, re-save of the first", qPrintable(shape)) << shape << "re-save" << 1;
-            QTest::addRow("%s, opened", qPrintable(shape)) << shape << "opened" << 1;
-            QTest::addRow("%s, opened last", qPrintable(shape)) << shape << "opened" << 4;
+            QTest::addRow("%s, new", qPrintable(shape)) << shape << "new" << 9 << QString();
+            QTest::addRow("%s, re-save", qPrintable(shape)) << shape << "re-save" << 4 << QString();
+            QTest::addRow("%s, re-save of the first", qPrintable(shape)) << shape << "re-save" << 1 << QString();
+            QTest::addRow("%s, opened", qPrintable(shape)) << shape << "opened" << 1 << QString();
+            QTest::addRow("%s, opened last", qPrintable(shape)) << shape << "opened" << 4 << QString();
+            // The findings another examination holds.
+            QTest::addRow("%s, re-save meeting another", qPrintable(shape)) << shape << "re-save" << 4 << QStringLiteral("所见2");
+            QTest::addRow("%s, opened meeting another", qPrintable(shape)) << shape << "opened" << 4 << QStringLiteral("所见3");
         }
     }
     void savesReachTheirOwnRowOnly()
@@ -91,6 +95,7 @@ private Q_SLOTS:
         QFETCH(QString, shape);
         QFETCH(QString, save);
         QFETCH(int, id);
+        QFETCH(QString, findings);
         QString error;
         QVERIFY2(zhushapes::reshape(g_db_connection(), shape, &error), qPrintable(error));
         // The start meets the shape as a run would.
@@ -107,11 +112,13 @@ private Q_SLOTS:
         QCOMPARE(others.size(), id == 9 ? 4 : 3);
 
         // A new examination with no findings meets the first one's on the unique column.
-        RecordInput in = input(id, QStringLiteral("新名字"), save == QLatin1String("new") ? QString() : QStringLiteral("新所见"));
+        if (findings.isNull())
+            findings = save == QLatin1String("new") ? QString() : QStringLiteral("新所见");
+        RecordInput in = input(id, QStringLiteral("新名字"), findings);
         in.firstSave = save == QLatin1String("new");
         in.opened = save == QLatin1String("opened");
         const records::SaveOutcome out = in.opened ? records::updateOpenedRecord(in) : records::insertCurrentRecord(in);
-        const bool clash = shape == QLatin1String("unique replace") && save == QLatin1String("new");
+        const bool clash = shape == QLatin1String("unique replace") && (save == QLatin1String("new") || findings.startsWith(QStringLiteral("所见")));
 
         QCOMPARE(zhushapes::rowsBut(g_db_connection(), id), others);
         if (!addressable || clash) {
@@ -122,6 +129,60 @@ private Q_SLOTS:
         }
         QVERIFY2(out.ok, qPrintable(out.error));
         QCOMPARE(rowsOf(id), QStringList{QStringLiteral("新名字/") + in.bodies[0].text});
+    }
+
+    // An empty name (a field written as Null) on a column another program declared NOT NULL:
+    // stored as SQLite stores it for any program (the column's own REPLACE gives its default,
+    // else refused), and never at the cost of another row that the default meets on a unique key.
+    void emptyFieldOnANotNullColumn_data()
+    {
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<QString>("stored");   // quote(姓名) of the saved row; empty: refused
+        QTest::addColumn<QString>("error");
+        const QString notNull = QStringLiteral("与表中已有的内容或表的约束冲突（NOT NULL constraint failed: zhu.姓名）");
+        for (const char *save : {"new", "re-save", "opened"}) {
+            QTest::addRow("%s, replace with its default", save) << "NOT NULL ON CONFLICT REPLACE DEFAULT ''" << "''" << QString();
+            QTest::addRow("%s, replace with a default text", save) << "NOT NULL ON CONFLICT REPLACE DEFAULT '未填'" << "'未填'" << QString();
+            QTest::addRow("%s, the default meets another row on a unique replace", save)
+                << "NOT NULL ON CONFLICT REPLACE DEFAULT '病人3' UNIQUE ON CONFLICT REPLACE" << QString()
+                << QStringLiteral("与表中已有的内容或表的约束冲突（UNIQUE constraint failed: zhu.姓名）");
+            QTest::addRow("%s, replace without a default", save) << "NOT NULL ON CONFLICT REPLACE" << QString() << notNull;
+            QTest::addRow("%s, abort with a default", save) << "NOT NULL DEFAULT ''" << QString() << notNull;
+        }
+    }
+    void emptyFieldOnANotNullColumn()
+    {
+        QFETCH(QString, declared);
+        QFETCH(QString, stored);
+        QFETCH(QString, error);
+        const QString save = QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(','), 0, 0);
+        QString why;
+        QVERIFY2(zhushapes::remake(g_db_connection(), [&](QString &sql) { sql.replace(QStringLiteral("姓名 VARCHAR(50)"), QStringLiteral("姓名 VARCHAR(50) ") + declared); },
+                                   &why),
+                 qPrintable(why));
+        db_close();
+        QVERIFY(db_open());
+        const int id = save == QLatin1String("new") ? 9 : 2;
+        const QStringList others = zhushapes::rowsBut(g_db_connection(), id);
+        const QStringList before = zhushapes::rowsBut(g_db_connection(), -1);
+        RecordInput in = input(id, QString(), QStringLiteral("新所见"));
+        in.firstSave = save == QLatin1String("new");
+        in.opened = save == QLatin1String("opened");
+        const records::SaveOutcome out = in.opened ? records::updateOpenedRecord(in) : records::insertCurrentRecord(in);
+        if (stored.isEmpty()) {
+            QVERIFY(!out.ok);
+            QCOMPARE(out.error, error);
+            QCOMPARE(zhushapes::rowsBut(g_db_connection(), -1), before);
+            return;
+        }
+        QVERIFY2(out.ok, qPrintable(out.error));
+        QCOMPARE(zhushapes::rowsBut(g_db_connection(), id), others);
+        QSqlQuery q(g_db_connection());
+        QVERIFY(q.exec(QStringLiteral("SELECT quote(姓名), 检查所见 FROM zhu WHERE 标识号 = %1").arg(id)));
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString();
+        QCOMPARE(rows, QStringList{stored + QStringLiteral("/新所见")});
     }
 
     // A save's own row is reached by its number even where another program's trigger keeps the

@@ -98,6 +98,19 @@ private Q_SLOTS:
                "INSERT OR REPLACE INTO zhu (标识号, 报告日期, 姓名, 打印, 采集) VALUES (6000, '2026-01-02 09:00:00', '病人1960', '是', '否')" << true;
         QTest::newRow("insert or ignore meets a row")
             << "INSERT OR IGNORE INTO zhu (标识号, 报告日期, 打印) VALUES (60, '2026-06-01 09:00:00', '否')" << true;
+        // A column that takes the name the station's triggers read the row number by: every write
+        // goes through, and what the triggers cannot follow is counted afresh.
+        for (const char *column : {"rowid INTEGER", "rowid INTEGER DEFAULT 0"})
+            QTest::addRow("%s column added, rows added, changed and removed", column)
+                << QStringLiteral("ALTER TABLE zhu ADD COLUMN %1; "
+                                  "INSERT INTO zhu (标识号, 报告日期, 姓名, 打印, 采集) VALUES (8000, '2026-02-01 09:00:00', '外', '否', '否'); "
+                                  "UPDATE zhu SET 打印 = '否', 采集 = '否', 报告日期 = '2026-03-01 10:00:00' WHERE 标识号 = 8; "
+                                  "DELETE FROM zhu WHERE 标识号 IN (9, 10)").arg(QString::fromLatin1(column))
+                << true;
+        QTest::newRow("rowid column added, replace on the row number, the column dropped")
+            << "ALTER TABLE zhu ADD COLUMN rowid INTEGER; "
+               "INSERT OR REPLACE INTO zhu (_rowid_, 标识号, 报告日期, 打印, 采集) VALUES (1990, 5000, '2026-05-01 09:00:00', '是', '是'); "
+               "ALTER TABLE zhu DROP COLUMN rowid" << true;
         QTest::newRow("row count's delete trigger gone, rows deleted")
             << "DROP TRIGGER es_rowcount_zhu_del; DELETE FROM zhu WHERE 标识号 > 1995" << true;
         QTest::newRow("row count's insert trigger gone, rows added")
