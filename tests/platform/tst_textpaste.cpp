@@ -371,7 +371,8 @@ private Q_SLOTS:
                 else
                     static_cast<QDateEdit *>(box.get())->setDate(static_cast<QDateEdit *>(box.get())->maximumDate());
             }
-            if (state.startsWith(QLatin1String("typed")))
+            // Typed before a paste too: the paste is not joined to it.
+            if (state.startsWith(QLatin1String("typed")) || (state.startsWith(QLatin1String("pasted")) && !date))
                 QTest::keyClick(box.get(), Qt::Key_5);
             if (state.startsWith(QLatin1String("pasted"))) {
                 if (date)
@@ -414,16 +415,22 @@ private Q_SLOTS:
     }
 
     // A box the operator cannot write in takes no paste by any key, and its menu takes nothing out
-    // of it; a multi-line box lets the paste keys go on to the window around it, as it does.
+    // of it; a multi-line one lets the paste keys go on to the window around it, as it does. The
+    // same box the operator can write in takes both pastes, and its menu's 删除 deletes.
     void readOnlyBox_data()
     {
         QTest::addColumn<QString>("kind");
-        for (const char *kind : {"QLineEdit", "QComboBox", "QSpinBox", "QTextEdit", "QPlainTextEdit", "RichTextBox"})
-            QTest::newRow(kind) << QString::fromLatin1(kind);
+        QTest::addColumn<bool>("readOnly");
+        for (const char *kind : {"QLineEdit", "QComboBox", "QSpinBox", "QTextEdit", "QPlainTextEdit", "RichTextBox"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, read-only").arg(QLatin1String(kind)))) << kind << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, editable").arg(QLatin1String(kind)))) << kind << false;
+        }
     }
     void readOnlyBox()
     {
         QFETCH(QString, kind);
+        QFETCH(bool, readOnly);
+        QVERIFY(loadQtTranslations());
         struct Window : QWidget {
             QStringList keys;
             void keyPressEvent(QKeyEvent *key) override
@@ -439,33 +446,43 @@ private Q_SLOTS:
         window.resize(220, 100);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QString text = kind == QLatin1String("QSpinBox") ? QStringLiteral("1234") : QStringLiteral("abcd");
-        if (auto *spin = qobject_cast<QSpinBox *>(box))
-            spin->setValue(1234);
-        else
-            setTextSelected(box, text, 0, 0);
-        if (auto *spin = qobject_cast<QAbstractSpinBox *>(box))
-            spin->setReadOnly(true);
+        auto *spin = qobject_cast<QSpinBox *>(box);
+        const QString text = spin ? QStringLiteral("1234") : QStringLiteral("abcd");
+        const auto fill = [&] {
+            if (spin) {
+                spin->setRange(0, 9999999);
+                spin->setValue(1234);
+                lineOf(box)->setSelection(1, 2);
+            } else {
+                setTextSelected(box, text, 1, 2);
+            }
+        };
+        fill();
+        if (spin)
+            spin->setReadOnly(readOnly);
         else if (QLineEdit *line = lineOf(box))
-            line->setReadOnly(true);
+            line->setReadOnly(readOnly);
         else if (auto *t = qobject_cast<QTextEdit *>(box))
-            t->setReadOnly(true);
+            t->setReadOnly(readOnly);
         else
-            static_cast<QPlainTextEdit *>(box)->setReadOnly(true);
-        if (lineOf(box))
-            lineOf(box)->setSelection(1, 2);
-        else
-            setTextSelected(box, text, 1, 2);
-        QApplication::clipboard()->setText(QStringLiteral("贴入"));
+            static_cast<QPlainTextEdit *>(box)->setReadOnly(readOnly);
+        QApplication::clipboard()->setText(QStringLiteral("56"));
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
-        QCOMPARE(boxText(box), text);
+        const QString pasted = spin ? QStringLiteral("156564") : QStringLiteral("a5656d");
+        QCOMPARE(boxText(box), readOnly ? text : pasted);
         const bool multiLine = !lineOf(box);
         const QStringList goneOn{QStringLiteral("Ctrl+V"), QStringLiteral("Shift+Ins")};
-        QCOMPARE(window.keys, multiLine ? goneOn : QStringList());
-        if (qobject_cast<QAbstractSpinBox *>(box))
-            return;   // Qt's own menu: runs a loop of its own
+        QCOMPARE(window.keys, readOnly && multiLine ? goneOn : QStringList());
+        if (spin)
+            return;   // a read-only one's menu is Qt's own, which runs a loop of its own
+        fill();
+        ourMenu(box, QCoreApplication::translate(multiLine ? "QWidgetTextControl" : "QLineEdit", "Delete"));
+        QCOMPARE(boxText(box), readOnly ? text : QStringLiteral("ad"));
+        if (!readOnly)
+            return;
         // Every item that is on, chosen one after another.
+        fill();
         const QStringList items = ourMenu(box);
         QVERIFY(!items.isEmpty());
         for (const QString &shown : items)
