@@ -93,11 +93,11 @@ QStringList shownItems(const QMenu *menu)
     return items;
 }
 
-// Data of an owner that never answers a request for data: each one waits past the time Qt gives
-// an owner, and gets nothing.
+// Data of an owner that answers its first format with nothing after `waitMs` (past the time Qt
+// gives an owner: it never answered), and each other at once with text.
 class StalledData : public QMimeData {
 public:
-    explicit StalledData(const QStringList &offered) : m_offered(offered) {}
+    StalledData(const QStringList &offered, int waitMs) : m_offered(offered), m_waitMs(waitMs) {}
     QStringList formats() const override { return m_offered; }
     mutable QStringList asked;
 
@@ -105,12 +105,15 @@ protected:
     QVariant retrieveData(const QString &format, QMetaType) const override
     {
         asked << format;
-        QThread::msleep(1100);
+        if (format != m_offered.constFirst())
+            return QStringLiteral("贴入").toUtf8();
+        QThread::msleep(m_waitMs);
         return QByteArray();
     }
 
 private:
     QStringList m_offered;
+    int m_waitMs;
 };
 
 // Reads the menu open now and, when `item` names one of its items as shown, chooses that item
@@ -255,16 +258,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("clip");
         QTest::addColumn<int>("maxLength");   // 0: the box's own
+        QTest::addColumn<bool>("emptied");    // what was typed deleted before the paste
         const QString longText(32 * 1024, QLatin1Char('U'));
         for (const char *kind : {"QLineEdit", "QComboBox", "QSpinBox"})
             for (const char *route : {"Ctrl+V", "Shift+Insert", "menu"}) {
                 const QString row = QStringLiteral("%1, %2, ").arg(QLatin1String(kind), QLatin1String(route));
                 const bool spin = qstrcmp(kind, "QSpinBox") == 0;
-                QTest::newRow(qPrintable(row + QStringLiteral("short"))) << kind << route << (spin ? "34" : "UU") << 0;
+                QTest::newRow(qPrintable(row + QStringLiteral("short"))) << kind << route << (spin ? "34" : "UU") << 0 << false;
                 if (spin)
                     continue;
-                QTest::newRow(qPrintable(row + QStringLiteral("32 KB"))) << kind << route << longText << 0;
-                QTest::newRow(qPrintable(row + QStringLiteral("32 KB into 40"))) << kind << route << longText << 40;
+                QTest::newRow(qPrintable(row + QStringLiteral("short, into the box emptied")))
+                    << kind << route << "UU" << 0 << true;
+                QTest::newRow(qPrintable(row + QStringLiteral("32 KB"))) << kind << route << longText << 0 << false;
+                QTest::newRow(qPrintable(row + QStringLiteral("32 KB into 40"))) << kind << route << longText << 40 << false;
             }
     }
     void undoAfterPaste()
@@ -273,6 +279,7 @@ private Q_SLOTS:
         QFETCH(QString, route);
         QFETCH(QString, clip);
         QFETCH(int, maxLength);
+        QFETCH(bool, emptied);
         QVERIFY(loadQtTranslations());
         auto box = makeBox(kind);
         box->show();
@@ -286,8 +293,13 @@ private Q_SLOTS:
         const QString typed = spin ? QStringLiteral("12") : QStringLiteral("ABC");
         QTest::keyClicks(box.get(), typed);
         QCOMPARE(boxText(box.get()), typed);
+        if (emptied) {
+            line->selectAll();
+            QTest::keyClick(box.get(), Qt::Key_Delete);
+        }
+        const QString before = emptied ? QString() : typed;
         QApplication::clipboard()->setText(clip);
-        const QString pasted = (typed + clip).left(line->maxLength());
+        const QString pasted = (before + clip).left(line->maxLength());
         const bool menu = route == QLatin1String("menu");
         if (menu)
             ourMenu(box.get(), QCoreApplication::translate("QLineEdit", "&Paste"));
@@ -310,7 +322,7 @@ private Q_SLOTS:
                 QTest::keySequence(box.get(), QKeySequence::Redo);
         };
         undo();
-        QCOMPARE(boxText(box.get()), typed);
+        QCOMPARE(boxText(box.get()), before);
         redo();
         QCOMPARE(boxText(box.get()), pasted);
         if (pasted.size() < line->maxLength()) {
@@ -319,7 +331,11 @@ private Q_SLOTS:
             QCOMPARE(boxText(box.get()), pasted);
         }
         undo();
-        QCOMPARE(boxText(box.get()), typed);
+        QCOMPARE(boxText(box.get()), before);
+        if (emptied) {   // the deletion is an undo of its own
+            undo();
+            QCOMPARE(boxText(box.get()), typed);
+        }
     }
 
     // A one-line box's right-click menu, the spin and date boxes' too, after a paste, an undo and a
@@ -492,25 +508,31 @@ private Q_SLOTS:
     }
 
     // An owner that let a request for data time out is not asked for another format: the
-    // operator waits once, and the box keeps what it held.
+    // operator waits once, and the box keeps what it held. One that answers with nothing at once
+    // is asked the next, and its text pasted.
     void timedOutOwnerAskedOnce_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("QLineEdit") << "QLineEdit";
-        QTest::newRow("QPlainTextEdit") << "QPlainTextEdit";
+        QTest::addColumn<bool>("stalls");
+        for (const char *kind : {"QLineEdit", "QPlainTextEdit"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, timed out").arg(QLatin1String(kind)))) << kind << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, nothing at once").arg(QLatin1String(kind)))) << kind << false;
+        }
     }
     void timedOutOwnerAskedOnce()
     {
         QFETCH(QString, kind);
+        QFETCH(bool, stalls);
         auto box = makeBox(kind);
         box->show();
         QVERIFY(QTest::qWaitForWindowExposed(box.get()));
         QTest::keyClicks(box.get(), QStringLiteral("ab"));
-        auto *data = new StalledData({QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")});
+        const QStringList offered{QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")};
+        auto *data = new StalledData(offered, stalls ? 1100 : 0);
         QApplication::clipboard()->setMimeData(data);
         QTest::keyClick(box.get(), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(data->asked, QStringList{QStringLiteral("text/plain;charset=utf-8")});
-        QCOMPARE(boxText(box.get()), QStringLiteral("ab"));
+        QCOMPARE(data->asked, stalls ? offered.mid(0, 1) : offered);
+        QCOMPARE(boxText(box.get()), stalls ? QStringLiteral("ab") : QStringLiteral("ab贴入"));
     }
 
     void canHandOver()
