@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QStyleHints>
 #include <QTextEdit>
 #include <functional>
@@ -133,6 +134,39 @@ std::unique_ptr<QMimeData> copyFormats(const QMimeData *data, const std::functio
             break;
     }
     return copy;
+}
+
+// A one-line box takes its edits back in runs: keys typed one after another are one undo, and
+// QLineEdit::insert joins the run before it and the one after. The box's own paste is a run of its
+// own. A move of the cursor is the one public step that ends a run: moved away and back, the box
+// is as it was (its selection too) and the next edit starts a run of its own. An empty box has
+// nowhere to move: its last run is taken back and put back around the move, the box quiet
+// meanwhile; not where a validator or mask could rewrite the text taken back (and so forget what
+// is to be put back).
+void endRun(QLineEdit *line)
+{
+    const QSignalBlocker quiet(line);
+    bool undone = false;
+    if (line->text().isEmpty()) {
+        if (!line->isUndoAvailable() || line->validator() || !line->inputMask().isEmpty())
+            return;
+        line->undo();
+        undone = true;
+    }
+    if (!line->text().isEmpty()) {
+        const int cursor = line->cursorPosition();
+        const int start = line->selectionStart();
+        const int length = line->selectionLength();
+        line->setCursorPosition(cursor > 0 ? cursor - 1 : cursor + 1);
+        if (start < 0)
+            line->setCursorPosition(cursor);
+        else if (cursor == start)
+            line->setSelection(start + length, -length);
+        else
+            line->setSelection(start, length);
+    }
+    if (undone)
+        line->redo();
 }
 
 // Hands the box our copy as its own paste step would, at its cursor.
@@ -525,7 +559,9 @@ bool pasteInto(QWidget *box, QClipboard::Mode mode)
         const QString text = textOf(mode);
         if (text.isEmpty())
             return false;
+        endRun(line);
         line->insert(text);
+        endRun(line);
         return true;
     }
     const std::unique_ptr<QMimeData> copy = copyOf(clipboard->mimeData(mode), takesPictures(box));

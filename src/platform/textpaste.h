@@ -28,7 +28,8 @@ void guardPastes();
 std::unique_ptr<QMimeData> copyOf(const QMimeData *data, bool pictures);
 
 // Pastes the clipboard (or the selection) into an editable QTextEdit, QPlainTextEdit or one-line
-// box from a copy, at its cursor, as the box pastes; false when there was nothing to hand it.
+// box from a copy, at its cursor, as the box pastes (in a one-line box one undo of its own, as its
+// own paste); false when there was nothing to hand it.
 bool pasteInto(QWidget *box, QClipboard::Mode mode);
 
 // The plain text of the clipboard (or the selection), its owner asked once; empty when it has

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QString>
 #include <memory>
 
@@ -24,7 +26,31 @@ inline std::unique_ptr<QWidget> makeBox(const QString &kind)
         combo->setEditable(true);
         return combo;
     }
+    if (kind == QLatin1String("QSpinBox")) {
+        auto spin = std::make_unique<QSpinBox>();
+        spin->setRange(0, 99999);
+        return spin;
+    }
+    if (kind == QLatin1String("QDateEdit")) {   // as the station's date boxes
+        auto date = std::make_unique<QDateEdit>(QDate(2000, 1, 1));
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(QStringLiteral("yyyy/M/d"));
+        return date;
+    }
     return std::make_unique<RichTextBox>();
+}
+
+// The line a one-line box types into: a line edit, an editable combo's or a spin box's; none for
+// a multi-line box.
+inline QLineEdit *lineOf(QWidget *box)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        return line;
+    if (auto *combo = qobject_cast<QComboBox *>(box))
+        return combo->lineEdit();
+    if (qobject_cast<QAbstractSpinBox *>(box))
+        return box->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+    return nullptr;
 }
 
 inline QString boxText(QWidget *box)
@@ -35,9 +61,7 @@ inline QString boxText(QWidget *box)
         return t->toPlainText();
     if (auto *p = qobject_cast<QPlainTextEdit *>(box))
         return p->toPlainText();
-    if (auto *combo = qobject_cast<QComboBox *>(box))
-        return combo->lineEdit()->text();
-    return static_cast<QLineEdit *>(box)->text();
+    return lineOf(box)->text();
 }
 
 // A multi-line box's mouse and drops arrive at its viewport, an editable combo's at its line.
@@ -53,7 +77,7 @@ inline QWidget *viewportOf(QWidget *box)
 // Sets the box's text and selects `length` characters from `start`.
 inline void setTextSelected(QWidget *box, const QString &text, int start, int length)
 {
-    if (auto *line = qobject_cast<QLineEdit *>(viewportOf(box))) {
+    if (QLineEdit *line = lineOf(box)) {
         line->setText(text);
         line->setSelection(start, length);
         return;
@@ -75,7 +99,7 @@ inline void setTextSelected(QWidget *box, const QString &text, int start, int le
 // Takes the box's last edit back, as its own undo.
 inline void undoIn(QWidget *box)
 {
-    if (auto *line = qobject_cast<QLineEdit *>(viewportOf(box)))
+    if (QLineEdit *line = lineOf(box))
         line->undo();
     else if (auto *t = qobject_cast<QTextEdit *>(box))
         t->undo();
@@ -86,14 +110,14 @@ inline void undoIn(QWidget *box)
 // The selected text and the cursor's place.
 inline QString selectedText(QWidget *box)
 {
-    if (auto *line = qobject_cast<QLineEdit *>(viewportOf(box)))
+    if (QLineEdit *line = lineOf(box))
         return line->selectedText();
     auto *t = qobject_cast<QTextEdit *>(box);
     return t ? t->textCursor().selectedText() : static_cast<QPlainTextEdit *>(box)->textCursor().selectedText();
 }
 inline int cursorAt(QWidget *box)
 {
-    if (auto *line = qobject_cast<QLineEdit *>(viewportOf(box)))
+    if (QLineEdit *line = lineOf(box))
         return line->cursorPosition();
     auto *t = qobject_cast<QTextEdit *>(box);
     return t ? t->textCursor().position() : static_cast<QPlainTextEdit *>(box)->textCursor().position();
@@ -103,7 +127,7 @@ inline int cursorAt(QWidget *box)
 // the widget its mouse arrives at.
 inline QPoint pointBefore(QWidget *box, int pos)
 {
-    if (auto *line = qobject_cast<QLineEdit *>(viewportOf(box))) {
+    if (QLineEdit *line = lineOf(box)) {
         const int keep = line->cursorPosition();
         line->setCursorPosition(pos);
         const QRect r = line->inputMethodQuery(Qt::ImCursorRectangle).toRect();

@@ -13,6 +13,8 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTextDocument>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -91,6 +93,86 @@ QStringList shownItems(const QMenu *menu)
     return items;
 }
 
+// Data of an owner that answers its first format with nothing after `waitMs` (past the time Qt
+// gives an owner: it never answered), and each other at once with text.
+class StalledData : public QMimeData {
+public:
+    StalledData(const QStringList &offered, int waitMs) : m_offered(offered), m_waitMs(waitMs) {}
+    QStringList formats() const override { return m_offered; }
+    mutable QStringList asked;
+
+protected:
+    QVariant retrieveData(const QString &format, QMetaType) const override
+    {
+        asked << format;
+        if (format != m_offered.constFirst())
+            return QStringLiteral("贴入").toUtf8();
+        QThread::msleep(m_waitMs);
+        return QByteArray();
+    }
+
+private:
+    QStringList m_offered;
+    int m_waitMs;
+};
+
+// Reads the menu open now and, when `item` names one of its items as shown, chooses that item
+// as the operator does (the menu closes and the item acts); else closes it.
+QStringList readAndChoose(const QString &item)
+{
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+        return {};
+    const QStringList shown = shownItems(menu);
+    for (QAction *a : menu->actions())
+        if (!item.isEmpty() && a->text().section(QLatin1Char('\t'), 0, 0) == item && a->isEnabled()) {
+            menu->setActiveAction(a);
+            QTest::keyClick(menu, Qt::Key_Return);
+            return shown;
+        }
+    menu->close();
+    return shown;
+}
+
+const QPoint kMenuAt(4, 4);
+
+// The station's right-click menu of the box (the guard's), read and an item chosen.
+QStringList ourMenu(QWidget *box, const QString &item = {})
+{
+    QWidget *target = viewportOf(box);
+    QContextMenuEvent ask(QContextMenuEvent::Mouse, kMenuAt, target->mapToGlobal(kMenuAt));
+    QApplication::sendEvent(target, &ask);
+    return readAndChoose(item);
+}
+
+// Qt's own right-click menu of the box, handed the event straight (no filter sees it), read
+// and an item chosen. A spin box's runs a loop of its own.
+QStringList qtMenu(QWidget *box, const QString &item = {})
+{
+    QWidget *target = qobject_cast<QLineEdit *>(box) ? box : qobject_cast<QComboBox *>(box) ? box : viewportOf(box);
+    QStringList shown;
+    bool read = false;
+    QObject during;
+    QTimer::singleShot(0, &during, [&] {
+        read = true;
+        shown = readAndChoose(item);
+    });
+    QContextMenuEvent ask(QContextMenuEvent::Mouse, kMenuAt, target->mapToGlobal(kMenuAt));
+    static_cast<QObject *>(target)->event(&ask);
+    if (!read)
+        shown = readAndChoose(item);
+    return shown;
+}
+
+// A key handed straight to the box, as Qt's own box takes it (no filter sees it).
+void qtKey(QWidget *box, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    static_cast<QObject *>(box)->event(&press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    static_cast<QObject *>(box)->event(&release);
+}
+
 } // namespace
 
 class TestTextPaste : public QObject {
@@ -165,6 +247,292 @@ private Q_SLOTS:
         QCOMPARE(shownItems(ours), shownItems(theirs.get()));
         QVERIFY(shownItems(ours).join(QLatin1Char(' ')).contains(QStringLiteral("粘贴")));
         ours->close();
+    }
+
+    // Undo after a paste in a one-line box, the paste by each route: as the box's own paste, one
+    // undo takes back the paste and only the paste, whatever its length (one longer than the box
+    // takes too), one redo puts it back, and the keys typed after it are a run of their own.
+    void undoAfterPaste_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<int>("maxLength");   // 0: the box's own
+        QTest::addColumn<bool>("emptied");    // what was typed deleted before the paste
+        const QString longText(32 * 1024, QLatin1Char('U'));
+        for (const char *kind : {"QLineEdit", "QComboBox", "QSpinBox"})
+            for (const char *route : {"Ctrl+V", "Shift+Insert", "menu"}) {
+                const QString row = QStringLiteral("%1, %2, ").arg(QLatin1String(kind), QLatin1String(route));
+                const bool spin = qstrcmp(kind, "QSpinBox") == 0;
+                QTest::newRow(qPrintable(row + QStringLiteral("short"))) << kind << route << (spin ? "34" : "UU") << 0 << false;
+                if (spin)
+                    continue;
+                QTest::newRow(qPrintable(row + QStringLiteral("short, into the box emptied")))
+                    << kind << route << "UU" << 0 << true;
+                QTest::newRow(qPrintable(row + QStringLiteral("32 KB"))) << kind << route << longText << 0 << false;
+                QTest::newRow(qPrintable(row + QStringLiteral("32 KB into 40"))) << kind << route << longText << 40 << false;
+            }
+    }
+    void undoAfterPaste()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, route);
+        QFETCH(QString, clip);
+        QFETCH(int, maxLength);
+        QFETCH(bool, emptied);
+        QVERIFY(loadQtTranslations());
+        auto box = makeBox(kind);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QLineEdit *line = lineOf(box.get());
+        if (maxLength > 0)
+            line->setMaxLength(maxLength);
+        const bool spin = kind == QLatin1String("QSpinBox");
+        if (spin)
+            static_cast<QSpinBox *>(box.get())->selectAll();
+        const QString typed = spin ? QStringLiteral("12") : QStringLiteral("ABC");
+        QTest::keyClicks(box.get(), typed);
+        QCOMPARE(boxText(box.get()), typed);
+        if (emptied) {
+            line->selectAll();
+            QTest::keyClick(box.get(), Qt::Key_Delete);
+        }
+        const QString before = emptied ? QString() : typed;
+        QApplication::clipboard()->setText(clip);
+        const QString pasted = (before + clip).left(line->maxLength());
+        const bool menu = route == QLatin1String("menu");
+        if (menu)
+            ourMenu(box.get(), QCoreApplication::translate("QLineEdit", "&Paste"));
+        else if (route == QLatin1String("Ctrl+V"))
+            QTest::keyClick(box.get(), Qt::Key_V, Qt::ControlModifier);
+        else
+            QTest::keyClick(box.get(), Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(boxText(box.get()), pasted);
+        // Taken back and put back by the keys, or by the menu when the paste came from it.
+        const auto undo = [&] {
+            if (menu)
+                ourMenu(box.get(), QCoreApplication::translate("QLineEdit", "&Undo"));
+            else
+                QTest::keySequence(box.get(), QKeySequence::Undo);
+        };
+        const auto redo = [&] {
+            if (menu)
+                ourMenu(box.get(), QCoreApplication::translate("QLineEdit", "&Redo"));
+            else
+                QTest::keySequence(box.get(), QKeySequence::Redo);
+        };
+        undo();
+        QCOMPARE(boxText(box.get()), before);
+        redo();
+        QCOMPARE(boxText(box.get()), pasted);
+        if (pasted.size() < line->maxLength()) {
+            QTest::keyClick(box.get(), Qt::Key_5);
+            undo();
+            QCOMPARE(boxText(box.get()), pasted);
+        }
+        undo();
+        QCOMPARE(boxText(box.get()), before);
+        if (emptied) {   // the deletion is an undo of its own
+            undo();
+            QCOMPARE(boxText(box.get()), typed);
+        }
+    }
+
+    // A one-line box's right-click menu, the spin and date boxes' too, after a paste, an undo and a
+    // redo: its items are on exactly where Qt's own menu of the same box in the same state has
+    // them, and each item that is on does to the box (and the clipboard) what Qt's does. Qt's box
+    // is the same box pasted into by its own paste.
+    void menuAsQts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("state");
+        for (const char *kind : {"QLineEdit", "QComboBox", "QSpinBox", "QDateEdit"})
+            for (const char *state : {"as made", "all selected", "at the top", "typed", "typed, undone", "pasted",
+                                      "pasted, undone", "pasted, undone, redone"}) {
+                const bool spin = qstrcmp(kind, "QSpinBox") == 0 || qstrcmp(kind, "QDateEdit") == 0;
+                if (qstrcmp(state, "at the top") == 0 && !spin)
+                    continue;
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(kind), QLatin1String(state))))
+                    << QString::fromLatin1(kind) << QString::fromLatin1(state);
+            }
+    }
+    void menuAsQts()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, state);
+        QVERIFY(loadQtTranslations());
+        const bool date = kind == QLatin1String("QDateEdit");
+        const QString clip = date ? QStringLiteral("2024/5/6") : QStringLiteral("34");
+        // The box in the state; `ours`: pasted into through the guard, else by Qt's own paste.
+        const auto make = [&](bool ours) {
+            auto box = makeBox(kind);
+            box->resize(200, 30);
+            box->show();
+            box->activateWindow();
+            box->setFocus();
+            if (!QTest::qWaitForWindowExposed(box.get()))
+                return box;
+            QLineEdit *line = lineOf(box.get());
+            auto *spin = qobject_cast<QAbstractSpinBox *>(box.get());
+            if (auto *numbers = qobject_cast<QSpinBox *>(box.get()))
+                numbers->setValue(12);
+            else if (!spin)
+                line->setText(QStringLiteral("12"));
+            line->end(false);
+            if (state == QLatin1String("all selected"))
+                spin ? spin->selectAll() : line->selectAll();
+            if (state == QLatin1String("at the top")) {
+                if (auto *numbers = qobject_cast<QSpinBox *>(box.get()))
+                    numbers->setValue(numbers->maximum());
+                else
+                    static_cast<QDateEdit *>(box.get())->setDate(static_cast<QDateEdit *>(box.get())->maximumDate());
+            }
+            // Typed before a paste too: the paste is not joined to it.
+            if (state.startsWith(QLatin1String("typed")) || (state.startsWith(QLatin1String("pasted")) && !date))
+                QTest::keyClick(box.get(), Qt::Key_5);
+            if (state.startsWith(QLatin1String("pasted"))) {
+                if (date)
+                    spin->selectAll();
+                QApplication::clipboard()->setText(clip);
+                if (ours)
+                    QTest::keyClick(box.get(), Qt::Key_V, Qt::ControlModifier);
+                else
+                    qtKey(box.get(), Qt::Key_V, Qt::ControlModifier);
+            }
+            if (state.contains(QLatin1String("undone")))
+                QTest::keySequence(box.get(), QKeySequence::Undo);
+            if (state.contains(QLatin1String("redone")))
+                QTest::keySequence(box.get(), QKeySequence::Redo);
+            QApplication::clipboard()->setText(QStringLiteral("7"));
+            return box;
+        };
+        // The menu of the box in the state, read, and the item named chosen: the items as shown, then
+        // the box's text, its selection and the clipboard's text after. One box at a time: a box
+        // that loses the keyboard to another reads its text again.
+        const auto run = [&](bool ours, const QString &item) {
+            auto box = make(ours);
+            QStringList seen = ours ? ourMenu(box.get(), item) : qtMenu(box.get(), item);
+            QCoreApplication::processEvents();   // as the operator sees the box after
+            return seen << boxText(box.get()) << selectedText(box.get()) << QApplication::clipboard()->text();
+        };
+        const QStringList qts = run(false, {});
+        QCOMPARE(run(true, {}), qts);
+        const QStringList qtItems = qts.mid(0, qts.size() - 3);
+        QVERIFY(!qtItems.isEmpty());
+        for (const QString &shown : qtItems) {
+            if (!shown.contains(QLatin1String(" on")))
+                continue;
+            const QString item = shown.left(shown.lastIndexOf(QLatin1String(" on"))).section(QLatin1Char('\t'), 0, 0);
+            const QStringList theirs = run(false, item);
+            const QStringList ours = run(true, item);
+            QVERIFY2(ours == theirs, qPrintable(item + QStringLiteral(": ours ") + ours.mid(qtItems.size()).join(QLatin1Char('|'))
+                                                + QStringLiteral(", Qt's ") + theirs.mid(qtItems.size()).join(QLatin1Char('|'))));
+        }
+    }
+
+    // A box the operator cannot write in takes no paste by any key, and its menu takes nothing out
+    // of it; a multi-line one lets the paste keys go on to the window around it, as it does. The
+    // same box the operator can write in takes both pastes, and its menu's 删除 deletes.
+    void readOnlyBox_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("readOnly");
+        for (const char *kind : {"QLineEdit", "QComboBox", "QSpinBox", "QTextEdit", "QPlainTextEdit", "RichTextBox"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, read-only").arg(QLatin1String(kind)))) << kind << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, editable").arg(QLatin1String(kind)))) << kind << false;
+        }
+    }
+    void readOnlyBox()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, readOnly);
+        QVERIFY(loadQtTranslations());
+        struct Window : QWidget {
+            QStringList keys;
+            void keyPressEvent(QKeyEvent *key) override
+            {
+                if (key->key() != Qt::Key_Control && key->key() != Qt::Key_Shift)
+                    keys << QKeySequence(key->keyCombination()).toString();
+            }
+        } window;
+        std::unique_ptr<QWidget> made = makeBox(kind);
+        QWidget *box = made.release();
+        box->setParent(&window);
+        box->resize(200, 80);
+        window.resize(220, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *spin = qobject_cast<QSpinBox *>(box);
+        const QString text = spin ? QStringLiteral("1234") : QStringLiteral("abcd");
+        const auto fill = [&] {
+            if (spin) {
+                spin->setRange(0, 9999999);
+                spin->setValue(1234);
+                lineOf(box)->setSelection(1, 2);
+            } else {
+                setTextSelected(box, text, 1, 2);
+            }
+        };
+        fill();
+        if (spin)
+            spin->setReadOnly(readOnly);
+        else if (QLineEdit *line = lineOf(box))
+            line->setReadOnly(readOnly);
+        else if (auto *t = qobject_cast<QTextEdit *>(box))
+            t->setReadOnly(readOnly);
+        else
+            static_cast<QPlainTextEdit *>(box)->setReadOnly(readOnly);
+        QApplication::clipboard()->setText(QStringLiteral("56"));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+        const QString pasted = spin ? QStringLiteral("156564") : QStringLiteral("a5656d");
+        QCOMPARE(boxText(box), readOnly ? text : pasted);
+        const bool multiLine = !lineOf(box);
+        const QStringList goneOn{QStringLiteral("Ctrl+V"), QStringLiteral("Shift+Ins")};
+        QCOMPARE(window.keys, readOnly && multiLine ? goneOn : QStringList());
+        if (spin)
+            return;   // a read-only one's menu is Qt's own, which runs a loop of its own
+        fill();
+        ourMenu(box, QCoreApplication::translate(multiLine ? "QWidgetTextControl" : "QLineEdit", "Delete"));
+        QCOMPARE(boxText(box), readOnly ? text : QStringLiteral("ad"));
+        if (!readOnly)
+            return;
+        // Every item that is on, chosen one after another.
+        fill();
+        const QStringList items = ourMenu(box);
+        QVERIFY(!items.isEmpty());
+        for (const QString &shown : items)
+            if (shown.contains(QLatin1String(" on")))
+                ourMenu(box, shown.left(shown.lastIndexOf(QLatin1String(" on"))).section(QLatin1Char('\t'), 0, 0));
+        QCOMPARE(boxText(box), text);
+    }
+
+    // An owner that let a request for data time out is not asked for another format: the
+    // operator waits once, and the box keeps what it held. One that answers with nothing at once
+    // is asked the next, and its text pasted.
+    void timedOutOwnerAskedOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("stalls");
+        for (const char *kind : {"QLineEdit", "QPlainTextEdit"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, timed out").arg(QLatin1String(kind)))) << kind << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, nothing at once").arg(QLatin1String(kind)))) << kind << false;
+        }
+    }
+    void timedOutOwnerAskedOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, stalls);
+        auto box = makeBox(kind);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QTest::keyClicks(box.get(), QStringLiteral("ab"));
+        const QStringList offered{QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")};
+        auto *data = new StalledData(offered, stalls ? 1100 : 0);
+        QApplication::clipboard()->setMimeData(data);
+        QTest::keyClick(box.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(data->asked, stalls ? offered.mid(0, 1) : offered);
+        QCOMPARE(boxText(box.get()), stalls ? QStringLiteral("ab") : QStringLiteral("ab贴入"));
     }
 
     void canHandOver()

@@ -195,6 +195,9 @@ class TestXPaste : public QObject {
 private:
     QTemporaryDir m_dir;
     QString m_picture;
+    QString m_long;   // 32 KB of text, longer than a one-line box takes
+
+    static QString longText() { return QString(32 * 1024, QLatin1Char('x')); }
     std::unique_ptr<QProcess> m_owner;
     std::unique_ptr<QSignalSpy> m_ownerChanges;
 
@@ -268,6 +271,9 @@ private Q_SLOTS:
         QImage picture(8, 8, QImage::Format_RGB32);
         picture.fill(Qt::red);
         QVERIFY(picture.save(m_picture));
+        m_long = m_dir.filePath(QStringLiteral("long.txt"));
+        QFile text(m_long);
+        QVERIFY(text.open(QIODevice::WriteOnly) && text.write(longText().toUtf8()) == longText().size());
     }
     void cleanup() { stopOwner(); }
 
@@ -278,22 +284,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("owner");
         QTest::addColumn<QString>("pasted");   // the box's text after "ab" and the paste
         QTest::addColumn<bool>("bold");        // the pasted text is bold
-        const char *owners[] = {"serve", "rich", "exit1", "refuse", "hang", "empty", "exitdata", "picture", "leaves"};
+        const char *owners[] = {"serve", "rich", "exit1", "refuse", "hang", "empty", "exitdata", "picture", "leaves", "long"};
         for (const QString &k : kinds()) {
             const QByteArray kindName = k.toLatin1();
             const char *kind = kindName.constData();
-            for (const char *route : {"Ctrl+V", "Shift+Insert", "Ctrl+Shift+Insert", "middle click", "menu"}) {
+            for (const char *route :
+                 {"Ctrl+V", "Shift+Insert", "Ctrl+Shift+Insert", "keypad Ctrl+Shift+Insert", "middle click", "menu"}) {
                 if (k == QLatin1String("QComboBox") && qstrcmp(route, "menu") == 0)
                     continue;   // an editable combo has no text menu
                 for (const char *owner : owners) {
                     const QString o = QLatin1String(owner);
                     if (o == QLatin1String("leaves") && qstrcmp(route, "menu") != 0)
                         continue;   // leaves while the menu is open
+                    if (qstrcmp(route, "keypad Ctrl+Shift+Insert") == 0 && o != QLatin1String("serve"))
+                        continue;   // the same paste as Ctrl+Shift+Insert
                     QString pasted = QStringLiteral("ab");
                     if (o == QLatin1String("serve"))
                         pasted += QStringLiteral("贴入");
                     else if (o == QLatin1String("rich"))
                         pasted += QStringLiteral("粗");
+                    else if (o == QLatin1String("long"))   // what a one-line box takes of it
+                        pasted = (pasted + longText()).left(k == QLatin1String("QLineEdit") || k == QLatin1String("QComboBox")
+                                                                ? QLineEdit().maxLength()
+                                                                : int(pasted.size() + longText().size()));
                     const bool bold = o == QLatin1String("rich") && qstrcmp(kind, "QTextEdit") == 0;
                     QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3").arg(QLatin1String(kind), QLatin1String(route), o)))
                         << QString::fromLatin1(kind) << QString::fromLatin1(route) << o << pasted << bold;
@@ -317,7 +330,7 @@ private Q_SLOTS:
         QCOMPARE(boxText(box.get()), QStringLiteral("ab"));
         QCOMPARE(cursorAt(box.get()), 2);
 
-        const bool selection = route == QLatin1String("Ctrl+Shift+Insert") || route == QLatin1String("middle click");
+        const bool selection = route.endsWith(QLatin1String("Ctrl+Shift+Insert")) || route == QLatin1String("middle click");
         QStringList offers{QStringLiteral("UTF8_STRING=贴入")};
         QString mode = owner;
         if (owner == QLatin1String("rich")) {
@@ -327,6 +340,9 @@ private Q_SLOTS:
             offers = QStringList{QStringLiteral("image/png=@") + m_picture};
             mode = QStringLiteral("serve");
         } else if (owner == QLatin1String("leaves")) {
+            mode = QStringLiteral("serve");
+        } else if (owner == QLatin1String("long")) {
+            offers = QStringList{QStringLiteral("UTF8_STRING=@") + m_long};
             mode = QStringLiteral("serve");
         }
         QVERIFY(startOwner(selection ? QClipboard::Selection : QClipboard::Clipboard, mode, offers));
@@ -341,6 +357,10 @@ private Q_SLOTS:
             QTest::keyClick(box.get(), Qt::Key_Insert, Qt::ShiftModifier);
         } else if (route == QLatin1String("Ctrl+Shift+Insert")) {
             QTest::keyClick(box.get(), Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
+        } else if (route == QLatin1String("keypad Ctrl+Shift+Insert")) {
+            // The clipboard holds other text: the keypad's key pastes the selection all the same.
+            QGuiApplication::clipboard()->setText(QStringLiteral("剪贴"));
+            QTest::keyClick(box.get(), Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier);
         } else if (route == QLatin1String("middle click")) {
             QTest::mouseClick(viewportOf(box.get()), Qt::MiddleButton, {}, end);
         } else {
@@ -376,6 +396,13 @@ private Q_SLOTS:
             QTextCursor at(rich->document());
             at.setPosition(3);
             QCOMPARE(at.charFormat().fontWeight() >= QFont::Bold, bold);
+        }
+        // One undo takes back the paste and only the paste, one redo puts it back.
+        if (pasted.size() > 2) {
+            QTest::keySequence(box.get(), QKeySequence::Undo);
+            QCOMPARE(boxText(box.get()), QStringLiteral("ab"));
+            QTest::keySequence(box.get(), QKeySequence::Redo);
+            QCOMPARE(boxText(box.get()), pasted);
         }
     }
 
