@@ -1,0 +1,138 @@
+// The keyboard where the station puts it, seen from the box the operator was in: 新建 and F6
+// on an examination that is new already give it back to that box, on the current page; a
+// stored examination opened from 病历速查 over the live video takes it into its page; and the
+// live video shown and hidden over the page gives it back to the box the operator left, with
+// no pick list opened and the page where the operator left it.
+#include "cases/w_kuaisu.h"
+#include "common/openstored.h"
+#include "common/stationfixture.h"
+#include "frame/input/stationinput.h"
+#include "frame/mainwindow/dockhost.h"
+#include "frame/mainwindow/w_mdi.h"
+#include "frame/tabbar/w_pkvkey.h"
+#include "model/examdocument.h"
+#include "model/reportinfront.h"
+#include "platform/dialogs.h"
+#include "platform/rtf/richtextbox.h"
+#include "records/w_fieldwrite.h"
+#include "report/editor.h"
+#include "report/pageview.h"
+#include "report/pickaids.h"
+#include "report/reportdocs.h"
+#include "report/w_rpt.h"
+#include "widgets/clicklabel.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+namespace {
+void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(3, 3)); }
+
+QString textOf(QWidget *w)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    if (auto *b = qobject_cast<RichTextBox *>(w))
+        return b->toPlainText();
+    return QStringLiteral("<no box>");
+}
+
+QString nameOf(QWidget *w)
+{
+    return w ? QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName() : QStringLiteral("nothing");
+}
+} // namespace
+
+class TestStationMoves : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StationFixture> st;
+    W_MDI *mdi = nullptr;
+    w_pkvkey *bar = nullptr;
+    QString stored;     // a stored examination, 张三丰
+
+    // What is typed now lands in box, and in no other box of either page.
+    static void typedLandsIn(QWidget *box)
+    {
+        QCOMPARE(nameOf(QApplication::focusWidget()), nameOf(box));
+        const QString before = textOf(box);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("KB"));
+        QVERIFY2(textOf(box).contains(QStringLiteral("KB")) && textOf(box) != before, qPrintable(textOf(box)));
+    }
+
+    // The operator clicks a body of the page in front, one that is not its first box.
+    static QWidget *operatorInABody()
+    {
+        w_rpt *r = activeReport();
+        for (RichTextBox *b : r->bodies()) {
+            if (b->isVisible() && r->editor()->tabStops().indexOf(b) > 0) {
+                QTest::mouseClick(b->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+                return QApplication::focusWidget() == b ? b : nullptr;
+            }
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(startReportStation(st, mdi, bar));
+        mdi->setCaptureVisible(false);
+        const QStringList ids = storeExaminations(mdi, {QStringLiteral("张三丰")});
+        QCOMPARE(ids.size(), 1);
+        stored = ids[0];
+        DialogSeam::reset();
+    }
+    void cleanup()
+    {
+        unloadStation();
+        reportdocs::docHooks() = reportdocs::DocHooks();
+        st.reset();
+    }
+
+    // The current examination new and unchanged: 新建 and F6 only say so, and the operator goes
+    // on in the body of the current page he was writing in; from the opened page the current
+    // one comes in front with it. Changed, the answer 否 starts a new examination: its first box.
+    void alreadyNewGivesTheBoxBack_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<bool>("fromOpened");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("F6") << true << false << false;
+        QTest::newRow("新建") << false << false << false;
+        QTest::newRow("F6 from the opened page") << true << true << false;
+        QTest::newRow("F6 after a change, 否") << true << false << true;
+    }
+    void alreadyNewGivesTheBoxBack()
+    {
+        QFETCH(bool, byKey);
+        QFETCH(bool, fromOpened);
+        QFETCH(bool, changed);
+        w_rpt *cur = activeReport();
+        QWidget *body = operatorInABody();
+        QVERIFY(body);
+        if (changed)
+            w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("李四"));
+        if (fromOpened) {
+            QVERIFY(reportdocs::openStoredExam(storedExamRow(stored)));
+            QVERIFY(operatorInABody());
+        }
+        DialogSeam::queueAnswer(changed ? ID_NO : ID_OK);
+        if (byKey)
+            StationInput::instance()->keyPressed(QStringLiteral("F6"), false);
+        else
+            bar->pkv_new->click();
+        QCOMPARE(DialogSeam::messages().size(), 1);
+        QVERIFY2(DialogSeam::messages().first().contains(changed ? QStringLiteral("是否保存") : QStringLiteral("不需要重复新建")),
+                 qPrintable(DialogSeam::messages().first()));
+        QVERIFY(!reportInFront().opened());
+        QCOMPARE(activeReport(), cur);
+        QVERIFY(cur->isVisible());
+        typedLandsIn(changed ? cur->editor()->tabStops().first() : body);
+    }
+};
+
+QTEST_MAIN(TestStationMoves)
+#include "tst_stationmoves.moc"
