@@ -9,10 +9,13 @@
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
+#include "frame/startup/w_qidong.h"
 #include "frame/tabbar/w_pkvkey.h"
+#include "model/appstate.h"
 #include "model/examdocument.h"
 #include "model/reportinfront.h"
 #include "platform/dialogs.h"
+#include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
 #include "records/w_fieldwrite.h"
 #include "report/editor.h"
@@ -21,6 +24,7 @@
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
 #include "widgets/clicklabel.h"
+#include "widgets/stationwindows.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -75,15 +79,30 @@ class TestStationMoves : public QObject {
         return nullptr;
     }
 
+    // The station just started made ready for report tests, the report page in front, and
+    // (store) one examination stored; false when something is missing.
+    bool startedForReports(bool store = true)
+    {
+        mdi = W_MDI::existing();
+        bar = w_pkvkey::existing();
+        if (!mdi || !bar)
+            return false;
+        appState().g_right_modify_report = true;
+        mdi->show();
+        if (!QTest::qWaitForWindowActive(mdi))
+            return false;
+        mdi->setCaptureVisible(false);
+        const QStringList ids = store ? storeExaminations(mdi, {QStringLiteral("张三丰")}) : QStringList{stored};
+        stored = ids.value(0);
+        DialogSeam::reset();
+        return ids.size() == 1;
+    }
+
 private Q_SLOTS:
     void init()
     {
         QVERIFY(startReportStation(st, mdi, bar));
-        mdi->setCaptureVisible(false);
-        const QStringList ids = storeExaminations(mdi, {QStringLiteral("张三丰")});
-        QCOMPARE(ids.size(), 1);
-        stored = ids[0];
-        DialogSeam::reset();
+        QVERIFY(startedForReports());
     }
     void cleanup()
     {
@@ -131,6 +150,52 @@ private Q_SLOTS:
         QCOMPARE(activeReport(), cur);
         QVERIFY(cur->isVisible());
         typedLandsIn(changed ? cur->editor()->tabStops().first() : body);
+    }
+
+    // 病历速查 opens a stored examination by the name typed into it and Enter: its page comes in
+    // front, over the live video, over the current page and on a station without live video,
+    // and takes the keyboard from the pane.
+    void quickSearchOpensIntoItsPage_data()
+    {
+        QTest::addColumn<QString>("front");
+        QTest::newRow("over the live video") << QStringLiteral("video");
+        QTest::newRow("over the current page") << QStringLiteral("page");
+        QTest::newRow("no live video on the station") << QStringLiteral("none");
+    }
+    void quickSearchOpensIntoItsPage()
+    {
+        QFETCH(QString, front);
+        if (front == QLatin1String("none")) {
+            // Started again with a capture back-end the station does not know: no capture window.
+            QVERIFY(ini_write(QStringLiteral("视频接口类型"), QStringLiteral("value"), QStringLiteral("usb"), st->setIni()));
+            unloadStation();
+            QVERIFY((new w_qidong)->Form_Load());
+            QVERIFY(startedForReports(false));
+            QVERIFY(!stationWindows().g_capture_window);
+        }
+        QVERIFY(operatorInABody());
+        if (front == QLatin1String("video")) {
+            click(bar->imtab[0]);
+            QVERIFY(mdi->captureVisible());
+        }
+        mdi->dock->showPanel(QStringLiteral("w_kuaisu"));
+        w_kuaisu *pane = w_kuaisu::instance();
+        pane->cb_name->setCurrentText(QStringLiteral("姓名"));
+        click(pane->txt_value);
+        pane->txt_value->setText(QStringLiteral("张三丰"));   // as an input method gives it
+        QTest::keyClick(pane->txt_value, Qt::Key_Return);
+        QTRY_VERIFY(reportInFront().opened());
+        QCOMPARE(DialogSeam::messages(), QStringList());
+        QCOMPARE(openedDocument().id(), stored);
+        QVERIFY(!mdi->captureVisible());
+        w_rpt *opened = w_rpt::byTag(QStringLiteral("rpt_open"));
+        QVERIFY(opened && opened->isVisible() && activeReport() == opened);
+        QWidget *f = QApplication::focusWidget();
+        QVERIFY2(opened->editor()->tabStops().contains(f), qPrintable(nameOf(f)));
+        QVERIFY(opened->pageView()->areaInView().intersects(f->geometry()));
+        QVERIFY(!opened->aids()->shown());
+        typedLandsIn(f);
+        QCOMPARE(pane->txt_value->text(), QStringLiteral("张三丰"));
     }
 };
 
