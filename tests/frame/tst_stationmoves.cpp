@@ -60,9 +60,13 @@ class TestStationMoves : public QObject {
     // What is typed now lands in box, and in no other box of either page.
     static void typedLandsIn(QWidget *box)
     {
-        QCOMPARE(nameOf(QApplication::focusWidget()), nameOf(box));
+        QWidget *f = QApplication::focusWidget();
+        w_rpt *r = activeReport();
+        QVERIFY2(f == box, qPrintable(QStringLiteral("the keyboard is in %1 (Tab stop %2), not in %3 (Tab stop %4)")
+                                          .arg(nameOf(f)).arg(r->editor()->tabStops().indexOf(f))
+                                          .arg(nameOf(box)).arg(r->editor()->tabStops().indexOf(box))));
         const QString before = textOf(box);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("KB"));
+        QTest::keyClicks(f, QStringLiteral("KB"));
         QVERIFY2(textOf(box).contains(QStringLiteral("KB")) && textOf(box) != before, qPrintable(textOf(box)));
     }
 
@@ -96,6 +100,21 @@ class TestStationMoves : public QObject {
         stored = ids.value(0);
         DialogSeam::reset();
         return ids.size() == 1;
+    }
+
+    // The operator at work in a box of the page in front whose pick list opens, the list then
+    // closed with Esc: that box, or null.
+    static QWidget *operatorInABoxWithAList()
+    {
+        w_rpt *r = activeReport();
+        for (QWidget *w : r->editor()->tabStops()) {
+            w->setFocus(Qt::TabFocusReason);
+            if (r->aids()->shown()) {
+                QTest::keyClick(w, Qt::Key_Escape);
+                return r->aids()->shown() ? nullptr : w;
+            }
+        }
+        return nullptr;
     }
 
 private Q_SLOTS:
@@ -196,6 +215,45 @@ private Q_SLOTS:
         QVERIFY(!opened->aids()->shown());
         typedLandsIn(f);
         QCOMPARE(pane->txt_value->text(), QStringLiteral("张三丰"));
+    }
+
+    // The live video shown over the page and taken away again by the page's tab: the keyboard is
+    // back in the box the operator left, its pick list closed, the page where he left it.
+    void videoAwayGivesTheBoxBack_data()
+    {
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("scrolled");
+        QTest::newRow("current page") << false << false;
+        QTest::newRow("current page scrolled down") << false << true;
+        QTest::newRow("opened page") << true << false;
+    }
+    void videoAwayGivesTheBoxBack()
+    {
+        QFETCH(bool, opened);
+        QFETCH(bool, scrolled);
+        if (opened)
+            QVERIFY(reportdocs::openStoredExam(storedExamRow(stored)));
+        w_rpt *front = activeReport();
+        if (scrolled) {
+            mdi->resize(900, 500);
+            QTRY_VERIFY(front->pageView()->areaInView().height() < front->pageWidget()->height());
+        }
+        QWidget *box = operatorInABoxWithAList();
+        QVERIFY(box);
+        if (scrolled) {
+            // The page scrolled a little under the box, the box still shown.
+            front->pageView()->showArea(QRect(0, box->y() - 10, 1, front->pageView()->areaInView().height() - 1));
+            QTRY_VERIFY(front->pageView()->areaInView().contains(box->geometry()));
+        }
+        const QRect view = front->pageView()->areaInView();
+        click(bar->imtab[0]);
+        QVERIFY(mdi->captureVisible());
+        click(bar->imtab[opened ? 2 : 1]);
+        QVERIFY(!mdi->captureVisible());
+        QCOMPARE(activeReport(), front);
+        QVERIFY(!front->aids()->shown());
+        QCOMPARE(front->pageView()->areaInView(), view);
+        typedLandsIn(box);
     }
 };
 
