@@ -200,6 +200,35 @@ private Q_SLOTS:
             QVERIFY2(messages.contains(QStringLiteral("标识号为 7 的检查上次中断的保存没有在那里完成")), qPrintable(messages));
     }
 
+    // Several folders refused at one start, two of them by one recovery (the held items' folders):
+    // one message names each of them once.
+    void everyRefusedFolderSaidOnce()
+    {
+        const QString station = appState().g_app_dir;
+        QTemporaryDir item8, item9, copies;
+        QVERIFY(item8.isValid() && item9.isValid() && copies.isValid());
+        QVERIFY(writeBytes(station + QStringLiteral("yucai/检查号=8"), "an item there"));
+        QVERIFY(writeBytes(station + QStringLiteral("yucai/检查号=9"), "an item there"));
+        QVERIFY(writeBytes(item8.filePath(QStringLiteral(".capture-AbCdEf")), "a capture into it cut short"));
+        QVERIFY(writeBytes(item9.filePath(QStringLiteral(".capture-AbCdEf")), "a capture into it cut short"));
+        QVERIFY(writeBytes(copies.filePath(QStringLiteral(".3.mdb.") + QString(32, QLatin1Char('a')) + QStringLiteral(".tmp")), "a cut-short copy"));
+        QVERIFY(QFile::link(item8.path(), station + QStringLiteral("yucai/检查号=8F")));
+        QVERIFY(QFile::link(item9.path(), station + QStringLiteral("yucai/检查号=9F")));
+        QDir(station + QStringLiteral("save365")).removeRecursively();
+        QVERIFY(QFile::link(copies.path(), station + QStringLiteral("save365")));
+        DialogSeam::reset();
+        QVERIFY((new w_qidong)->Form_Load());
+        QStringList notes;
+        for (const QString &m : DialogSeam::messages())
+            if (m.contains(QStringLiteral("它们不在工作站文件夹之内")))
+                notes << m;
+        QCOMPARE(notes.size(), 1);
+        for (const QString &folder : {QStringLiteral("yucai/检查号=8F"), QStringLiteral("yucai/检查号=9F"), QStringLiteral("save365")})
+            QVERIFY2(notes[0].count(QDir::toNativeSeparators(station + folder)) == 1, qPrintable(folder + QLatin1Char('\n') + notes[0]));
+        QVERIFY(QFile::exists(item8.filePath(QStringLiteral(".capture-AbCdEf"))));
+        QVERIFY(QFile::exists(item9.filePath(QStringLiteral(".capture-AbCdEf"))));
+    }
+
     // The examination on screen whose folder, or month folder, a link takes out of the station
     // folder: the start stops before any recovery, saying the folder, and nothing there changes.
     void examinationFolderOutsideStopsTheStart_data()

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void refusedTextsAndTakenNumbersAreSaid();
     void undatedFields_data();
     void undatedFields();
+    void saveDateKept_data();
+    void saveDateKept();
     void dateNumbering();
     void dateNumberingOfANameGbkCannotWrite_data();
     void dateNumberingOfANameGbkCannotWrite();
@@ -330,6 +332,34 @@ void TestExamRecord::undatedFields()
     QVERIFY(out.ok);
     QCOMPARE(out.refused, QStringList());
     QCOMPARE(stored(QStringLiteral("报告时间")), reportTime);
+}
+
+// 报告日期 no date, or blanks: an opened examination keeps the date its row holds, the current
+// one takes the time of the save, and that is the date said.
+void TestExamRecord::saveDateKept_data()
+{
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("said");
+    const QString d = QStringLiteral("报告日期");
+    QTest::newRow("opened, a word") << true << "MARKA1" << d + QStringLiteral("（“MARKA1”不是日期，仍为 2001/2/4 9:08:07）");
+    QTest::newRow("opened, blanks") << true << "  " << d + QStringLiteral("（不能为空，仍为 2001/2/4 9:08:07）");
+    QTest::newRow("current, a word") << false << "MARKA1" << d + QStringLiteral("（“MARKA1”不是日期，仍为 2015/3/4 10:20:30）");
+    QTest::newRow("current, blanks") << false << " " << d + QStringLiteral("（不能为空，仍为 2015/3/4 10:20:30）");
+}
+
+void TestExamRecord::saveDateKept()
+{
+    QFETCH(bool, opened);
+    QFETCH(QString, typed);
+    QFETCH(QString, said);
+    exec(QStringLiteral("insert into zhu (标识号, 报告日期) values (5, '2001-02-04 09:08:07')"));
+    RecordInput in = input({{QStringLiteral("报告日期"), typed}});
+    in.opened = opened;
+    QStringList notices;
+    for (const records::KeptDate &k : records::undatedFields(in))
+        notices << k.notice();
+    QCOMPARE(notices, QStringList{said});
 }
 
 void TestExamRecord::dateNumbering()
