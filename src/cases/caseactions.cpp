@@ -25,6 +25,12 @@ void tell(QString *error, const QString &text)
     qCWarning(lcCases) << text;
 }
 
+// The database's own reason for refusing a step of a deletion, read at once after it.
+QString deletionRefused(const QSqlDatabase &db)
+{
+    return QStringLiteral("数据库拒绝了删除（%1）").arg(db_refusal_text(db));
+}
+
 bool isNumber(const QVariant &v)
 {
     switch (v.metaType().id()) {
@@ -114,28 +120,33 @@ bool deleteRow(const QSqlDatabase &db, const QString &table, const QVector<Field
         same << jetsql::quoteIdent(f.name) + QStringLiteral(" IS ?");
     QSqlQuery step(db);
     if (!step.exec(QStringLiteral("SAVEPOINT es_delete_row"))) {
-        tell(error, QStringLiteral("数据库拒绝了删除（%1）").arg(step.lastError().text()));
+        tell(error, deletionRefused(db));
         return false;
     }
     QString why;
     {
         QSqlQuery q(db);
-        // One row, the first that holds every value: two rows alike are two examinations.
-        q.prepare(QStringLiteral("DELETE FROM %1 WHERE %3 = (SELECT %3 FROM %1 WHERE %2 LIMIT 1)")
-                      .arg(jetsql::quoteIdent(table), same.join(QStringLiteral(" AND ")), id));
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            why = QStringLiteral("数据库拒绝了删除（%1）").arg(q.lastError().text());
-        else if (q.numRowsAffected() == 0)
-            why = QStringLiteral("它已经不在表 %1 中了（可能已被另一个程序删除或改动）").arg(table);
-        else if (q.numRowsAffected() != 1)
-            why = QStringLiteral("删除会去掉表 %1 中的 %2 行而不是一行，已撤回").arg(table).arg(q.numRowsAffected());
+        // One row, the first that holds every value: two rows alike are two examinations. The
+        // database may refuse the statement before it runs (a trigger of another program naming
+        // what is not there): its reason is the one said.
+        if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %3 = (SELECT %3 FROM %1 WHERE %2 LIMIT 1)")
+                           .arg(jetsql::quoteIdent(table), same.join(QStringLiteral(" AND ")), id))) {
+            why = deletionRefused(db);
+        } else {
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            if (!q.exec())
+                why = deletionRefused(db);
+            else if (q.numRowsAffected() == 0)
+                why = QStringLiteral("它已经不在表 %1 中了（可能已被另一个程序删除或改动）").arg(table);
+            else if (q.numRowsAffected() != 1)
+                why = QStringLiteral("删除会去掉表 %1 中的 %2 行而不是一行，已撤回").arg(table).arg(q.numRowsAffected());
+        }
     }
     if (why.isEmpty() && step.exec(QStringLiteral("RELEASE es_delete_row")))
         return true;
     if (why.isEmpty())
-        why = QStringLiteral("数据库拒绝了删除（%1）").arg(step.lastError().text());
+        why = deletionRefused(db);
     step.exec(QStringLiteral("ROLLBACK TO es_delete_row"));
     step.exec(QStringLiteral("RELEASE es_delete_row"));
     tell(error, why);

@@ -909,6 +909,11 @@ QString db_no_row_id_text(const QString &table)
                           "这三个名字），本程序不写入它的任何一行").arg(table);
 }
 
+QString db_refusal_text(const QSqlDatabase &db)
+{
+    return lastSqliteError(handleOf(db));
+}
+
 QVector<FieldInfo> db_table_columns(const QString &table, const QSqlDatabase &db)
 {
     QVector<FieldInfo> out;

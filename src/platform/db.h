@@ -50,6 +50,10 @@ QVector<FieldInfo> db_table_columns(const QString &table, const QSqlDatabase &db
 QString db_row_id_name(const QString &table, const QSqlDatabase &db);
 // Why the rows of such a table cannot be written, as the operator is told it.
 QString db_no_row_id_text(const QString &table);
+// Why the database refused the last statement run on db, as the operator is told it: the
+// reason in Chinese where the station names one (read-only, in use, a full disk …), then
+// SQLite's own words. Read at once after the failure, before anything else runs on db.
+QString db_refusal_text(const QSqlDatabase &db);
 
 // Further connections (registered patients, another station's database).
 // readOnly: the file is never written through this connection (another station's database).

@@ -50,6 +50,12 @@ const char *levelName(QtMsgType type)
     return "?";
 }
 
+// The name of a day's file: station-2020-01-01.log.
+QString dayFileName(const QDate &day)
+{
+    return QStringLiteral("station-") + day.toString(Qt::ISODate) + QStringLiteral(".log");
+}
+
 // The file of today, opened anew when the day changes while the station runs.
 void openFor(State &s, const QDate &day)
 {
@@ -57,7 +63,7 @@ void openFor(State &s, const QDate &day)
         return;
     s.file.close();
     s.day = day;
-    s.file.setFileName(s.folder + QStringLiteral("station-") + day.toString(Qt::ISODate) + QStringLiteral(".log"));
+    s.file.setFileName(s.folder + dayFileName(day));
     s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
 }
 
@@ -94,12 +100,13 @@ bool start(const QString &stationFolder, int keepDays)
     folder += QStringLiteral("log/");
     if (!QDir().mkpath(folder))
         return false;
-    // Old days go: the log must not grow with the years a station runs.
+    // Old days go: the log must not grow with the years a station runs. Only a name this log
+    // writes, whole: a file another program or the operator named like one stays.
     const QDate oldest = stationToday().addDays(-keepDays);
     const QDir dir(folder);
     for (const QString &name : dir.entryList({QStringLiteral("station-*.log")}, QDir::Files)) {
         const QDate day = QDate::fromString(name.mid(8, 10), Qt::ISODate);
-        if (day.isValid() && day < oldest)
+        if (day.isValid() && day < oldest && name == dayFileName(day))
             QFile::remove(childPath(folder, name));
     }
     QMutexLocker guard(&s.lock);

@@ -44,6 +44,12 @@ std::function<bool(const QString &)> &commitFault()
     return f;
 }
 
+std::function<int(const QString &)> &writeErrno()
+{
+    static std::function<int(const QString &)> f;
+    return f;
+}
+
 // The reason of a failed write from the errno of the call that failed (cleared before the
 // call, read at once after it): no room left is named as such, whatever the locale's words.
 // A short write with no error of Qt's is the system's refusal of the rest, in errno too.
@@ -60,7 +66,9 @@ bool commitAside(QSaveFile &f, const QString &path, QString *error)
 {
     QString why;
     errno = 0;
-    if (!f.flush() || f.error() != QFileDevice::NoError) {
+    if (const int injected = writeErrno() ? writeErrno()(path) : 0; injected != 0) {
+        why = failureReason(injected, QString::fromLocal8Bit(std::strerror(injected)));
+    } else if (!f.flush() || f.error() != QFileDevice::NoError) {
         const int err = errno;
         why = failureReason(err, f.errorString());
     } else if (errno = 0; ::fsync(f.handle()) != 0) {
@@ -90,6 +98,11 @@ bool commitAside(QSaveFile &f, const QString &path, QString *error)
 void setCommitFaultForTesting(std::function<bool(const QString &path)> fails)
 {
     commitFault() = std::move(fails);
+}
+
+void setWriteErrnoForTesting(std::function<int(const QString &path)> err)
+{
+    writeErrno() = std::move(err);
 }
 
 namespace {

@@ -60,5 +60,9 @@ void setWriteFaultForTesting(std::function<bool(const QString &path)> fails);
 // The last step failing: the new content is written aside in full, then the filter is asked
 // (it may look at the target meanwhile) and true makes the rename into place fail.
 void setCommitFaultForTesting(std::function<bool(const QString &path)> fails);
+// The system refusing a write: the filter sees the target of every write made here and
+// returns the errno (ENOSPC, EDQUOT, EIO …) the last flush of its copy aside then fails with,
+// as the system's would; 0 lets it through. An empty filter ends it.
+void setWriteErrnoForTesting(std::function<int(const QString &path)> err);
 // True when the filter makes writes to path fail.
 bool writeFaultInjected(const QString &path);

@@ -99,6 +99,22 @@ class TestCaseActions : public QObject {
             return -1;
         return q.value(0).toInt();
     }
+    // Statements another program runs on kv.mdb through a connection of its own.
+    bool asAnotherProgram(const QStringList &statements)
+    {
+        bool ok = false;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("another program"));
+            other.setDatabaseName(st->path(QStringLiteral("kv.mdb")));
+            QString error;
+            ok = other.open() && zhushapes::run(other, statements, &error);
+            if (!ok)
+                qWarning().noquote() << error << other.lastError().text();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("another program"));
+        return ok;
+    }
     QString examFolder(int id) { return st->path(QStringLiteral("2015-3/%1/").arg(id)); }
     w_manage *browser()
     {
@@ -292,6 +308,56 @@ private Q_SLOTS:
         QVERIFY2(caseactions::deleteRow(g_db_connection(), QStringLiteral("zhu"), fields, values, &error), qPrintable(error));
         QCOMPARE(count(QStringLiteral("标识号=2")), 1);
         QCOMPARE(count(QStringLiteral("1")), 3);
+    }
+
+    // What the database refuses in a delete is said in its own reason, whether it refuses the
+    // statement before it runs (another program's trigger naming a table that is not there) or
+    // while it runs (a trigger that refuses it); every row stays as it was.
+    void deleteRefusalSaysTheDatabasesReason_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("refused before it runs")
+            << "CREATE TRIGGER t AFTER DELETE ON zhu BEGIN DELETE FROM nosuchtable; END"
+            << "数据库拒绝了删除（no such table: main.nosuchtable）";
+        QTest::newRow("refused while it runs")
+            << "CREATE TRIGGER t BEFORE DELETE ON zhu BEGIN SELECT RAISE(ABORT, '不许删除'); END"
+            << "数据库拒绝了删除（与表中已有的内容或表的约束冲突（不许删除））";
+    }
+    void deleteRefusalSaysTheDatabasesReason()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(QString, reason);
+        QVERIFY(asAnotherProgram({trigger}));
+        const QStringList rows = zhushapes::rowsBut(g_db_connection(), 0);
+        QCOMPARE(rows.size(), 3);
+        w_manage *m = browser();
+        QVERIFY(select(m, 2));
+        m->exbt_del->click();
+        QCOMPARE(DialogSeam::messages(), (QStringList{kAsk, QStringLiteral("病历没有删除：") + reason}));
+        QCOMPARE(zhushapes::rowsBut(g_db_connection(), 0), rows);
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 3 人"));
+    }
+
+    // The row the browser shows, removed or changed by another program meanwhile: the delete
+    // says it is no longer there and removes nothing, the changed row least of all.
+    void deleteOfARowGoneMeanwhile_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("removed") << "DELETE FROM zhu WHERE 标识号 = 2";
+        QTest::newRow("changed") << "UPDATE zhu SET 姓名 = '改过的名字' WHERE 标识号 = 2";
+    }
+    void deleteOfARowGoneMeanwhile()
+    {
+        QFETCH(QString, meanwhile);
+        w_manage *m = browser();
+        QVERIFY(select(m, 2));
+        QVERIFY(asAnotherProgram({meanwhile}));
+        const QStringList rows = zhushapes::rowsBut(g_db_connection(), 0);
+        m->exbt_del->click();
+        QCOMPARE(DialogSeam::messages(),
+                 (QStringList{kAsk, QStringLiteral("病历没有删除：它已经不在表 zhu 中了（可能已被另一个程序删除或改动）")}));
+        QCOMPARE(zhushapes::rowsBut(g_db_connection(), 0), rows);
     }
 
     void failedSnapshotKeepsTheRow()

@@ -6,6 +6,7 @@
 #include "platform/savefile.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +55,46 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("station.files")) && text.contains(QStringLiteral("a.ini")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("station.dialogs")) && text.contains(QStringLiteral("报告没有保存")), qPrintable(text));
         QVERIFY(stationlog::currentFile().isEmpty());
+    }
+
+    // The sweep takes the names this log writes, whole, of days past the kept number: a file
+    // named like one but for more in its name is not the log's and stays.
+    void sweepTakesOnlyItsOwnOldDays_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("an old day") << "station-2020-01-01.log" << false;
+        QTest::newRow("a kept day") << "station-2027-02-20.log" << true;
+        QTest::newRow("more after the day") << "station-2020-01-01-mine.log" << true;
+        QTest::newRow("a copy of an old day") << "station-2020-01-01 (copy).log" << true;
+        QTest::newRow("a letter after the day") << "station-2020-01-01x.log" << true;
+        QTest::newRow("another name before the ending") << "station-2020-01-01.old.log" << true;
+    }
+    void sweepTakesOnlyItsOwnOldDays()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, stays);
+        QTemporaryDir station;
+        const QString file = station.filePath(QStringLiteral("log/") + name);
+        QVERIFY(QDir().mkpath(station.filePath(QStringLiteral("log"))));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("kept") == 4);
+        }
+        setClockForTesting([] { return QDateTime(QDate(2027, 3, 1), QTime(9, 0)); });
+        const bool started = stationlog::start(station.path(), 30);
+        stationlog::stop();
+        setClockForTesting({});
+        QVERIFY(started);
+        QStringList left{QStringLiteral("station-2027-03-01.log")};
+        if (stays)
+            left << name;
+        left.sort();
+        QStringList there = QDir(station.filePath(QStringLiteral("log"))).entryList(QDir::Files);
+        there.sort();
+        QCOMPARE(there, left);
+        if (stays)
+            QCOMPARE(read(file), QStringLiteral("kept"));
     }
 
     // A line's day is the station clock's: after midnight the next line opens the new day's file.

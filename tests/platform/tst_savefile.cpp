@@ -12,7 +12,9 @@
 #include <functional>
 #include <optional>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -194,6 +196,35 @@ private Q_SLOTS:
         if (WEXITSTATUS(status) == 3)
             QSKIP("no small disk can be mounted here");
         QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // The system's refusal for want of room is a full disk to the operator whether the disk or
+    // the user's quota ran out; any other refusal is said in the system's words. Either way the
+    // old file stays whole and no copy is left beside it.
+    void refusalForRoomIsAFullDisk_data()
+    {
+        QTest::addColumn<int>("err");
+        QTest::addColumn<bool>("full");
+        QTest::newRow("disk full") << ENOSPC << true;
+        QTest::newRow("quota exceeded") << EDQUOT << true;
+        QTest::newRow("failing disk") << EIO << false;
+    }
+    void refusalForRoomIsAFullDisk()
+    {
+        QFETCH(int, err);
+        QFETCH(bool, full);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("set.ini"));
+        QVERIFY(writeFileAside(target, "old"));
+        setWriteErrnoForTesting([target, err](const QString &path) { return path == target ? err : 0; });
+        QString why;
+        const bool written = writeFileAside(target, "new", &why);
+        setWriteErrnoForTesting({});
+        QVERIFY(!written);
+        QCOMPARE(why, full ? diskFullReason() : QString::fromLocal8Bit(std::strerror(err)));
+        QCOMPARE(contents(target), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("set.ini")});
     }
 
     // A name read from a folder's listing stays in that folder: one that could climb out or
