@@ -382,13 +382,12 @@ TextChangeResult makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change
         *error = QStringLiteral("表 %1 的定义无法改写").arg(change.table);
         return TextChangeResult::Refused;
     }
-    // The first fault's code, read before anything else runs on the connection. No room left
-    // is said as a save says it, whichever statement met it.
+    // The first fault's code, read before anything else runs on the connection.
     int fault = SQLITE_OK;
     const auto failed = [&] {
         if (fault == SQLITE_OK)
             fault = sqlite3_errcode(h) != SQLITE_OK ? sqlite3_extended_errcode(h) : SQLITE_ERROR;
-        if (error->isEmpty() || (sqlite3_errcode(h) & 0xff) == SQLITE_FULL)
+        if (error->isEmpty())
             *error = lastSqliteError(h);
         return false;
     };

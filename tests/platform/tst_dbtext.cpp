@@ -640,18 +640,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("percent");     // how far that step went
         QTest::addColumn<int>("kills");       // starts killed in a row
         QTest::addColumn<bool>("second");     // an earlier version's second copy of the same database
+        QTest::addColumn<bool>("noSize");     // a header without the size in pages, as SQLite before 3.7 wrote it
         QTest::addColumn<bool>("made");
         const QString last = QStringLiteral("CHECK (typeof(检查所见) <> 'text' OR 检查所见 <> '3000')");
-        QTest::newRow("in the copy") << QString() << QStringLiteral("复制为") << 50 << 1 << false << true;
-        QTest::newRow("first slice of the change") << QString() << QStringLiteral("改存为文字") << 1 << 1 << false << true;
-        QTest::newRow("in the change") << QString() << QStringLiteral("改存为文字") << 50 << 1 << false << true;
-        QTest::newRow("before the commit") << QString() << QStringLiteral("改存为文字") << 100 << 1 << false << true;
-        QTest::newRow("in the change, three starts") << QString() << QStringLiteral("改存为文字") << 50 << 3 << false << true;
-        QTest::newRow("first slice, three starts") << QString() << QStringLiteral("改存为文字") << 1 << 3 << false << true;
-        QTest::newRow("in the change, two copies") << QString() << QStringLiteral("改存为文字") << 50 << 1 << true << true;
-        QTest::newRow("in a change then refused") << last << QStringLiteral("改存为文字") << 50 << 1 << false << false;
-        QTest::newRow("in a change then refused, three starts") << last << QStringLiteral("改存为文字") << 1 << 3 << false << false;
-        QTest::newRow("in a change then refused, two copies") << last << QStringLiteral("改存为文字") << 50 << 1 << true << false;
+        QTest::newRow("in the copy") << QString() << QStringLiteral("复制为") << 50 << 1 << false << false << true;
+        QTest::newRow("first slice of the change") << QString() << QStringLiteral("改存为文字") << 1 << 1 << false << false << true;
+        QTest::newRow("in the change") << QString() << QStringLiteral("改存为文字") << 50 << 1 << false << false << true;
+        QTest::newRow("before the commit") << QString() << QStringLiteral("改存为文字") << 100 << 1 << false << false << true;
+        QTest::newRow("in the change, three starts") << QString() << QStringLiteral("改存为文字") << 50 << 3 << false << false << true;
+        QTest::newRow("first slice, three starts, header without size") << QString() << QStringLiteral("改存为文字") << 1 << 3 << false << true << true;
+        QTest::newRow("in the change, two copies") << QString() << QStringLiteral("改存为文字") << 50 << 1 << true << false << true;
+        QTest::newRow("in a change then refused") << last << QStringLiteral("改存为文字") << 50 << 1 << false << false << false;
+        QTest::newRow("in a change then refused, three starts, header without size") << last << QStringLiteral("改存为文字") << 1 << 3 << false << true << false;
+        QTest::newRow("in a change then refused, two copies") << last << QStringLiteral("改存为文字") << 50 << 1 << true << false << false;
     }
     void killedChangeLeavesAtMostOneCopy()
     {
@@ -660,6 +661,7 @@ private Q_SLOTS:
         QFETCH(int, percent);
         QFETCH(int, kills);
         QFETCH(bool, second);
+        QFETCH(bool, noSize);
         QFETCH(bool, made);
         QString error;
         // The installation's tables, as a station's database has them (its schema changed many
@@ -679,6 +681,10 @@ private Q_SLOTS:
         QVERIFY(runOn(save + other, {QStringLiteral("UPDATE zhu SET 标识号 = 0 WHERE 标识号 = 1")}));
         const QString before = allRows(dbPath());
         QCOMPARE(numbersAndTexts(dbPath()), QStringLiteral("3000,3000,0"));
+        if (noSize) {
+            QFile db(dbPath());
+            QVERIFY(db.open(QIODevice::ReadWrite) && db.seek(28) && db.write(QByteArray(4, '\0')) == 4);
+        }
 
         QStringList kept;
         for (int k = 0; k < kills; ++k) {
@@ -757,6 +763,28 @@ private Q_SLOTS:
         QCOMPARE(numbersAndTexts(dbPath()), QStringLiteral("3000,0,3000"));
         QCOMPARE(copies().size(), 1);
         QCOMPARE(allRows(dir() + QStringLiteral("save/") + copies().first()), before);
+    }
+
+    // An index really damaged (its entries made from another expression than its own), met
+    // by the change: said as a damaged database, not as a conflict; nothing changed, no copy.
+    void damagedIndexSaidDamaged()
+    {
+        QString error;
+        QVERIFY2(runOn(dbPath(), {QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO, 诊断意见 MEMO)"),
+                                  QStringLiteral("CREATE INDEX other_i ON zhu (诊断意见 || 'x')"),
+                                  QStringLiteral("INSERT INTO zhu VALUES (1, 7, 'abc')"), QStringLiteral("PRAGMA writable_schema = ON"),
+                                  QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE INDEX other_i ON zhu (诊断意见 || ''y'')' "
+                                                 "WHERE name = 'other_i'")},
+                       &error),
+                 qPrintable(error));
+        QVERIFY(rowsOn(dbPath(), QStringLiteral("PRAGMA integrity_check")) != QStringLiteral("ok"));
+        const QString before = allRows(dbPath());
+        QVERIFY2(db_open(&error), qPrintable(error));
+        const QString said = saidOfChange().join(QLatin1Char('\n'));
+        QVERIFY2(said.contains(QStringLiteral("未能改存为文字（数据库文件 kv.mdb 已损坏")) && !said.contains(QStringLiteral("冲突")),
+                 qPrintable(said));
+        QCOMPARE(allRows(dbPath()), before);
+        QCOMPARE(copyFiles(), QStringList());
     }
 
     // A copy that finds the disk full (save/ on a disk with no room for it) is said as a save
