@@ -7,6 +7,7 @@
 #include "platform/jetsql.h"
 #include "platform/log.h"
 #include "platform/notice.h"
+#include "platform/savefile.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -45,7 +46,7 @@ QString lastSqliteError(sqlite3 *db)
     case SQLITE_READONLY: why = QStringLiteral("%1 只读，无法写入").arg(dbFile); break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED: why = QStringLiteral("%1 正被另一个程序使用").arg(dbFile); break;
-    case SQLITE_FULL: why = QStringLiteral("磁盘已满，%1 无法写入").arg(dbFile); break;
+    case SQLITE_FULL: why = QStringLiteral("%1，%2 无法写入").arg(diskFullReason(), dbFile); break;
     case SQLITE_IOERR: why = QStringLiteral("读写%1 时出错").arg(dbFile); break;
     case SQLITE_CANTOPEN: why = QStringLiteral("%1 无法打开").arg(dbFile); break;
     case SQLITE_CORRUPT:

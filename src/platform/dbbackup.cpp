@@ -99,8 +99,12 @@ bool db_backup_file(const QString &sourcePath, const QString &destPath, QString 
                     break;
             }
             sqlite3_backup_finish(b);
+            // No room left for the copy is named as a save names it.
+            const bool full = (rc & 0xff) == SQLITE_FULL || (sqlite3_errcode(dst) & 0xff) == SQLITE_FULL;
             if (stopped)
                 why = QStringLiteral("copy cancelled");
+            else if (full)
+                why = QStringLiteral("%1，文件 %2 无法写入").arg(diskFullReason(), QDir::toNativeSeparators(destPath));
             else if (rc != SQLITE_DONE)
                 why = QString::fromUtf8(sqlite3_errstr(rc));
             else if (sqlite3_errcode(dst) != SQLITE_OK)

@@ -4,7 +4,8 @@
 #include <functional>
 
 // A consistent copy of a database file through SQLite's backup API, written aside and
-// renamed into place. Returns false (error in *error) and leaves dest untouched on failure.
+// renamed into place. Returns false (error in *error: a disk with no room left named as a save
+// names it, diskFullReason()) and leaves dest untouched on failure.
 // progress, when given, is called after each slice of pages with the pages copied so far and
 // the total; returning false stops the copy (a failure).
 bool db_backup_file(const QString &sourcePath, const QString &destPath, QString *error = nullptr,

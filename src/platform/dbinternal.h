@@ -96,12 +96,15 @@ struct TextColumnsChange {
 TextColumnsChange textColumnsChange(sqlite3 *h, const QString &table);
 // Makes the change in one transaction, the triggers of the database (other programs' and the
 // station's) not acting on it: the declared types, and the numbers those columns hold turned
-// into the texts the station shows for them; no other value of any row changes. Before the
-// commit the table is checked as it would be committed (no number left, PRAGMA integrity_check
-// on it: its checks, partial indexes and indexes on expressions read the new type). progress is
-// told how far it got (done of total). Anything but Made (the reason in *error) leaves the
-// database as it was: Refused when the table's rows or shape refuse it (a text meeting another
-// row's on a unique key, a check or an index the change would break), Failed when SQLite could
+// into the texts the station shows for them; no other value of any row changes, generated
+// columns included (a stored one is computed anew in every row). Before the commit the table is
+// checked as it would be committed (no number left, every generated column giving what it gave,
+// PRAGMA integrity_check on it: its checks, partial indexes and indexes on expressions read the
+// new type). progress is told how far it got (done of total). Anything but Made (the reason in
+// *error) leaves the database as it was: Refused when the table's rows or shape refuse it (a
+// text meeting another row's on a unique key, a check, an index or a generated column the change
+// would break, said as a conflict naming it; a database said damaged only when the table as it
+// is fails SQLite's check), Failed when SQLite could
 // not write (a full disk, a lock, a failing disk), which may pass. With keep false it is taken
 // back even when it went through: whether it would.
 enum class TextChangeResult { Made, Refused, Failed };
@@ -113,7 +116,8 @@ TextChangeResult makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change
 // the indexes and others' triggers that can refuse it, change log), so it is tried again,
 // first without a copy, only once that changed; one SQLite could not write (a full disk) is
 // tried again at the next opening. A copy in save/ of the database exactly as it is now (one a
-// kill left between the copy and the commit) is the copy the change keeps: used, not made a
+// kill left between the copy and the commit; the header fields SQLite's backup writes of its own
+// aside) is the copy the change keeps: used, not made a
 // second time, and removed when the change does not go through. Also removes what a copy into
 // save/ cut short left there; a save/ that a link takes out of the folder is left as it is
 // (db_save_folder_refused). Gives the columns still to change

@@ -302,6 +302,77 @@ struct TriggersOff {
     ~TriggersOff() { sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, static_cast<int *>(nullptr)); }
 };
 
+// The faults SQLite's check finds in a table (the first three); false when it could not run.
+// Under the new types before the numbers became texts, those numbers are no fault.
+bool tableFaults(sqlite3 *h, const QString &quotedTable, QStringList *faults, bool numbersLeft = false)
+{
+    Stmt check;
+    if (!check.prepare(h, QStringLiteral("PRAGMA integrity_check(%1)").arg(quotedTable)))
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(check.s)) == SQLITE_ROW)
+        if (const QString line = columnValue(check.s, 0).toString(); line != QLatin1String("ok") && faults->size() < 3
+            && !(numbersLeft && line.startsWith(QLatin1String("NUMERIC value in "))))
+            *faults << line;
+    return rc == SQLITE_DONE;
+}
+
+// A change the table's indexes or checks refuse under the new type, said as a conflict: which
+// of them, and why, then the check's own lines.
+QString conflictOf(const QString &table, const QStringList &faults)
+{
+    static const QRegularExpression inIndex(QStringLiteral("(?:missing from|entries in|entry in) index (.+)$"));
+    QStringList indexes, what;
+    bool check = false;
+    for (const QString &f : faults) {
+        if (const QRegularExpressionMatch m = inIndex.match(f); m.hasMatch() && !indexes.contains(m.captured(1)))
+            indexes << m.captured(1);
+        check = check || f.startsWith(QLatin1String("CHECK constraint failed"));
+    }
+    if (!indexes.isEmpty())
+        what << QStringLiteral("索引 %1 由这些列算出的值改为文字后与索引中存的不同").arg(indexes.join(QStringLiteral("、")));
+    if (check)
+        what << QStringLiteral("表 %1 的 CHECK 约束按文字读这些列时不成立").arg(table);
+    what << QStringLiteral("改动后的检查：%1").arg(faults.join(QStringLiteral("；")));
+    return QStringLiteral("与表中已有的内容或表的约束冲突（%1）").arg(what.join(QStringLiteral("；")));
+}
+
+// For each generated column, a digest of the value it gives in every row (with the row's
+// number where it has one): what the change must leave as it was. False when it could not be
+// read.
+bool generatedValues(sqlite3 *h, const QString &quotedTable, const QStringList &columns, const QString &rowAlias,
+                     QVector<size_t> *sums)
+{
+    sums->fill(0, columns.size());
+    QStringList select{rowAlias.isEmpty() ? QStringLiteral("NULL") : rowAlias};
+    for (const QString &c : columns)
+        select << jetsql::quoteIdent(c);
+    Stmt st;
+    if (!st.prepare(h, QStringLiteral("SELECT %1 FROM %2").arg(select.join(QStringLiteral(", ")), quotedTable)))
+        return false;
+    int rc;
+    QByteArray value;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        const qint64 row = sqlite3_column_int64(st.s, 0);
+        for (int i = 0; i < columns.size(); ++i) {
+            const int type = sqlite3_column_type(st.s, i + 1);
+            value = QByteArray(reinterpret_cast<const char *>(&row), sizeof row) + char(type);
+            if (type == SQLITE_INTEGER) {
+                const qint64 v = sqlite3_column_int64(st.s, i + 1);
+                value.append(reinterpret_cast<const char *>(&v), sizeof v);
+            } else if (type == SQLITE_FLOAT) {
+                const double v = sqlite3_column_double(st.s, i + 1);
+                value.append(reinterpret_cast<const char *>(&v), sizeof v);
+            } else if (type != SQLITE_NULL) {
+                const void *b = sqlite3_column_blob(st.s, i + 1);
+                value.append(static_cast<const char *>(b), sqlite3_column_bytes(st.s, i + 1));
+            }
+            (*sums)[i] += qHash(value);
+        }
+    }
+    return rc == SQLITE_DONE;
+}
+
 } // namespace
 
 TextChangeResult makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change,
@@ -336,29 +407,43 @@ TextChangeResult makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change
         return passingFault(fault) ? TextChangeResult::Failed : TextChangeResult::Refused;
     }
     const QString t = jetsql::quoteIdent(change.table);
-    bool ok = false;
-    qint64 version = 0;
-    {
-        Stmt v;
-        ok = (v.prepare(h, QStringLiteral("PRAGMA schema_version")) && sqlite3_step(v.s) == SQLITE_ROW) || failed();
-        if (ok)
-            version = sqlite3_column_int64(v.s, 0);
-    }
+    // The generated columns give, under the new type, what they gave before, or the change is
+    // refused: their values are read before and after it. A stored one is computed anew in
+    // every row, so that none keeps a value its expression no longer gives.
+    QStringList generated;
+    bool stored = false;
+    for (const ColumnInfo &c : tableColumns(h, change.table))
+        if (c.hidden == QLatin1String("2") || c.hidden == QLatin1String("3")) {
+            generated << c.name;
+            stored = stored || c.hidden == QLatin1String("3");
+        }
+    QVector<size_t> generatedBefore;
+    bool ok = generated.isEmpty() || generatedValues(h, t, generated, change.rowAlias, &generatedBefore) || failed();
     // The declared types are changed in the stored statement itself, as SQLite documents for a
     // change that leaves every row where it is: the rows, their numbers, the indexes and the
     // triggers stay; the new schema version makes every connection read the schema again.
-    ok = ok && (execSql(h, QStringLiteral("PRAGMA writable_schema = ON"), error) || failed());
-    if (ok) {
+    const auto changeTypes = [&] {
+        qint64 version = 0;
+        {
+            Stmt v;
+            if (!((v.prepare(h, QStringLiteral("PRAGMA schema_version")) && sqlite3_step(v.s) == SQLITE_ROW) || failed()))
+                return false;
+            version = sqlite3_column_int64(v.s, 0);
+        }
+        if (!(execSql(h, QStringLiteral("PRAGMA writable_schema = ON"), error) || failed()))
+            return false;
         Stmt up;
         const QByteArray sql = change.createSql.toUtf8(), name = change.table.toUtf8();
-        ok = (up.prepare(h, QStringLiteral("UPDATE sqlite_master SET sql = ? WHERE type = 'table' AND name = ?"))
-              && sqlite3_bind_text(up.s, 1, sql.constData(), int(sql.size()), SQLITE_TRANSIENT) == SQLITE_OK
-              && sqlite3_bind_text(up.s, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT) == SQLITE_OK
-              && sqlite3_step(up.s) == SQLITE_DONE && sqlite3_changes(h) == 1)
+        bool done = (up.prepare(h, QStringLiteral("UPDATE sqlite_master SET sql = ? WHERE type = 'table' AND name = ?"))
+                     && sqlite3_bind_text(up.s, 1, sql.constData(), int(sql.size()), SQLITE_TRANSIENT) == SQLITE_OK
+                     && sqlite3_bind_text(up.s, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT) == SQLITE_OK
+                     && sqlite3_step(up.s) == SQLITE_DONE && sqlite3_changes(h) == 1)
             || failed();
-        ok = (execSql(h, QStringLiteral("PRAGMA schema_version = %1").arg(version + 1), error) || failed()) && ok;
-        ok = (execSql(h, QStringLiteral("PRAGMA writable_schema = OFF"), error) || failed()) && ok;
-    }
+        done = (execSql(h, QStringLiteral("PRAGMA schema_version = %1").arg(version + 1), error) || failed()) && done;
+        done = (execSql(h, QStringLiteral("PRAGMA writable_schema = OFF"), error) || failed()) && done;
+        return done;
+    };
+    ok = ok && changeTypes();
     // The numbers those columns hold become texts, a slice of row numbers at a time, so that the
     // operator sees how far it got (a table without row numbers in one go). OR ABORT: a text
     // that meets another row's on a unique key stops the change whole, where the key's own
@@ -371,7 +456,8 @@ TextChangeResult makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change
         any << number;
     }
     const QString numbers = QStringLiteral("WHERE (%1)").arg(any.join(QStringLiteral(" OR ")));
-    const QString update = QStringLiteral("UPDATE OR ABORT %1 SET %2 %3").arg(t, sets.join(QStringLiteral(", ")), numbers);
+    const QString update = QStringLiteral("UPDATE OR ABORT %1 SET %2 %3")
+                               .arg(t, sets.join(QStringLiteral(", ")), stored ? QStringLiteral("WHERE 1") : numbers);
     // The last step is the check below.
     constexpr int kSlices = 100;
     if (ok && change.rowAlias.isEmpty()) {
@@ -408,6 +494,21 @@ TextChangeResult makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change
             from = to + 1;
         }
     }
+    // A row whose index entry the new type computes otherwise cannot be rewritten: SQLite
+    // finds the entry missing and calls the database damaged. Damaged it is only when the
+    // table as it is fails SQLite's check; else the new type alone makes the index disagree,
+    // which its check under the new type names.
+    if (!ok && (fault & 0xff) == SQLITE_CORRUPT) {
+        execSql(h, QStringLiteral("ROLLBACK"), nullptr);
+        QStringList faults;
+        if (!tableFaults(h, t, &faults) || !faults.isEmpty())
+            return TextChangeResult::Refused;
+        if (execSql(h, QStringLiteral("BEGIN IMMEDIATE"), nullptr) && changeTypes())
+            tableFaults(h, t, &faults, true);
+        execSql(h, QStringLiteral("ROLLBACK"), nullptr);
+        *error = conflictOf(change.table, faults.isEmpty() ? QStringList{QString::fromUtf8(sqlite3_errstr(fault))} : faults);
+        return TextChangeResult::Refused;
+    }
     // What would be committed is checked first: the changed type makes SQLite read the values
     // of a check, a partial index or an index on an expression anew, which the rows it did not
     // touch were never checked against; and no number may be left under the new type.
@@ -421,18 +522,25 @@ TextChangeResult makeTextColumnsText(sqlite3 *h, const TextColumnsChange &change
             *error = QStringLiteral("与表中已有的内容或表的约束冲突（%1 行的数字未能改为文字）").arg(sqlite3_column_int64(left.s, 0));
         }
     }
+    if (ok && !refused && !generated.isEmpty()) {
+        QVector<size_t> after;
+        ok = generatedValues(h, t, generated, change.rowAlias, &after) || failed();
+        QStringList changed;
+        for (int i = 0; ok && i < generated.size(); ++i)
+            if (after[i] != generatedBefore[i])
+                changed << generated[i];
+        if (!changed.isEmpty()) {
+            refused = true;
+            *error = QStringLiteral("与表中已有的内容或表的约束冲突（生成列 %1 由这些列算出的值改为文字后会变）")
+                         .arg(changed.join(QStringLiteral("、")));
+        }
+    }
     if (ok && !refused) {
-        Stmt check;
-        ok = check.prepare(h, QStringLiteral("PRAGMA integrity_check(%1)").arg(t)) || failed();
         QStringList faults;
-        int rc = SQLITE_ROW;
-        while (ok && (rc = sqlite3_step(check.s)) == SQLITE_ROW)
-            if (const QString line = columnValue(check.s, 0).toString(); line != QLatin1String("ok") && faults.size() < 3)
-                faults << line;
-        ok = ok && (rc == SQLITE_DONE || failed());
+        ok = tableFaults(h, t, &faults) || failed();
         if (ok && !faults.isEmpty()) {
             refused = true;
-            *error = QStringLiteral("与表中已有的内容或表的约束冲突（改动后的检查：%1）").arg(faults.join(QStringLiteral("；")));
+            *error = conflictOf(change.table, faults);
         }
     }
     if (ok && !refused && progress)
@@ -521,8 +629,13 @@ bool saveFolderInside(const QString &folder)
     return inside;
 }
 
-// Whether the file at copy holds the database at path byte for byte: a copy through SQLite's
-// backup API differs from its source in the header's change counters alone.
+// Whether the file at copy holds the database at path byte for byte, but for the header
+// fields SQLite's backup API writes into its copy of their own: the change counter and the
+// size in pages (24–31), the schema cookie (40–43: the copy's own old value + 1, so 1 in a new
+// file, whatever the source's) and the version-valid-for and writer's version (92–99). Every
+// page is copied as it is, so the rest holds the source's bytes; no other comparison is as
+// cheap (it stops at the first page that differs, and reads both files only for a copy of
+// this very database) while no other state of the database can pass it.
 bool sameDatabase(const QString &path, const QString &copy)
 {
     QFile a(path), b(copy);
@@ -534,8 +647,7 @@ bool sameDatabase(const QString &path, const QString &copy)
         if (x.size() != y.size() || x.isEmpty())
             return false;
         if (at == 0) {
-            // File change counter (24–27), version-valid-for and the writer's version (92–99).
-            for (const auto &[from, to] : {std::pair{24, 28}, std::pair{92, 100}})
+            for (const auto &[from, to] : {std::pair{24, 32}, std::pair{40, 44}, std::pair{92, 100}})
                 for (int i = from; i < to; ++i)
                     x[i] = y[i] = 0;
         }

@@ -11,7 +11,9 @@
 #include "model/examrecord.h"
 #include "platform/clock.h"
 #include "platform/db.h"
+#include "platform/dbbackup.h"
 #include "platform/dialogs.h"
+#include "platform/savefile.h"
 #include "records/w_fieldwrite.h"
 #include "report/reportdocs.h"
 
@@ -24,9 +26,12 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <sched.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,13 +167,13 @@ class TestDbText : public QObject {
     }
 
     // An opening in a child process killed once the step whose progress text holds step is
-    // half done; true when it was.
-    static bool openKilledAt(const QString &step)
+    // done to percent (half done unless said); true when it was.
+    static bool openKilledAt(const QString &step, int percent = 50)
     {
         const pid_t child = fork();
         if (child == 0) {
-            db_set_progress_shower([step](const QString &what, int done, int total) {
-                if (what.contains(step) && done * 2 >= total)
+            db_set_progress_shower([step, percent](const QString &what, int done, int total) {
+                if (what.contains(step) && done * 100 >= total * percent)
                     ::kill(::getpid(), SIGKILL);
             });
             db_open();
@@ -404,57 +409,80 @@ private Q_SLOTS:
         QTest::addColumn<QString>("after");   // empty: refused, the rows as they were
         QTest::addColumn<QString>("fix");     // what makes a refused change go through
         QTest::addColumn<QString>("fixed");
+        QTest::addColumn<QString>("names");   // what a refusal names, beyond the conflict
         QTest::newRow("normal")
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 姓名 VARCHAR(10), 检查所见 MEMO, 费用 REAL)"),
                            QStringLiteral("INSERT INTO zhu VALUES (1, '甲', 7, 1.5), (2, '乙', 'abc', 2), (3, NULL, -0.25, NULL)")}
-            << "1,'甲','7',1.5|2,'乙','abc',2.0|3,NULL,'-0.25',NULL" << "" << "";
+            << "1,'甲','7',1.5|2,'乙','abc',2.0|3,NULL,'-0.25',NULL" << "" << "" << "";
         QTest::newRow("unique on conflict replace, 'inf' and +Inf")
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO UNIQUE ON CONFLICT REPLACE)"),
                            QStringLiteral("INSERT INTO zhu VALUES (1, 'inf'), (2, 9e999), (3, 7)")}
-            << "" << "DELETE FROM zhu WHERE 标识号 = 1" << "2,'inf'|3,'7'";
+            << "" << "DELETE FROM zhu WHERE 标识号 = 1" << "2,'inf'|3,'7'" << "";
         QTest::newRow("unique, on conflict abort")
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO, UNIQUE (检查所见) ON CONFLICT ABORT)"),
                            QStringLiteral("INSERT INTO zhu VALUES (1, 'inf'), (2, 9e999), (3, 7)")}
-            << "" << "UPDATE zhu SET 检查所见 = 'unendlich' WHERE 标识号 = 1" << "1,'unendlich'|2,'inf'|3,'7'";
+            << "" << "UPDATE zhu SET 检查所见 = 'unendlich' WHERE 标识号 = 1" << "1,'unendlich'|2,'inf'|3,'7'" << "";
         QTest::newRow("unique index on an expression")
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO)"),
                            QStringLiteral("CREATE UNIQUE INDEX other_findings ON zhu (检查所见 || '')"),
                            QStringLiteral("INSERT INTO zhu VALUES (1, 'inf'), (2, 9e999)")}
-            << "" << "DROP INDEX other_findings" << "1,'inf'|2,'inf'";
+            << "" << "DROP INDEX other_findings" << "1,'inf'|2,'inf'" << "";
         QTest::newRow("index on an expression")
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO)"),
                            QStringLiteral("CREATE INDEX other_seven ON zhu (检查所见 = '7', 标识号)"),
                            QStringLiteral("CREATE INDEX other_partial ON zhu (标识号) WHERE 检查所见 = '7'"),
                            QStringLiteral("INSERT INTO zhu VALUES (1, 7), (2, 'abc'), (3, 7.5)")}
-            << "1,'7'|2,'abc'|3,'7.5'" << "" << "";
+            << "1,'7'|2,'abc'|3,'7.5'" << "" << "" << "";
         QTest::newRow("a check the text breaks")
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO CHECK (typeof(检查所见) <> 'text' OR 检查所见 <> '7'))"),
                            QStringLiteral("INSERT INTO zhu VALUES (1, 7)")}
-            << "" << "" << "";
+            << "" << "" << "" << "";
         // Rows that hold no number, so the change touches none of them, and yet the new type
         // makes SQLite read a check, a partial index or an index on an expression anew: '+' is
         // more than 5 as a text beside a number, less than '5' among texts.
         QTest::newRow("a check the new type breaks")
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO CHECK (检查所见 > 5))"),
                            QStringLiteral("INSERT INTO zhu VALUES (1, '+'), (2, 'abc')")}
-            << "" << "UPDATE zhu SET 检查所见 = 'plus' WHERE 标识号 = 1" << "1,'plus'|2,'abc'";
+            << "" << "UPDATE zhu SET 检查所见 = 'plus' WHERE 标识号 = 1" << "1,'plus'|2,'abc'" << "表 zhu 的 CHECK 约束";
         QTest::newRow("a partial index the new type breaks")
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO)"),
                            QStringLiteral("CREATE INDEX other_p ON zhu (标识号) WHERE 检查所见 > 5"),
                            QStringLiteral("INSERT INTO zhu VALUES (1, '+'), (2, 7)")}
-            << "" << "DROP INDEX other_p" << "1,'+'|2,'7'";
+            << "" << "DROP INDEX other_p" << "1,'+'|2,'7'" << "索引 other_p";
         QTest::newRow("an index on an expression the new type breaks")
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO)"),
                            QStringLiteral("CREATE INDEX other_e ON zhu (检查所见 > 5)"),
                            QStringLiteral("INSERT INTO zhu VALUES (1, '+')")}
-            << "" << "DROP INDEX other_e" << "1,'+'";
+            << "" << "DROP INDEX other_e" << "1,'+'" << "索引 other_e";
+        // A row rewritten for a number in one column meets, under the new type, the entry of an
+        // index on another that it no longer computes ('3a' < '5' among texts): said as the index
+        // that refuses the change, not as a damaged database.
+        QTest::newRow("an index on an expression over a rewritten row")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO, 诊断意见 MEMO)"),
+                           QStringLiteral("CREATE INDEX other_e ON zhu (诊断意见 > 5)"),
+                           QStringLiteral("INSERT INTO zhu VALUES (1, 7, '3a'), (2, 'abc', '4b')")}
+            << "" << "DROP INDEX other_e" << "1,'7','3a'|2,'abc','4b'" << "索引 other_e";
+        // A generated column reading a changed column would compute otherwise under the new type
+        // ('10' < '5' among texts): refused, also where the rows it stores are not rewritten.
+        QTest::newRow("a generated column the new type changes")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO, g AS (检查所见 > 5))"),
+                           QStringLiteral("INSERT INTO zhu (标识号, 检查所见) VALUES (1, 10), (2, '3a')")}
+            << "" << "" << "" << "生成列 g";
+        QTest::newRow("a stored generated column the new type changes")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO, g AS (检查所见 > 5) STORED)"),
+                           QStringLiteral("INSERT INTO zhu (标识号, 检查所见) VALUES (1, 10), (2, '3a')")}
+            << "" << "" << "" << "生成列 g";
+        QTest::newRow("a stored generated column, no row rewritten")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO, g AS (检查所见 > 5) STORED)"),
+                           QStringLiteral("INSERT INTO zhu (标识号, 检查所见) VALUES (1, '3a'), (2, 'abc')")}
+            << "" << "" << "" << "生成列 g";
         // Other programs' triggers do not act on the change, and stay as they were.
         QTest::newRow("an update trigger that ignores the update")
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO)"),
                            QStringLiteral("CREATE INDEX other_findings ON zhu (检查所见)"),
                            QStringLiteral("CREATE TRIGGER other_keep BEFORE UPDATE ON zhu WHEN OLD.标识号 <> 3 BEGIN SELECT RAISE(IGNORE); END"),
                            QStringLiteral("INSERT INTO zhu VALUES (1, 7), (2, 'abc'), (3, 1.5)")}
-            << "1,'7'|2,'abc'|3,'1.5'" << "" << "";
+            << "1,'7'|2,'abc'|3,'1.5'" << "" << "" << "";
         QTest::newRow("update triggers that write")
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO, 修改次数 INTEGER DEFAULT 0)"),
                            QStringLiteral("CREATE TRIGGER other_count AFTER UPDATE ON zhu BEGIN "
@@ -463,24 +491,24 @@ private Q_SLOTS:
                                           "INSERT INTO zhu (标识号) VALUES (NEW.标识号 + 100); END"),
                            QStringLiteral("CREATE TRIGGER other_prune AFTER UPDATE ON zhu BEGIN DELETE FROM zhu WHERE 标识号 = 3; END"),
                            QStringLiteral("INSERT INTO zhu (标识号, 检查所见) VALUES (1, 7), (2, 'abc'), (3, 8)")}
-            << "1,'7',0|2,'abc',0|3,'8',0" << "" << "";
+            << "1,'7',0|2,'abc',0|3,'8',0" << "" << "" << "";
         QTest::newRow("generated columns")
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO, 长度 MEMO AS (length(检查所见)) STORED, "
                                           "副本 MEMO AS (检查所见))"),
                            QStringLiteral("INSERT INTO zhu (标识号, 检查所见) VALUES (1, 7.5), (2, 'abc')")}
-            << "1,'7.5',3,7.5|2,'abc',3,'abc'" << "" << "";
+            << "1,'7.5',3,7.5|2,'abc',3,'abc'" << "" << "" << "";
         QTest::newRow("without rowid")
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER PRIMARY KEY, 检查所见 MEMO) WITHOUT ROWID"),
                            QStringLiteral("INSERT INTO zhu VALUES (1, 7), (2, 'abc'), (3, 1e300)")}
-            << "1,'7'|2,'abc'|3,'1e+300'" << "" << "";
+            << "1,'7'|2,'abc'|3,'1e+300'" << "" << "" << "";
         QTest::newRow("a column named rowid")
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, rowid INTEGER, 检查所见 MEMO)"),
                            QStringLiteral("INSERT INTO zhu VALUES (1, 500, 7), (2, NULL, 8), (3, 1, 'abc'), (4, -9, 9)")}
-            << "1,500,'7'|2,NULL,'8'|3,1,'abc'|4,-9,'9'" << "" << "";
+            << "1,500,'7'|2,NULL,'8'|3,1,'abc'|4,-9,'9'" << "" << "" << "";
         QTest::newRow("columns named rowid, _rowid_ and oid")
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, RowId INTEGER, _ROWID_ INTEGER, oid INTEGER, 检查所见 MEMO)"),
                            QStringLiteral("INSERT INTO zhu VALUES (1, 5, 5, 5, 7), (2, NULL, NULL, NULL, 8)")}
-            << "1,5,5,5,'7'|2,NULL,NULL,NULL,'8'" << "" << "";
+            << "1,5,5,5,'7'|2,NULL,NULL,NULL,'8'" << "" << "" << "";
     }
     void everyShapeKeepsItsRows()
     {
@@ -488,6 +516,7 @@ private Q_SLOTS:
         QFETCH(QString, after);
         QFETCH(QString, fix);
         QFETCH(QString, fixed);
+        QFETCH(QString, names);
         QString error;
         QVERIFY2(runOn(dbPath(), make, &error), qPrintable(error));
         const QString before = allRows(dbPath());
@@ -504,8 +533,8 @@ private Q_SLOTS:
         if (after.isEmpty()) {
             QCOMPARE(allRows(dbPath()), before);
             QCOMPARE(saidOfChange().size(), 1);
-            QVERIFY2(said.contains(QStringLiteral("表 zhu 的检查所见未能改存为文字（与表中已有的内容或表的约束冲突"))
-                         && said.contains(QStringLiteral("数据库没有改动")),
+            QVERIFY2(said.contains(QStringLiteral("表 zhu 的检查所见")) && said.contains(QStringLiteral("未能改存为文字（与表中已有的内容或表的约束冲突"))
+                         && said.contains(QStringLiteral("数据库没有改动")) && said.contains(names) && !said.contains(QStringLiteral("损坏")),
                      qPrintable(said));
             QCOMPARE(rowsOn(dbPath(), QStringLiteral("SELECT type FROM pragma_table_info('zhu') WHERE name = '检查所见'")),
                      QStringLiteral("MEMO"));
@@ -599,31 +628,46 @@ private Q_SLOTS:
         QCOMPARE(stayed, expected);
     }
 
-    // A kill anywhere in the change leaves at most one copy after the next opening: the copy of
-    // the database as it still is, made before the kill, is the one the change keeps (a copy
-    // killed half-way is swept and made again); a change that is then refused keeps none. A
-    // copy of another state of the database, and a link of a copy's name, stay.
+    // A kill anywhere in the change, once or at three starts in a row, leaves at most one copy
+    // after the next opening: the copy of the database as it still is, made before the kill by
+    // SQLite's backup (which writes its own header fields into it), is the one the change keeps
+    // (a copy killed half-way is swept and made again); a change that is then refused keeps
+    // none. A copy of another state of the database, and a link of a copy's name, stay.
     void killedChangeLeavesAtMostOneCopy_data()
     {
         QTest::addColumn<QString>("check");   // zhu's check on 检查所见, if any
         QTest::addColumn<QString>("killAt");
-        QTest::addColumn<int>("copiesMade");  // the copies in save/ after the kill, before the opening
+        QTest::addColumn<int>("percent");     // how far that step went
+        QTest::addColumn<int>("kills");       // starts killed in a row
+        QTest::addColumn<bool>("second");     // an earlier version's second copy of the same database
+        QTest::addColumn<bool>("noSize");     // a header without the size in pages, as SQLite before 3.7 wrote it
         QTest::addColumn<bool>("made");
         const QString last = QStringLiteral("CHECK (typeof(检查所见) <> 'text' OR 检查所见 <> '3000')");
-        QTest::newRow("in the copy") << QString() << QStringLiteral("复制为") << 0 << true;
-        QTest::newRow("in the change") << QString() << QStringLiteral("改存为文字") << 1 << true;
-        QTest::newRow("in the change, two copies") << QString() << QStringLiteral("改存为文字") << 2 << true;
-        QTest::newRow("in a change then refused") << last << QStringLiteral("改存为文字") << 1 << false;
-        QTest::newRow("in a change then refused, two copies") << last << QStringLiteral("改存为文字") << 2 << false;
+        QTest::newRow("in the copy") << QString() << QStringLiteral("复制为") << 50 << 1 << false << false << true;
+        QTest::newRow("first slice of the change") << QString() << QStringLiteral("改存为文字") << 1 << 1 << false << false << true;
+        QTest::newRow("in the change") << QString() << QStringLiteral("改存为文字") << 50 << 1 << false << false << true;
+        QTest::newRow("before the commit") << QString() << QStringLiteral("改存为文字") << 100 << 1 << false << false << true;
+        QTest::newRow("in the change, three starts") << QString() << QStringLiteral("改存为文字") << 50 << 3 << false << false << true;
+        QTest::newRow("first slice, three starts, header without size") << QString() << QStringLiteral("改存为文字") << 1 << 3 << false << true << true;
+        QTest::newRow("in the change, two copies") << QString() << QStringLiteral("改存为文字") << 50 << 1 << true << false << true;
+        QTest::newRow("in a change then refused") << last << QStringLiteral("改存为文字") << 50 << 1 << false << false << false;
+        QTest::newRow("in a change then refused, three starts, header without size") << last << QStringLiteral("改存为文字") << 1 << 3 << false << true << false;
+        QTest::newRow("in a change then refused, two copies") << last << QStringLiteral("改存为文字") << 50 << 1 << true << false << false;
     }
     void killedChangeLeavesAtMostOneCopy()
     {
         QFETCH(QString, check);
         QFETCH(QString, killAt);
-        QFETCH(int, copiesMade);
+        QFETCH(int, percent);
+        QFETCH(int, kills);
+        QFETCH(bool, second);
+        QFETCH(bool, noSize);
         QFETCH(bool, made);
         QString error;
-        QVERIFY2(runOn(dbPath(), {QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO %1)").arg(check),
+        // The installation's tables, as a station's database has them (its schema changed many
+        // times since it was made), with zhu of the shape of the row.
+        QVERIFY2(makeDatabase(true, &error), qPrintable(error));
+        QVERIFY2(runOn(dbPath(), {QStringLiteral("DROP TABLE zhu"), QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO %1)").arg(check),
                                   QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                                                  "INSERT INTO zhu SELECT i, i FROM n")},
                        &error),
@@ -637,22 +681,30 @@ private Q_SLOTS:
         QVERIFY(runOn(save + other, {QStringLiteral("UPDATE zhu SET 标识号 = 0 WHERE 标识号 = 1")}));
         const QString before = allRows(dbPath());
         QCOMPARE(numbersAndTexts(dbPath()), QStringLiteral("3000,3000,0"));
+        if (noSize) {
+            QFile db(dbPath());
+            QVERIFY(db.open(QIODevice::ReadWrite) && db.seek(28) && db.write(QByteArray(4, '\0')) == 4);
+        }
 
-        QVERIFY(openKilledAt(killAt));
-        QStringList kept = copyFiles();
-        kept.removeAll(other);
-        // The copy, or what a copy killed half-way leaves aside.
-        QVERIFY(!kept.isEmpty());
-        for (const QString &f : kept)
-            QVERIFY2(f.startsWith(QLatin1Char('.')) == (copiesMade == 0), qPrintable(f));
-        if (copiesMade > 0)
-            QCOMPARE(kept.size(), 1);
+        QStringList kept;
+        for (int k = 0; k < kills; ++k) {
+            QVERIFY(openKilledAt(killAt, percent));
+            kept = copyFiles();
+            kept.removeAll(other);
+            // The copy, or what a copy killed half-way leaves aside; never a second one.
+            QVERIFY(!kept.isEmpty());
+            for (const QString &f : kept)
+                QVERIFY2(f.startsWith(QLatin1Char('.')) == (killAt == QStringLiteral("复制为")), qPrintable(f));
+            if (killAt != QStringLiteral("复制为"))
+                QCOMPARE(kept, QStringList{day + QStringLiteral("升级前.mdb")});
+        }
         // A second copy of the same database, as an earlier version left after a second kill.
-        if (copiesMade == 2)
+        if (second)
             QVERIFY(QFile::copy(save + kept.first(), save + day + QStringLiteral("升级前2.mdb")));
         // A link of a copy's name to the same bytes elsewhere is not the station's copy.
+        const bool copied = killAt != QStringLiteral("复制为");
         const QString outside = dir() + QStringLiteral("elsewhere.mdb");
-        if (copiesMade > 0) {
+        if (copied) {
             QVERIFY(QFile::copy(save + kept.first(), outside));
             QVERIFY(QFile::link(outside, save + QStringLiteral("2020-01-02升级前.mdb")));
         }
@@ -663,7 +715,7 @@ private Q_SLOTS:
         QCOMPARE(rowsOn(dbPath(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
         QStringList after = copyFiles();
         QVERIFY(after.removeAll(other) == 1);
-        QCOMPARE(after.size(), made ? 1 : 0);
+        QCOMPARE(after, made ? QStringList{day + QStringLiteral("升级前.mdb")} : QStringList());
         if (made) {
             QVERIFY2(said.isEmpty(), qPrintable(said));
             QCOMPARE(allRows(save + after.first()), before);
@@ -671,7 +723,7 @@ private Q_SLOTS:
             QVERIFY2(said.contains(QStringLiteral("未能改存为文字")), qPrintable(said));
         }
         QCOMPARE(rowsOn(save + other, QStringLiteral("SELECT min(标识号) FROM zhu")), QStringLiteral("0"));
-        if (copiesMade > 0) {
+        if (copied) {
             QVERIFY(QFileInfo(save + QStringLiteral("2020-01-02升级前.mdb")).isSymLink());
             QCOMPARE(allRows(outside), before);
         }
@@ -713,8 +765,73 @@ private Q_SLOTS:
         QCOMPARE(allRows(dir() + QStringLiteral("save/") + copies().first()), before);
     }
 
+    // An index really damaged (its entries made from another expression than its own), met
+    // by the change: said as a damaged database, not as a conflict; nothing changed, no copy.
+    void damagedIndexSaidDamaged()
+    {
+        QString error;
+        QVERIFY2(runOn(dbPath(), {QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO, 诊断意见 MEMO)"),
+                                  QStringLiteral("CREATE INDEX other_i ON zhu (诊断意见 || 'x')"),
+                                  QStringLiteral("INSERT INTO zhu VALUES (1, 7, 'abc')"), QStringLiteral("PRAGMA writable_schema = ON"),
+                                  QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE INDEX other_i ON zhu (诊断意见 || ''y'')' "
+                                                 "WHERE name = 'other_i'")},
+                       &error),
+                 qPrintable(error));
+        QVERIFY(rowsOn(dbPath(), QStringLiteral("PRAGMA integrity_check")) != QStringLiteral("ok"));
+        const QString before = allRows(dbPath());
+        QVERIFY2(db_open(&error), qPrintable(error));
+        const QString said = saidOfChange().join(QLatin1Char('\n'));
+        QVERIFY2(said.contains(QStringLiteral("未能改存为文字（数据库文件 kv.mdb 已损坏")) && !said.contains(QStringLiteral("冲突")),
+                 qPrintable(said));
+        QCOMPARE(allRows(dbPath()), before);
+        QCOMPARE(copyFiles(), QStringList());
+    }
+
+    // A copy that finds the disk full (save/ on a disk with no room for it) is said as a save
+    // says a full disk, keeps nothing and changes nothing; the next start tries again.
+    void fullDiskAtTheCopySaid()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting the small disk needs root");
+        QString error;
+        QVERIFY2(makeDatabase(true, &error), qPrintable(error));
+        QVERIFY(runOn(dbPath(), {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                                "INSERT INTO zhu (标识号, 检查所见) SELECT i, i FROM n")}));
+        const QString before = allRows(dbPath());
+        const QString save = dir() + QStringLiteral("save");
+        QVERIFY(QDir().mkpath(save));
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // The mount lives in the child's own namespace and goes with it.
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("tmpfs", QFile::encodeName(save).constData(), "tmpfs", 0, "size=16k") != 0)
+                ::_exit(3);
+            QString why;
+            const bool opened = db_open(&why);
+            const QString said = DialogSeam::messages().join(QLatin1Char('\n'));
+            const bool named = said.contains(QStringLiteral("未能改存为文字（%1，文件 ").arg(diskFullReason()))
+                && said.contains(QStringLiteral("下次启动时会再试")) && !said.contains(QStringLiteral("database or disk is full"));
+            const bool nothingKept = QDir(save).entryList(QDir::Files | QDir::Hidden).isEmpty();
+            std::fprintf(stderr, "opened %d, said \"%s\", nothing kept %d\n", opened, qPrintable(said), nothingKept);
+            ::_exit(opened && named && nothingKept ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3)
+            QSKIP("no small disk can be mounted here");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(allRows(dbPath()), before);
+        QVERIFY2(db_open(&error), qPrintable(error));
+        QCOMPARE(numbersAndTexts(dbPath()), QStringLiteral("3000,0,3000"));
+        QCOMPARE(copies().size(), 1);
+    }
+
     // A refused change whose table then changes but still refuses is tried without a copy:
-    // none is made, and the same refusal is not said again.
+    // none is made, and the same refusal is not said again. While the refusal stands, a copy
+    // of the database as it is (what a kill left, made by the station's own copy) goes at the
+    // next opening; a copy of another state stays.
     void changedTableStillRefusedMakesNoCopy()
     {
         QString error;
@@ -727,6 +844,16 @@ private Q_SLOTS:
         db_close();
         DialogSeam::reset();
 
+        const QString save = dir() + QStringLiteral("save/");
+        const QString killed = stationToday().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("升级前.mdb");
+        const QString other = QStringLiteral("2020-01-01升级前.mdb");
+        QVERIFY(db_backup_file(dbPath(), save + killed) && db_backup_file(dbPath(), save + other));
+        QVERIFY(runOn(save + other, {QStringLiteral("DELETE FROM zhu WHERE 标识号 = 1")}));
+        QVERIFY2(db_open(&error), qPrintable(error));
+        QVERIFY2(DialogSeam::messages().isEmpty(), qPrintable(DialogSeam::messages().join(QLatin1Char('\n'))));
+        QCOMPARE(copyFiles(), QStringList{other});
+        db_close();
+
         QVERIFY(runOn(dbPath(), {QStringLiteral("INSERT INTO zhu VALUES (3, 8)")}));
         const QString before = allRows(dbPath());
         QStringList steps;
@@ -738,7 +865,7 @@ private Q_SLOTS:
         QVERIFY2(steps.size() == 1 && steps.first().contains(QStringLiteral("能否改存为文字")), qPrintable(steps.join(QLatin1Char('\n'))));
         QVERIFY2(DialogSeam::messages().isEmpty(), qPrintable(DialogSeam::messages().join(QLatin1Char('\n'))));
         QCOMPARE(allRows(dbPath()), before);
-        QCOMPARE(copyFiles(), QStringList());
+        QCOMPARE(copyFiles(), QStringList{other});
         QCOMPARE(rowsOn(dbPath(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     }
 
