@@ -145,6 +145,10 @@ void W_MDI::buildControls()
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdi"));
     m_mdi->setBackground(vbColor(0x00C000));
+    // Every window of the area is shown maximized by the station. Left to itself, the area
+    // would restore each maximized window when another one is activated, and restoring shows
+    // it: the live video or the other report, hidden on purpose, would come back by itself.
+    m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_mdi);
 
     // Title strip.
@@ -566,10 +570,7 @@ void W_MDI::followReportInFront()
 
 void W_MDI::keyboardToReportInFront()
 {
-    if (captureVisible())
-        return;
-    if (w_rpt *report = activeReport())
-        report->editor()->takeKeyboard(false);
+    keyboardToPageInFront();
 }
 
 void W_MDI::subWindowActivated(QMdiSubWindow *sub)
