@@ -145,10 +145,6 @@ void W_MDI::buildControls()
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdi"));
     m_mdi->setBackground(vbColor(0x00C000));
-    // Every window of the area is shown maximized by the station. Left to itself, the area
-    // would restore each maximized window when another one is activated, and restoring shows
-    // it: the live video or the other report, hidden on purpose, would come back by itself.
-    m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_mdi);
 
     // Title strip.
@@ -524,10 +520,15 @@ w_rpt *W_MDI::placeReportInFront()
     if (!sub || sub->mdiArea() != m_mdi)
         sub = m_mdi->addSubWindow(report, Qt::FramelessWindowHint);   // no caption bar, as the capture window
     report->setWindowTitle(opened ? QStringLiteral("打开的报告") : QStringLiteral("当前的报告"));
-    report->show();
-    sub->showMaximized();
     CaptureWindow *cw = stationWindows().g_capture_window;
     auto *captureSub = cw ? qobject_cast<QMdiSubWindow *>(cw->parentWidget()) : nullptr;
+    const bool video = captureVisible();
+    report->show();
+    sub->showMaximized();
+    // The area restores the windows it holds maximized when another one is activated, and
+    // restoring shows them: the live video hidden on purpose stays hidden.
+    if (captureSub && !video && captureSub->isVisible())
+        captureSub->hide();
     if (captureSub && captureVisible()) {
         // The live video stays in front; the report lies behind it, ready.
         captureSub->raise();
