@@ -16,6 +16,7 @@
 #include "report/examlifecycle.h"
 #include "report/pickaids.h"
 #include "report/w_rpt.h"
+#include "widgets/shell.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -514,31 +515,54 @@ void ReportEditor::takeKeyboard(bool first)
         m_r->setFocus(Qt::OtherFocusReason);    // nothing on the page takes typing
         return;
     }
-    const QRect view = m_r->pageView()->areaInView();
-    auto inView = [&view](QWidget *w) {
-        // A body, which may be taller than the view, by its caret.
-        if (auto *body = qobject_cast<RichTextBox *>(w))
-            return view.contains(body->cursorRect().translated(body->viewport()->pos() + body->pos()).center());
-        return view.contains(w->geometry());
-    };
     QWidget *to = first ? order.first() : nullptr;
     if (!to) {
         QWidget *last = m_lastFocus.data();
-        if (last && order.contains(last) && inView(last))
+        if (last && order.contains(last) && elementInView(last))
             to = last;
     }
     for (int k = 0; !to && k < order.size(); ++k)
-        if (inView(order[k]))
+        if (elementInView(order[k]))
             to = order[k];
     if (!to)
         to = order.first();
+    putKeyboard(to);
+}
+
+void ReportEditor::takeKeyboardBack(QWidget *box)
+{
+    if (box && tabStops().contains(box))
+        putKeyboard(box);
+    else
+        takeKeyboard(false);
+}
+
+void ReportEditor::putKeyboard(QWidget *to)
+{
     {
         const QScopedValueRollback quiet(m_quietFocus, true);
         to->setFocus(Qt::OtherFocusReason);
     }
     // The page stays where the operator left it unless it does not show the element.
-    if (!inView(to))
+    if (!elementInView(to))
         showFocused(to);
+}
+
+bool ReportEditor::elementInView(QWidget *w) const
+{
+    const QRect view = m_r->pageView()->areaInView();
+    // A body, which may be taller than the view, by its caret.
+    if (auto *body = qobject_cast<RichTextBox *>(w))
+        return view.contains(body->cursorRect().translated(body->viewport()->pos() + body->pos()).center());
+    return view.contains(w->geometry());
+}
+
+void keyboardToPageInFront(QWidget *box)
+{
+    if (const MainShell *mdi = MainShell::existing(); mdi && mdi->captureVisible())
+        return;
+    if (w_rpt *report = activeReport())
+        report->editor()->takeKeyboardBack(box);
 }
 
 void ReportEditor::showCaret(RichTextBox *body)

@@ -63,6 +63,12 @@ QVector<int> tabOrder(const QVector<TabStop> &stops);
 // A random phrase-list id that names no file in folder (up to 9999998).
 QString newPhraseListId(const QString &folder);
 
+// The keyboard given back to the page in front, as after a dialog of the station closed: into
+// box when that is where the operator was on that page (ReportEditor::takeKeyboardBack), else
+// into the box last used there. Nothing while the live video is in front: no report page is
+// in use then.
+void keyboardToPageInFront(QWidget *box = nullptr);
+
 class ReportEditor : public QObject {
     Q_OBJECT
 public:
@@ -132,6 +138,10 @@ public:
     // it, else into the first element in view, else into the first one, the page scrolled to
     // it. No writing aid opens for it.
     void takeKeyboard(bool first);
+    // The keyboard back into box, where the operator was before the station moved it (a
+    // question given up), when it is an element of this page the page shows; else as
+    // takeKeyboard(false).
+    void takeKeyboardBack(QWidget *box);
     // While one lives, the keyboard arriving in a box of any report page is moved there by the
     // station (a report window placed in front, the live video or another window hidden and
     // Qt passing the keyboard on), not by the operator: no writing aid opens for it.
@@ -178,6 +188,10 @@ private:
     void showHint(const QString &text);
     void placeHint(QWidget *box);
     void closeAids(bool clearList);
+    // The keyboard into element to, no aid opened, the page scrolled only when it does not show it.
+    void putKeyboard(QWidget *to);
+    // The page's view shows element w (a body: its caret).
+    bool elementInView(QWidget *w) const;
 
     w_rpt *m_r;
     QFrame *cmd_listset = nullptr;   // hint frame above a focused box

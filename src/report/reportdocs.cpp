@@ -528,10 +528,10 @@ void newBg()
             call(docHooks().refreshCaseBrowser);
     }
     // What the operator types next goes into the new page's first box; after a notice or a
-    // question that went no further, into a box of the page in front.
+    // question that went no further, the page shown again has it back where it was (restore).
     MainShell *mdi = MainShell::existing();
-    if (w_rpt *report = started ? currentReport() : activeReport(); report && !(mdi && mdi->captureVisible()))
-        report->editor()->takeKeyboard(started);
+    if (w_rpt *report = currentReport(); started && report && !(mdi && mdi->captureVisible()))
+        report->editor()->takeKeyboard(true);
 }
 
 bool saveBg()
@@ -822,6 +822,12 @@ ShownPage::ShownPage()
 {
     const MainShell *mdi = MainShell::existing();
     m_video = mdi && mdi->captureVisible();
+    if (w_rpt *report = activeReport(); report && !m_video) {
+        // The main window's focus, also while another window (a pane's dialog) is active.
+        QWidget *box = report->window()->focusWidget();
+        if (report->isAncestorOf(box))
+            m_box = box;
+    }
 }
 
 void ShownPage::restore() const
@@ -832,6 +838,7 @@ void ShownPage::restore() const
     MainShell *mdi = MainShell::existing();
     if (m_video && mdi && !mdi->captureVisible())
         mdi->setCaptureVisible(true);
+    keyboardToPageInFront(m_box);
 }
 
 // ---- Opening a stored examination ---------------------------------------------------------------

@@ -11,12 +11,14 @@
 #include <QDate>
 #include <QPair>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <functional>
 
 class ExamDocument;
+class QWidget;
 class w_rpt;
 struct ReportPage;
 
@@ -115,7 +117,9 @@ void showReportOf(bool opened);
 // from under the live video, and the patient named above the question. Returns the answer.
 int askAbout(const ExamDocument &exam, const QString &question, int buttons);
 // What the station shows, kept before questions bring another page forward, and shown again
-// by restore() when the operation does not go on.
+// by restore() when the operation does not go on: the live video or the report in front, and
+// the keyboard back in the box of that page the operator was in (else in the box last used
+// there: the keyboard was on a pane's button or list).
 class ShownPage {
 public:
     ShownPage();
@@ -124,6 +128,7 @@ public:
 private:
     bool m_opened = false;
     bool m_video = false;
+    QPointer<QWidget> m_box;
 };
 
 // ---- Opening a stored examination -------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "platform/processes.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/util.h"
+#include "report/editor.h"
 #include "report/w_rpt.h"
 #include "templates/formparts.h"
 #include "templates/frmbook.h"
@@ -695,6 +696,9 @@ void frmbgl::closeEvent(QCloseEvent *event)
     }
     fmc->hide();
     QWidget::closeEvent(event);
+    // The keyboard goes back to the page in front, as after the station's other dialogs, not
+    // to the pane's button that opened the manager.
+    keyboardToPageInFront();
 }
 
 void frmbgl::mousePressEvent(QMouseEvent *event)

@@ -4,12 +4,13 @@
 // opened examination's close cross, 新建 from the opened page and 保存报告 of an empty report.
 // Each answer keeps its effect; what stands in front after it is the examination the operator
 // was going to, or, when nothing goes on, the page shown before (the close cross: the opened
-// page), the live video too.
+// page), the live video too, with the tab strip and the button bars telling the same.
 #include "cases/openexam.h"
 #include "cases/w_kuaisu.h"
 #include "cases/w_manage.h"
 #include "common/openstored.h"
 #include "common/stationfixture.h"
+#include "common/xdesktop.h"
 #include "frame/backup/quit.h"
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/dockhost.h"
@@ -29,11 +30,14 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QComboBox>
 #include <QTest>
 #include <memory>
 
@@ -54,6 +58,17 @@ struct Seen {
     QString pageOf;
 };
 
+// The report page shown under the live video or in front: the number of its examination
+// (both shown or none: what is wrong).
+QString reportShown()
+{
+    QStringList shown;
+    for (const QString &tag : {QStringLiteral("rpt_cur"), QStringLiteral("rpt_open")})
+        if (w_rpt *r = w_rpt::byTag(tag); r && r->isVisible())
+            shown << r->examination().id();
+    return shown.size() == 1 ? shown.first() : QStringLiteral("%1 report pages shown").arg(shown.size());
+}
+
 QString pageInFront(W_MDI *mdi)
 {
     QMdiSubWindow *active = mdi->mdiArea()->activeSubWindow();
@@ -66,6 +81,52 @@ QString pageInFront(W_MDI *mdi)
 QString inFront(W_MDI *mdi)
 {
     return mdi->captureVisible() ? kVideo : pageInFront(mdi);
+}
+
+// The tab the strip marks selected: 0 the live video, 1 the current report, 2 the opened one.
+int selectedTab(w_pkvkey *bar)
+{
+    for (int i = 0; i < bar->imtab.size(); ++i)
+        if (bar->imtab[i]->pixmap().cacheKey() == bar->imt2->pixmap().cacheKey())
+            return i;
+    return -1;
+}
+
+// The report tab 《 marks as the report in front.
+int markedReport(w_pkvkey *bar)
+{
+    for (int i = 1; i < bar->imtab.size(); ++i)
+        if (auto *caption = bar->imtab[i]->findChild<QLabel *>(QStringLiteral("lbtab")); caption && caption->text().endsWith(QChar(0x300A)))
+            return i;
+    return -1;
+}
+
+// Everything that tells the operator what is in front: the page, the tab selected, the report
+// tab marked, 当前的报告/打开的报告, the report commands of both bars.
+QString frontAsSeen(W_MDI *mdi, w_pkvkey *bar)
+{
+    return QStringLiteral("page %1, tab %2, marked %3, %4, 新建报告 %5, %6")
+        .arg(mdi->captureVisible() ? kVideo : reportShown())
+        .arg(selectedTab(bar))
+        .arg(markedReport(bar))
+        .arg(mdi->op_open->isChecked() ? QStringLiteral("打开的报告") : QStringLiteral("当前的报告"))
+        .arg(bar->pkv_new->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"))
+        .arg(mdi->cmd_psn->text());
+}
+
+// What the strip, the bars and the buttons must show for the page in front; empty when the
+// page in front is no report and not the live video.
+QString frontAgreeing(const QString &page, bool opened)
+{
+    if (page.isEmpty())
+        return QStringLiteral("no page in front");
+    return QStringLiteral("page %1, tab %2, marked %3, %4, 新建报告 %5, %6")
+        .arg(page)
+        .arg(page == kVideo ? 0 : opened ? 2 : 1)
+        .arg(opened ? 2 : 1)
+        .arg(opened ? QStringLiteral("打开的报告") : QStringLiteral("当前的报告"))
+        .arg(opened ? QStringLiteral("hidden") : QStringLiteral("shown"))
+        .arg(opened ? QStringLiteral("打印-保存") : QStringLiteral("打印-保存-新建"));
 }
 
 RichTextBox *firstBody(w_rpt *r)
@@ -93,6 +154,25 @@ class TestExamQuestions : public QObject {
         DialogSeam::whileNextAsked([this, n] {
             seen.append({DialogSeam::asked().last().text, pageInFront(mdi)});
             watchQuestions(n - 1);
+        });
+    }
+    // The next n questions answered as under a window manager: the question's window takes
+    // the activation from the main window and closes, so what the station does after the
+    // answer happens before the main window is active again.
+    void questionsTakeTheWindow(int n)
+    {
+        if (n <= 0)
+            return;
+        DialogSeam::whileNextAsked([this, n] {
+            seen.append({DialogSeam::asked().last().text, pageInFront(mdi)});
+            QWidget question(mdi, Qt::Dialog);
+            question.resize(200, 80);
+            question.show();
+            question.activateWindow();
+            if (!QTest::qWaitForWindowActive(&question))
+                qWarning("the question's window did not become active");
+            question.close();
+            questionsTakeTheWindow(n - 1);
         });
     }
     // The examinations whose saved report files hold text.
@@ -425,6 +505,101 @@ private Q_SLOTS:
         }
     }
 
+    // Every question given up (取消, also at the second question of 退出) and each 是 whose save
+    // fails, asked from the live video over either report, the current page or the opened one:
+    // afterwards the page in front, the tab the strip selects and the one it marks, 当前的报告/
+    // 打开的报告 and the commands of both bars are what they were before, and agree. The close
+    // cross given up leaves the opened page in front, the operation was on it. Both
+    // examinations hold edits; the quick search listed the opened one.
+    void givenUpLeavesTheFrontAsItWas_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("from");        // the tab clicked last: 0 the video, 1 current, 2 opened
+        QTest::addColumn<int>("under");       // the report last shown under the video
+        QTest::addColumn<QVector<int>>("answers");
+        QTest::addColumn<bool>("saveFails");
+        const QVector<int> cancel{ID_CANCEL};
+        const QVector<int> yes{ID_YES, ID_OK};
+        const char *where[] = {"the live video", "the current page", "the opened page"};
+        for (const char *command : {"F6", "退出"}) {
+            for (int from : {0, 1, 2})
+                QTest::addRow("%s, 取消, from %s", command, where[from]) << command << from << 1 << cancel << false;
+            QTest::addRow("%s, 取消, from the live video over the opened page", command) << command << 0 << 2 << cancel << false;
+            QTest::addRow("%s, 是, the save fails, from the opened page", command) << command << 2 << 2 << yes << true;
+            QTest::addRow("%s, 是, the save fails, from the live video over the opened page", command)
+                << command << 0 << 2 << yes << true;
+        }
+        QTest::newRow("退出, 否, 取消, from the live video over the opened page")
+            << "退出" << 0 << 2 << QVector<int>{ID_NO, ID_CANCEL} << false;
+        QTest::newRow("F6, 是, the save fails, from the current page") << "F6" << 1 << 1 << yes << true;
+        for (int from : {0, 1, 2})
+            QTest::addRow("下一报告, 取消, from %s", where[from]) << "下一报告" << from << 2 << cancel << false;
+        QTest::newRow("上一报告, 取消, from the opened page") << "上一报告" << 2 << 2 << cancel << false;
+        QTest::newRow("下一报告, 是, the save fails, from the opened page") << "下一报告" << 2 << 2 << yes << true;
+        QTest::newRow("close cross, 取消, from the current page") << "cross" << 1 << 1 << cancel << false;
+        QTest::newRow("close cross, 取消, from the live video over the opened page") << "cross" << 0 << 2 << cancel << false;
+    }
+    void givenUpLeavesTheFrontAsItWas()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, from);
+        QFETCH(int, under);
+        QFETCH(QVector<int>, answers);
+        QFETCH(bool, saveFails);
+        w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("王五"));
+        firstBody(w_rpt::byTag(QStringLiteral("rpt_cur")))->setText(QStringLiteral("CURRENTEDIT"));
+        const QString current = currentDocument().id();
+        // Both stored examinations listed by 全部; 上一报告 steps from the second row, the
+        // others start from the first.
+        mdi->dock->showPanel(QStringLiteral("w_kuaisu"));
+        w_kuaisu *pane = w_kuaisu::instance();
+        pane->ExBtn5->click();
+        QTRY_COMPARE(pane->dgd_currday->model()->rowCount(), 2);
+        const QModelIndex row = pane->dgd_currday->model()->index(command == QStringLiteral("上一报告") ? 1 : 0, 0);
+        pane->dgd_currday->setCurrentIndex(row);
+        Q_EMIT pane->dgd_currday->doubleClicked(row);
+        QVERIFY(reportInFront().opened());
+        const QString opened = openedDocument().id();
+        QVERIFY(ids.contains(opened));
+        firstBody(w_rpt::byTag(QStringLiteral("rpt_open")))->setText(QStringLiteral("OPENEDEDIT"));
+        QVERIFY(cases::openedHasUnsavedEdits());
+        clickTab(under);
+        clickTab(from);
+        const QString before = frontAsSeen(mdi, bar);
+        QCOMPARE(before, frontAgreeing(QStringList{kVideo, current, opened}[from], from == 0 ? under == 2 : from == 2));
+        // 新建 saves the current examination; the others save the opened one first.
+        if (saveFails) {
+            const QString folder = command == QStringLiteral("F6") ? currentDocument().dir() : openedDocument().dir();
+            setWriteFaultForTesting([folder](const QString &path) { return path.startsWith(folder); });
+        }
+        DialogSeam::reset();
+        for (int a : answers)
+            DialogSeam::queueAnswer(a);
+        questionsTakeTheWindow(answers.size());
+        if (command == QStringLiteral("F6"))
+            StationInput::instance()->keyPressed(QStringLiteral("F6"), false);
+        else if (command == QStringLiteral("退出"))
+            bar->exbt_exit->click();
+        else if (command == QStringLiteral("cross"))
+            QTest::mouseClick(bar->tclose, Qt::LeftButton, {}, QPoint(3, 3));
+        else
+            QTest::mouseClick(command == QStringLiteral("上一报告") ? pane->cmd_up : pane->cmd_down, Qt::LeftButton);
+        setWriteFaultForTesting({});
+        QVERIFY2(DialogSeam::asked().size() == answers.size(), qPrintable(DialogSeam::messages().join(QLatin1String(" | "))));
+        if (saveFails)
+            QVERIFY2(DialogSeam::messages().last().startsWith(QStringLiteral("写出错！")), qPrintable(DialogSeam::messages().last()));
+        // The main window active again (a window manager gives it back; the offscreen platform
+        // does not by itself), and whatever that brings about done.
+        if (!mdi->isActiveWindow())
+            mdi->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mdi));
+        QCoreApplication::processEvents();
+        QVERIFY(reportInFront().openedExamOpen());
+        QCOMPARE(openedDocument().id(), opened);
+        const QString after = frontAsSeen(mdi, bar);
+        QCOMPARE(after, command == QStringLiteral("cross") ? frontAgreeing(opened, true) : before);
+    }
+
     // 保存报告 of the current report with nothing typed and no still, from its page or the live
     // video: the question stands over the current page, naming it; after it the live video that
     // was in front comes back, and only 是 stores the examination.
@@ -454,6 +629,36 @@ private Q_SLOTS:
         QCOMPARE(seen[0].pageOf, current);
         QCOMPARE(inFront(mdi), before);
         QCOMPARE(storedExamRow(current).isEmpty(), answer != ID_YES);
+    }
+
+    // The questions given up on an X display under a window manager, at both screen sizes, run
+    // there by themselves: there the main window is active again only once the window manager
+    // gives it back after the question, which the offscreen platform does at once.
+    void onADisplay_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::newRow("1366x768") << QStringLiteral("1366x768x24");
+        QTest::newRow("1920x1080") << QStringLiteral("1920x1080x24");
+    }
+    void onADisplay()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("runs on the offscreen platform only: it starts the display");
+        QFETCH(QString, size);
+        XDesktop desktop;
+        if (const QString why = desktop.start(size); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QProcessEnvironment env = desktop.environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        const QString function = QStringLiteral("givenUpLeavesTheFrontAsItWas");
+        run.start(QCoreApplication::applicationFilePath(), {function});
+        QVERIFY(run.waitForFinished(600000));
+        const QByteArray output = run.readAll();
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestExamQuestions::" + function.toLatin1() + "("), output.constData());
     }
 };
 

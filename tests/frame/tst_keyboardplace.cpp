@@ -1,7 +1,8 @@
 // Where the keyboard goes when the station moves it: after 新建 and F6 into the new page's
 // first box; after a pane holding it is hidden, Ctrl+Tab, the opened tab closed or the window
-// activated again, into a box of the page in front that the page shows. What is typed at
-// once lands there, and no writing aid opens for such a move.
+// activated again, into a box of the page in front that the page shows; after 模板管理 closed
+// or a question given up, back into the box the operator was in. What is typed at once lands
+// there, and no writing aid opens for such a move.
 #include "cases/w_kuaisu.h"
 #include "common/openstored.h"
 #include "common/stationfixture.h"
@@ -21,6 +22,8 @@
 #include "report/pickaids.h"
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
+#include "templates/frmbgl.h"
+#include "templates/frmbook.h"
 #include "widgets/clicklabel.h"
 
 #include <QApplication>
@@ -356,6 +359,99 @@ private Q_SLOTS:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
+    // The operator typing in 检查所见 of the page in front (or in 姓名) turns to a pane: 模板管理
+    // opened by its button and closed (退出, 退出 with a change → 否, its window's cross), or
+    // 上一报告/下一报告 and F6 given up at their question about edits. Once the main window is
+    // active again, what is typed lands in the box the operator was in.
+    void closingGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<bool>("opened");     // the opened examination's page in front
+        QTest::addColumn<bool>("inName");     // the operator in 姓名, not in 检查所见
+        for (bool opened : {false, true}) {
+            const char *page = opened ? "the opened page" : "the current page";
+            for (const char *move : {"模板管理 退出", "模板管理 changed, 退出, 否", "模板管理 cross", "F6 取消"})
+                QTest::addRow("%s, %s", move, page) << move << opened << false;
+        }
+        QTest::newRow("F6 取消, the operator in 姓名") << "F6 取消" << false << true;
+        QTest::newRow("下一报告 取消") << "下一报告 取消" << true << false;
+        QTest::newRow("上一报告 取消") << "上一报告 取消" << true << false;
+    }
+    void closingGivesTheKeyboardBack()
+    {
+        QFETCH(QString, move);
+        QFETCH(bool, opened);
+        QFETCH(bool, inName);
+        appState().g_right_templates = true;
+        // Two stored examinations listed in the quick search; the current one changed.
+        QCOMPARE(storeExaminations(mdi, {QStringLiteral("李四")}).size(), 1);
+        w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("王五"));
+        mdi->fbookshow();
+        mdi->dock->showPanel(QStringLiteral("w_kuaisu"));
+        w_kuaisu *pane = w_kuaisu::instance();
+        if (opened) {
+            pane->ExBtn5->click();
+            QTRY_COMPARE(pane->dgd_currday->model()->rowCount(), 2);
+            const QModelIndex row = pane->dgd_currday->model()->index(move.startsWith(QStringLiteral("上一报告")) ? 1 : 0, 0);
+            pane->dgd_currday->setCurrentIndex(row);
+            Q_EMIT pane->dgd_currday->doubleClicked(row);
+            QVERIFY(reportInFront().opened());
+        }
+        // The operator at work: 检查所见 clicked and typed into (an edit of the opened page).
+        w_rpt *front = activeReport();
+        QWidget *box = inName ? static_cast<QWidget *>(front->fieldBoxes().value(0)) : front->body(0);
+        QVERIFY(box && box->isVisible());
+        if (auto *body = qobject_cast<RichTextBox *>(box))
+            QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        else
+            click(box);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClicks(box, QStringLiteral("A"));
+        DialogSeam::reset();
+        if (move.startsWith(QStringLiteral("模板管理"))) {
+            QTest::mouseClick(frmBook::instance()->exbt_mbgl, Qt::LeftButton);
+            frmbgl *manager = frmbgl::loaded();
+            QVERIFY(manager && manager->isVisible());
+            QVERIFY(QTest::qWaitForWindowActive(manager));
+            if (move.contains(QStringLiteral("changed"))) {
+                manager->content_changed = true;
+                DialogSeam::queueAnswer(ID_NO);
+            }
+            if (move.endsWith(QStringLiteral("cross")))
+                manager->close();
+            else
+                QTest::mouseClick(manager->exbt_exit, Qt::LeftButton);
+            QVERIFY(!manager->isVisible());
+        } else {
+            // The question's window takes the activation and closes, as a real one does.
+            DialogSeam::queueAnswer(ID_CANCEL);
+            DialogSeam::whileNextAsked([this] {
+                QWidget question(mdi, Qt::Dialog);
+                question.resize(200, 80);
+                question.show();
+                question.activateWindow();
+                if (!QTest::qWaitForWindowActive(&question))
+                    qWarning("the question's window did not become active");
+            });
+            if (move.startsWith(QStringLiteral("F6")))
+                StationInput::instance()->keyPressed(QStringLiteral("F6"), false);
+            else
+                QTest::mouseClick(move.startsWith(QStringLiteral("上一报告")) ? pane->cmd_up : pane->cmd_down, Qt::LeftButton);
+            QCOMPARE(DialogSeam::asked().size(), 1);
+        }
+        QCOMPARE(DialogSeam::asked().size(), move.contains(QStringLiteral("changed")) || !move.startsWith(QStringLiteral("模板管理")) ? 1 : 0);
+        // The main window active again (a window manager gives it back; the offscreen platform
+        // does not by itself).
+        if (!mdi->isActiveWindow())
+            mdi->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mdi));
+        QCOMPARE(activeReport(), front);
+        QWidget *f = QApplication::focusWidget();
+        QVERIFY2(f == box, qPrintable(QStringLiteral("the keyboard is in %1").arg(f ? f->metaObject()->className() + QStringLiteral(" ") + f->objectName() : QStringLiteral("nothing"))));
+        QTest::keyClicks(f, QStringLiteral("KB"));
+        QVERIFY2(textOf(box).contains(QStringLiteral("AKB")), qPrintable(textOf(box)));
+    }
+
     // Every way a page comes in front: at once typed, the text is in a box of that page the
     // page shows, and no pick list opened though the operator was last in a box that has one.
     void pageInFrontTakesTheKeyboard_data()
@@ -504,7 +600,8 @@ private Q_SLOTS:
                                     QStringLiteral("stationMovesKeepTheKeyboardInAShownBox"),
                                     QStringLiteral("keyboardStaysOffAPageNotInUse"),
                                     QStringLiteral("boxPassedWhileHiddenIsNotTheLastOne"),
-                                    QStringLiteral("focusGivenBackOpensNoAid")};
+                                    QStringLiteral("focusGivenBackOpensNoAid"),
+                                    QStringLiteral("closingGivesTheKeyboardBack")};
         run.start(QCoreApplication::applicationFilePath(), functions);
         QVERIFY(run.waitForFinished(600000));
         const QByteArray output = run.readAll();

@@ -520,10 +520,15 @@ w_rpt *W_MDI::placeReportInFront()
     if (!sub || sub->mdiArea() != m_mdi)
         sub = m_mdi->addSubWindow(report, Qt::FramelessWindowHint);   // no caption bar, as the capture window
     report->setWindowTitle(opened ? QStringLiteral("打开的报告") : QStringLiteral("当前的报告"));
-    report->show();
-    sub->showMaximized();
     CaptureWindow *cw = stationWindows().g_capture_window;
     auto *captureSub = cw ? qobject_cast<QMdiSubWindow *>(cw->parentWidget()) : nullptr;
+    const bool video = captureVisible();
+    report->show();
+    sub->showMaximized();
+    // The area restores the windows it holds maximized when another one is activated, and
+    // restoring shows them: the live video hidden on purpose stays hidden.
+    if (captureSub && !video && captureSub->isVisible())
+        captureSub->hide();
     if (captureSub && captureVisible()) {
         // The live video stays in front; the report lies behind it, ready.
         captureSub->raise();
@@ -566,10 +571,7 @@ void W_MDI::followReportInFront()
 
 void W_MDI::keyboardToReportInFront()
 {
-    if (captureVisible())
-        return;
-    if (w_rpt *report = activeReport())
-        report->editor()->takeKeyboard(false);
+    keyboardToPageInFront();
 }
 
 void W_MDI::subWindowActivated(QMdiSubWindow *sub)
