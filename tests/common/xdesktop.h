@@ -60,19 +60,23 @@ public:
     }
     // The environment of a program on this screen.
     QProcessEnvironment environment() const { return m_env; }
-    // Runs this test program's function `function` on this screen (the xcb platform), by
-    // itself; its output, with *passed set when it ended well.
-    QByteArray runTest(const QString &function, bool *passed) const
+    // Runs this test program's functions on this screen (the xcb platform), by themselves;
+    // their output, with *passed set when they ended well.
+    QByteArray runTest(const QStringList &functions, bool *passed) const
     {
         QProcessEnvironment env = m_env;
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         QProcess run;
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QCoreApplication::applicationFilePath(), {function});
-        const bool finished = run.waitForFinished(240000);
+        run.start(QCoreApplication::applicationFilePath(), functions);
+        const bool finished = run.waitForFinished(600000);
         *passed = finished && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
         return run.readAll();
+    }
+    QByteArray runTest(const QString &function, bool *passed) const
+    {
+        return runTest(QStringList{function}, passed);
     }
 
 private:

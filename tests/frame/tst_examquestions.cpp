@@ -648,16 +648,10 @@ private Q_SLOTS:
         XDesktop desktop;
         if (const QString why = desktop.start(size); !why.isEmpty())
             QSKIP(qPrintable(why));
-        QProcessEnvironment env = desktop.environment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        QProcess run;
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
         const QString function = QStringLiteral("givenUpLeavesTheFrontAsItWas");
-        run.start(QCoreApplication::applicationFilePath(), {function});
-        QVERIFY(run.waitForFinished(600000));
-        const QByteArray output = run.readAll();
-        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
+        bool passed = false;
+        const QByteArray output = desktop.runTest(function, &passed);
+        QVERIFY2(passed, output.constData());
         QVERIFY2(output.contains("PASS   : TestExamQuestions::" + function.toLatin1() + "("), output.constData());
     }
 };

@@ -5,6 +5,7 @@
 // there, and no writing aid opens for such a move.
 #include "cases/w_kuaisu.h"
 #include "common/openstored.h"
+#include "common/reportboxes.h"
 #include "common/stationfixture.h"
 #include "common/xdesktop.h"
 #include "frame/input/stationinput.h"
@@ -37,15 +38,6 @@ using reportdocs::docHooks;
 
 namespace {
 void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(3, 3)); }
-
-QString textOf(QWidget *w)
-{
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text();
-    if (auto *b = qobject_cast<RichTextBox *>(w))
-        return b->toPlainText();
-    return QString();
-}
 } // namespace
 
 class TestKeyboardPlace : public QObject {
@@ -96,21 +88,6 @@ class TestKeyboardPlace : public QObject {
                 all += b->toPlainText() + QLatin1Char('|');
         }
         return all;
-    }
-
-    // The operator at work in a box of the page in front whose pick list opens, the list
-    // then closed with Esc: the box the page shows and the station would give back.
-    QWidget *operatorInABoxWithAList()
-    {
-        w_rpt *r = activeReport();
-        for (QWidget *w : r->editor()->tabStops()) {
-            w->setFocus(Qt::TabFocusReason);
-            if (r->aids()->shown()) {
-                QTest::keyClick(w, Qt::Key_Escape);
-                return r->aids()->shown() ? nullptr : w;
-            }
-        }
-        return nullptr;
     }
 
     // Another window active for a moment, then the main window again.
@@ -590,11 +567,6 @@ private Q_SLOTS:
         XDesktop desktop;
         if (const QString why = desktop.start(size); !why.isEmpty())
             QSKIP(qPrintable(why));
-        QProcessEnvironment env = desktop.environment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        QProcess run;
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
         const QStringList functions{QStringLiteral("newPutsTheKeyboardIntoTheFirstBox"),
                                     QStringLiteral("pageInFrontTakesTheKeyboard"),
                                     QStringLiteral("stationMovesKeepTheKeyboardInAShownBox"),
@@ -602,10 +574,9 @@ private Q_SLOTS:
                                     QStringLiteral("boxPassedWhileHiddenIsNotTheLastOne"),
                                     QStringLiteral("focusGivenBackOpensNoAid"),
                                     QStringLiteral("closingGivesTheKeyboardBack")};
-        run.start(QCoreApplication::applicationFilePath(), functions);
-        QVERIFY(run.waitForFinished(600000));
-        const QByteArray output = run.readAll();
-        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
+        bool passed = false;
+        const QByteArray output = desktop.runTest(functions, &passed);
+        QVERIFY2(passed, output.constData());
         for (const QString &f : functions)
             QVERIFY2(output.contains("PASS   : TestKeyboardPlace::" + f.toLatin1() + "("), output.constData());
     }

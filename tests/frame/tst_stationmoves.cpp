@@ -5,6 +5,7 @@
 // no pick list opened and the page where the operator left it.
 #include "cases/w_kuaisu.h"
 #include "common/openstored.h"
+#include "common/reportboxes.h"
 #include "common/stationfixture.h"
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/dockhost.h"
@@ -34,15 +35,6 @@
 
 namespace {
 void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(3, 3)); }
-
-QString textOf(QWidget *w)
-{
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text();
-    if (auto *b = qobject_cast<RichTextBox *>(w))
-        return b->toPlainText();
-    return QStringLiteral("<no box>");
-}
 
 QString nameOf(QWidget *w)
 {
@@ -100,21 +92,6 @@ class TestStationMoves : public QObject {
         stored = ids.value(0);
         DialogSeam::reset();
         return ids.size() == 1;
-    }
-
-    // The operator at work in a box of the page in front whose pick list opens, the list then
-    // closed with Esc: that box, or null.
-    static QWidget *operatorInABoxWithAList()
-    {
-        w_rpt *r = activeReport();
-        for (QWidget *w : r->editor()->tabStops()) {
-            w->setFocus(Qt::TabFocusReason);
-            if (r->aids()->shown()) {
-                QTest::keyClick(w, Qt::Key_Escape);
-                return r->aids()->shown() ? nullptr : w;
-            }
-        }
-        return nullptr;
     }
 
 private Q_SLOTS:
