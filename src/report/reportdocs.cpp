@@ -895,8 +895,11 @@ bool openStoredExam(const StoredRow &row, const QString &templ)
         mdi->showReport(true);
     openedDocument().loadRecordRow(row);
     openedDocument().setFlags(rowText(row, QStringLiteral("打印")), rowText(row, QStringLiteral("采集")));
-    if (QMdiSubWindow *sub = subWindowOf(report))
+    if (QMdiSubWindow *sub = subWindowOf(report)) {
+        // Qt's focus passed on while the window is maximized is not a box the operator used.
+        const ReportEditor::StationMove move;
         sub->showMaximized();
+    }
     if (mdi) {
         mdi->setCaptureVisible(false);
         if (docHooks().createThumbs)

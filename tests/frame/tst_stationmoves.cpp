@@ -187,7 +187,8 @@ private Q_SLOTS:
         w_rpt *opened = w_rpt::byTag(QStringLiteral("rpt_open"));
         QVERIFY(opened && opened->isVisible() && activeReport() == opened);
         QWidget *f = QApplication::focusWidget();
-        QVERIFY2(opened->editor()->tabStops().contains(f), qPrintable(nameOf(f)));
+        // A page the operator has not typed in yet: its first box, as from any other front.
+        QVERIFY2(f == opened->editor()->tabStops().value(0), qPrintable(nameOf(f)));
         QVERIFY(opened->pageView()->areaInView().intersects(f->geometry()));
         QVERIFY(!opened->aids()->shown());
         typedLandsIn(f);
