@@ -3,6 +3,7 @@
 // the change of an older database keeps a copy, shows its progress, leaves every row, column,
 // index and trigger where it was, and is taken back whole when it is cut short.
 #include "testpaths.h"
+#include "common/smalldisk.h"
 #include "common/stationfixture.h"
 #include "db_seed.h"
 #include "frame/startup/w_qidong.h"
@@ -800,13 +801,7 @@ private Q_SLOTS:
         const QString before = allRows(dbPath());
         const QString save = dir() + QStringLiteral("save");
         QVERIFY(QDir().mkpath(save));
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            // The mount lives in the child's own namespace and goes with it.
-            if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-                || ::mount("tmpfs", QFile::encodeName(save).constData(), "tmpfs", 0, "size=16k") != 0)
-                ::_exit(3);
+        const SmallDisk outcome = onSmallDisk(save, "16k", [&] {
             QString why;
             const bool opened = db_open(&why);
             const QString said = DialogSeam::messages().join(QLatin1Char('\n'));
@@ -814,14 +809,11 @@ private Q_SLOTS:
                 && said.contains(QStringLiteral("下次启动时会再试")) && !said.contains(QStringLiteral("database or disk is full"));
             const bool nothingKept = QDir(save).entryList(QDir::Files | QDir::Hidden).isEmpty();
             std::fprintf(stderr, "opened %d, said \"%s\", nothing kept %d\n", opened, qPrintable(said), nothingKept);
-            ::_exit(opened && named && nothingKept ? 0 : 1);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 3)
+            return opened && named && nothingKept;
+        });
+        if (outcome == SmallDisk::Unavailable)
             QSKIP("no small disk can be mounted here");
-        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(outcome, SmallDisk::Passed);
         QCOMPARE(allRows(dbPath()), before);
         QVERIFY2(db_open(&error), qPrintable(error));
         QCOMPARE(numbersAndTexts(dbPath()), QStringLiteral("3000,0,3000"));

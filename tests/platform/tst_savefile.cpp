@@ -1,6 +1,7 @@
 // A stored file is replaced, never rewritten in place: while the new content is written the
 // target holds the old one whole, a failed last step leaves it as it was, and a reader that
 // had the old file open keeps reading the old content.
+#include "common/smalldisk.h"
 #include "platform/savefile.h"
 
 #include <QDir>
@@ -169,33 +170,24 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString target = dir.filePath(folder ? QStringLiteral("set.ini") : QStringLiteral("gone/set.ini"));
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            // The mount lives in the child's own namespace and goes with it.
-            if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-                || ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=64k") != 0)
-                ::_exit(3);
+        const SmallDisk outcome = onSmallDisk(dir.path(), "64k", [&] {
             if (folder) {
                 QFile old(target);
                 if (!old.open(QIODevice::WriteOnly) || old.write("old") != 3 || !old.flush())
-                    ::_exit(4);
+                    return false;
             }
             QFile fill(dir.filePath(QStringLiteral("filler")));
             if (filler > 0 && (!fill.open(QIODevice::WriteOnly) || fill.write(QByteArray(filler, 'f')) != filler || !fill.flush()))
-                ::_exit(4);
+                return false;
             QString why;
             const bool written = writeFileAside(target, QByteArray(size, 'n'), &why);
             const bool kept = !folder || contents(target) == "old";
             std::fprintf(stderr, "written %d, reason \"%s\", old file kept %d\n", written, qPrintable(why), kept);
-            ::_exit(!written && (why == diskFullReason()) == full && kept ? 0 : 1);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 3)
+            return !written && (why == diskFullReason()) == full && kept;
+        });
+        if (outcome == SmallDisk::Unavailable)
             QSKIP("no small disk can be mounted here");
-        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(outcome, SmallDisk::Passed);
     }
 
     // The system's refusal for want of room is a full disk to the operator whether the disk or
