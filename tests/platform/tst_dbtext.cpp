@@ -473,6 +473,10 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO, g AS (检查所见 > 5) STORED)"),
                            QStringLiteral("INSERT INTO zhu (标识号, 检查所见) VALUES (1, 10), (2, '3a')")}
             << "" << "" << "" << "生成列 g";
+        QTest::newRow("a generated text the new type changes")
+            << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO, g AS (typeof(检查所见)))"),
+                           QStringLiteral("INSERT INTO zhu (标识号, 检查所见) VALUES (1, 10), (2, 'abc')")}
+            << "" << "" << "" << "生成列 g";
         QTest::newRow("a stored generated column, no row rewritten")
             << QStringList{QStringLiteral("CREATE TABLE zhu (标识号 INTEGER, 检查所见 MEMO, g AS (检查所见 > 5) STORED)"),
                            QStringLiteral("INSERT INTO zhu (标识号, 检查所见) VALUES (1, '3a'), (2, 'abc')")}
