@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -121,6 +122,87 @@ protected:
     }
 };
 } // namespace
+
+namespace {
+// The hot keys that answered a question: pressed in a dialog's window while the seam has one
+// open, they closed that dialog while they were delivered (Esc on a box: 取消). The station's
+// key reader sees the same key, before or after: told here, it does not carry it out too.
+class AnsweringKeys : public QObject {
+public:
+    using QObject::QObject;
+
+    bool take(const QString &name, qint64 stamp)
+    {
+        for (qsizetype i = 0; i < m_taken.size(); ++i) {
+            if (m_taken[i].name == name && m_taken[i].stamp == stamp) {
+                m_taken.remove(i);
+                return true;
+            }
+        }
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || seam().open == 0 || !watched->isWidgetType())
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(event);
+        const QString name = GlobalKeys::keyName(k->key());
+        auto *dialog = qobject_cast<QDialog *>(static_cast<QWidget *>(watched)->window());
+        if (name.isEmpty() || !dialog)
+            return false;
+        // The focused button first, then the dialog it passes the key on to: one key.
+        m_delivered = {name, qint64(k->timestamp())};
+        m_dialog = dialog;
+        connect(dialog, &QDialog::finished, this, &AnsweringKeys::closed, Qt::UniqueConnection);
+        // Its delivery is over once the event loop runs again: a dialog closed later was not
+        // closed by it.
+        QMetaObject::invokeMethod(this, [this] { m_dialog = nullptr; }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    struct Key {
+        QString name;
+        qint64 stamp = -1;
+    };
+    void closed()
+    {
+        if (!m_dialog || sender() != m_dialog)
+            return;
+        m_dialog = nullptr;
+        m_taken.append(m_delivered);
+        // A key the reader never brings (it does not run) is not kept for ever.
+        if (m_taken.size() > 8)
+            m_taken.removeFirst();
+    }
+
+    Key m_delivered;
+    QPointer<QDialog> m_dialog;   // the dialog m_delivered is being delivered to
+    QVector<Key> m_taken;
+};
+
+QPointer<AnsweringKeys> &answeringKeys()
+{
+    static QPointer<AnsweringKeys> keys;
+    return keys;
+}
+
+// Watching from the application's start: a filter installed while an event goes through the
+// application's filters makes Qt hand that event to the next filter twice.
+void watchAnsweringKeys()
+{
+    answeringKeys() = new AnsweringKeys(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(answeringKeys());
+}
+} // namespace
+Q_COREAPP_STARTUP_FUNCTION(watchAnsweringKeys)
+
+bool dialogsTookKey(const QString &name, qint64 eventStamp)
+{
+    return eventStamp >= 0 && answeringKeys() && answeringKeys()->take(name, eventStamp);
+}
 
 namespace DialogSeam {
 void setScripted(bool on) { seam().scripted = on; }

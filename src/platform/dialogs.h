@@ -84,6 +84,10 @@ int dialogsOpen();
 // too soon after to have seen it, was no answer. A message box comes up when it is first drawn
 // (until then every input is before it); any other dialog when it is asked for.
 qint64 dialogsOpenedAt();
+// Whether a hot key (its name as GlobalKeys::keyName gives it, and its key event's stamp) was
+// the answer to one of the seam's questions: pressed in its window, it closed it (Esc for 取消).
+// Such a key was meant for the question only, not for the station. True once for a key.
+bool dialogsTookKey(const QString &name, qint64 eventStamp);
 
 // Test control of the seam.
 namespace DialogSeam {

@@ -52,45 +52,32 @@ void setKeyClockForTesting(std::function<qint64()> now)
     testClock() = std::move(now);
 }
 
+void ServerKeyClock::anchor(quint32 server, qint64 local)
+{
+    m_server = server;
+    m_local = local;
+    m_valid = true;
+}
+
+qint64 ServerKeyClock::local(quint32 server, qint64 read)
+{
+    constexpr qint64 kMs = 1000000;
+    // A stamp further back than any reading delay: the pair is stale (the stamps wrapped or
+    // the server restarted its clock); the key is taken as pressed when read.
+    constexpr qint64 kStale = 60 * 1000 * kMs;
+    // Signed: a stamp a little before the pair (a key pressed while it was taken) is before it.
+    const qint64 at = m_valid ? m_local + qint64(qint32(server - m_server)) * kMs : read;
+    if (!m_valid || at > read || at < read - kStale) {
+        anchor(server, read);
+        return read;
+    }
+    anchor(server, at);
+    return at;
+}
+
 namespace {
 
 enum KeyRole : unsigned char { Other = 0, Alt = 1, Named = 2 };
-
-// The X server stamps each key with its own clock (milliseconds, 32 bits, wrapping after 49
-// days). A key reaches the reader later than it was pressed, by however long the server, the
-// connection and this thread took: its stamp says when it was pressed. The stamp is carried to
-// the key clock (keyClockNow) by a pair of moments known on both, moved along with every key; a
-// key read before its estimate (a pair taken with some delay) gives a closer pair.
-class ServerClock {
-public:
-    // A moment on both clocks: server time `server` was at most `local` here.
-    void anchor(quint32 server, qint64 local)
-    {
-        m_server = server;
-        m_local = local;
-        m_valid = true;
-    }
-    // The moment here of server time `server`, for a key read here at `read`.
-    qint64 local(quint32 server, qint64 read)
-    {
-        constexpr qint64 kMs = 1000000;
-        // A stamp further back than any reading delay: the pair is stale (the stamps wrapped
-        // or the server restarted its clock); the key is taken as pressed when read.
-        constexpr qint64 kStale = 60 * 1000 * kMs;
-        const qint64 at = m_valid ? m_local + qint64(qint32(server - m_server)) * kMs : read;
-        if (!m_valid || at > read || at < read - kStale) {
-            anchor(server, read);
-            return read;
-        }
-        anchor(server, at);
-        return at;
-    }
-
-private:
-    quint32 m_server = 0;
-    qint64 m_local = 0;
-    bool m_valid = false;
-};
 
 // The server's time now, by a round trip on `display`: a property changed on a window of our
 // own answers with its stamp. False when no answer came.
@@ -131,7 +118,7 @@ struct GlobalKeys::X11Record {
     std::array<KeyRole, 256> role{};
     std::array<QString, 256> name;
     std::atomic<int> altDown{0};
-    ServerClock clock;   // read and moved by the reader thread only, once it runs
+    ServerKeyClock clock;   // read and moved by the reader thread only, once it runs
     GlobalKeys *owner = nullptr;
     std::mutex mutex;
     std::condition_variable startedCv;
@@ -159,10 +146,12 @@ struct GlobalKeys::X11Record {
                     const QString key = r->name[code];
                     const bool alt = r->altDown.load() != 0;
                     const qint64 read = keyClockNow();
-                    const qint64 at = r->clock.local(ev->u.keyButtonPointer.time, read);
+                    const quint32 stamp = ev->u.keyButtonPointer.time;
+                    const qint64 at = r->clock.local(stamp, read);
                     if (GlobalKeys *o = r->owner)
-                        QMetaObject::invokeMethod(o, [o, key, alt, at] { Q_EMIT o->keyPressed(key, alt, at); },
-                                                  Qt::QueuedConnection);
+                        QMetaObject::invokeMethod(
+                            o, [o, key, alt, at, stamp] { Q_EMIT o->keyPressed(key, alt, at, qint64(stamp)); },
+                            Qt::QueuedConnection);
                 }
             }
         }
@@ -331,8 +320,8 @@ bool GlobalKeys::eventFilter(QObject *watched, QEvent *event)
         const auto *k = static_cast<QKeyEvent *>(event);
         const QString name = keyName(k->key());
         if (!name.isEmpty())
-            Q_EMIT keyPressed(name, k->modifiers().testFlag(Qt::AltModifier),
-                              keyClockNow());
+            Q_EMIT keyPressed(name, k->modifiers().testFlag(Qt::AltModifier), keyClockNow(),
+                              qint64(k->timestamp()));
     }
     return false;
 }

@@ -17,6 +17,24 @@ qint64 keyClockNow();
 // while no key reader runs.
 void setKeyClockForTesting(std::function<qint64()> now);
 
+// The X server stamps each key with its own clock (milliseconds, 32 bits, wrapping after 49
+// days). A key reaches the reader later than it was pressed, by however long the server, the
+// connection and the reader took: its stamp says when it was pressed. The stamp is carried to
+// the key clock by a pair of moments known on both, moved along with every key; a key read
+// before its estimate (a pair taken with some delay) gives a closer pair.
+class ServerKeyClock {
+public:
+    // A moment on both clocks: server time `server` was at most `local` here.
+    void anchor(quint32 server, qint64 local);
+    // The moment on the key clock of server time `server`, for a key read at `read` there.
+    qint64 local(quint32 server, qint64 read);
+
+private:
+    quint32 m_server = 0;
+    qint64 m_local = 0;
+    bool m_valid = false;
+};
+
 class GlobalKeys : public QObject {
     Q_OBJECT
 public:
@@ -40,8 +58,9 @@ Q_SIGNALS:
     // A key down (repeats included). altHeld: an Alt key was down with it. pressedAt: on
     // keyClockNow's clock, when it was pressed (X11: the server's stamp of the key,
     // whatever held up its reading) or, in the application, when it was seen; it may arrive
-    // later, behind other events.
-    void keyPressed(const QString &name, bool altHeld, qint64 pressedAt);
+    // later, behind other events. eventStamp: the key event's own stamp, the one the window
+    // that takes the key sees too (X11: the server's time of the key, in ms).
+    void keyPressed(const QString &name, bool altHeld, qint64 pressedAt, qint64 eventStamp);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -107,6 +107,28 @@ struct TestKeyClock {
     }
 };
 
+// A real message box of the seam (not scripted) as it comes up: shown is called when it shows,
+// drawn once its first drawing is over.
+class BoxWatch : public QObject {
+public:
+    std::function<void(QMessageBox *)> shown, drawn;
+    bool wasShown = false, wasDrawn = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(watched);
+        if (box && event->type() == QEvent::Show && !wasShown) {
+            wasShown = true;
+            shown(box);
+        } else if (box && event->type() == QEvent::Paint && wasShown && !wasDrawn) {
+            wasDrawn = true;
+            QMetaObject::invokeMethod(box, [this, box] { drawn(box); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class TestInput : public QObject {
@@ -344,25 +366,36 @@ private Q_SLOTS:
     // into the new examination after 是 or 否; after 取消 the station stays on the examination
     // in front, and the still lands there. From the reaction's end on, the key does nothing.
     // The foot switch's still comes at the end of its window, 600 ms after the press: it
-    // counts from the press.
+    // counts from the press, not from the release or a bounce later in the window. A question
+    // asked and answered inside the one that waits (a notice of the station) does not make the
+    // outer one come up again: a key 1.1 s after the outer one came up does nothing.
     void keyPressedAroundAQuestion_data()
     {
         QTest::addColumn<bool>("foot");
         QTest::addColumn<qint64>("pressed");   // after the question came up
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("carriedOut");
+        QTest::addColumn<qint64>("released");  // the foot switch's next contact change; 0: none
+        QTest::addColumn<qint64>("nestedAt");  // a question asked inside it then; 0: none
         const qint64 line = StationInput::kReactionNs;
-        QTest::newRow("F4 just before it came up") << false << -1 * kMs << int(ID_NO) << true;
-        QTest::newRow("F4 120 ms after, 是") << false << 120 * kMs << int(ID_YES) << true;
-        QTest::newRow("F4 120 ms after, 否") << false << 120 * kMs << int(ID_NO) << true;
-        QTest::newRow("F4 120 ms after, 取消") << false << 120 * kMs << int(ID_CANCEL) << true;
-        QTest::newRow("F4 just inside the reaction") << false << line - 1 << int(ID_NO) << true;
-        QTest::newRow("F4 at the reaction's end") << false << line << int(ID_NO) << false;
-        QTest::newRow("F4 1 s after, 否") << false << 1000 * kMs << int(ID_NO) << false;
-        QTest::newRow("F4 1 s after, 取消") << false << 1000 * kMs << int(ID_CANCEL) << false;
-        QTest::newRow("foot switch before it came up") << true << -100 * kMs << int(ID_NO) << true;
-        QTest::newRow("foot switch 120 ms after") << true << 120 * kMs << int(ID_NO) << true;
-        QTest::newRow("foot switch 1 s after") << true << 1000 * kMs << int(ID_NO) << false;
+        auto row = [](const char *name, bool foot, qint64 pressed, int answer, bool carriedOut,
+                      qint64 released = 0, qint64 nestedAt = 0) {
+            QTest::newRow(name) << foot << pressed << answer << carriedOut << released << nestedAt;
+        };
+        row("F4 just before it came up", false, -1 * kMs, ID_NO, true);
+        row("F4 120 ms after, 是", false, 120 * kMs, ID_YES, true);
+        row("F4 120 ms after, 否", false, 120 * kMs, ID_NO, true);
+        row("F4 120 ms after, 取消", false, 120 * kMs, ID_CANCEL, true);
+        row("F4 just inside the reaction", false, line - 1, ID_NO, true);
+        row("F4 at the reaction's end", false, line, ID_NO, false);
+        row("F4 1 s after, 否", false, 1000 * kMs, ID_NO, false);
+        row("F4 1 s after, 取消", false, 1000 * kMs, ID_CANCEL, false);
+        row("F4 1.1 s after, a question inside it at 1 s", false, 1100 * kMs, ID_NO, false, 0, 1000 * kMs);
+        row("F4 200 ms after, a question inside it at 100 ms", false, 200 * kMs, ID_NO, true, 0, 100 * kMs);
+        row("foot switch before it came up", true, -100 * kMs, ID_NO, true);
+        row("foot switch 120 ms after", true, 120 * kMs, ID_NO, true);
+        row("foot switch 120 ms after, released 450 ms after", true, 120 * kMs, ID_NO, true, 450 * kMs);
+        row("foot switch 1 s after", true, 1000 * kMs, ID_NO, false);
     }
     void keyPressedAroundAQuestion()
     {
@@ -370,6 +403,8 @@ private Q_SLOTS:
         QFETCH(qint64, pressed);
         QFETCH(int, answer);
         QFETCH(bool, carriedOut);
+        QFETCH(qint64, released);
+        QFETCH(qint64, nestedAt);
         FakeLine *line = nullptr;
         startStationWithFootSwitch(&line);
         QVERIFY(line && line->isOpen());
@@ -383,23 +418,35 @@ private Q_SLOTS:
         DialogSeam::whileNextAsked([&] {
             asked = true;
             const qint64 cameUp = dialogsOpenedAt();
+            if (nestedAt) {
+                clock.fixed = cameUp + nestedAt;
+                msgbox(QStringLiteral("另一个问题"), MB_OK);
+            }
             if (foot) {
                 clock.fixed = cameUp + pressed;
                 line->event(LineSource::CtsChanged);
+                if (released) {
+                    clock.fixed = cameUp + released;
+                    line->event(LineSource::CtsChanged);
+                }
                 clock.fixed = cameUp + pressed + 600 * kMs;
                 ticker.fire();
                 clock.fixed = -1;
             } else {
                 StationInput::instance()->keyPressed(QStringLiteral("F4"), false, cameUp + pressed);
             }
+            clock.fixed = -1;
             QCoreApplication::processEvents();
             QCOMPARE(stillsIn(firstImages), 0);   // nothing acts while the question waits
         });
+        if (nestedAt)
+            DialogSeam::queueAnswer(ID_OK);       // the question inside is asked first
         DialogSeam::queueAnswer(answer);
         const QString named = reportdocs::examNamed(currentDocument());
         press(Qt::Key_F6);
         QVERIFY(asked);
-        QCOMPARE(DialogSeam::messages().last(), named + QStringLiteral("\n报告已做过修改,是否保存?"));
+        const QStringList said = DialogSeam::messages();
+        QCOMPARE(said.value(said.size() - (nestedAt ? 2 : 1)), named + QStringLiteral("\n报告已做过修改,是否保存?"));
         const bool stays = answer == ID_CANCEL;
         QCOMPARE(currentDocument().id() == first, stays);
         const int expected = carriedOut ? 1 : 0;
@@ -506,8 +553,8 @@ private Q_SLOTS:
         QCOMPARE(firstImages.stills().size(), answer == ID_CANCEL ? 2 : 1);
         QCOMPARE(stills(), answer == ID_CANCEL ? 2 : 1);
     }
-    // The test above on a virtual screen of each size the station is used on, under a window
-    // manager, by itself.
+    // The test above, and keyThatAnswersOnlyAnswers, on a virtual screen of each size the
+    // station is used on, under a window manager, by themselves.
     void keysTypedAheadOfAQuestionOnADisplay_data()
     {
         QTest::addColumn<QString>("size");
@@ -525,9 +572,11 @@ private Q_SLOTS:
         if (const QString why = desktop.start(size); !why.isEmpty())
             QSKIP(qPrintable(why));
         bool passed = false;
-        const QByteArray output = desktop.runTest(QStringLiteral("keysTypedAheadOfAQuestion"), &passed);
+        const QByteArray output = desktop.runTest(
+            {QStringLiteral("keysTypedAheadOfAQuestion"), QStringLiteral("keyThatAnswersOnlyAnswers")}, &passed);
         QVERIFY2(passed, output.constData());
         QVERIFY2(output.count("PASS   : TestInput::keysTypedAheadOfAQuestion(") == 3, output.constData());
+        QVERIFY2(output.count("PASS   : TestInput::keyThatAnswersOnlyAnswers(") == 5, output.constData());
     }
 
     // The hook's keys are timed by the X server's stamp, not by when the reader got them. F6
@@ -646,25 +695,7 @@ private Q_SLOTS:
         constexpr qint64 asked = 1000 * 1000 * kMs;
         constexpr qint64 drawn = asked + 5000 * kMs;
 
-        class BoxWatch : public QObject {
-        public:
-            std::function<void(QMessageBox *)> shown, drawn;
-            bool wasShown = false, wasDrawn = false;
-
-        protected:
-            bool eventFilter(QObject *watched, QEvent *event) override
-            {
-                auto *box = qobject_cast<QMessageBox *>(watched);
-                if (box && event->type() == QEvent::Show && !wasShown) {
-                    wasShown = true;
-                    shown(box);
-                } else if (box && event->type() == QEvent::Paint && wasShown && !wasDrawn) {
-                    wasDrawn = true;
-                    QMetaObject::invokeMethod(box, [this, box] { drawn(box); }, Qt::QueuedConnection);
-                }
-                return false;
-            }
-        } watch;
+        BoxWatch watch;
         const auto F4 = [&] { StationInput::instance()->keyPressed(QStringLiteral("F4"), false, asked + pressed); };
         watch.shown = [&](QMessageBox *) {
             // Any question after this one is answered by the seam again.
@@ -707,6 +738,189 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
         QCOMPARE(stills(), expected + 1);
         QCOMPARE(stillsIn(firstImages), 0);
+    }
+
+    // A key stamped by the X server is carried to the station's clock by a pair of moments on
+    // both clocks. A key stamped a little before the pair (pressed while the station took it)
+    // was pressed before it, also when the server's 32-bit clock wrapped between the two; so,
+    // with the pair taken as F6's question came up and the key read 10 s later, it was typed
+    // ahead and captures into the new examination after 否; so does one a little after the pair
+    // across the wrap. One stamped 1 s after the pair, and one so far before it that the pair
+    // is stale (taken as pressed when read), does nothing.
+    void keysTimedAcrossTheClockPair_data()
+    {
+        QTest::addColumn<quint32>("pairServer");
+        QTest::addColumn<int>("stampAfterPair");   // ms on the server's clock
+        QTest::addColumn<bool>("carriedOut");
+        QTest::newRow("50 ms before the pair") << quint32(5000000) << -50 << true;
+        QTest::newRow("50 ms before the pair, the clock wrapped between") << quint32(20) << -50 << true;
+        QTest::newRow("96 ms after the pair, the clock wrapped between") << quint32(0xfffffff0) << 96 << true;
+        QTest::newRow("1 s after the pair") << quint32(5000000) << 1000 << false;
+        QTest::newRow("2 min before the pair") << quint32(5000000) << -120000 << false;
+    }
+    void keysTimedAcrossTheClockPair()
+    {
+        QFETCH(quint32, pairServer);
+        QFETCH(int, stampAfterPair);
+        QFETCH(bool, carriedOut);
+        startStation();
+        typeIntoReport(QStringLiteral("输入"));
+        press(Qt::Key_F7);
+        QVERIFY(currentDocument().savedOnce());
+        typeIntoReport(QStringLiteral("改过"));
+        const QString first = currentDocument().id();
+        const QString firstImages = currentDocument().imageDir();
+        bool asked = false;
+        DialogSeam::whileNextAsked([&] {
+            asked = true;
+            const qint64 cameUp = dialogsOpenedAt();
+            ServerKeyClock pair;
+            pair.anchor(pairServer, cameUp);
+            const qint64 at = pair.local(pairServer + quint32(stampAfterPair), cameUp + 10000 * kMs);
+            StationInput::instance()->keyPressed(QStringLiteral("F4"), false, at);
+            QCoreApplication::processEvents();
+            QCOMPARE(stillsIn(firstImages), 0);
+        });
+        DialogSeam::queueAnswer(ID_NO);
+        press(Qt::Key_F6);
+        QVERIFY(asked);
+        QVERIFY(currentDocument().id() != first);
+        const int expected = carriedOut ? 1 : 0;
+        QTRY_COMPARE(stills(), expected);
+        press(Qt::Key_F4);
+        QTRY_COMPARE(stills(), expected + 1);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(stills(), expected + 1);
+        QCOMPARE(stillsIn(firstImages), 0);
+    }
+
+    // A key that the question's window takes as its answer is that answer and nothing more.
+    // With the template selector open, Esc pressed in F6's question 40, 120 or 200 ms after it
+    // came up (typed ahead by its time) answers it 取消 and is not carried out after it: the
+    // selector's text does not go into the report, the selector stays open, the examination in
+    // front stays. A key the question does not take is carried out after the answer as before:
+    // F4 at 120 ms takes its still once 取消 is clicked, and an Esc pressed just before the
+    // question came up (in the station's window) sends the selector's text once. Offscreen the
+    // keys come on the test's clock; on an X display (run there by the test below) xdotool
+    // presses them, read by the system-wide hook and by the question's window alike.
+    void keyThatAnswersOnlyAnswers_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<qint64>("pressed");       // after the question came up
+        QTest::addColumn<bool>("inTheQuestion");   // pressed in the question's window
+        QTest::newRow("Esc 40 ms after") << int(Qt::Key_Escape) << 40 * kMs << true;
+        QTest::newRow("Esc 120 ms after") << int(Qt::Key_Escape) << 120 * kMs << true;
+        QTest::newRow("Esc 200 ms after") << int(Qt::Key_Escape) << 200 * kMs << true;
+        QTest::newRow("F4 120 ms after") << int(Qt::Key_F4) << 120 * kMs << true;
+        QTest::newRow("Esc just before it came up") << int(Qt::Key_Escape) << -50 * kMs << false;
+    }
+    void keyThatAnswersOnlyAnswers()
+    {
+        QFETCH(int, key);
+        QFETCH(qint64, pressed);
+        QFETCH(bool, inTheQuestion);
+        const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (onX)
+            QVERIFY2(!xdotool.isEmpty(), "xdotool is not installed");
+        const QString name = GlobalKeys::keyName(key);
+        startStation();
+        QCOMPARE(StationInput::instance()->keys()->source(),
+                 onX ? GlobalKeys::Source::X11Record : GlobalKeys::Source::InApplication);
+        const auto stop = qScopeGuard([] { StationInput::instance()->keys()->stop(); });
+        typeIntoReport(QStringLiteral("输入"));
+        StationInput::instance()->keyPressed(QStringLiteral("F7"), false);
+        QVERIFY(currentDocument().savedOnce());
+        typeIntoReport(QStringLiteral("改过"));
+        const QString first = currentDocument().id();
+
+        // The selector open over the report, its text for the body clicked last.
+        w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
+        int bodyIndex = 0;
+        while (bodyIndex < cur->bodyCount() && cur->body(bodyIndex)->isHidden())
+            ++bodyIndex;
+        QVERIFY(bodyIndex < cur->bodyCount());
+        RichTextBox *body = cur->body(bodyIndex);
+        appState().g_focus_text_index = bodyIndex;
+        const QString text = QStringLiteral("胃底黏膜光滑");
+        frmbook_sel *sel = frmbook_sel::instance();
+        sel->c_text[0]->setText(text);
+        sel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sel));
+
+        QSignalSpy read(StationInput::instance()->keys(), &GlobalKeys::keyPressed);
+        constexpr qint64 cameUp = 1000 * 1000 * kMs;   // offscreen: the question's first drawing
+        BoxWatch watch;
+        watch.shown = [&](QMessageBox *) {
+            // Any question after this one is answered by the seam again.
+            DialogSeam::setScripted(true);
+            if (!onX)
+                clock.fixed = cameUp;
+        };
+        watch.drawn = [&](QMessageBox *box) {
+            const QPointer<QMessageBox> question(box);
+            if (!inTheQuestion) {
+                StationInput::instance()->keyPressed(name, false, dialogsOpenedAt() + pressed);
+            } else if (!onX) {
+                clock.fixed = cameUp + pressed;
+                QTest::keyClick(box->windowHandle(), Qt::Key(key));
+            } else {
+                // Pressed on the display once the time has come; waited for without the event
+                // loop, so that the question's window reads the key only after the hook could.
+                QTRY_VERIFY_WITH_TIMEOUT(keyClockNow() >= dialogsOpenedAt() + pressed, 30000);
+                QProcess x;
+                x.start(xdotool, {QStringLiteral("key"), name == QLatin1String("Esc") ? QStringLiteral("Escape") : name});
+                QVERIFY(x.waitForFinished(30000) && x.exitCode() == 0);
+                if (key == Qt::Key_Escape)
+                    return;   // the question answers once it reads the key
+                QTRY_COMPARE_WITH_TIMEOUT(read.count(), 1, 30000);
+            }
+            if (question && question->isVisible())
+                question->button(QMessageBox::Cancel)->click();
+        };
+        qApp->installEventFilter(&watch);
+        // Never left waiting: a question not answered is closed (取消), and the test fails.
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        bool gaveUp = false;
+        connect(&giveUp, &QTimer::timeout, [&gaveUp] {
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                gaveUp = true;
+                box->close();
+            }
+        });
+        giveUp.start(30000);
+        const auto restore = qScopeGuard([&] {
+            qApp->removeEventFilter(&watch);
+            DialogSeam::setScripted(true);
+            clock.fixed = -1;
+        });
+        DialogSeam::setScripted(false);
+        StationInput::instance()->keyPressed(QStringLiteral("F6"), false);
+        DialogSeam::setScripted(true);
+        clock.fixed = -1;
+        QVERIFY(watch.wasDrawn);
+        QVERIFY(!gaveUp);
+        QCOMPARE(currentDocument().id(), first);   // 取消: the examination in front stays
+        if (onX && inTheQuestion)
+            QTRY_COMPARE_WITH_TIMEOUT(read.count(), 1, 30000);   // the hook has read it too
+
+        const bool sent = key == Qt::Key_Escape && !inTheQuestion;
+        const int expected = key == Qt::Key_F4 ? 1 : 0;
+        QTRY_COMPARE(stills(), expected);
+        if (sent)
+            QTRY_COMPARE(body->Text().count(text), 1);
+        // A key after it runs after whatever was kept before it.
+        StationInput::instance()->keyPressed(QStringLiteral("F4"), false);
+        QTRY_COMPARE(stills(), expected + 1);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(body->Text().count(text), sent ? 1 : 0);
+        if (!sent)
+            QVERIFY(sel->isVisible());
+        QCOMPARE(currentDocument().id(), first);
+        sel->close();
     }
 
     // A port that cannot be opened is said once, not at every reopening, in Chinese and in a

@@ -8,6 +8,7 @@
 #include "common/reportboxes.h"
 #include "common/stationfixture.h"
 #include "common/xdesktop.h"
+#include "frame/backup/quit.h"
 #include "frame/input/stationinput.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
@@ -17,6 +18,7 @@
 #include "model/reportinfront.h"
 #include "platform/dialogs.h"
 #include "platform/rtf/richtextbox.h"
+#include "platform/savefile.h"
 #include "records/w_fieldwrite.h"
 #include "report/editor.h"
 #include "report/pageview.h"
@@ -88,6 +90,23 @@ class TestKeyboardPlace : public QObject {
                 all += b->toPlainText() + QLatin1Char('|');
         }
         return all;
+    }
+
+    // Each of the next n questions' windows takes the activation and closes, as a real one does.
+    void questionsTakeTheWindow(int n)
+    {
+        if (n <= 0)
+            return;
+        DialogSeam::whileNextAsked([this, n] {
+            QWidget question(mdi, Qt::Dialog);
+            question.resize(200, 80);
+            question.show();
+            question.activateWindow();
+            if (!QTest::qWaitForWindowActive(&question))
+                qWarning("the question's window did not become active");
+            question.close();
+            questionsTakeTheWindow(n - 1);
+        });
     }
 
     // Another window active for a moment, then the main window again.
@@ -338,8 +357,11 @@ private Q_SLOTS:
 
     // The operator typing in 检查所见 of the page in front (or in 姓名) turns to a pane: 模板管理
     // opened by its button and closed (退出, 退出 with a change → 否, its window's cross), or
-    // 上一报告/下一报告 and F6 given up at their question about edits. Once the main window is
-    // active again, what is typed lands in the box the operator was in.
+    // 上一报告/下一报告 and F6 given up at their question about edits; or leaves by 退出 with
+    // both examinations changed and gives it up at any of its questions (the opened
+    // examination's, the current one's, 确认是否退出) or by a save that fails. Once the main
+    // window is active again, what is typed lands in the box the operator was in, and nowhere
+    // else.
     void closingGivesTheKeyboardBack_data()
     {
         QTest::addColumn<QString>("move");
@@ -353,6 +375,15 @@ private Q_SLOTS:
         QTest::newRow("F6 取消, the operator in 姓名") << "F6 取消" << false << true;
         QTest::newRow("下一报告 取消") << "下一报告 取消" << true << false;
         QTest::newRow("上一报告 取消") << "上一报告 取消" << true << false;
+        // 退出's answers in order; "fails": the save of its 是 fails.
+        QTest::newRow("退出 取消, the current page") << "退出 取消" << false << false;
+        QTest::newRow("退出 是 否 否, the current page") << "退出 是 否 否" << false << false;
+        QTest::newRow("退出 是 否 否, the opened page") << "退出 是 否 否" << true << false;
+        QTest::newRow("退出 是 否 否, the operator in 姓名") << "退出 是 否 否" << false << true;
+        QTest::newRow("退出 否 取消, the opened page") << "退出 否 取消" << true << false;
+        QTest::newRow("退出 否 是 否, the current page") << "退出 否 是 否" << false << false;
+        QTest::newRow("退出 是 fails, the opened page") << "退出 是 fails" << true << false;
+        QTest::newRow("退出 否 是 fails, the current page") << "退出 否 是 fails" << false << false;
     }
     void closingGivesTheKeyboardBack()
     {
@@ -366,13 +397,21 @@ private Q_SLOTS:
         mdi->fbookshow();
         mdi->dock->showPanel(QStringLiteral("w_kuaisu"));
         w_kuaisu *pane = w_kuaisu::instance();
-        if (opened) {
+        const bool quit = move.startsWith(QStringLiteral("退出"));
+        if (opened || quit) {
             pane->ExBtn5->click();
             QTRY_COMPARE(pane->dgd_currday->model()->rowCount(), 2);
             const QModelIndex row = pane->dgd_currday->model()->index(move.startsWith(QStringLiteral("上一报告")) ? 1 : 0, 0);
             pane->dgd_currday->setCurrentIndex(row);
             Q_EMIT pane->dgd_currday->doubleClicked(row);
             QVERIFY(reportInFront().opened());
+        }
+        if (quit) {
+            // The opened examination changed too, so that 退出 asks about it first.
+            activeReport()->body(0)->setText(QStringLiteral("OPENEDEDIT"));
+            if (!opened)
+                click(bar->imtab[1]);
+            QCOMPARE(reportInFront().opened(), opened);
         }
         // The operator at work: 检查所见 clicked and typed into (an edit of the opened page).
         w_rpt *front = activeReport();
@@ -385,7 +424,9 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), box);
         QTest::keyClicks(box, QStringLiteral("A"));
         DialogSeam::reset();
+        int questions = 1;
         if (move.startsWith(QStringLiteral("模板管理"))) {
+            questions = move.contains(QStringLiteral("changed")) ? 1 : 0;
             QTest::mouseClick(frmBook::instance()->exbt_mbgl, Qt::LeftButton);
             frmbgl *manager = frmbgl::loaded();
             QVERIFY(manager && manager->isVisible());
@@ -399,24 +440,38 @@ private Q_SLOTS:
             else
                 QTest::mouseClick(manager->exbt_exit, Qt::LeftButton);
             QVERIFY(!manager->isVisible());
+        } else if (quit) {
+            const QStringList steps = move.split(QLatin1Char(' ')).mid(1);
+            for (const QString &a : steps) {
+                if (a != QLatin1String("fails"))
+                    DialogSeam::queueAnswer(a == QStringLiteral("是") ? ID_YES : a == QStringLiteral("否") ? ID_NO : ID_CANCEL);
+            }
+            // The failed save is said in a message of its own.
+            questions = int(steps.size());
+            if (steps.last() == QLatin1String("fails")) {
+                const QStringList folders{currentDocument().dir(), openedDocument().dir()};
+                setWriteFaultForTesting([folders](const QString &path) {
+                    return path.startsWith(folders[0]) || path.startsWith(folders[1]);
+                });
+            }
+            bool ended = false;
+            backup::quitHooks().endProcess = [&ended] { ended = true; };
+            questionsTakeTheWindow(questions);
+            bar->exbt_exit->click();
+            setWriteFaultForTesting({});
+            backup::quitHooks().endProcess = nullptr;
+            QVERIFY(!ended);
+            if (steps.last() == QLatin1String("fails"))
+                QVERIFY2(DialogSeam::messages().last().startsWith(QStringLiteral("写出错！")), qPrintable(DialogSeam::messages().last()));
         } else {
-            // The question's window takes the activation and closes, as a real one does.
             DialogSeam::queueAnswer(ID_CANCEL);
-            DialogSeam::whileNextAsked([this] {
-                QWidget question(mdi, Qt::Dialog);
-                question.resize(200, 80);
-                question.show();
-                question.activateWindow();
-                if (!QTest::qWaitForWindowActive(&question))
-                    qWarning("the question's window did not become active");
-            });
+            questionsTakeTheWindow(1);
             if (move.startsWith(QStringLiteral("F6")))
                 StationInput::instance()->keyPressed(QStringLiteral("F6"), false);
             else
                 QTest::mouseClick(move.startsWith(QStringLiteral("上一报告")) ? pane->cmd_up : pane->cmd_down, Qt::LeftButton);
-            QCOMPARE(DialogSeam::asked().size(), 1);
         }
-        QCOMPARE(DialogSeam::asked().size(), move.contains(QStringLiteral("changed")) || !move.startsWith(QStringLiteral("模板管理")) ? 1 : 0);
+        QVERIFY2(DialogSeam::asked().size() == questions, qPrintable(DialogSeam::messages().join(QLatin1String(" | "))));
         // The main window active again (a window manager gives it back; the offscreen platform
         // does not by itself).
         if (!mdi->isActiveWindow())
@@ -427,6 +482,7 @@ private Q_SLOTS:
         QVERIFY2(f == box, qPrintable(QStringLiteral("the keyboard is in %1").arg(f ? f->metaObject()->className() + QStringLiteral(" ") + f->objectName() : QStringLiteral("nothing"))));
         QTest::keyClicks(f, QStringLiteral("KB"));
         QVERIFY2(textOf(box).contains(QStringLiteral("AKB")), qPrintable(textOf(box)));
+        QCOMPARE(reportTexts().count(QStringLiteral("KB")), 1);
     }
 
     // Every way a page comes in front: at once typed, the text is in a box of that page the

@@ -123,17 +123,22 @@ bool StationInput::listenOn(const QByteArray &display, QString *error)
     return m_keys->startX11(display, error);
 }
 
-void StationInput::keyPressed(const QString &name, bool altHeld, qint64 pressedAt)
+void StationInput::keyPressed(const QString &name, bool altHeld, qint64 pressedAt, qint64 eventStamp)
 {
     // Alt+F4 belongs to the window manager.
     if (altHeld && name.startsWith(QLatin1Char('F')))
         return;
     if (!name.isEmpty())
-        arrived(name, pressedAt < 0 ? keyClockNow() : pressedAt);
+        arrived(name, pressedAt < 0 ? keyClockNow() : pressedAt, eventStamp);
 }
 
-void StationInput::arrived(const QString &key, qint64 pressedAt)
+void StationInput::arrived(const QString &key, qint64 pressedAt, qint64 eventStamp)
 {
+    // The question's window saw the key before the hook did and answered with it.
+    if (!key.isEmpty() && dialogsTookKey(key, eventStamp)) {
+        qCInfo(lcInput) << "key that answered a question not carried out:" << key;
+        return;
+    }
     const bool refusing = StationBusy::refusing();
     if (refusing && !typedAhead(pressedAt)) {
         qCInfo(lcInput) << "key or still dropped under a question or the lock:" << key;
@@ -143,7 +148,7 @@ void StationInput::arrived(const QString &key, qint64 pressedAt)
     // interrupted: what comes meanwhile runs after it, in the order it came; so is a question
     // the key was typed ahead of. Nothing runs ahead of what is kept.
     if (refusing || StationBusy::held() || !m_kept.isEmpty()) {
-        m_kept.enqueue(key);
+        m_kept.enqueue({key, eventStamp});
         commandEnded();
         return;
     }
@@ -187,12 +192,20 @@ void StationInput::runKept()
         }
         // The lock or another window that holds the station came up outside a command: what
         // was kept is not done under it.
-        qCWarning(lcInput) << "keys and stills dropped under a question or the lock:" << m_kept;
+        QStringList dropped;
+        for (const Kept &k : std::as_const(m_kept))
+            dropped << (k.key.isEmpty() ? QStringLiteral("still") : k.key);
+        qCWarning(lcInput) << "keys and stills dropped under a question or the lock:" << dropped;
         m_kept.clear();
         return;
     }
-    // One at a time: the end of its command brings the next.
-    run(m_kept.dequeue());
+    // One at a time: the end of its command brings the next. A key typed ahead of a question
+    // that its window then took as the answer was that answer only.
+    const Kept next = m_kept.dequeue();
+    if (!next.key.isEmpty() && dialogsTookKey(next.key, next.eventStamp))
+        qCInfo(lcInput) << "key that answered a question not carried out:" << next.key;
+    else
+        run(next.key);
     commandEnded();
 }
 

@@ -6,7 +6,8 @@
 // the order they came; while any question waits for its answer, or while the lock screen is
 // up, they are dropped. A key pressed before the question came up, or so soon after that the
 // operator cannot have seen it (kReactionNs), was typed ahead, not meant for the question: it
-// is kept and carried out once the question is answered, whatever the answer.
+// is kept and carried out once the question is answered, whatever the answer; unless the
+// question's window took it as its answer (Esc: 取消), when it was the answer and nothing else.
 #include <QByteArray>
 #include <QObject>
 #include <QQueue>
@@ -62,12 +63,13 @@ public:
     bool listenOn(const QByteArray &display, QString *error = nullptr);
     GlobalKeys *keys() const { return m_keys; }
 
-    // A key from the hook: dropped with Alt held on an F-key, while the screen is locked, and
-    // while a question waits that came up kReactionNs or more before the key was pressed
-    // (pressedAt, on keyClockNow's clock; -1: now); kept for later while a command runs, a
-    // question waits or keys kept before it wait; otherwise its name goes to the main window's
-    // txt_km and its command runs.
-    void keyPressed(const QString &name, bool altHeld, qint64 pressedAt = -1);
+    // A key from the hook: dropped with Alt held on an F-key, while the screen is locked, while
+    // a question waits that came up kReactionNs or more before the key was pressed (pressedAt,
+    // on keyClockNow's clock; -1: now), and when a question's window took it as its answer
+    // (eventStamp, the key event's stamp; -1: none known); kept for later while a command
+    // runs, a question waits or keys kept before it wait; otherwise its name goes to the main
+    // window's txt_km and its command runs.
+    void keyPressed(const QString &name, bool altHeld, qint64 pressedAt = -1, qint64 eventStamp = -1);
     // The command of a key name.
     void dispatch(const QString &name);
 
@@ -86,8 +88,9 @@ private:
     StationInput();
     ~StationInput() override;
     void footStill(qint64 pressedAt);
-    // A key (its name) or, for an empty name, a foot-switch still: run now, kept, or dropped.
-    void arrived(const QString &key, qint64 pressedAt);
+    // A key (its name and its event's stamp) or, for an empty name, a foot-switch still: run
+    // now, kept, or dropped.
+    void arrived(const QString &key, qint64 pressedAt, qint64 eventStamp = -1);
     void run(const QString &key);
     void runKept();
 
@@ -96,7 +99,11 @@ private:
     FootSwitch *m_foot = nullptr;
     QString m_device;
     QString m_reportedDevice;
-    QQueue<QString> m_kept;       // keys and stills (empty names) that came during a command
+    struct Kept {
+        QString key;              // empty: a foot-switch still
+        qint64 eventStamp = -1;
+    };
+    QQueue<Kept> m_kept;          // keys and stills that came during a command or before a question
     bool m_runPosted = false;
     QTimer *m_answerWait = nullptr;   // asks again for what was kept while a question waits
 };
