@@ -130,7 +130,10 @@ bool ReportEditor::eventFilter(QObject *watched, QEvent *event)
     // The element the operator was last in. A report window is shown and hidden only by the
     // station (W_MDI::placeReportInFront, the live video), and Qt then passes the keyboard
     // through the boxes of the page that goes or comes: none of those is where the operator was.
-    if (event->type() == QEvent::FocusIn && s_moving == 0)
+    // Nor is the box a window activated again hands the keyboard back to: the one the window
+    // held last, which may be such a box when a question took the window meanwhile.
+    if (event->type() == QEvent::FocusIn && s_moving == 0
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason)
         m_lastFocus = qobject_cast<QWidget *>(watched);
     if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
         if (const int i = int(m_r->boxes().indexOf(edit)); i >= 0 && boxEvent(i, false, event))

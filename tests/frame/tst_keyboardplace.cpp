@@ -384,6 +384,14 @@ private Q_SLOTS:
         QTest::newRow("退出 否 是 否, the current page") << "退出 否 是 否" << false << false;
         QTest::newRow("退出 是 fails, the opened page") << "退出 是 fails" << true << false;
         QTest::newRow("退出 否 是 fails, the current page") << "退出 否 是 fails" << false << false;
+        // The operator turned to a pane's box before 退出: the keyboard goes back to the box last
+        // used on the page.
+        QTest::newRow("退出 是 否 否, the current page, the keyboard in a pane")
+            << "退出 是 否 否, the keyboard in a pane" << false << false;
+        QTest::newRow("退出 是 否 否, the operator in 姓名, the keyboard in a pane")
+            << "退出 是 否 否, the keyboard in a pane" << false << true;
+        QTest::newRow("退出 否 取消, the opened page, the keyboard in a pane")
+            << "退出 否 取消, the keyboard in a pane" << true << false;
     }
     void closingGivesTheKeyboardBack()
     {
@@ -441,13 +449,17 @@ private Q_SLOTS:
                 QTest::mouseClick(manager->exbt_exit, Qt::LeftButton);
             QVERIFY(!manager->isVisible());
         } else if (quit) {
-            const QStringList steps = move.split(QLatin1Char(' ')).mid(1);
+            // The answers in order, and a failing save said in a message of its own.
+            const QStringList steps = move.section(QLatin1Char(','), 0, 0).split(QLatin1Char(' ')).mid(1);
             for (const QString &a : steps) {
                 if (a != QLatin1String("fails"))
                     DialogSeam::queueAnswer(a == QStringLiteral("是") ? ID_YES : a == QStringLiteral("否") ? ID_NO : ID_CANCEL);
             }
-            // The failed save is said in a message of its own.
             questions = int(steps.size());
+            if (move.contains(QStringLiteral("the keyboard in a pane"))) {
+                click(pane->txt_value);
+                QCOMPARE(QApplication::focusWidget(), pane->txt_value);
+            }
             if (steps.last() == QLatin1String("fails")) {
                 const QStringList folders{currentDocument().dir(), openedDocument().dir()};
                 setWriteFaultForTesting([folders](const QString &path) {
