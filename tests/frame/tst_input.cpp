@@ -844,7 +844,8 @@ private Q_SLOTS:
         RichTextBox *body = cur->body(bodyIndex);
         appState().g_focus_text_index = bodyIndex;
         const QString text = QStringLiteral("胃底黏膜光滑");
-        frmbook_sel *sel = frmbook_sel::instance();
+        // Watched: the selector closes itself after sending when 发送后关闭本窗口 is ticked.
+        const QPointer<frmbook_sel> sel = frmbook_sel::instance();
         sel->c_text[0]->setText(text);
         sel->show();
         QVERIFY(QTest::qWaitForWindowExposed(sel));
@@ -918,9 +919,10 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
         QCOMPARE(body->Text().count(text), sent ? 1 : 0);
         if (!sent)
-            QVERIFY(sel->isVisible());
+            QVERIFY(sel && sel->isVisible());
         QCOMPARE(currentDocument().id(), first);
-        sel->close();
+        if (sel)
+            sel->close();
     }
 
     // A port that cannot be opened is said once, not at every reopening, in Chinese and in a
