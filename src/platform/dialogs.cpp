@@ -145,7 +145,21 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || seam().open == 0 || !watched->isWidgetType())
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            break;
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            // Input after the key, handled in the same turn of the event loop: a dialog closed
+            // from here on (a click on 取消) was not closed by the key.
+            m_dialog = nullptr;
+            return false;
+        default:
+            return false;
+        }
+        if (seam().open == 0 || !watched->isWidgetType())
             return false;
         const auto *k = static_cast<QKeyEvent *>(event);
         const QString name = GlobalKeys::keyName(k->key());

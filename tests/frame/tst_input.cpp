@@ -33,6 +33,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QThread>
 #include <QWindow>
@@ -865,7 +866,11 @@ private Q_SLOTS:
                 StationInput::instance()->keyPressed(name, false, dialogsOpenedAt() + pressed);
             } else if (!onX) {
                 clock.fixed = cameUp + pressed;
-                QTest::keyClick(box->windowHandle(), Qt::Key(key));
+                // Delivered at once, and 取消 below clicked in the same turn of the event loop,
+                // as when the key and the click come in together.
+                QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+                down.setTimestamp(quint64(pressed / kMs));
+                QCoreApplication::sendEvent(box->windowHandle(), &down);
             } else {
                 // Pressed on the display once the time has come; waited for without the event
                 // loop, so that the question's window reads the key only after the hook could.
@@ -878,7 +883,7 @@ private Q_SLOTS:
                 QTRY_COMPARE_WITH_TIMEOUT(read.count(), 1, 30000);
             }
             if (question && question->isVisible())
-                question->button(QMessageBox::Cancel)->click();
+                QTest::mouseClick(question->button(QMessageBox::Cancel), Qt::LeftButton);
         };
         qApp->installEventFilter(&watch);
         // Never left waiting: a question not answered is closed (取消), and the test fails.
