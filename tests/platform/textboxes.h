@@ -64,13 +64,14 @@ inline QString boxText(QWidget *box)
     return lineOf(box)->text();
 }
 
-// A multi-line box's mouse and drops arrive at its viewport, an editable combo's at its line.
+// A multi-line box's mouse and drops arrive at its viewport, an editable combo's and a spin or
+// date box's at its line (the widget under the pointer).
 inline QWidget *viewportOf(QWidget *box)
 {
     if (auto *area = qobject_cast<QAbstractScrollArea *>(box))
         return area->viewport();
-    if (auto *combo = qobject_cast<QComboBox *>(box))
-        return combo->lineEdit();
+    if (QLineEdit *line = lineOf(box))
+        return line;
     return box;
 }
 
