@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -137,36 +138,37 @@ std::unique_ptr<QMimeData> copyFormats(const QMimeData *data, const std::functio
 }
 
 // A one-line box takes its edits back in runs: keys typed one after another are one undo, and
-// QLineEdit::insert joins the run before it and the one after. The box's own paste is a run of its
-// own. A move of the cursor is the one public step that ends a run: moved away and back, the box
-// is as it was (its selection too) and the next edit starts a run of its own. An empty box has
-// nowhere to move: its last run is taken back and put back around the move, the box quiet
-// meanwhile; not where a validator or mask could rewrite the text taken back (and so forget what
-// is to be put back).
+// QLineEdit::insert joins the run before it and the one after. The box's own paste ends the run
+// before its insert and after it, and so does this, through the public steps that end one and
+// change nothing else: a move of the cursor to another place, moved back at once with the
+// selection as it was; in a box without a character, where the cursor has no other place, a
+// clear, which takes nothing away there. The box is quiet meanwhile.
 void endRun(QLineEdit *line)
 {
     const QSignalBlocker quiet(line);
-    bool undone = false;
-    if (line->text().isEmpty()) {
-        if (!line->isUndoAvailable() || line->validator() || !line->inputMask().isEmpty())
-            return;
-        line->undo();
-        undone = true;
+    // With an input mask the box holds the mask's blanks, which text() leaves out.
+    if (line->text().isEmpty() && line->inputMask().isEmpty()) {
+        line->clear();
+        return;
     }
-    if (!line->text().isEmpty()) {
-        const int cursor = line->cursorPosition();
-        const int start = line->selectionStart();
-        const int length = line->selectionLength();
-        line->setCursorPosition(cursor > 0 ? cursor - 1 : cursor + 1);
-        if (start < 0)
-            line->setCursorPosition(cursor);
-        else if (cursor == start)
-            line->setSelection(start + length, -length);
-        else
-            line->setSelection(start, length);
-    }
-    if (undone)
-        line->redo();
+    const int cursor = line->cursorPosition();
+    const int start = line->selectionStart();
+    const int length = line->selectionLength();
+    line->setCursorPosition(cursor > 0 ? cursor - 1 : cursor + 1);
+    if (start < 0)
+        line->setCursorPosition(cursor);
+    else if (cursor == start)
+        line->setSelection(start + length, -length);
+    else
+        line->setSelection(start, length);
+}
+
+// As QLineEdit's own paste inserts: a run of its own, the selection replaced.
+void insertAsPaste(QLineEdit *line, const QString &text)
+{
+    endRun(line);
+    line->insert(text);
+    endRun(line);
 }
 
 // Hands the box our copy as its own paste step would, at its cursor.
@@ -388,8 +390,12 @@ protected:
         case QEvent::Drop:
             return drag(watched, static_cast<QDropEvent *>(event));
         case QEvent::DragLeave:
-            if (boxOfViewport(watched))
+            if (boxOfViewport(watched) || qobject_cast<QLineEdit *>(watched))
                 forgetDrag();
+            return false;
+        case QEvent::InputMethod:
+            if (lineBoxOf(watched))
+                oneLineInput(static_cast<QInputMethodEvent *>(event));
             return false;
         default:
             return false;
@@ -481,16 +487,27 @@ private:
         }
     }
 
-    // A drag shows the box our copy of its data, taken as it enters, and the drop inserts that.
+    // An input method's text for a one-line box is one line too.
+    static void oneLineInput(QInputMethodEvent *input)
+    {
+        const QString text = input->commitString();
+        const QString line = oneLine(text);
+        if (line != text)
+            input->setCommitString(line, input->replacementStart(), input->replacementLength());
+    }
+
+    // A drag shows the box our copy of its data, taken as it enters, and the drop inserts that; a
+    // one-line box's copy is its text made one line.
     bool drag(QObject *watched, QDropEvent *event)
     {
-        QWidget *box = boxOfViewport(watched);
+        auto *line = qobject_cast<QLineEdit *>(watched);
+        QWidget *box = line ? line : boxOfViewport(watched);
         if (!box || !isEditable(box))
             return false;
         auto *viewport = static_cast<QWidget *>(watched);
         const QEvent::Type type = event->type();
         if (type == QEvent::DragEnter || !m_drag || m_dragSource != event->mimeData()) {
-            m_drag = copyOf(event->mimeData(), takesPictures(box));
+            m_drag = line ? lineCopyOf(event->mimeData()) : copyOf(event->mimeData(), takesPictures(box));
             m_dragSource = event->mimeData();
         }
         std::unique_ptr<QDropEvent> ours;
@@ -523,6 +540,15 @@ private:
         return true;
     }
 
+    static std::unique_ptr<QMimeData> lineCopyOf(const QMimeData *data)
+    {
+        const QString text = oneLine(copyFormats(data, isPlainText)->text());
+        auto copy = std::make_unique<QMimeData>();
+        if (!text.isEmpty())   // else nothing to drop: the box refuses it
+            copy->setText(text);
+        return copy;
+    }
+
     void forgetDrag()
     {
         m_drag.reset();
@@ -541,6 +567,33 @@ std::unique_ptr<QMimeData> copyOf(const QMimeData *data, bool pictures)
     return copyFormats(data, [pictures](const QString &format) { return isWanted(format, pictures); });
 }
 
+QString oneLine(const QString &text)
+{
+    QString line;
+    line.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            continue;   // CR LF is one break
+        switch (c) {
+        case u'\n':
+        case u'\r':
+        case u'\t':
+        case u'\v':
+        case u'\f':
+        case 0x85:     // next line
+        case 0x2028:   // line separator
+        case 0x2029:   // paragraph separator
+            line += QLatin1Char(' ');
+            break;
+        default:
+            if (QChar::category(c) != QChar::Other_Control)
+                line += QChar(c);
+        }
+    }
+    return line;
+}
+
 QString textOf(QClipboard::Mode mode)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
@@ -556,12 +609,10 @@ bool pasteInto(QWidget *box, QClipboard::Mode mode)
         return false;
     if (auto *line = qobject_cast<QLineEdit *>(box)) {
         // As the box's own paste, but an empty text leaves its selection.
-        const QString text = textOf(mode);
+        const QString text = oneLine(textOf(mode));
         if (text.isEmpty())
             return false;
-        endRun(line);
-        line->insert(text);
-        endRun(line);
+        insertAsPaste(line, text);
         return true;
     }
     const std::unique_ptr<QMimeData> copy = copyOf(clipboard->mimeData(mode), takesPictures(box));

@@ -36,6 +36,13 @@ bool pasteInto(QWidget *box, QClipboard::Mode mode);
 // none or does not answer.
 QString textOf(QClipboard::Mode mode = QClipboard::Clipboard);
 
+// What a one-line box takes of `text`: one line, as the box shows it. A line break (CR LF, CR,
+// LF and the other breaks), a tab too, is a space; every other control character, NUL included,
+// is dropped. Every text that comes into a one-line box from outside goes through it (a paste by
+// any route, a drop, an input method's text), so the box, the database and the report's files
+// hold the same one line.
+QString oneLine(const QString &text);
+
 // False for no data or data of no format: what a text box must not be handed.
 bool canHandOver(const QMimeData *data);
 

@@ -29,9 +29,8 @@ void pasteTextInto(RichTextBox *box)
     if (!box)
         return;
     box->setFocus();
-    // The owner asked once: it may be gone by a second look, or keep each look waiting; an
-    // empty text would take the selection away.
-    const QString text = textpaste::textOf();
-    if (!text.isEmpty())
-        box->setSelText(text);
+    // The box's own paste, from a copy read once (the owner may be gone by a second look, or
+    // keep each look waiting; nothing read leaves the selection): an undo takes back the
+    // paste alone, not the typing before it.
+    textpaste::pasteInto(box, QClipboard::Clipboard);
 }

@@ -97,10 +97,9 @@ void ReportTextMenu::menu_paste_Click()
     const Target t = target();
     if (!t.report || !t.report->focusBody(t.body))
         return;
-    // The owner asked once, as the box's own paste takes it.
-    const QString text = textpaste::textOf();
-    if (!text.isEmpty())
-        t.report->writeIntoBody(t.body, text);
+    // The body's own paste, from a copy read once: an undo takes back the paste alone, not
+    // the typing before it.
+    textpaste::pasteInto(t.report->body(t.body), QClipboard::Clipboard);
 }
 
 void ReportTextMenu::mnurefrech_Click()

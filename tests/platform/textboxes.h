@@ -6,6 +6,11 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
+#include <QHash>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QRandomGenerator>
+#include <QVector>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -64,13 +69,14 @@ inline QString boxText(QWidget *box)
     return lineOf(box)->text();
 }
 
-// A multi-line box's mouse and drops arrive at its viewport, an editable combo's at its line.
+// A multi-line box's mouse and drops arrive at its viewport, an editable combo's and a spin or
+// date box's at its line (the widget under the pointer).
 inline QWidget *viewportOf(QWidget *box)
 {
     if (auto *area = qobject_cast<QAbstractScrollArea *>(box))
         return area->viewport();
-    if (auto *combo = qobject_cast<QComboBox *>(box))
-        return combo->lineEdit();
+    if (QLineEdit *line = lineOf(box))
+        return line;
     return box;
 }
 
@@ -160,4 +166,89 @@ inline void closeMenu()
 {
     if (QWidget *menu = QApplication::activePopupWidget())
         menu->close();
+}
+
+// A key handed straight to the box, as Qt's own box takes it (no filter sees it).
+inline void qtKey(QWidget *box, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    static_cast<QObject *>(box)->event(&press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    static_cast<QObject *>(box)->event(&release);
+}
+
+// ---- An operator at a one-line box, step by step ------------------------------------------------
+// A step is a word: "t:ab" types a then b, "p:N" pastes clip N by the route under test, and
+// bs, del, left, right, home, end, sleft, shome, send (with Shift), all (Ctrl+A), undo, redo
+// are the keys.
+
+// What the clipboard holds for paste N, and what Qt's own box is given in its place: the same
+// text as one line.
+struct Clip {
+    QString ours;
+    QString qts;
+};
+inline QVector<Clip> clipsFor(bool digits)
+{
+    if (digits)
+        return {{QStringLiteral("34"), QStringLiteral("34")},
+                {QStringLiteral("5"), QStringLiteral("5")},
+                {QStringLiteral("9x"), QStringLiteral("9x")},
+                {QStringLiteral("8\r\n"), QStringLiteral("8 ")}};
+    return {{QStringLiteral("PQ7"), QStringLiteral("PQ7")},
+            {QStringLiteral("X"), QStringLiteral("X")},
+            {QStringLiteral("长文字"), QStringLiteral("长文字")},
+            {QStringLiteral("P\r\nQ\t7") + QChar(0) + QChar(0x1b) + QStringLiteral("\n"), QStringLiteral("P Q 7 ")}};
+}
+
+inline QStringList randomSteps(quint32 seed, int count, bool digits, int clips)
+{
+    static const char *const keys[] = {"bs", "del", "left", "right", "home", "end", "sleft", "shome", "send", "all"};
+    QRandomGenerator rng(seed);
+    QStringList steps;
+    for (int i = 0; i < count; ++i) {
+        const int what = rng.bounded(12);
+        if (what < 3)
+            steps << QStringLiteral("t:") + QString(digits ? QStringLiteral("170") : QStringLiteral("ab7")).left(1 + rng.bounded(3));
+        else if (what < 6)
+            steps << QStringLiteral("p:%1").arg(rng.bounded(clips));
+        else if (what < 8)
+            steps << QStringLiteral("undo");
+        else if (what < 9)
+            steps << QStringLiteral("redo");
+        else
+            steps << QString::fromLatin1(keys[rng.bounded(int(std::size(keys)))]);
+    }
+    return steps;
+}
+
+inline QKeyCombination keyOf(const QString &step)
+{
+    static const QHash<QString, QKeyCombination> keys{
+        {QStringLiteral("bs"), Qt::Key_Backspace},
+        {QStringLiteral("del"), Qt::Key_Delete},
+        {QStringLiteral("left"), Qt::Key_Left},
+        {QStringLiteral("right"), Qt::Key_Right},
+        {QStringLiteral("home"), Qt::Key_Home},
+        {QStringLiteral("end"), Qt::Key_End},
+        {QStringLiteral("sleft"), Qt::ShiftModifier | Qt::Key_Left},
+        {QStringLiteral("shome"), Qt::ShiftModifier | Qt::Key_Home},
+        {QStringLiteral("send"), Qt::ShiftModifier | Qt::Key_End},
+        {QStringLiteral("all"), QKeySequence(QKeySequence::SelectAll)[0]},
+        {QStringLiteral("undo"), QKeySequence(QKeySequence::Undo)[0]},
+        {QStringLiteral("redo"), QKeySequence(QKeySequence::Redo)[0]},
+    };
+    return keys.value(step);
+}
+
+// What the operator sees of a one-line box and may do next.
+inline QString lineState(QWidget *box)
+{
+    QLineEdit *line = lineOf(box);
+    return QStringLiteral("\"%1\" cursor %2 selected \"%3\" undo %4 redo %5")
+        .arg(line->text())
+        .arg(line->cursorPosition())
+        .arg(line->selectedText())
+        .arg(line->isUndoAvailable())
+        .arg(line->isRedoAvailable());
 }

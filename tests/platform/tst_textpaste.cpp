@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QMimeData>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTextDocument>
 #include <QThread>
@@ -149,7 +151,7 @@ QStringList ourMenu(QWidget *box, const QString &item = {})
 // and an item chosen. A spin box's runs a loop of its own.
 QStringList qtMenu(QWidget *box, const QString &item = {})
 {
-    QWidget *target = qobject_cast<QLineEdit *>(box) ? box : qobject_cast<QComboBox *>(box) ? box : viewportOf(box);
+    QWidget *target = lineOf(box) ? box : viewportOf(box);
     QStringList shown;
     bool read = false;
     QObject during;
@@ -162,15 +164,6 @@ QStringList qtMenu(QWidget *box, const QString &item = {})
     if (!read)
         shown = readAndChoose(item);
     return shown;
-}
-
-// A key handed straight to the box, as Qt's own box takes it (no filter sees it).
-void qtKey(QWidget *box, Qt::Key key, Qt::KeyboardModifiers modifiers)
-{
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    static_cast<QObject *>(box)->event(&press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-    static_cast<QObject *>(box)->event(&release);
 }
 
 } // namespace
@@ -193,8 +186,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("state");
         for (const char *kind : {"QLineEdit", "QComboBox", "QTextEdit", "QPlainTextEdit", "RichTextBox"})
-            for (const char *state : {"empty", "text", "part selected", "all selected", "undo", "redo", "password"}) {
-                if (qstrcmp(state, "password") == 0 && qstrcmp(kind, "QLineEdit") != 0)
+            for (const char *state : {"empty", "text", "part selected", "all selected", "undo", "redo", "password",
+                                      "password, part selected"}) {
+                if (qstrncmp(state, "password", 8) == 0 && qstrcmp(kind, "QLineEdit") != 0)
                     continue;
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(kind), QLatin1String(state))))
                     << QString::fromLatin1(kind) << QString::fromLatin1(state);
@@ -210,7 +204,7 @@ private Q_SLOTS:
         box->show();
         QVERIFY(QTest::qWaitForWindowExposed(box.get()));
         if (state != QLatin1String("empty"))
-            setTextSelected(box.get(), QStringLiteral("abcd"), 1, state == QLatin1String("part selected") ? 2 : 0);
+            setTextSelected(box.get(), QStringLiteral("abcd"), 1, state.endsWith(QLatin1String("part selected")) ? 2 : 0);
         if (state == QLatin1String("all selected"))
             setTextSelected(box.get(), QStringLiteral("abcd"), 0, 4);
         if (state == QLatin1String("undo") || state == QLatin1String("redo"))
@@ -219,7 +213,7 @@ private Q_SLOTS:
         if (state == QLatin1String("redo")) {
             undoIn(box.get());
         }
-        if (state == QLatin1String("password"))
+        if (state.startsWith(QLatin1String("password")))
             line->setEchoMode(QLineEdit::Password);
 
         auto *data = new CountingData({QStringLiteral("text/plain")}, QStringLiteral("贴入"));
@@ -335,6 +329,182 @@ private Q_SLOTS:
         if (emptied) {   // the deletion is an undo of its own
             undo();
             QCOMPARE(boxText(box.get()), typed);
+        }
+    }
+
+    // A one-line box after any typing, deletion, selection, paste, undo and redo holds what Qt's
+    // own box holds after the same keys (its paste given the same text as one line): its text,
+    // cursor and selection, and whether there is something to take back or put back, after
+    // every step. The operator's sequences that once left a character nobody typed, then seeded
+    // random ones; each box kind, each route of the paste.
+    void oneLineBoxAsQts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("maxLength");   // 0: the box's own
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QStringList>("steps");
+        const QStringList told[] = {
+            // emptied, pasted, taken back, typed, taken back, pasted again
+            QStringLiteral("t:ab all del p:0 undo t:ab undo p:0 undo undo redo redo").split(QLatin1Char(' ')),
+            QStringLiteral("all del t:ab undo p:0 undo undo redo").split(QLatin1Char(' ')),
+            QStringLiteral("t:ab p:0 undo p:1 p:1 undo undo t:7 undo redo").split(QLatin1Char(' ')),
+            QStringLiteral("t:a all p:1 undo t:b bs p:1 p:2 undo undo").split(QLatin1Char(' ')),
+        };
+        struct Kind {
+            const char *name;
+            int maxLength;
+        };
+        for (const Kind &k : {Kind{"QLineEdit", 0}, Kind{"QLineEdit", 1}, Kind{"QComboBox", 0}, Kind{"QSpinBox", 0}}) {
+            const bool spin = qstrcmp(k.name, "QSpinBox") == 0;
+            // A spin box's menu takes the keyboard away, and the box reads its value when it leaves:
+            // its menu is compared with Qt's menu elsewhere.
+            for (const char *route : {"Ctrl+V", "Shift+Insert", "menu"}) {
+                if (spin && qstrcmp(route, "menu") == 0)
+                    continue;
+                const QString row = QStringLiteral("%1%2, %3, ")
+                                        .arg(QLatin1String(k.name), k.maxLength ? QStringLiteral(" of one character") : QString(),
+                                             QLatin1String(route));
+                if (!spin)
+                    for (int i = 0; i < int(std::size(told)); ++i)
+                        QTest::newRow(qPrintable(row + QStringLiteral("told %1").arg(i + 1)))
+                            << k.name << k.maxLength << route << told[i];
+                for (quint32 seed : {1u, 2u, 3u, 4u})
+                    QTest::newRow(qPrintable(row + QStringLiteral("seed %1").arg(seed)))
+                        << k.name << k.maxLength << route << randomSteps(seed * 7919 + k.maxLength, 40, spin, 4);
+            }
+        }
+    }
+    void oneLineBoxAsQts()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, maxLength);
+        QFETCH(QString, route);
+        QFETCH(QStringList, steps);
+        QVERIFY(loadQtTranslations());
+        auto ours = makeBox(kind);
+        auto qts = makeBox(kind);
+        for (QWidget *box : {ours.get(), qts.get()}) {
+            if (auto *spin = qobject_cast<QSpinBox *>(box))
+                spin->setRange(0, 999999);
+            if (maxLength)
+                lineOf(box)->setMaxLength(maxLength);
+        }
+        // Both shown (a spin box shows its value once shown), the keyboard in ours.
+        qts->setAttribute(Qt::WA_ShowWithoutActivating);
+        qts->show();
+        QVERIFY(QTest::qWaitForWindowExposed(qts.get()));
+        ours->resize(200, 30);
+        ours->show();
+        ours->activateWindow();
+        ours->setFocus();
+        QVERIFY(QTest::qWaitForWindowExposed(ours.get()));
+        QCOMPARE(lineState(ours.get()), lineState(qts.get()));
+        const QVector<Clip> clips = clipsFor(kind == QLatin1String("QSpinBox"));
+        const QKeyCombination pasteKey = route == QLatin1String("Shift+Insert") ? QKeyCombination(Qt::ShiftModifier, Qt::Key_Insert)
+                                                                                 : QKeyCombination(Qt::ControlModifier, Qt::Key_V);
+        QStringList done;
+        for (const QString &step : steps) {
+            done << step;
+            if (step.startsWith(QLatin1String("t:"))) {
+                for (const QChar c : step.mid(2)) {
+                    QTest::keyClick(ours.get(), c.toLatin1());
+                    qtKey(qts.get(), Qt::Key(c.toUpper().unicode()), Qt::NoModifier, c);
+                }
+            } else if (step.startsWith(QLatin1String("p:"))) {
+                const Clip &clip = clips.at(step.mid(2).toInt());
+                QApplication::clipboard()->setText(clip.ours);
+                if (route == QLatin1String("menu"))
+                    QVERIFY(!ourMenu(ours.get(), QCoreApplication::translate("QLineEdit", "&Paste")).isEmpty());
+                else
+                    QTest::keyClick(ours.get(), pasteKey.key(), pasteKey.keyboardModifiers());
+                QApplication::clipboard()->setText(clip.qts);
+                qtKey(qts.get(), Qt::Key_V, Qt::ControlModifier);
+            } else {
+                const QKeyCombination key = keyOf(step);
+                QVERIFY2(key.key() != Qt::Key_unknown, qPrintable(step));
+                QTest::keyClick(ours.get(), key.key(), key.keyboardModifiers());
+                qtKey(qts.get(), key.key(), key.keyboardModifiers());
+            }
+            QVERIFY2(lineState(ours.get()) == lineState(qts.get()),
+                     qPrintable(done.join(QLatin1Char(' ')) + QStringLiteral("\n   ours: ") + lineState(ours.get())
+                                + QStringLiteral("\n   Qt's: ") + lineState(qts.get())));
+        }
+    }
+
+    // A one-line box holds one line: a paste by any route, a drop and an input method's text
+    // come in as the box shows them, line breaks and tabs as spaces, every other control
+    // character (NUL too) left out; a paste of nothing but those leaves the box and its
+    // selection as they were.
+    void oneLineComesIn_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("after");   // "a" then the text
+        const QString nul(QChar(0));
+        const struct {
+            const char *name;
+            QString text, after;
+        } texts[] = {
+            {"CR LF", QStringLiteral("张三\r\n李四"), QStringLiteral("a张三 李四")},
+            {"LF, CR and a trailing break", QStringLiteral("1\n2\r3\n"), QStringLiteral("a1 2 3 ")},
+            {"tab", QStringLiteral("张\t三"), QStringLiteral("a张 三")},
+            {"NUL and escape", QStringLiteral("P") + nul + QStringLiteral("Q") + QChar(0x1b) + QStringLiteral("7"), QStringLiteral("aPQ7")},
+            {"line and paragraph separators", QStringLiteral("x\u2028y\u2029z"), QStringLiteral("ax y z")},
+            {"nothing but control characters", nul + QStringLiteral("\x07"), QStringLiteral("a")},
+        };
+        for (const char *kind : {"QLineEdit", "QComboBox"})
+            for (const char *route : {"Ctrl+V", "menu", "drop", "input method"})
+                for (const auto &t : texts)
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3").arg(QLatin1String(kind), QLatin1String(route), QLatin1String(t.name))))
+                        << kind << route << t.text << t.after;
+    }
+    void oneLineComesIn()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, route);
+        QFETCH(QString, text);
+        QFETCH(QString, after);
+        QVERIFY(loadQtTranslations());
+        auto box = makeBox(kind);
+        box->resize(300, 30);
+        box->show();
+        box->activateWindow();
+        box->setFocus();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QLineEdit *line = lineOf(box.get());
+        QTest::keyClick(box.get(), Qt::Key_A);
+        if (route == QLatin1String("drop")) {
+            QMimeData data;
+            data.setText(text);
+            const QPoint at = line->rect().center() + QPoint(line->width() / 3, 0);   // past the "a"
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(line, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(line, &move);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(line, &drop);
+            // Nothing of a line to drop: the drop is refused, and the drag keeps its data.
+            QCOMPARE(drop.isAccepted(), after != QLatin1String("a"));
+        } else if (route == QLatin1String("input method")) {
+            QInputMethodEvent input;
+            input.setCommitString(text);
+            QApplication::sendEvent(box.get(), &input);
+        } else {
+            QApplication::clipboard()->setText(text);
+            if (route == QLatin1String("menu"))
+                ourMenu(box.get(), QCoreApplication::translate("QLineEdit", "&Paste"));
+            else
+                QTest::keyClick(box.get(), Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(line->text(), after);
+        QCOMPARE(line->cursorPosition(), after.size());
+        QCOMPARE(textpaste::oneLine(text), after.mid(1));
+        if (route == QLatin1String("Ctrl+V")) {   // with the box's text selected: kept when nothing comes in
+            line->selectAll();
+            QTest::keyClick(box.get(), Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(line->text(), after == QLatin1String("a") ? after : after.mid(1));
+            QCOMPARE(line->hasSelectedText(), after == QLatin1String("a"));
         }
     }
 

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
@@ -485,6 +486,74 @@ private Q_SLOTS:
             QCOMPARE(cursorAt(box.get()), paste ? 3 : 1);
         if (!clipboard.isEmpty())
             QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    }
+
+    // A one-line box pasted into by the middle click, between typing, deletions, selections,
+    // undos and redos, holds after every step what Qt's own box holds after the same clicks and
+    // keys (its click given the same selection as one line). The selection is ours here.
+    void middleClickAsQts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("steps");
+        if (!kinds().contains(QStringLiteral("QLineEdit")) && !kinds().contains(QStringLiteral("QComboBox")))
+            QSKIP("no one-line box among the kinds run");
+        for (const char *kind : {"QLineEdit", "QComboBox"}) {
+            if (!kinds().contains(QLatin1String(kind)))
+                continue;
+            QTest::newRow(qPrintable(QStringLiteral("%1, emptied, pasted, taken back").arg(QLatin1String(kind))))
+                << kind << QStringLiteral("t:ab all del p:0 undo t:ab undo p:0 undo undo redo").split(QLatin1Char(' '));
+            for (quint32 seed : {5u, 6u, 7u})
+                QTest::newRow(qPrintable(QStringLiteral("%1, seed %2").arg(QLatin1String(kind)).arg(seed)))
+                    << kind << randomSteps(seed, 40, false, 4);
+        }
+    }
+    void middleClickAsQts()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, steps);
+        auto ours = makeBox(kind);
+        auto qts = makeBox(kind);
+        qts->setAttribute(Qt::WA_ShowWithoutActivating);
+        for (QWidget *box : {qts.get(), ours.get()}) {
+            box->resize(300, 30);
+            box->show();
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+        }
+        ours->activateWindow();
+        ours->setFocus();
+        const QVector<Clip> clips = clipsFor(false);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        QStringList done;
+        for (const QString &step : steps) {
+            done << step;
+            if (step.startsWith(QLatin1String("t:"))) {
+                for (const QChar c : step.mid(2)) {
+                    QTest::keyClick(ours.get(), c.toLatin1());
+                    qtKey(qts.get(), Qt::Key(c.toUpper().unicode()), Qt::NoModifier, c);
+                }
+            } else if (step.startsWith(QLatin1String("p:"))) {
+                // Past the end of the text: the same place in both boxes.
+                const Clip &clip = clips.at(step.mid(2).toInt());
+                QLineEdit *line = lineOf(ours.get());
+                const QPoint at(line->width() - 3, line->height() / 2);
+                clipboard->setText(clip.ours, QClipboard::Selection);
+                QTest::mouseClick(line, Qt::MiddleButton, {}, at);
+                clipboard->setText(clip.qts, QClipboard::Selection);
+                QLineEdit *theirs = lineOf(qts.get());
+                for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QMouseEvent click(type, at, theirs->mapToGlobal(at), Qt::MiddleButton,
+                                      type == QEvent::MouseButtonPress ? Qt::MiddleButton : Qt::NoButton, Qt::NoModifier);
+                    static_cast<QObject *>(theirs)->event(&click);
+                }
+            } else {
+                const QKeyCombination key = keyOf(step);
+                QTest::keyClick(ours.get(), key.key(), key.keyboardModifiers());
+                qtKey(qts.get(), key.key(), key.keyboardModifiers());
+            }
+            QVERIFY2(lineState(ours.get()) == lineState(qts.get()),
+                     qPrintable(done.join(QLatin1Char(' ')) + QStringLiteral("\n   ours: ") + lineState(ours.get())
+                                + QStringLiteral("\n   Qt's: ") + lineState(qts.get())));
+        }
     }
 
     // The middle click pastes where it clicks, not at the text cursor; not while the left button
