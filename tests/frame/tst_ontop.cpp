@@ -25,6 +25,7 @@
 #include "platform/savefile.h"
 #include "platform/screenfit.h"
 #include "records/w_fieldwrite.h"
+#include "report/pickaids.h"
 #include "report/reportdocs.h"
 #include "report/w_rpt.h"
 #include "templates/frmbgl.h"
@@ -35,6 +36,8 @@
 #include "widgets/stationwindows.h"
 
 #include <QAbstractButton>
+#include <QGroupBox>
+#include <QListWidget>
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -43,6 +46,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -181,6 +185,60 @@ bool within(const QWidget *w, const QWidget *ancestor)
     return false;
 }
 
+// The operator at work in the box of the page in front just before one with a pick list, in
+// the order of Tab, its own list (if any) closed with Esc: a box Qt passes the keyboard from
+// to that list's box when the page goes. The box, or null.
+QWidget *operatorBeforeABoxWithAList()
+{
+    w_rpt *r = activeReport();
+    const QVector<QWidget *> stops = r->editor()->tabStops();
+    for (int i = 0; i + 1 < stops.size(); ++i) {
+        stops[i + 1]->setFocus(Qt::TabFocusReason);
+        const bool list = r->aids()->shown();
+        if (list)
+            QTest::keyClick(stops[i + 1], Qt::Key_Escape);
+        if (!list)
+            continue;
+        stops[i]->setFocus(Qt::TabFocusReason);
+        if (r->aids()->shown())
+            QTest::keyClick(stops[i], Qt::Key_Escape);
+        return r->aids()->shown() ? nullptr : stops[i];
+    }
+    return nullptr;
+}
+
+// Counts the pick lists and date aids of the given reports that come up, even for a moment.
+class AidsOpened : public QObject {
+public:
+    explicit AidsOpened(const QList<w_rpt *> &reports)
+    {
+        for (w_rpt *r : reports)
+            for (QWidget *aid : {static_cast<QWidget *>(r->aids()->pickList()), static_cast<QWidget *>(r->aids()->dueDateFrame()),
+                                 static_cast<QWidget *>(r->aids()->dateFrame())}) {
+                aid->installEventFilter(this);
+                m_aids << aid;
+            }
+    }
+    ~AidsOpened() override
+    {
+        for (QWidget *aid : std::as_const(m_aids))
+            if (aid)
+                aid->removeEventFilter(this);
+    }
+    int opened = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++opened;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QPointer<QWidget>> m_aids;
+};
+
 } // namespace
 
 class TestOnTop : public QObject {
@@ -310,6 +368,43 @@ private Q_SLOTS:
         QVERIFY(QDir().rename(outside.filePath(QStringLiteral("month")), month));
     }
 
+    // A question whose window is not on the screen (it was just closed, hidden or minimised)
+    // stands over the window in front, the main window, kept above it.
+    void questionForAWindowNotShown_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("no parent, the window active until now closed") << QStringLiteral("closed");
+        QTest::newRow("its window hidden") << QStringLiteral("hidden");
+        QTest::newRow("its window minimised") << QStringLiteral("minimised");
+    }
+    void questionForAWindowNotShown()
+    {
+        if (!onAScreen())
+            QSKIP("on a screen only (onADisplay)");
+        QFETCH(QString, state);
+        QWidget main;
+        main.setWindowTitle(QStringLiteral("主窗口"));
+        main.showMaximized();
+        QVERIFY(QTest::qWaitFor([&main] { return screenfit::framed(&main) && main.isActiveWindow(); }, 10000));
+        // A window in the top left corner, away from the middle of the main window.
+        QWidget other(&main, Qt::Window);
+        other.setWindowTitle(QStringLiteral("另一个窗口"));
+        other.setGeometry(10, 60, 300, 200);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitFor([&other] { return screenfit::framed(&other) && other.isActiveWindow(); }, 10000));
+        if (state == QLatin1String("minimised"))
+            other.showMinimized();
+        else
+            other.hide();
+        DialogSeam::setScripted(false);
+        Answerer answerer([&main] { return &main; });
+        msgbox(QStringLiteral("无法保存。"), MB_OK, MB_EXCLAMATION, QString(), state == QLatin1String("closed") ? nullptr : &other);
+        QCOMPARE(answerer.seen.size(), 1);
+        const QString fault = placeFault(answerer.seen[0]);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
     // An entry picked into the template selector: the selector opens on top of the station,
     // whole on the screen, beside the template pane and not over it.
     void selectorBesideThePane()
@@ -342,13 +437,14 @@ private Q_SLOTS:
         selector->close();
     }
 
-    // Placing a report while the live video shows (a template chosen in 报告样式, F6 and its
-    // question answered) leaves the live video drawn in front.
+    // Placing a report while the live video shows (a template chosen in 报告样式, 当前的报告 and
+    // 打开的报告 clicked, F6 and its question answered) leaves the live video drawn in front.
     void videoStaysInFront_data()
     {
         QTest::addColumn<QString>("way");
         QTest::addColumn<int>("answer");
         QTest::newRow("报告样式") << QStringLiteral("style") << 0;
+        QTest::newRow("当前的报告, 打开的报告") << QStringLiteral("buttons") << 0;
         QTest::newRow("F6, 否") << QStringLiteral("new") << int(ID_NO);
         QTest::newRow("F6, 是") << QStringLiteral("new") << int(ID_YES);
     }
@@ -359,6 +455,8 @@ private Q_SLOTS:
         QVERIFY(startReportStation(st, mdi, bar));
         const QStringList ids = storeExaminations(mdi, {QStringLiteral("张三丰")});
         QCOMPARE(ids.size(), 1);
+        if (way == QLatin1String("buttons"))
+            QVERIFY(cases::openExamination(storedExamRow(ids[0]), QString()));
         click(bar->imtab[0]);
         QVERIFY(mdi->captureVisible());
         QWidget *video = stationWindows().g_capture_window;
@@ -369,6 +467,11 @@ private Q_SLOTS:
             const int to = mdi->cb_rptlist->currentIndex() == 0 ? 1 : 0;
             mdi->cb_rptlist->setCurrentIndex(to);
             Q_EMIT mdi->cb_rptlist->activated(to);
+        } else if (way == QLatin1String("buttons")) {
+            mdi->op_now->click();
+            QVERIFY(!reportInFront().opened());
+            mdi->op_open->click();
+            QVERIFY(reportInFront().opened());
         } else {
             w_fieldwrite::instance()->setFieldText(QStringLiteral("姓名"), QStringLiteral("王五"));
             DialogSeam::queueAnswer(answer);
@@ -406,25 +509,68 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("at %1,%2").arg(window.x()).arg(window.y())));
     }
 
-    // The operator left a box with a pick list (closed with Esc) for the live video; the report
-    // brought back gives the keyboard to that box, and no list opens: the station moved it.
-    void keyboardGivenBackOpensNoList()
+    // The operator at work on each report in the box before one with a pick list; the station
+    // then brings a report to the front, Qt passing the keyboard through the boxes of the page
+    // that goes and comes, and puts it into a box: no list opens, not even for a moment.
+    void keyboardMovedOpensNoList_data()
     {
+        QTest::addColumn<QString>("move");
+        QTest::newRow("视频, then 当前报告") << QStringLiteral("video");
+        QTest::newRow("当前的报告 and 打开的报告") << QStringLiteral("buttons");
+        QTest::newRow("the opened tab, then 当前报告") << QStringLiteral("tabs");
+        QTest::newRow("报告样式 switched") << QStringLiteral("style");
+    }
+    void keyboardMovedOpensNoList()
+    {
+        QFETCH(QString, move);
         QVERIFY(startReportStation(st, mdi, bar));
+        const QStringList ids = storeExaminations(mdi, {QStringLiteral("张三丰")});
+        QCOMPARE(ids.size(), 1);
+        QVERIFY(cases::openExamination(storedExamRow(ids[0]), QString()));
+        w_rpt *opened = activeReport();
+        QVERIFY(operatorBeforeABoxWithAList());
         click(bar->imtab[1]);
-        QWidget *box = operatorInABoxWithAList();
-        QVERIFY2(box, "no box of the page has a pick list");
-        w_rpt *report = activeReport();
+        w_rpt *current = activeReport();
+        QVERIFY(current != opened);
+        QVERIFY(operatorBeforeABoxWithAList());
         for (int round = 0; round < 3; ++round) {
-            click(bar->imtab[0]);
-            QVERIFY(mdi->captureVisible());
-            // The main window active, so the focus given is delivered at once.
+            // The main window active, so the focus Qt passes on is delivered at once.
             mdi->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(mdi));
-            click(bar->imtab[1]);
-            QVERIFY(!mdi->captureVisible());
-            QCOMPARE(QApplication::focusWidget(), box);
-            QVERIFY2(!report->aids()->shown(), qPrintable(QStringLiteral("a list opened, round %1").arg(round)));
+            // A list that comes up while the keyboard passes through a box counts too: the
+            // operator sees it flash.
+            const AidsOpened aids({current, opened});
+            if (move == QLatin1String("video")) {
+                click(bar->imtab[0]);
+                // The keyboard in the live video (its 视频设置 clicked), which goes.
+                QWidget *videoButton = nullptr;
+                for (QPushButton *b : stationWindows().g_capture_window->findChildren<QPushButton *>())
+                    if (b->isVisible() && (b->focusPolicy() & Qt::ClickFocus))
+                        videoButton = b;
+                QVERIFY(videoButton);
+                videoButton->setFocus(Qt::MouseFocusReason);
+                QCOMPARE(QApplication::focusWidget(), videoButton);
+                click(bar->imtab[1]);
+            } else if (move == QLatin1String("buttons")) {
+                mdi->op_open->click();
+                mdi->op_now->click();
+            } else if (move == QLatin1String("tabs")) {
+                click(bar->imtab[2]);
+                click(bar->imtab[1]);
+            } else {
+                QVERIFY(mdi->cb_rptlist->count() > 1);
+                const int was = mdi->cb_rptlist->currentIndex();
+                for (int to : {was == 0 ? 1 : 0, was}) {
+                    mdi->cb_rptlist->setCurrentIndex(to);
+                    Q_EMIT mdi->cb_rptlist->activated(to);
+                }
+            }
+            QCOMPARE(activeReport(), current);
+            QVERIFY(current->editor()->tabStops().contains(QApplication::focusWidget()));
+            for (w_rpt *r : {current, opened})
+                QVERIFY2(!r->aids()->shown(), qPrintable(QStringLiteral("a list is open on the %1 report, round %2")
+                                                            .arg(r == current ? "current" : "opened").arg(round)));
+            QVERIFY2(aids.opened == 0, qPrintable(QStringLiteral("%1 lists came up, round %2").arg(aids.opened).arg(round)));
         }
     }
 
@@ -435,9 +581,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("function");
         for (const char *size : {"1366x768x24", "1920x1080x24"})
-            for (const char *f : {"footSwitchNoticeAtTheStart", "managerQuestionWhenItCloses", "newFromTheVideoWithAFailingSave",
+            for (const char *f : {"footSwitchNoticeAtTheStart", "questionForAWindowNotShown", "managerQuestionWhenItCloses", "newFromTheVideoWithAFailingSave",
                                   "newRefusedItsFolder", "selectorBesideThePane", "videoStaysInFront", "windowOffTheScreenMovedIn",
-                                  "keyboardGivenBackOpensNoList"})
+                                  "keyboardMovedOpensNoList"})
                 QTest::addRow("%s %s", size, f) << QString::fromLatin1(size) << QString::fromLatin1(f);
     }
     void onADisplay()
