@@ -46,11 +46,10 @@ SeamState &seam()
     static SeamState s;
     return s;
 }
-// A window a question can stand over: shown, not minimised, with a title bar (not the frameless
-// start picture, a menu or a tip).
+// A window a question can stand over: shown, not minimised, not a menu or a tip.
 bool canOwn(const QWidget *window)
 {
-    if (!window || !window->isVisible() || window->isMinimized() || (window->windowFlags() & Qt::FramelessWindowHint))
+    if (!window || !window->isVisible() || window->isMinimized())
         return false;
     const Qt::WindowType type = window->windowType();
     return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen && type != Qt::Desktop;
@@ -84,8 +83,9 @@ void record(const QString &kind, const QString &text, const QString &title = QSt
             int buttons = 0, int icon = 0, QWidget *parent = nullptr)
 {
     DialogSeam::Asked asked{kind, text, title, buttons, icon};
-    // The window a dialog lies over when it shows, and where that window stood then.
-    asked.owner = questionOwner(parent);
+    // The window a dialog is about, and where that window stood then (a dialog for a window not
+    // on the screen lies over the window in front instead: questionOwner).
+    asked.owner = parent ? parent->window() : questionOwner(nullptr);
     if (asked.owner && screenfit::placed(asked.owner))
         asked.ownerPlace = screenfit::outerRect(asked.owner);
     seam().asked.push_back(asked);

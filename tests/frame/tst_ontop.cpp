@@ -81,7 +81,8 @@ QList<WId> clientStacking()
 struct Seen {
     QString text;
     QRect frame;       // the box, its frame included
-    QRect over;        // the window it was about, at that moment
+    QRect over;        // the window it was about, at that moment, its frame included
+    QRect overInside;  // and without its frame
     QRect area;        // the screen's free area
     bool onTop = false;
 };
@@ -123,7 +124,8 @@ private:
         if (m_still < 5 && !m_deadline.hasExpired())
             return;
         QWidget *over = m_over();
-        seen.append({m_box->text(), frame, over ? over->frameGeometry() : QRect(), screenfit::availableArea(m_box), onTop});
+        seen.append({m_box->text(), frame, over ? over->frameGeometry() : QRect(), over ? over->geometry() : QRect(),
+                     screenfit::availableArea(m_box), onTop});
         m_done << m_box.data();
         QAbstractButton *button = m_box->buttons().value(0);
         const QString answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
@@ -157,10 +159,15 @@ QString placeFault(const Seen &s)
         faults << QStringLiteral("it is not the top window");
     if (!s.area.contains(s.frame))
         faults << QStringLiteral("it is not whole on the screen");
-    QRect centred(QPoint(), s.frame.size());
-    centred.moveCenter(s.over.center());
-    const QRect expected = screenfit::fitInto(centred, s.area);
-    if ((expected.topLeft() - s.frame.topLeft()).manhattanLength() > 6)
+    // Centred over the window's frame (the station's placing) or over its inside (the window
+    // manager's own centring of a window kept above another), within a title bar's height: a
+    // box placed before its frame is known may land that much lower.
+    const auto offCentre = [&s](const QRect &over) {
+        QRect centred(QPoint(), s.frame.size());
+        centred.moveCenter(over.center());
+        return (screenfit::fitInto(centred, s.area).topLeft() - s.frame.topLeft()).manhattanLength();
+    };
+    if (qMin(offCentre(s.over), offCentre(s.overInside)) > 32)
         faults << QStringLiteral("it is not centred over its window at %1,%2 %3x%4")
                       .arg(s.over.x()).arg(s.over.y()).arg(s.over.width()).arg(s.over.height());
     if (faults.isEmpty())
@@ -504,9 +511,13 @@ private Q_SLOTS:
         screenfit::moveFrameTo(&window, corner);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QRect area = screenfit::availableArea(&window);
+        // Under a window manager the frame may end a pixel past the edge once it is real (seen at
+        // 1920x1080, now and then): a pixel is allowed there, not more.
+        const QRect area = screenfit::availableArea(&window).adjusted(onAScreen() ? -1 : 0, onAScreen() ? -1 : 0,
+                                                                      onAScreen() ? 1 : 0, onAScreen() ? 1 : 0);
         QTRY_VERIFY2(area.contains(screenfit::outerRect(&window)),
-                     qPrintable(QStringLiteral("at %1,%2").arg(window.x()).arg(window.y())));
+                     qPrintable(QStringLiteral("its frame at %1,%2 %3x%4").arg(window.frameGeometry().x()).arg(window.frameGeometry().y())
+                                    .arg(window.frameGeometry().width()).arg(window.frameGeometry().height())));
     }
 
     // The operator at work on each report in the box before one with a pick list; the station
