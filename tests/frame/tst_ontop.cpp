@@ -14,6 +14,7 @@
 #include "common/stationfixture.h"
 #include "common/xdesktop.h"
 #include "frame/input/stationinput.h"
+#include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
 #include "frame/startup/w_qidong.h"
 #include "frame/tabbar/w_pkvkey.h"
@@ -413,15 +414,27 @@ private Q_SLOTS:
     }
 
     // An entry picked into the template selector: the selector opens on top of the station,
-    // whole on the screen, beside the template pane and not over it.
+    // whole on the screen, beside the template pane and not over it, wherever the pane is docked.
+    void selectorBesideThePane_data()
+    {
+        QTest::addColumn<bool>("left");
+        QTest::newRow("the pane on the right") << false;
+        QTest::newRow("the pane moved to the left") << true;
+    }
     void selectorBesideThePane()
     {
         if (!onAScreen())
             QSKIP("on a screen only (onADisplay)");
+        QFETCH(bool, left);
         QVERIFY(startReport());
         mdi->showrpt();
         frmBook *pane = frmBook::instance();
         QTRY_VERIFY(pane->isVisible());
+        if (left) {
+            // Where the operator may drag its dock.
+            mdi->addDockWidget(Qt::LeftDockWidgetArea, mdi->dock->dockOf(QStringLiteral("frmBook")));
+            QTRY_VERIFY(pane->mapToGlobal(QPoint()).x() < mdi->width() / 2);
+        }
         if (!pane->ck_sel->isChecked())
             pane->ck_sel->click();
         QTreeWidgetItem *entry = nullptr;
