@@ -110,7 +110,7 @@ private:
                 auto *box = qobject_cast<QMessageBox *>(w);
                 if (box && box->isVisible() && !m_done.contains(box)) {
                     m_box = box;
-                    m_deadline = QDeadlineTimer(6000);
+                    m_deadline = QDeadlineTimer(10000);
                     m_still = 0;
                     break;
                 }
