@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -23,6 +24,7 @@
 #include <QPrinter>
 #include <QQueue>
 #include <QShowEvent>
+#include <QTimer>
 #include <QTranslator>
 
 #include <functional>
@@ -45,12 +47,46 @@ SeamState &seam()
     static SeamState s;
     return s;
 }
+// A window a question can stand over: shown, not minimised, not a menu or a tip.
+bool canOwn(const QWidget *window)
+{
+    if (!window || !window->isVisible() || window->isMinimized())
+        return false;
+    const Qt::WindowType type = window->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen && type != Qt::Desktop;
+}
+// The window a question is about: its parent's where that is on the screen; else the window the
+// operator is in (a modal dialog first); else, between two windows (one closed, the next not yet
+// activated by the window manager), the largest window shown: the main window. Null before any.
+// The question is made that window's child, so the window manager keeps it over that window: a
+// question for a hidden window, or for none, would lie under the window in front.
+QWidget *questionOwner(QWidget *parent)
+{
+    if (parent && canOwn(parent->window()))
+        return parent->window();
+    for (QWidget *w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
+        if (w && canOwn(w->window()))
+            return w->window();
+    QWidget *largest = nullptr;
+    const auto area = [](const QWidget *w) { return qint64(w->width()) * w->height(); };
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowType() == Qt::Window && canOwn(w) && (!largest || area(w) > area(largest)))
+            largest = w;
+    return largest;
+}
+// The widget a question is made the child of: the parent asked for where its window is the owner.
+QWidget *questionParent(QWidget *parent)
+{
+    QWidget *owner = questionOwner(parent);
+    return parent && parent->window() == owner ? parent : owner;
+}
 void record(const QString &kind, const QString &text, const QString &title = QString(),
             int buttons = 0, int icon = 0, QWidget *parent = nullptr)
 {
     DialogSeam::Asked asked{kind, text, title, buttons, icon};
-    // The window a dialog lies over when it shows, and where that window stood then.
-    asked.owner = parent ? parent->window() : QApplication::activeWindow();
+    // The window a dialog is about, and where that window stood then (a dialog for a window not
+    // on the screen lies over the window in front instead: questionOwner).
+    asked.owner = parent ? parent->window() : questionOwner(nullptr);
     if (asked.owner && screenfit::placed(asked.owner))
         asked.ownerPlace = screenfit::outerRect(asked.owner);
     seam().asked.push_back(asked);
@@ -302,8 +338,8 @@ QVector<ButtonText> buttonTexts(int buttons)
 class StationMessageBox : public QMessageBox {
 public:
     explicit StationMessageBox(QWidget *parent)
-        : QMessageBox(parent)
-        , m_owner(parent ? parent->window() : QApplication::activeWindow())
+        : QMessageBox(questionParent(parent))
+        , m_owner(parentWidget() ? parentWidget()->window() : nullptr)
     {
     }
 
@@ -349,6 +385,53 @@ void showPlatformNotices()
     db_show_progress();
 }
 
+namespace {
+void showNotice(const QString &text, const QString &title, QWidget *parent);
+
+// A notice about a window still to be shown (the main window while the station starts): shown
+// over that window once it shows. Shown before it, the window would come up over the notice.
+class NoticeAfterShow : public QObject {
+public:
+    NoticeAfterShow(QWidget *window, const QString &text, const QString &title)
+        : QObject(window), m_text(text), m_title(title)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            // Once the window manager has framed the window (it may maximise it meanwhile): the
+            // notice is centred over the window's place and kept above it.
+            m_window = static_cast<QWidget *>(watched);
+            m_deadline = QDeadlineTimer(kFrameWait);
+            connect(&m_poll, &QTimer::timeout, this, &NoticeAfterShow::showWhenFramed);
+            m_poll.start(20);
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kFrameWait = 3000;   // ms; without a window manager no frame comes
+    void showWhenFramed()
+    {
+        if (m_window && !screenfit::framed(m_window) && !m_deadline.hasExpired())
+            return;
+        m_poll.stop();
+        if (m_window)
+            showNotice(m_text, m_title, m_window);
+        deleteLater();
+    }
+
+    QString m_text, m_title;
+    QPointer<QWidget> m_window;
+    QTimer m_poll;
+    QDeadlineTimer m_deadline;
+};
+} // namespace
+
 void notice(const QString &text, const QString &title, QWidget *parent)
 {
     qCWarning(lcDialogs).noquote() << title << text;
@@ -356,11 +439,23 @@ void notice(const QString &text, const QString &title, QWidget *parent)
         record(QStringLiteral("notice"), text, titleOr(title), MB_OK, MB_EXCLAMATION, parent);
         return;
     }
+    if (QWidget *window = parent ? parent->window() : nullptr;
+        window && !window->isVisible() && !window->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+        new NoticeAfterShow(window, text, title);
+        return;
+    }
+    showNotice(text, title, parent);
+}
+
+namespace {
+void showNotice(const QString &text, const QString &title, QWidget *parent)
+{
     QMessageBox *box = makeMessageBox(text, MB_OK, MB_EXCLAMATION, title, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
 }
+} // namespace
 
 int msgbox(const QString &text, int buttons, int icon, const QString &title, QWidget *parent)
 {
@@ -408,7 +503,7 @@ QString inputbox(const QString &prompt, const QString &title, const QString &def
 QInputDialog *makeInputDialog(const QString &prompt, const QString &title, const QString &defaultText,
                               bool password, QWidget *parent)
 {
-    auto *dialog = new QInputDialog(parent);
+    auto *dialog = new QInputDialog(questionParent(parent));
     dialog->setWindowTitle(titleOr(title));
     dialog->setLabelText(prompt);
     dialog->setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
@@ -421,7 +516,7 @@ QInputDialog *makeInputDialog(const QString &prompt, const QString &title, const
 QInputDialog *makeItemDialog(const QString &prompt, const QString &title, const QStringList &items, int current,
                              QWidget *parent)
 {
-    auto *dialog = new QInputDialog(parent);
+    auto *dialog = new QInputDialog(questionParent(parent));
     dialog->setWindowTitle(titleOr(title));
     dialog->setLabelText(prompt);
     dialog->setComboBoxItems(items);
@@ -461,14 +556,14 @@ QString dlgOpenFile(const QString &caption, const QString &dir, const QString &f
 {
     const OpenGuard open;
     if (seam().scripted) return scriptedPath(QStringLiteral("open"), caption);
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    return QFileDialog::getOpenFileName(questionParent(parent), caption, dir, filter);
 }
 
 QString dlgSaveFile(const QString &caption, const QString &dir, const QString &filter, QWidget *parent)
 {
     const OpenGuard open;
     if (seam().scripted) return scriptedPath(QStringLiteral("save"), caption);
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return QFileDialog::getSaveFileName(questionParent(parent), caption, dir, filter);
 }
 
 static bool scriptedAccept(const QString &kind)
@@ -482,7 +577,7 @@ bool dlgFont(QFont &font, QWidget *parent)
     const OpenGuard open;
     if (seam().scripted) return scriptedAccept(QStringLiteral("font"));
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, font, parent);
+    const QFont f = QFontDialog::getFont(&ok, font, questionParent(parent));
     if (ok) font = f;
     return ok;
 }
@@ -491,7 +586,7 @@ bool dlgColor(QColor &color, QWidget *parent)
 {
     const OpenGuard open;
     if (seam().scripted) return scriptedAccept(QStringLiteral("color"));
-    const QColor c = QColorDialog::getColor(color, parent);
+    const QColor c = QColorDialog::getColor(color, questionParent(parent));
     if (!c.isValid()) return false;
     color = c;
     return true;
@@ -501,7 +596,7 @@ bool dlgPrint(QPrinter *printer, QWidget *parent)
 {
     const OpenGuard open;
     if (seam().scripted) return scriptedAccept(QStringLiteral("print"));
-    QPrintDialog d(printer, parent);
+    QPrintDialog d(printer, questionParent(parent));
     return d.exec() == QDialog::Accepted;
 }
 

@@ -27,13 +27,15 @@ int msgbox(const QString &text, int buttons = MB_OK, int icon = MB_NOICON,
            const QString &title = QString(), QWidget *parent = nullptr);
 
 // The box msgbox shows in a run, made and not shown: wide enough for its whole title, and
-// placed over its parent's window (without a parent, the window active when it was made) when
-// it shows. The caller owns it.
+// placed over its parent's window when it shows, kept above it by the window manager. Without a
+// parent, or with one whose window is not on the screen (hidden, minimised), over the window in
+// front: the active one, else the main window. The caller owns it.
 QMessageBox *makeMessageBox(const QString &text, int buttons = MB_OK, int icon = MB_NOICON,
                             const QString &title = QString(), QWidget *parent = nullptr);
 
 // A message that does not wait for its answer (OK button, warning icon): shown and left open
-// while the station goes on. Tests read it among the messages.
+// while the station goes on; about a window not shown yet (the main window at the start), shown
+// once that window is, over it. Tests read it among the messages.
 void notice(const QString &text, const QString &title = QString(), QWidget *parent = nullptr);
 
 // Makes the platform's own notices (a failed settings write, the database gone, a missing
@@ -97,8 +99,9 @@ struct Asked {
     QString title;
     int buttons = 0;
     int icon = 0;
-    // The window the dialog would lie over (its parent's, else the active one) and that
-    // window's outer rectangle when it was asked: empty while it had no place yet.
+    // The window the dialog is about (its parent's, else the one in front: the active one, or
+    // the main window between two windows) and that window's outer rectangle when it was
+    // asked: empty while it had no place yet.
     QPointer<QWidget> owner;
     QRect ownerPlace;
 };

@@ -5,6 +5,7 @@
 #include "widgets/stationwindows.h"
 #include "platform/ini.h"
 #include "platform/rtf/richtextbox.h"
+#include "platform/screenfit.h"
 #include "platform/util.h"
 #include "report/w_rpt.h"
 #include "templates/composition.h"
@@ -110,10 +111,9 @@ void frmbook_sel::buildDesign()
 
 void frmbook_sel::Form_Load()
 {
-    // Beside the template pane, to its left.
-    const QWidget *pane = frmBook::instance();
-    const QPoint paneTopLeft = pane->mapToGlobal(QPoint(0, 0));
-    move(paneTopLeft.x() - width() - twipsToPx(150), paneTopLeft.y());
+    // Beside the template pane, to its left (to its right where the left has no room), whole
+    // on the screen.
+    screenfit::placeBeside(this, frmBook::instance());
 
     const QString file = setIniPath();
     ck_close->setChecked(optionOn(kSection, QStringLiteral("close")));
