@@ -20,3 +20,9 @@ if(TARGET tst_layout)
 endif()
 # The one-program test starts the installed program itself.
 add_dependencies(tst_oneprogram examstation)
+
+# The keyboard and question cases again on a virtual display at each screen size.
+es_desktop_entries(tst_examquestions 300 onADisplay:1366x768 onADisplay:1920x1080)
+es_desktop_entries(tst_keyboardplace 300 onADisplay:1366x768 onADisplay:1920x1080)
+es_desktop_entries(tst_input 300 keysTypedAheadOfAQuestionOnADisplay:1366x768
+                   keysTypedAheadOfAQuestionOnADisplay:1920x1080 keysTimedByTheirStamp)
