@@ -16,7 +16,10 @@ JOBS=${JOBS:-$(nproc)}
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/es-tests.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-mkdir -m 700 "$tmp/runtime" "$tmp/tmp"
+# As open as the system's: some tests write as another user bound by the permissions.
+chmod 755 "$tmp"
+mkdir -m 700 "$tmp/runtime"
+mkdir -m 1777 "$tmp/tmp"
 export TMPDIR=$tmp/tmp XDG_RUNTIME_DIR=$tmp/runtime
 export QT_QPA_PLATFORM=offscreen
 

@@ -22,7 +22,11 @@ endif()
 add_dependencies(tst_oneprogram examstation)
 
 # The keyboard and question cases again on a virtual display at each screen size.
-es_desktop_entries(tst_examquestions 300 onADisplay:1366x768 onADisplay:1920x1080)
-es_desktop_entries(tst_keyboardplace 300 onADisplay:1366x768 onADisplay:1920x1080)
+es_desktop_entries(tst_examquestions 600 onADisplay:1366x768 onADisplay:1920x1080)
+es_desktop_entries(tst_keyboardplace 600 onADisplay:1366x768 onADisplay:1920x1080)
 es_desktop_entries(tst_input 300 keysTypedAheadOfAQuestionOnADisplay:1366x768
                    keysTypedAheadOfAQuestionOnADisplay:1920x1080 keysTimedByTheirStamp)
+
+# Limits for a loaded machine: measured with two busy processes per core beside the whole suite
+# (scripts/test-loaded.sh), each at least twice the time taken there.
+set_tests_properties(tst_examquestions tst_keyboardplace tst_startup tst_frontreport PROPERTIES TIMEOUT 600)
