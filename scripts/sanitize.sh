@@ -5,6 +5,7 @@
 #
 #   bash scripts/sanitize.sh                  build and run every test
 #   bash scripts/sanitize.sh -R tst_editor    extra arguments go to ctest
+#   bash scripts/sanitize.sh --build-only     build only
 #   SANITIZE_BUILD_DIR=build-asan2 JOBS=4 bash scripts/sanitize.sh
 #
 # The program of that build can be installed as a station for runs by hand or by a random
@@ -12,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${SANITIZE_BUILD_DIR:-build-asan}
-JOBS=${JOBS:-$(nproc)}
+export JOBS=${JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(cd .. && pwd)}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
@@ -20,11 +21,11 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DES_SANITIZE=ON
 fi
 cmake --build "$BUILD_DIR" -j "$JOBS"
+if [ "${1:-}" = --build-only ]; then exit 0; fi
 
 # Undefined behaviour and memory errors end the program (halt_on_error). Leaks are not
 # checked: Qt, fontconfig and GStreamer keep caches and plugin registries for the whole
 # process, which LeakSanitizer reports at exit in every test that shows a window.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:halt_on_error=1:detect_stack_use_after_return=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure -LE benchmark -j "$JOBS" "$@"
+exec bash scripts/run-tests.sh "$BUILD_DIR" "$@"

@@ -18,6 +18,7 @@
 #include "model/reportinfront.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
+#include "platform/video/avirepair.h"
 #include "platform/video/videoplayer.h"
 #include "platform/video/videosource.h"
 
@@ -35,6 +36,14 @@ void touch(const QString &path)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
+}
+
+// Whole frames in a recording under way: the muxer writes its header first, and a loaded
+// machine can take seconds before the first frame follows.
+int wholeFrames(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? avirepair::inspect(f).frames : 0;
 }
 
 void clickItem(QListWidget *list, const QString &text)
@@ -317,7 +326,7 @@ private Q_SLOTS:
         QVERIFY(rec->cmd_luzhi());
         const QString avi = m_exam + QStringLiteral("avi/");
         const QString part = avi + QStringLiteral(".1.avi.part");
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(wholeFrames(part) > 0, 30000);
         if (taken == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(avi + QStringLiteral("1.avi")));
         else if (taken == QLatin1String("file"))

@@ -15,6 +15,8 @@ public:
     // Empty when it runs; else why not (Xvfb or openbox missing: the caller skips).
     QString start(const QString &size = QStringLiteral("1366x768x24"))
     {
+        if (runsApart())
+            return QStringLiteral("runs in a test entry of its own");
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
         const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
@@ -80,6 +82,16 @@ public:
     }
 
 private:
+    // The test entry that runs this function (or this row of it) by itself, es_desktop_entries
+    // of tests/CMakeLists.txt, names it in ES_DESKTOP_APART of the test's own entry.
+    static bool runsApart()
+    {
+        const QStringList apart = qEnvironmentVariable("ES_DESKTOP_APART").split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QString function = QString::fromLatin1(QTest::currentTestFunction());
+        const char *row = QTest::currentDataTag();
+        return apart.contains(function) || (row && apart.contains(function + QLatin1Char(':') + QString::fromLatin1(row)));
+    }
+
     QProcess m_server, m_wm;
     QProcessEnvironment m_env;
 };

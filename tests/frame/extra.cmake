@@ -20,3 +20,13 @@ if(TARGET tst_layout)
 endif()
 # The one-program test starts the installed program itself.
 add_dependencies(tst_oneprogram examstation)
+
+# The keyboard and question cases again on a virtual display at each screen size.
+es_desktop_entries(tst_examquestions 600 onADisplay:1366x768 onADisplay:1920x1080)
+es_desktop_entries(tst_keyboardplace 600 onADisplay:1366x768 onADisplay:1920x1080)
+es_desktop_entries(tst_input 300 keysTypedAheadOfAQuestionOnADisplay:1366x768
+                   keysTypedAheadOfAQuestionOnADisplay:1920x1080 keysTimedByTheirStamp)
+
+# Limits for a loaded machine: measured with two busy processes per core beside the whole suite
+# (scripts/test-loaded.sh), each at least twice the time taken there.
+set_tests_properties(tst_examquestions tst_keyboardplace tst_startup tst_frontreport PROPERTIES TIMEOUT 600)

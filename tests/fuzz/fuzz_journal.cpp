@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <map>
 #include <string>
@@ -155,8 +156,14 @@ void putOutside(const QString &relative, const QByteArray &data)
 // one; the counter and a numbering; the same names outside the station.
 void makeStation()
 {
-    if (!g_outside)
+    if (!g_outside) {
         g_outside = new QTemporaryDir;
+        // A run ends with exit(): the folder goes then, before the station's (registered earlier).
+        std::atexit([] {
+            delete g_outside;
+            g_outside = nullptr;
+        });
+    }
     DialogSeam::reset();
     for (const QString &rel : {QStringLiteral("2026-12"), QStringLiteral("2026-11"), QStringLiteral("set_info"),
                                QStringLiteral("rpt_template")})

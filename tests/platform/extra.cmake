@@ -9,3 +9,5 @@ foreach(_kind QTextEdit QPlainTextEdit QLineEdit QComboBox)
   set_tests_properties(tst_xpaste_${_kind} PROPERTIES TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ES_XPASTE_KIND=${_kind}")
 endforeach()
+# The lists over every shape of zhu: two minutes on a loaded machine.
+set_tests_properties(tst_rownumbers PROPERTIES TIMEOUT 600)

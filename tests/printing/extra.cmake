@@ -8,3 +8,6 @@ if(TARGET ZXing::ZXing)
     endif()
   endforeach()
 endif()
+
+# Printing whole pages of stills: two minutes on a loaded machine.
+set_tests_properties(tst_reportprint PROPERTIES TIMEOUT 600)
