@@ -7,6 +7,7 @@
 #include "capture/capturewindow.h"
 #include "capture/dlgconfigwdm.h"
 #include "capture/w_videowdm.h"
+#include "common/smalldisk.h"
 #include "common/stationfixture.h"
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/w_imglist.h"
@@ -32,6 +33,9 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -233,6 +237,34 @@ private Q_SLOTS:
         QCOMPARE(grid()->fileName(0), QStringLiteral("0.bmp"));
         QVERIFY(QFileInfo(cur.dir() + QStringLiteral("avi")).isDir());
         QCOMPARE(cur.captured(), QStringLiteral("是"));
+    }
+
+    // No room left for the examination's folder (its month folder on a disk that holds no more
+    // entries): 新建 says the folder and the full disk, and the examination begins all the same.
+    void newWithNoRoomForItsFolderSaysSo()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting the small disk needs root");
+        m_station = std::make_unique<StationFixture>(true);
+        QVERIFY(m_station->isValid());
+        const QString month = QDir::cleanPath(monthFolder(stationToday(), appState().g_app_dir));
+        QVERIFY(QDir().mkpath(month));
+        w_rpt *report = loadStandardReport(*m_station);
+        QVERIFY(report);
+        const auto done = qScopeGuard([report] { delete report; });
+        // The disk's one entry is its own root folder.
+        const SmallDisk outcome = onSmallDisk(month, "64k,nr_inodes=1", [&] {
+            DialogSeam::reset();
+            const bool started = db_open() && examlifecycle::startNew(*report);
+            const QString folder = QDir::toNativeSeparators(month + QLatin1Char('/') + currentDocument().id());
+            const QStringList said = DialogSeam::messages();
+            std::fprintf(stderr, "started %d, said \"%s\"\n", started, qPrintable(said.join(QLatin1Char('|'))));
+            return started && said == QStringList{QStringLiteral("文件夹 %1 无法创建（磁盘已满）").arg(folder)}
+                && !QFileInfo::exists(folder);
+        });
+        if (outcome == SmallDisk::Unavailable)
+            QSKIP("no small disk can be mounted here");
+        QCOMPARE(outcome, SmallDisk::Passed);
     }
 
     void specialCapture_data()
