@@ -11,6 +11,7 @@
 #include "images/w_imglist.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/examfolder.h"
 #include "widgets/controls.h"
 #include "widgets/stationwindows.h"
 #include "model/imagestore.h"
@@ -727,6 +728,11 @@ bool CaptureWindow::cap_image()
         if (!storePrecapture(still))
             return notStored();
     } else {
+        // A folder the examination's 新建 could not make (a file in its place, no room) is
+        // tried again at every still: the still is taken once the folder can be made.
+        if (examfolder::isExamFolder(exam.dir(), exam.id()))
+            if (const QString notMade = examfolder::makeExamFolders(exam.dir()); !notMade.isEmpty())
+                return notStored(notMade);
         ThumbnailGrid *grid = w_imglist::instance()->grid;
         const ImageStore store(exam.imageDir());
         // The still is encoded and written here, on the thread that shows the video and has

@@ -395,6 +395,11 @@ void w_manage::exbt_del_Click()
         return;
     QString why;
     if (!caseactions::deleteRow(g_db_connection(), QStringLiteral("zhu"), fields, values, &why)) {
+        // Nothing was deleted: a copy named as this deletion would tell of one that never was.
+        // The list may show a row another program removed or changed meanwhile: it shows
+        // what zhu holds before the refusal is said.
+        removeEntry(snapshot);
+        ref_data();
         msgbox(QStringLiteral("病历没有删除：") + why, MB_OK, MB_EXCLAMATION, QString(), this);
         return;
     }

@@ -5,7 +5,12 @@
 #include "platform/savefile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace examfolder {
 
@@ -103,6 +108,25 @@ QString outsideStationNotice(const QString &folder, const QString &notKept)
 QString refusal(const QString &folder, const QString &notKept)
 {
     return inStation(folder) ? QString() : outsideStationNotice(folder, notKept);
+}
+
+QString makeExamFolders(const QString &examFolder)
+{
+    const QString folder = withoutSlash(examFolder);
+    const QString month = QFileInfo(folder).path();
+    for (const QString &level : {month, folder, folder + QStringLiteral("/image"), folder + QStringLiteral("/avi")}) {
+        const QFileInfo there(level);
+        if (there.isSymLink())
+            return {};
+        if (there.isDir())
+            continue;
+        if (::mkdir(QFile::encodeName(level).constData(), 0777) == 0)
+            continue;
+        const int error = errno;
+        const QString named = QStringLiteral("文件夹 %1 无法创建").arg(QDir::toNativeSeparators(level));
+        return error == ENOSPC || error == EDQUOT ? QStringLiteral("%1（%2）").arg(named, diskFullReason()) : named;
+    }
+    return {};
 }
 
 } // namespace examfolder

@@ -30,5 +30,12 @@ QString outsideStationNotice(const QString &folder);
 QString outsideStationNotice(const QString &folder, const QString &notKept);
 // Empty when folder may be written (inStation), else outsideStationNotice(folder, notKept).
 QString refusal(const QString &folder, const QString &notKept);
+// Makes what is missing of an examination folder: its month folder, the folder itself, its
+// image/ and avi/, one level at a time (never the station folder above them). A link at any of
+// them is left as it is: whatever writes there asks inStation first. Empty when none is missing
+// now; else what the operator is told: the folder that could not be made (a file in its place,
+// a folder refusing it, no room left). Asked again at every still, so that the examination's
+// stills are taken once the folder can be made.
+QString makeExamFolders(const QString &examFolder);
 
 } // namespace examfolder

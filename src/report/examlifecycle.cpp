@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -30,19 +31,16 @@ void removeFiles(const QString &dir, const QStringList &filters)
             QFile::remove(path);
 }
 
-// The examination folder with image/ and avi/, made or emptied of what a number left there.
-void prepareFolder(const QString &folder)
+// The examination folder with image/ and avi/, emptied of what a number left there and made
+// where missing; what could not be made, for the operator (empty when all is there).
+QString prepareFolder(const QString &folder)
 {
-    QDir dir(folder);
-    if (!dir.exists()) {
-        QDir().mkpath(folder);
-        dir.mkdir(QStringLiteral("image"));
-        dir.mkdir(QStringLiteral("avi"));
-    } else {
+    if (QFileInfo(folder).isDir()) {
         removeFiles(folder + QStringLiteral("/image"), {});
         removeFiles(folder, {});
         removeFiles(folder + QStringLiteral("/avi"), {QStringLiteral("*.avi")});
     }
+    return examfolder::makeExamFolders(folder);
 }
 
 // The template of a new examination: the one chosen in the main window, else the last one.
@@ -83,7 +81,10 @@ bool startNew(w_rpt &report)
         return false;
     }
     cur.setSavedOnce(false);
-    prepareFolder(folder);
+    // A folder that cannot be made now (a file in its place, no room) does not stop the
+    // examination: it is said, and each still tries to make it again.
+    if (const QString notMade = prepareFolder(folder); !notMade.isEmpty())
+        msgbox(notMade, MB_OK, MB_EXCLAMATION, QStringLiteral("注意:"), &report);
     cur.place(counter.number, month, folder + QLatin1Char('/'));
     s.g_layout_path = s.g_app_dir + QStringLiteral("rpt_template/") + newTemplate(cur) + QStringLiteral(".ini");
 

@@ -7,11 +7,17 @@
 #include "capture/capturewindow.h"
 #include "capture/dlgconfigwdm.h"
 #include "capture/w_videowdm.h"
+#include "common/smalldisk.h"
 #include "common/stationfixture.h"
 #include "images/thumbgrid/thumbnailgrid.h"
 #include "images/w_imglist.h"
 #include "model/appstate.h"
 #include "model/examdocument.h"
+#include "model/reportlayout.h"
+#include "platform/clock.h"
+#include "platform/db.h"
+#include "report/examlifecycle.h"
+#include "report/w_rpt.h"
 #include "widgets/stationwindows.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
@@ -24,8 +30,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -140,12 +150,13 @@ private Q_SLOTS:
     }
 
     // A still that cannot be stored is said, as a failed import is, and leaves nothing behind.
+    // (An image folder merely gone is made again by the capture: a file holds its name here.)
     void failedCaptureLeavesNoThumbnail_data()
     {
         QTest::addColumn<bool>("precapture");
         QTest::addColumn<int>("before");   // stills captured before the folder went
-        QTest::newRow("image folder gone") << false << 0;
-        QTest::newRow("image folder gone after three stills") << false << 3;
+        QTest::newRow("image folder gone, a file in its place") << false << 0;
+        QTest::newRow("image folder gone after three stills, a file in its place") << false << 3;
         QTest::newRow("pre-capture folder gone") << true << 0;
     }
     void failedCaptureLeavesNoThumbnail()
@@ -167,15 +178,93 @@ private Q_SLOTS:
         cur.setModified(false);
         cur.setFlags(cur.printed(), QStringLiteral("否"));
         QVERIFY(QDir(precapture ? yc : m_dir).removeRecursively());
+        if (!precapture) {
+            QFile blocker(QDir::cleanPath(m_dir));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
         DialogSeam::reset();
         QVERIFY(!m_cw->cap_image());
-        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("得不到图片，请检查原因！")});
+        QCOMPARE(DialogSeam::messages(),
+                 QStringList{precapture ? QStringLiteral("得不到图片，请检查原因！")
+                                        : QStringLiteral("文件夹 %1 无法创建").arg(QDir::toNativeSeparators(QDir::cleanPath(m_dir)))});
         QCOMPARE(before ? grid()->count() : 0, before);
         QVERIFY(before || grid()->isEmpty());
         QCOMPARE(grid()->vsbSlide->maximum(), range);
         QCOMPARE(w_imglist::instance()->lb_imgcount->text(), QString::number(before));
         QVERIFY(!cur.modified());
         QCOMPARE(cur.captured(), QStringLiteral("否"));
+    }
+
+    // 新建 into a month folder that cannot be made (a file holds its name) says so, naming the
+    // folder, and the examination begins all the same; each still tries the folder again, and
+    // once it can be made the still lands in the examination's own image/.
+    void newIntoAMonthFolderThatCannotBeMade()
+    {
+        m_station = std::make_unique<StationFixture>(true);
+        QVERIFY(m_station->isValid());
+        QVERIFY(db_open());
+        setIni("视频设备", "value", QStringLiteral("test"));
+        const QString month = QDir::cleanPath(monthFolder(stationToday(), appState().g_app_dir));
+        {
+            QFile blocker(month);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        w_rpt *report = loadStandardReport(*m_station);
+        QVERIFY(report);
+        const auto done = qScopeGuard([report] {
+            delete report;
+            db_close();
+        });
+        DialogSeam::reset();
+        QVERIFY(examlifecycle::startNew(*report));
+        const QStringList notMade{QStringLiteral("文件夹 %1 无法创建").arg(QDir::toNativeSeparators(month))};
+        QCOMPARE(DialogSeam::messages(), notMade);
+        const ExamDocument &cur = currentDocument();
+        QCOMPARE(cur.dir(), month + QLatin1Char('/') + cur.id() + QLatin1Char('/'));
+
+        loadWindow();
+        DialogSeam::reset();
+        QVERIFY(!m_cw->cap_image());
+        QCOMPARE(DialogSeam::messages(), notMade);
+        QVERIFY(grid()->isEmpty());
+
+        QVERIFY(QFile::remove(month));
+        DialogSeam::reset();
+        QVERIFY(m_cw->cap_image());
+        QCOMPARE(DialogSeam::messages(), QStringList());
+        QCOMPARE(files(cur.imageDir()), QStringList{QStringLiteral("0.bmp")});
+        QCOMPARE(head(cur.imageDir() + QStringLiteral("0.bmp")), QByteArray("\xFF\xD8\xFF"));
+        QCOMPARE(grid()->fileName(0), QStringLiteral("0.bmp"));
+        QVERIFY(QFileInfo(cur.dir() + QStringLiteral("avi")).isDir());
+        QCOMPARE(cur.captured(), QStringLiteral("是"));
+    }
+
+    // No room left for the examination's folder (its month folder on a disk that holds no more
+    // entries): 新建 says the folder and the full disk, and the examination begins all the same.
+    void newWithNoRoomForItsFolderSaysSo()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting the small disk needs root");
+        m_station = std::make_unique<StationFixture>(true);
+        QVERIFY(m_station->isValid());
+        const QString month = QDir::cleanPath(monthFolder(stationToday(), appState().g_app_dir));
+        QVERIFY(QDir().mkpath(month));
+        w_rpt *report = loadStandardReport(*m_station);
+        QVERIFY(report);
+        const auto done = qScopeGuard([report] { delete report; });
+        // The disk's one entry is its own root folder.
+        const SmallDisk outcome = onSmallDisk(month, "64k,nr_inodes=1", [&] {
+            DialogSeam::reset();
+            const bool started = db_open() && examlifecycle::startNew(*report);
+            const QString folder = QDir::toNativeSeparators(month + QLatin1Char('/') + currentDocument().id());
+            const QStringList said = DialogSeam::messages();
+            std::fprintf(stderr, "started %d, said \"%s\"\n", started, qPrintable(said.join(QLatin1Char('|'))));
+            return started && said == QStringList{QStringLiteral("文件夹 %1 无法创建（磁盘已满）").arg(folder)}
+                && !QFileInfo::exists(folder);
+        });
+        if (outcome == SmallDisk::Unavailable)
+            QSKIP("no small disk can be mounted here");
+        QCOMPARE(outcome, SmallDisk::Passed);
     }
 
     void specialCapture_data()

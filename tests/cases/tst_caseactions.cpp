@@ -123,6 +123,21 @@ class TestCaseActions : public QObject {
         m->exbt_showall->click();
         return m;
     }
+    // The 姓名 of the rows the browser's list shows, in its order.
+    static QStringList shownNames(w_manage *m)
+    {
+        PagedQueryModel *model = m->query();
+        const int col = model->fieldIndex(QStringLiteral("姓名"));
+        QStringList names;
+        for (int r = 0; r < model->rowCount(); ++r)
+            names << model->rowValues(r).value(col).toString();
+        return names;
+    }
+    // What save/ holds (a copy left there of a deletion that never was, among others).
+    QStringList saved() const
+    {
+        return QDir(st->path(QStringLiteral("save"))).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
     bool select(w_manage *m, int id)
     {
         PagedQueryModel *model = m->query();
@@ -289,6 +304,7 @@ private Q_SLOTS:
             QCOMPARE(DialogSeam::messages(), (QStringList{kAsk, QStringLiteral("病历没有删除：") + db_no_row_id_text(QStringLiteral("zhu"))}));
             QCOMPARE(count(QStringLiteral("标识号=2")), 1);
             QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 3 人"));
+            QCOMPARE(saved(), QStringList());
         }
     }
 
@@ -337,19 +353,30 @@ private Q_SLOTS:
         QCOMPARE(DialogSeam::messages(), (QStringList{kAsk, QStringLiteral("病历没有删除：") + reason}));
         QCOMPARE(zhushapes::rowsBut(g_db_connection(), 0), rows);
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 3 人"));
+        QCOMPARE(shownNames(m), (QStringList{QStringLiteral("病人1"), QStringLiteral("病人2"), QStringLiteral("病人3")}));
+        // Nothing was deleted: no copy in save/ tells of a deletion.
+        QCOMPARE(saved(), QStringList());
     }
 
     // The row the browser shows, removed or changed by another program meanwhile: the delete
-    // says it is no longer there and removes nothing, the changed row least of all.
+    // says it is no longer there and removes nothing, the changed row least of all; the list
+    // then shows what zhu holds, and save/ keeps no copy of a deletion that never was.
     void deleteOfARowGoneMeanwhile_data()
     {
         QTest::addColumn<QString>("meanwhile");
-        QTest::newRow("removed") << "DELETE FROM zhu WHERE 标识号 = 2";
-        QTest::newRow("changed") << "UPDATE zhu SET 姓名 = '改过的名字' WHERE 标识号 = 2";
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("removed") << "DELETE FROM zhu WHERE 标识号 = 2" << QStringList{QStringLiteral("病人1"), QStringLiteral("病人3")}
+                                 << "共有 2 人";
+        QTest::newRow("changed") << "UPDATE zhu SET 姓名 = '改过的名字' WHERE 标识号 = 2"
+                                 << QStringList{QStringLiteral("病人1"), QStringLiteral("改过的名字"), QStringLiteral("病人3")}
+                                 << "共有 3 人";
     }
     void deleteOfARowGoneMeanwhile()
     {
         QFETCH(QString, meanwhile);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, caption);
         w_manage *m = browser();
         QVERIFY(select(m, 2));
         QVERIFY(asAnotherProgram({meanwhile}));
@@ -358,6 +385,9 @@ private Q_SLOTS:
         QCOMPARE(DialogSeam::messages(),
                  (QStringList{kAsk, QStringLiteral("病历没有删除：它已经不在表 zhu 中了（可能已被另一个程序删除或改动）")}));
         QCOMPARE(zhushapes::rowsBut(g_db_connection(), 0), rows);
+        QCOMPARE(shownNames(m), shown);
+        QCOMPARE(m->lb_ren->text(), caption);
+        QCOMPARE(saved(), QStringList());
     }
 
     void failedSnapshotKeepsTheRow()

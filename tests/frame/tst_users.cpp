@@ -272,6 +272,22 @@ private Q_SLOTS:
         QCOMPARE(s.g_user_name, QStringLiteral("张医生"));
     }
 
+    // A user whose stored password is empty (an entry emptied by hand or by another program)
+    // is not let in by an empty password typed: the login is refused and the entry stays empty,
+    // no password made for it.
+    void emptyStoredPasswordOpensNothing()
+    {
+        users::ensureUserFiles();
+        addUser(QStringLiteral("张医生"), QStringLiteral("zh-1"), users::Rights{});
+        QVERIFY(ini_write(QStringLiteral("张医生"), QStringLiteral("height"), QString(), users::rightsPath()));
+        QCOMPARE(users::storedPassword(QStringLiteral("张医生")), QString());
+        w_login dlg(clock());
+        QVERIFY(!login(dlg, QStringLiteral("张医生"), QString()));
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("密码不正确！")});
+        QVERIFY(appState().g_user_name != QStringLiteral("张医生"));
+        QCOMPARE(users::storedPassword(QStringLiteral("张医生")), QString());
+    }
+
     void wrongPasswordsSlowDown()
     {
         users::ensureUserFiles();

@@ -14,6 +14,12 @@
 #include <QMenu>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 void writeStill(const QString &path, const QSize &size, QColor color = Qt::blue)
@@ -22,6 +28,35 @@ void writeStill(const QString &path, const QSize &size, QColor color = Qt::blue)
     img.fill(color);
     QVERIFY(img.save(path, "JPEG"));
 }
+
+// A folder nothing may be renamed in, also by root (whom permissions do not stop): immutable
+// where the file system lets us, else read-only for a user.
+struct LockedFolder {
+    QString path;
+    bool made = false;
+    explicit LockedFolder(const QString &p) : path(p)
+    {
+        made = ::geteuid() == 0 ? setImmutable(true) : ::chmod(QFile::encodeName(path).constData(), 0555) == 0;
+    }
+    ~LockedFolder()
+    {
+        if (::geteuid() == 0)
+            setImmutable(false);
+        ::chmod(QFile::encodeName(path).constData(), 0755);
+    }
+    bool setImmutable(bool on) const
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+};
 
 QByteArray head(const QString &file)
 {
@@ -104,15 +139,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("right");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("no right") << false << int(ID_YES) << false;
-        QTest::newRow("declined") << true << int(ID_NO) << false;
-        QTest::newRow("agreed") << true << int(ID_YES) << true;
+        QTest::addColumn<bool>("locked");   // the folder refuses the rename
+        QTest::newRow("no right") << false << int(ID_YES) << false << false;
+        QTest::newRow("declined") << true << int(ID_NO) << false << false;
+        QTest::newRow("agreed") << true << int(ID_YES) << true << false;
+        QTest::newRow("agreed, the folder refuses") << true << int(ID_YES) << false << true;
     }
     void deleteOfAStoredStill()
     {
         QFETCH(bool, right);
         QFETCH(int, answer);
         QFETCH(bool, deleted);
+        QFETCH(bool, locked);
         writeStill(dir + QStringLiteral("0.bmp"), QSize(40, 30));
         writeStill(dir + QStringLiteral("1.bmp"), QSize(40, 30));
         StillStrip s(StillStrip::AllActions);
@@ -122,12 +160,23 @@ private Q_SLOTS:
         DialogSeam::queueAnswer(answer);
         QSignalSpy spy(&s, &StillStrip::stillDeleted);
         rightClick(s, 1);
-        s.deleteSelected();
+        {
+            std::optional<LockedFolder> lock;
+            if (locked) {
+                lock.emplace(dir);
+                if (!lock->made)
+                    QSKIP("the folder cannot be locked here");
+            }
+            s.deleteSelected();
+        }
         QCOMPARE(QFileInfo::exists(dir + QStringLiteral("1.bmp")), !deleted);
         QCOMPARE(QFileInfo::exists(dir + QStringLiteral("1.del")), deleted);
         QCOMPARE(s.img_image[1]->pixmap().isNull(), deleted);
         QCOMPARE(spy.size(), deleted ? 1 : 0);
-        QCOMPARE(DialogSeam::asked().size(), 1);   // the refusal or the question, never both
+        // The refusal or the question, never both; a delete the folder refused is said after it.
+        QCOMPARE(DialogSeam::asked().size(), locked ? 2 : 1);
+        if (locked)
+            QCOMPARE(DialogSeam::messages().last(), QStringLiteral("图像删除失败！"));
         if (deleted) {
             // The emptied box opens no menu: the same still cannot be deleted twice.
             rightClick(s, 1);

@@ -202,6 +202,37 @@ private Q_SLOTS:
             QCOMPARE(zhushapes::rowsBut(g_db_connection(), -1), all);
         }
     }
+
+    // Another program's trigger that takes back the whole transaction (RAISE(ROLLBACK)) once the
+    // default a column's own REPLACE gives an empty name is written: the save is refused in the
+    // trigger's words, not as the Null the column refused first, and every row stays as it was.
+    void aTriggersRollbackOfTheDefaultIsSaid()
+    {
+        QString why;
+        QVERIFY2(zhushapes::remake(g_db_connection(),
+                                   [](QString &sql) {
+                                       sql.replace(QStringLiteral("姓名 VARCHAR(50)"),
+                                                   QStringLiteral("姓名 VARCHAR(50) NOT NULL ON CONFLICT REPLACE DEFAULT '未填'"));
+                                   },
+                                   &why),
+                 qPrintable(why));
+        db_close();
+        QVERIFY(db_open());
+        for (const char *event : {"INSERT", "UPDATE"})
+            exec(QStringLiteral("CREATE TRIGGER other_rolls_back_%1 AFTER %1 ON zhu WHEN NEW.姓名 = '未填' "
+                                "BEGIN SELECT RAISE(ROLLBACK, '姓名未填的检查不收'); END")
+                     .arg(QLatin1String(event)));
+        const QStringList all = zhushapes::rowsBut(g_db_connection(), -1);
+        for (const bool opened : {false, true}) {
+            RecordInput in = input(opened ? 2 : 9, QString(), QStringLiteral("新所见"));
+            in.firstSave = !opened;
+            in.opened = opened;
+            const records::SaveOutcome out = opened ? records::updateOpenedRecord(in) : records::insertCurrentRecord(in);
+            QVERIFY(!out.ok);
+            QCOMPARE(out.error, QStringLiteral("与表中已有的内容或表的约束冲突（姓名未填的检查不收）"));
+            QCOMPARE(zhushapes::rowsBut(g_db_connection(), -1), all);
+        }
+    }
 };
 
 QTEST_MAIN(TestRowAddress)

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -31,6 +32,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <linux/fs.h>
+#include <sqlite3.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -734,27 +736,47 @@ private Q_SLOTS:
         }
     }
 
-    // A change SQLite cannot write for want of space is said, keeps no copy and is not
-    // remembered as a refusal: the next opening, with space again, makes it.
-    void fullDiskTriedAgain()
+    // A change SQLite cannot write for want of space, or whose check of the table as it would
+    // be committed cannot run, is said, keeps no copy and is not remembered as a refusal: the
+    // next opening makes it.
+    void unwrittenChangeTriedAgain_data()
     {
+        QTest::addColumn<bool>("checkCutShort");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << false << "磁盘已满";
+        QTest::newRow("check cut short") << true << "interrupted";
+    }
+    void unwrittenChangeTriedAgain()
+    {
+        QFETCH(bool, checkCutShort);
+        QFETCH(QString, reason);
         QString error;
         QVERIFY2(makeDatabase(true, &error), qPrintable(error));
         QVERIFY(runOn(dbPath(), {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                                                 "INSERT INTO zhu (标识号, 检查所见) SELECT i, i FROM n")}));
         const QString before = allRows(dbPath());
-        // The database may not grow once the change has begun: the disk is full.
-        db_set_progress_shower([](const QString &what, int, int) {
+        // The database may not grow once the change has begun: the disk is full. Or SQLite's
+        // check of the changed table is interrupted as it begins.
+        db_set_progress_shower([checkCutShort](const QString &what, int, int) {
+            sqlite3 *h = *static_cast<sqlite3 *const *>(g_db_connection().driver()->handle().constData());
             QSqlQuery q(g_db_connection());
-            if (what.contains(QStringLiteral("改存为文字")))
+            if (what.contains(QStringLiteral("改存为文字")) && checkCutShort)
+                sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void *db, void *, void *sql) -> int {
+                    if (qstrnicmp(static_cast<const char *>(sql), "PRAGMA integrity_check", 22) == 0)
+                        sqlite3_interrupt(static_cast<sqlite3 *>(db));
+                    return 0;
+                }, h);
+            else if (what.contains(QStringLiteral("改存为文字")))
                 q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(queryRows(g_db_connection(), QStringLiteral("PRAGMA page_count"))));
-            else if (what.isEmpty())
+            else if (what.isEmpty()) {
+                sqlite3_trace_v2(h, 0, nullptr, nullptr);
                 q.exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+            }
         });
         QVERIFY2(db_open(&error), qPrintable(error));
         QCOMPARE(DialogSeam::messages().size(), 1);
         const QString said = DialogSeam::messages().first();
-        QVERIFY2(said.contains(QStringLiteral("未能改存为文字（磁盘已满")) && said.contains(QStringLiteral("下次启动时会再试")),
+        QVERIFY2(said.contains(QStringLiteral("未能改存为文字（")) && said.contains(reason) && said.contains(QStringLiteral("下次启动时会再试")),
                  qPrintable(said));
         QCOMPARE(allRows(dbPath()), before);
         QCOMPARE(copies(), QStringList());

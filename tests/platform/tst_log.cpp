@@ -65,6 +65,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("stays");
         QTest::newRow("an old day") << "station-2020-01-01.log" << false;
         QTest::newRow("a kept day") << "station-2027-02-20.log" << true;
+        // Thirty days kept before 2027-03-01: back to 2027-01-30, whole.
+        QTest::newRow("the last kept day") << "station-2027-01-30.log" << true;
+        QTest::newRow("the day before the last kept") << "station-2027-01-29.log" << false;
         QTest::newRow("more after the day") << "station-2020-01-01-mine.log" << true;
         QTest::newRow("a copy of an old day") << "station-2020-01-01 (copy).log" << true;
         QTest::newRow("a letter after the day") << "station-2020-01-01x.log" << true;

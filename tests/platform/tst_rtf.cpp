@@ -218,6 +218,14 @@ void TestRtf::readFixture_data()
         << QStringLiteral("beforeafterlink\tend")
         << QStringList{QStringLiteral("after:!b f=Arial")};
 
+    // A field's instruction written without the optional mark (older writers) is no text:
+    // its result is.
+    QTest::newRow("field instruction without the optional mark")
+        << QByteArray("{\\rtf1\\ansi\\pard page {\\field{\\fldinst { PAGE \\\\* MERGEFORMAT }}{\\fldrslt {3}}} of"
+                      "{\\field{\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}}\\par}")
+        << QStringLiteral("page 3 oflink")
+        << QStringList{};
+
     // 正常 = d5 fd b3 a3; 肝 = b8 ce, cut after the lead byte of the next character
     QTest::newRow("truncated file")
         << QByteArray("{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"

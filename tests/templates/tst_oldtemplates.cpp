@@ -137,6 +137,22 @@ private slots:
         QVERIFY(oldTemplatesWaiting(st->dir()));
     }
 
+    // A folder of parts whose place in the class folder cannot be made (a file holds its name)
+    // is among the failures, so the conversion stays on offer; the rest is copied.
+    void unmadePartsFolderIsReported()
+    {
+        put(old(QStringLiteral("boi/甲.boi")), oldClass);
+        put(old(QStringLiteral("file_tpt/1.rtf")), "p");
+        put(old(QStringLiteral("file_tpt/图/2.rtf")), "q");
+        const QString folder = TemplateStore(st->dir()).classFolder(QStringLiteral("甲"));
+        put(folder + QStringLiteral("图"), "in the way");
+        const OldTemplateConversion r = convertOldTemplates(st->dir());
+        QCOMPARE(r.failures, QStringList{QDir::cleanPath(old(QStringLiteral("file_tpt/图")))});
+        QCOMPARE(bytesOf(folder + QStringLiteral("1.rtf")), QByteArray("p"));
+        QCOMPARE(bytesOf(folder + QStringLiteral("图")), QByteArray("in the way"));
+        QVERIFY(oldTemplatesWaiting(st->dir()));
+    }
+
     void symbolicLinksAreNotFollowed()
     {
         put(old(QStringLiteral("boi/甲.boi")), oldClass);
