@@ -26,6 +26,8 @@ es_desktop_entries(tst_examquestions 600 onADisplay:1366x768 onADisplay:1920x108
 es_desktop_entries(tst_keyboardplace 600 onADisplay:1366x768 onADisplay:1920x1080)
 es_desktop_entries(tst_input 300 keysTypedAheadOfAQuestionOnADisplay:1366x768
                    keysTypedAheadOfAQuestionOnADisplay:1920x1080 keysTimedByTheirStamp)
+# Which window stands in front, and where, at each screen size.
+es_desktop_entries(tst_ontop 600 onADisplay:1366x768 onADisplay:1920x1080)
 
 # Limits for a loaded machine: measured with two busy processes per core beside the whole suite
 # (scripts/test-loaded.sh), each at least twice the time taken there.

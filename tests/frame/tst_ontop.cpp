@@ -599,30 +599,34 @@ private Q_SLOTS:
     }
 
     // The checks above on an X screen under a window manager, at both sizes, each function by
-    // itself.
+    // itself on the size's one screen (each size is a test entry of its own: tests/frame/extra.cmake).
     void onADisplay_data()
     {
         QTest::addColumn<QString>("size");
-        QTest::addColumn<QString>("function");
-        for (const char *size : {"1366x768x24", "1920x1080x24"})
-            for (const char *f : {"footSwitchNoticeAtTheStart", "questionForAWindowNotShown", "managerQuestionWhenItCloses", "newFromTheVideoWithAFailingSave",
-                                  "newRefusedItsFolder", "selectorBesideThePane", "videoStaysInFront", "windowOffTheScreenMovedIn",
-                                  "keyboardMovedOpensNoList"})
-                QTest::addRow("%s %s", size, f) << QString::fromLatin1(size) << QString::fromLatin1(f);
+        QTest::newRow("1366x768") << QStringLiteral("1366x768x24");
+        QTest::newRow("1920x1080") << QStringLiteral("1920x1080x24");
     }
     void onADisplay()
     {
         if (QGuiApplication::platformName() != QLatin1String("offscreen"))
             QSKIP("runs on the offscreen platform only: it starts the display");
         QFETCH(QString, size);
-        QFETCH(QString, function);
         XDesktop desktop;
         if (const QString why = desktop.start(size); !why.isEmpty())
             QSKIP(qPrintable(why));
-        bool passed = false;
-        const QByteArray output = desktop.runTest(function, &passed);
-        QVERIFY2(passed, output.constData());
-        QVERIFY2(output.contains("PASS   : TestOnTop::" + function.toLatin1() + "("), output.constData());
+        QStringList failed;
+        for (const char *f : {"footSwitchNoticeAtTheStart", "questionForAWindowNotShown", "managerQuestionWhenItCloses",
+                              "newFromTheVideoWithAFailingSave", "newRefusedItsFolder", "selectorBesideThePane",
+                              "videoStaysInFront", "windowOffTheScreenMovedIn", "keyboardMovedOpensNoList"}) {
+            const QString function = QString::fromLatin1(f);
+            bool passed = false;
+            const QByteArray output = desktop.runTest(function, &passed);
+            if (!passed || !output.contains("PASS   : TestOnTop::" + function.toLatin1() + "(")) {
+                qWarning().noquote() << output;
+                failed << function;
+            }
+        }
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral(", "))));
     }
 };
 
