@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QRegularExpression>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
@@ -79,6 +81,42 @@ public:
     QByteArray runTest(const QString &function, bool *passed) const
     {
         return runTest(QStringList{function}, passed);
+    }
+
+    // The rows of a test's desktop part: the screen sizes a station is used on.
+    static void addScreenSizeRows()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::newRow("1366x768") << QStringLiteral("1366x768x24");
+        QTest::newRow("1920x1080") << QStringLiteral("1920x1080x24");
+    }
+    struct DisplayRun {
+        QString skipped;   // why it did not run here
+        QString failed;    // the functions that did not pass, with their output
+    };
+    // A desktop part: on a screen of `size` under a window manager, each group of this test
+    // program's functions in a process of its own, every function of it required to pass.
+    static DisplayRun runOnADisplay(const QString &size, const QList<QStringList> &groups)
+    {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            return {QStringLiteral("runs on the offscreen platform only: it starts the display"), {}};
+        XDesktop desktop;
+        if (const QString why = desktop.start(size); !why.isEmpty())
+            return {why, {}};
+        DisplayRun run;
+        for (const QStringList &functions : groups) {
+            bool passed = false;
+            const QString output = QString::fromLocal8Bit(desktop.runTest(functions, &passed));
+            for (const QString &f : functions) {
+                const QRegularExpression pass(QStringLiteral("^PASS   : \\w+::%1\\(").arg(f),
+                                              QRegularExpression::MultilineOption);
+                if (!passed || !pass.match(output).hasMatch())
+                    run.failed += f + QLatin1Char('\n');
+            }
+            if (!passed)
+                run.failed += output;
+        }
+        return run;
     }
 
 private:

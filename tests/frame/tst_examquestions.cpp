@@ -634,25 +634,14 @@ private Q_SLOTS:
     // The questions given up on an X display under a window manager, at both screen sizes, run
     // there by themselves: there the main window is active again only once the window manager
     // gives it back after the question, which the offscreen platform does at once.
-    void onADisplay_data()
-    {
-        QTest::addColumn<QString>("size");
-        QTest::newRow("1366x768") << QStringLiteral("1366x768x24");
-        QTest::newRow("1920x1080") << QStringLiteral("1920x1080x24");
-    }
+    void onADisplay_data() { XDesktop::addScreenSizeRows(); }
     void onADisplay()
     {
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            QSKIP("runs on the offscreen platform only: it starts the display");
         QFETCH(QString, size);
-        XDesktop desktop;
-        if (const QString why = desktop.start(size); !why.isEmpty())
-            QSKIP(qPrintable(why));
-        const QString function = QStringLiteral("givenUpLeavesTheFrontAsItWas");
-        bool passed = false;
-        const QByteArray output = desktop.runTest(function, &passed);
-        QVERIFY2(passed, output.constData());
-        QVERIFY2(output.contains("PASS   : TestExamQuestions::" + function.toLatin1() + "("), output.constData());
+        const auto run = XDesktop::runOnADisplay(size, {{QStringLiteral("givenUpLeavesTheFrontAsItWas")}});
+        if (!run.skipped.isEmpty())
+            QSKIP(qPrintable(run.skipped));
+        QVERIFY2(run.failed.isEmpty(), qPrintable(run.failed));
     }
 };
 

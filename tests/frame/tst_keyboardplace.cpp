@@ -621,32 +621,20 @@ private Q_SLOTS:
     // The same on an X display under a window manager, at both screen sizes, the tests run there
     // by themselves: there a window is activated and given the keyboard only once the window
     // manager has framed it, which the offscreen platform never waits for.
-    void onADisplay_data()
-    {
-        QTest::addColumn<QString>("size");
-        QTest::newRow("1366x768") << QStringLiteral("1366x768x24");
-        QTest::newRow("1920x1080") << QStringLiteral("1920x1080x24");
-    }
+    void onADisplay_data() { XDesktop::addScreenSizeRows(); }
     void onADisplay()
     {
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            QSKIP("runs on the offscreen platform only: it starts the display");
         QFETCH(QString, size);
-        XDesktop desktop;
-        if (const QString why = desktop.start(size); !why.isEmpty())
-            QSKIP(qPrintable(why));
-        const QStringList functions{QStringLiteral("newPutsTheKeyboardIntoTheFirstBox"),
-                                    QStringLiteral("pageInFrontTakesTheKeyboard"),
-                                    QStringLiteral("stationMovesKeepTheKeyboardInAShownBox"),
-                                    QStringLiteral("keyboardStaysOffAPageNotInUse"),
-                                    QStringLiteral("boxPassedWhileHiddenIsNotTheLastOne"),
-                                    QStringLiteral("focusGivenBackOpensNoAid"),
-                                    QStringLiteral("closingGivesTheKeyboardBack")};
-        bool passed = false;
-        const QByteArray output = desktop.runTest(functions, &passed);
-        QVERIFY2(passed, output.constData());
-        for (const QString &f : functions)
-            QVERIFY2(output.contains("PASS   : TestKeyboardPlace::" + f.toLatin1() + "("), output.constData());
+        const auto run = XDesktop::runOnADisplay(size, {{QStringLiteral("newPutsTheKeyboardIntoTheFirstBox"),
+                                                         QStringLiteral("pageInFrontTakesTheKeyboard"),
+                                                         QStringLiteral("stationMovesKeepTheKeyboardInAShownBox"),
+                                                         QStringLiteral("keyboardStaysOffAPageNotInUse"),
+                                                         QStringLiteral("boxPassedWhileHiddenIsNotTheLastOne"),
+                                                         QStringLiteral("focusGivenBackOpensNoAid"),
+                                                         QStringLiteral("closingGivesTheKeyboardBack")}});
+        if (!run.skipped.isEmpty())
+            QSKIP(qPrintable(run.skipped));
+        QVERIFY2(run.failed.isEmpty(), qPrintable(run.failed));
     }
 };
 

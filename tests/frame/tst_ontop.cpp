@@ -600,33 +600,20 @@ private Q_SLOTS:
 
     // The checks above on an X screen under a window manager, at both sizes, each function by
     // itself on the size's one screen (each size is a test entry of its own: tests/frame/extra.cmake).
-    void onADisplay_data()
-    {
-        QTest::addColumn<QString>("size");
-        QTest::newRow("1366x768") << QStringLiteral("1366x768x24");
-        QTest::newRow("1920x1080") << QStringLiteral("1920x1080x24");
-    }
+    void onADisplay_data() { XDesktop::addScreenSizeRows(); }
     void onADisplay()
     {
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            QSKIP("runs on the offscreen platform only: it starts the display");
         QFETCH(QString, size);
-        XDesktop desktop;
-        if (const QString why = desktop.start(size); !why.isEmpty())
-            QSKIP(qPrintable(why));
-        QStringList failed;
+        // Each function in a process of its own: what one leaves on the screen stays out of the next.
+        QList<QStringList> groups;
         for (const char *f : {"footSwitchNoticeAtTheStart", "questionForAWindowNotShown", "managerQuestionWhenItCloses",
                               "newFromTheVideoWithAFailingSave", "newRefusedItsFolder", "selectorBesideThePane",
-                              "videoStaysInFront", "windowOffTheScreenMovedIn", "keyboardMovedOpensNoList"}) {
-            const QString function = QString::fromLatin1(f);
-            bool passed = false;
-            const QByteArray output = desktop.runTest(function, &passed);
-            if (!passed || !output.contains("PASS   : TestOnTop::" + function.toLatin1() + "(")) {
-                qWarning().noquote() << output;
-                failed << function;
-            }
-        }
-        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral(", "))));
+                              "videoStaysInFront", "windowOffTheScreenMovedIn", "keyboardMovedOpensNoList"})
+            groups << QStringList{QString::fromLatin1(f)};
+        const auto run = XDesktop::runOnADisplay(size, groups);
+        if (!run.skipped.isEmpty())
+            QSKIP(qPrintable(run.skipped));
+        QVERIFY2(run.failed.isEmpty(), qPrintable(run.failed));
     }
 };
 
