@@ -163,6 +163,18 @@ class TestInput : public QObject {
     }
     int stills() const { return int(ImageStore(currentDocument().imageDir()).stills().size()); }
     static int stillsIn(const QString &imageDir) { return int(ImageStore(imageDir).stills().size()); }
+    // The key typed ahead of a question took its still in the examination in front, or none;
+    // an F4 after it takes one more, and only one: the key before was not left waiting.
+    void verifyStillsAfterTheAnswer(bool carriedOut)
+    {
+        const int expected = carriedOut ? 1 : 0;
+        QTRY_COMPARE(stills(), expected);
+        press(Qt::Key_F4);
+        QTRY_COMPARE(stills(), expected + 1);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(stills(), expected + 1);
+    }
     // Text in the current report, so that F6 asks whether to save it.
     static void typeIntoReport(const QString &text)
     {
@@ -450,14 +462,9 @@ private Q_SLOTS:
         QCOMPARE(said.value(said.size() - (nestedAt ? 2 : 1)), named + QStringLiteral("\n报告已做过修改,是否保存?"));
         const bool stays = answer == ID_CANCEL;
         QCOMPARE(currentDocument().id() == first, stays);
-        const int expected = carriedOut ? 1 : 0;
-        QTRY_COMPARE(stills(), expected);
-        // A key after it shows the one before was not left waiting.
-        press(Qt::Key_F4);
-        QTRY_COMPARE(stills(), expected + 1);
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        QCOMPARE(stills(), expected + 1);
+        verifyStillsAfterTheAnswer(carriedOut);
+        if (QTest::currentTestFailed())
+            return;
         if (!stays)
             QCOMPARE(stillsIn(firstImages), 0);
     }
@@ -731,13 +738,9 @@ private Q_SLOTS:
         QVERIFY(watch.wasDrawn);
         clock.fixed = -1;
         QVERIFY(currentDocument().id() != first);
-        const int expected = carriedOut ? 1 : 0;
-        QTRY_COMPARE(stills(), expected);
-        press(Qt::Key_F4);
-        QTRY_COMPARE(stills(), expected + 1);
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        QCOMPARE(stills(), expected + 1);
+        verifyStillsAfterTheAnswer(carriedOut);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(stillsIn(firstImages), 0);
     }
 
@@ -786,13 +789,9 @@ private Q_SLOTS:
         press(Qt::Key_F6);
         QVERIFY(asked);
         QVERIFY(currentDocument().id() != first);
-        const int expected = carriedOut ? 1 : 0;
-        QTRY_COMPARE(stills(), expected);
-        press(Qt::Key_F4);
-        QTRY_COMPARE(stills(), expected + 1);
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        QCOMPARE(stills(), expected + 1);
+        verifyStillsAfterTheAnswer(carriedOut);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(stillsIn(firstImages), 0);
     }
 
