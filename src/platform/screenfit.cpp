@@ -40,6 +40,27 @@ const char kAwaitingFrame[] = "screenfit_awaitingFrame";
 // Set on a window placed before it was made: Qt has the window manager put its frame, not its
 // inside, at pos() (until it is moved again).
 const char kFrameAtPos[] = "screenfit_frameAtPos";
+// Where the program last put a window that is not framed yet: its inside's top left, or its
+// frame's (kAskedFrame, a window placed before it was made).
+const char kAskedInside[] = "screenfit_askedInside";
+const char kAskedFrame[] = "screenfit_askedFrame";
+
+void fitOnceFramed(QWidget *window);
+
+// A window about to be framed: where the program put it, if it did, whether by this file or by
+// a move of its own (a note of an earlier showing that no longer holds is dropped).
+void noteAskedPlace(QWidget *w)
+{
+    const bool frameAtPos = w->property(kFrameAtPos).toBool();
+    const bool current = frameAtPos ? w->property(kAskedFrame).toPoint() == w->pos() && w->property(kAskedFrame).isValid()
+                                    : w->property(kAskedInside).toPoint() == w->pos() && w->property(kAskedInside).isValid();
+    if (current)
+        return;
+    w->setProperty(kAskedInside, QVariant());
+    w->setProperty(kAskedFrame, QVariant());
+    if (w->testAttribute(Qt::WA_Moved))
+        w->setProperty(frameAtPos ? kAskedFrame : kAskedInside, w->pos());
+}
 
 class ShowWatcher : public QObject {
 public:
@@ -66,8 +87,10 @@ protected:
                     && !leftToSystem(w))
                     placeOver(w, w->parentWidget());
                 keepOnScreen(w);
-                if (!framed(w))
+                if (!framed(w)) {
                     w->setProperty(kAwaitingFrame, true);
+                    noteAskedPlace(w);
+                }
             }
             break;
         case QEvent::Move:
@@ -78,7 +101,7 @@ protected:
             // window is fitted again.
             if (w->isWindow() && w->property(kAwaitingFrame).toBool() && framed(w)) {
                 w->setProperty(kAwaitingFrame, QVariant());
-                keepOnScreen(w);
+                fitOnceFramed(w);
             }
             break;
         default:
@@ -104,8 +127,13 @@ QMargins frameMargins(const QWidget *window)
 
 bool framed(const QWidget *window)
 {
-    return decorated(window) && window->testAttribute(Qt::WA_WState_Created)
-        && window->frameGeometry() != window->geometry();
+    if (!decorated(window) || !window->testAttribute(Qt::WA_WState_Created))
+        return false;
+    // While the window manager takes a window in, Qt may report a frame that does not hold the
+    // window (seen: 1x1): not a frame yet.
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return frame != inner && frame.contains(inner);
 }
 
 bool placed(const QWidget *window)
@@ -143,13 +171,48 @@ void place(QWidget *window, const QPoint &corner)
         else if (QLayout *layout = window->layout())
             layout->activate();
         window->move(corner);   // its frame there, once it is made (the watcher marks it)
+        window->setProperty(kAskedFrame, corner);
+        window->setProperty(kAskedInside, QVariant());
     } else if (decorated(window) && !framed(window)) {
         const QMargins m = frameMargins(window);
         window->move(corner + QPoint(m.left(), m.top()));
         window->setProperty(kFrameAtPos, QVariant());
+        window->setProperty(kAskedInside, window->pos());
+        window->setProperty(kAskedFrame, QVariant());
     } else {
         window->move(corner);
     }
+}
+
+// The place chosen before the window manager framed the window knew the frame only by estimate:
+// with the real frame the window is fitted again, from where the program put it. Not from where
+// Qt says it is: while the window manager takes the window in Qt may report it in the corner for
+// a moment, and moving it there would keep it there. A window the program did not put anywhere
+// is the window manager's to place: only its size is fitted.
+void fitOnceFramed(QWidget *window)
+{
+    const QVariant inside = window->property(kAskedInside);
+    const QVariant frame = window->property(kAskedFrame);
+    window->setProperty(kAskedInside, QVariant());
+    window->setProperty(kAskedFrame, QVariant());
+    if (leftToSystem(window))
+        return;
+    const QRect area = availableArea(window);
+    if (area.isEmpty())
+        return;
+    const QMargins m = frameMargins(window);
+    QRect outer(QPoint(), window->size().grownBy(m));
+    if (inside.isValid())
+        outer.moveTopLeft(inside.toPoint() - QPoint(m.left(), m.top()));
+    else if (frame.isValid())
+        outer.moveTopLeft(frame.toPoint());
+    else
+        outer.moveTopLeft(area.topLeft());
+    const QRect fitted = fitInto(outer, area);
+    if (fitted.size() != outer.size())
+        window->resize(fitted.size().shrunkBy(m).expandedTo(window->minimumSize()));
+    if ((inside.isValid() || frame.isValid()) && fitted.topLeft() != outer.topLeft())
+        place(window, fitted.topLeft());
 }
 } // namespace
 

@@ -48,7 +48,7 @@ void placeOver(QWidget *window, const QWidget *owner);
 // has no room for it; inside the screen's free area.
 void placeBeside(QWidget *window, const QWidget *anchor);
 // Every top-level window is kept on screen when it is shown, and again with its real frame
-// once the window manager has framed it; a dialog with a parent that the program did not place
+// once the window manager has framed it (from where the program put it); a dialog with a parent that the program did not place
 // opens over its parent's window. Installed once at the start.
 void watchShownWindows();
 

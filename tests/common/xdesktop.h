@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QString>
 #include <QTest>
 
@@ -19,6 +20,12 @@ public:
     {
         if (runsApart())
             return QStringLiteral("runs in a test entry of its own");
+        // The calling test function's own time (QtTest's watchdog), less a margin to report in.
+        const qint64 budget = qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")
+            ? qEnvironmentVariableIntValue("QTEST_FUNCTION_TIMEOUT") : 300000;
+        m_deadline = QDeadlineTimer(qMax<qint64>(budget - 20000, 10000));
+        if (!m_temp.isValid())
+            return QStringLiteral("no temporary folder for the runs on the screen");
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
         const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
@@ -65,18 +72,34 @@ public:
     // The environment of a program on this screen.
     QProcessEnvironment environment() const { return m_env; }
     // Runs this test program's functions on this screen (the xcb platform), by themselves;
-    // their output, with *passed set when they ended well.
+    // their output, with *passed set when they ended well. Each run gets what is left of the
+    // calling test function's time: one that hangs is stopped by its own watchdog first (its
+    // stack in the output), else ended here, so the caller still says which function it was.
     QByteArray runTest(const QStringList &functions, bool *passed) const
     {
+        *passed = false;
+        const qint64 left = m_deadline.remainingTime();
+        if (left < 5000)
+            return QByteArrayLiteral("not run: the test function's time was used up\n");
         QProcessEnvironment env = m_env;
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QTEST_FUNCTION_TIMEOUT"), QString::number(left - 3000));
+        // What a stopped run leaves there goes with this screen.
+        env.insert(QStringLiteral("TMPDIR"), m_temp.path());
         QProcess run;
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start(QCoreApplication::applicationFilePath(), functions);
-        const bool finished = run.waitForFinished(600000);
+        const bool finished = run.waitForFinished(int(left));
+        if (!finished) {
+            run.kill();
+            run.waitForFinished(10000);
+        }
         *passed = finished && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
-        return run.readAll();
+        QByteArray output = run.readAll();
+        if (!finished)
+            output += "stopped: it did not end in " + QByteArray::number(left / 1000) + " s\n";
+        return output;
     }
     QByteArray runTest(const QString &function, bool *passed) const
     {
@@ -132,4 +155,6 @@ private:
 
     QProcess m_server, m_wm;
     QProcessEnvironment m_env;
+    QDeadlineTimer m_deadline;
+    QTemporaryDir m_temp;
 };

@@ -48,10 +48,12 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <climits>
 #include <memory>
 
 namespace {
@@ -78,6 +80,36 @@ QList<WId> clientStacking()
     return ids;
 }
 
+// Where a window stands on the screen, as the X server has it (Qt's own view may lag behind while
+// the window manager takes a window in): its frame, empty until it is framed, and its inside.
+struct XPlace {
+    QRect frame, inside;
+};
+XPlace xPlace(WId id)
+{
+    QProcess info;
+    info.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+               QStringLiteral("xwininfo -id %1 && xprop -id %1 _NET_FRAME_EXTENTS").arg(id)});
+    if (!info.waitForFinished(10000) || info.exitCode() != 0)
+        return {};
+    const QString out = QString::fromLocal8Bit(info.readAllStandardOutput());
+    const auto number = [&out](const QString &label) {
+        const QRegularExpressionMatch m = QRegularExpression(label + QStringLiteral(":\\s*(-?\\d+)")).match(out);
+        return m.hasMatch() ? m.captured(1).toInt() : INT_MIN;
+    };
+    const QRegularExpressionMatch ext = QRegularExpression(QStringLiteral("_NET_FRAME_EXTENTS\\(CARDINAL\\) = (\\d+), (\\d+), (\\d+), (\\d+)")).match(out);
+    const int x = number(QStringLiteral("Absolute upper-left X")), y = number(QStringLiteral("Absolute upper-left Y"));
+    const int w = number(QStringLiteral("Width")), h = number(QStringLiteral("Height"));
+    if (x == INT_MIN || y == INT_MIN || w == INT_MIN || h == INT_MIN)
+        return {};
+    const QRect inside(x, y, w, h);
+    if (!ext.hasMatch())
+        return {QRect(), inside};
+    const int left = ext.captured(1).toInt(), right = ext.captured(2).toInt(), top = ext.captured(3).toInt(),
+              bottom = ext.captured(4).toInt();
+    return {inside.adjusted(-left, -top, right, bottom), inside};
+}
+
 // What the operator saw of one message box.
 struct Seen {
     QString text;
@@ -92,6 +124,8 @@ struct Seen {
 // top of the stack and still for a few looks (or when it does not, after a deadline), and
 // records what it saw. Answers are button texts, taken in order; without one, the first button.
 class Answerer : public QObject {
+    static constexpr char kAnswered[] = "answeredByTheTest";
+
 public:
     explicit Answerer(std::function<QWidget *()> over, QStringList answers = {})
         : m_over(std::move(over))
@@ -108,7 +142,7 @@ private:
         if (!m_box) {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<QMessageBox *>(w);
-                if (box && box->isVisible() && !m_done.contains(box)) {
+                if (box && box->isVisible() && !box->property(kAnswered).toBool()) {
                     m_box = box;
                     m_deadline = QDeadlineTimer(10000);
                     m_still = 0;
@@ -119,15 +153,17 @@ private:
         }
         const QList<WId> stack = clientStacking();
         const bool onTop = !stack.isEmpty() && stack.last() == m_box->winId();
-        const QRect frame = m_box->frameGeometry();
-        m_still = onTop && screenfit::framed(m_box) && frame == m_lastFrame ? m_still + 1 : 0;
+        const QRect frame = xPlace(m_box->winId()).frame;
+        m_still = onTop && frame.isValid() && frame == m_lastFrame ? m_still + 1 : 0;
         m_lastFrame = frame;
         if (m_still < 5 && !m_deadline.hasExpired())
             return;
         QWidget *over = m_over();
-        seen.append({m_box->text(), frame, over ? over->frameGeometry() : QRect(), over ? over->geometry() : QRect(),
+        const XPlace overPlace = over ? xPlace(over->winId()) : XPlace();
+        seen.append({m_box->text(), frame, overPlace.frame.isValid() ? overPlace.frame : overPlace.inside, overPlace.inside,
                      screenfit::availableArea(m_box), onTop});
-        m_done << m_box.data();
+        // Marked on the box itself: the next box may be made where a deleted one stood.
+        m_box->setProperty(kAnswered, true);
         QAbstractButton *button = m_box->buttons().value(0);
         const QString answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
         for (QAbstractButton *b : m_box->buttons())
@@ -145,7 +181,6 @@ private:
     QStringList m_answers;
     QTimer m_timer;
     QPointer<QMessageBox> m_box;
-    QSet<QObject *> m_done;
     QDeadlineTimer m_deadline;
     QRect m_lastFrame;
     int m_still = 0;
