@@ -35,6 +35,11 @@ left=$(find "$tmp/tmp" -mindepth 1 -maxdepth 1 -printf '  %y %f\n' | sort)
 if [ -n "$left" ]; then
   echo "The tests left in the temporary folder (d: a folder, f: a file):"
   echo "$left"
+  # What a failed test kept to be looked at (its screen, its work folder) is moved beside the
+  # run's results; the temporary folder goes.
+  kept="$BUILD_DIR/Testing/left-behind"
+  rm -rf "$kept" && mkdir -p "$kept" && mv "$tmp/tmp"/* "$kept"/ 2>/dev/null || true
+  echo "moved to $kept"
   rc=1
 fi
 exit $rc

@@ -369,25 +369,29 @@ class Road:
             return f.read()[-4000:]
 
     def answer_boxes(self, until, what, timeout=WAIT):
-        """Presses Enter on each message box that comes up until the condition holds; the
-        number of boxes answered."""
-        answered = [0]
+        """Presses Enter on each message box that comes up until the condition holds and the
+        boxes answered have gone (on a busy machine the station takes the key a while after it
+        was sent: what the test does next must not reach a box still open); the number of boxes
+        answered."""
+        answered = []
 
         def step():
+            shown = {}
             if self.proc.poll() is None:
-                for wid, title in self.desk.titles().items():
+                shown = self.desk.titles()
+                for wid, title in shown.items():
                     if wid not in self.known:
                         print('  box %r: Enter' % title)
                         self.known.add(wid)
                         self.desk.x(['xdotool', 'windowactivate', '--sync', str(wid)], check=False)
                         self.desk.x(['xdotool', 'key', '--clearmodifiers', 'Return'], check=False)
-                        answered[0] += 1
-            if until(answered[0]):
+                        answered.append(wid)
+            if until(len(answered)) and not any(w in shown for w in answered):
                 return True
             self.alive()
             return False
         self.desk.until(step, what, timeout)
-        return answered[0]
+        return len(answered)
 
     def printed(self, folder, before):
         """The PDF of a print and the box that names it."""
