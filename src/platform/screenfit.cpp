@@ -40,27 +40,11 @@ const char kAwaitingFrame[] = "screenfit_awaitingFrame";
 // Set on a window placed before it was made: Qt has the window manager put its frame, not its
 // inside, at pos() (until it is moved again).
 const char kFrameAtPos[] = "screenfit_frameAtPos";
-// Where the program last put a window that is not framed yet: its inside's top left, or its
-// frame's (kAskedFrame, a window placed before it was made).
-const char kAskedInside[] = "screenfit_askedInside";
-const char kAskedFrame[] = "screenfit_askedFrame";
+// Where the program last put a window: pos() just after its move (the frame's corner where
+// kFrameAtPos holds, else the inside's), kept for the fitting once the window is framed.
+const char kAsked[] = "screenfit_asked";
 
 void fitOnceFramed(QWidget *window);
-
-// A window about to be framed: where the program put it, if it did, whether by this file or by
-// a move of its own (a note of an earlier showing that no longer holds is dropped).
-void noteAskedPlace(QWidget *w)
-{
-    const bool frameAtPos = w->property(kFrameAtPos).toBool();
-    const bool current = frameAtPos ? w->property(kAskedFrame).toPoint() == w->pos() && w->property(kAskedFrame).isValid()
-                                    : w->property(kAskedInside).toPoint() == w->pos() && w->property(kAskedInside).isValid();
-    if (current)
-        return;
-    w->setProperty(kAskedInside, QVariant());
-    w->setProperty(kAskedFrame, QVariant());
-    if (w->testAttribute(Qt::WA_Moved))
-        w->setProperty(frameAtPos ? kAskedFrame : kAskedInside, w->pos());
-}
 
 class ShowWatcher : public QObject {
 public:
@@ -89,7 +73,9 @@ protected:
                 keepOnScreen(w);
                 if (!framed(w)) {
                     w->setProperty(kAwaitingFrame, true);
-                    noteAskedPlace(w);
+                    // Nothing has come from the window manager yet: pos() is where the program
+                    // put the window, by this file or by a move of its own.
+                    w->setProperty(kAsked, w->testAttribute(Qt::WA_Moved) ? QVariant(w->pos()) : QVariant());
                 }
             }
             break;
@@ -171,17 +157,15 @@ void place(QWidget *window, const QPoint &corner)
         else if (QLayout *layout = window->layout())
             layout->activate();
         window->move(corner);   // its frame there, once it is made (the watcher marks it)
-        window->setProperty(kAskedFrame, corner);
-        window->setProperty(kAskedInside, QVariant());
     } else if (decorated(window) && !framed(window)) {
         const QMargins m = frameMargins(window);
         window->move(corner + QPoint(m.left(), m.top()));
         window->setProperty(kFrameAtPos, QVariant());
-        window->setProperty(kAskedInside, window->pos());
-        window->setProperty(kAskedFrame, QVariant());
     } else {
         window->move(corner);
+        return;
     }
+    window->setProperty(kAsked, window->pos());
 }
 
 // The place chosen before the window manager framed the window knew the frame only by estimate:
@@ -191,10 +175,8 @@ void place(QWidget *window, const QPoint &corner)
 // is the window manager's to place: only its size is fitted.
 void fitOnceFramed(QWidget *window)
 {
-    const QVariant inside = window->property(kAskedInside);
-    const QVariant frame = window->property(kAskedFrame);
-    window->setProperty(kAskedInside, QVariant());
-    window->setProperty(kAskedFrame, QVariant());
+    const QVariant asked = window->property(kAsked);
+    window->setProperty(kAsked, QVariant());
     if (leftToSystem(window))
         return;
     const QRect area = availableArea(window);
@@ -202,16 +184,16 @@ void fitOnceFramed(QWidget *window)
         return;
     const QMargins m = frameMargins(window);
     QRect outer(QPoint(), window->size().grownBy(m));
-    if (inside.isValid())
-        outer.moveTopLeft(inside.toPoint() - QPoint(m.left(), m.top()));
-    else if (frame.isValid())
-        outer.moveTopLeft(frame.toPoint());
-    else
+    if (!asked.isValid())
         outer.moveTopLeft(area.topLeft());
+    else if (window->property(kFrameAtPos).toBool())
+        outer.moveTopLeft(asked.toPoint());
+    else
+        outer.moveTopLeft(asked.toPoint() - QPoint(m.left(), m.top()));
     const QRect fitted = fitInto(outer, area);
     if (fitted.size() != outer.size())
         window->resize(fitted.size().shrunkBy(m).expandedTo(window->minimumSize()));
-    if ((inside.isValid() || frame.isValid()) && fitted.topLeft() != outer.topLeft())
+    if (asked.isValid() && fitted.topLeft() != outer.topLeft())
         place(window, fitted.topLeft());
 }
 } // namespace
