@@ -1,6 +1,7 @@
 // Each right, granted or not, changes what the operator can do through the window that tests
 // it; the lock screen and the password change answer only to the logged-in user's password.
 #include "capture/capturewindow.h"
+#include "common/reportboxes.h"
 #include "common/stationfixture.h"
 #include "frame/mainwindow/dockhost.h"
 #include "frame/mainwindow/w_mdi.h"
@@ -20,6 +21,7 @@
 #include "templates/frmbook.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QFile>
@@ -307,6 +309,90 @@ private Q_SLOTS:
         QVERIFY(lock->ask_unlock());
         QTRY_VERIFY(!w_lock::existing());
         QVERIFY(!appState().g_screen_locked);
+    }
+
+    // 保存修改 with a new password gives it to the user loaded in 用户管理; the lock opens with
+    // the logged-in user's password, so it follows only a change of that user's own.
+    void savedPasswordAndTheLock_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::newRow("another user's") << false;
+        QTest::newRow("own") << true;
+    }
+    void savedPasswordAndTheLock()
+    {
+        QFETCH(bool, own);
+        const QString admin = users::adminName(), other = QStringLiteral("张医生");
+        logIn(admin, QStringLiteral("adm-1"));
+        QVERIFY(users::saveUserList({admin, other}));
+        QVERIFY(users::setPassword(other, QStringLiteral("zhang-1")));
+        const QString target = own ? admin : other, untouched = own ? other : admin;
+        const QString untouchedHash = users::storedPassword(untouched);
+
+        w_user *w = w_user::showFor(mdi);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QListWidgetItem *item = w->list1->findItems(target, Qt::MatchExactly).value(0);
+        QVERIFY(item);
+        QTest::mouseClick(w->list1->viewport(), Qt::LeftButton, {}, w->list1->visualItemRect(item).center());
+        QCOMPARE(w->loadedUser(), target);
+        w->txt_pw->setText(QStringLiteral("neu-2"));
+        w->cmd_save->click();
+        w->close();
+        QVERIFY(users::verifyPassword(target, QStringLiteral("neu-2")));
+        QCOMPARE(users::storedPassword(untouched), untouchedHash);
+
+        qint64 now = 5000000;
+        w_lock *lock = w_lock::lockScreen([&now] { return now; });
+        DialogSeam::queueText(own ? QStringLiteral("adm-1") : QStringLiteral("neu-2"));
+        QVERIFY(!lock->ask_unlock());
+        QVERIFY(w_lock::existing() && appState().g_screen_locked);
+        DialogSeam::queueText(own ? QStringLiteral("neu-2") : QStringLiteral("adm-1"));
+        QVERIFY(lock->ask_unlock());
+        QTRY_VERIFY(!w_lock::existing());
+    }
+
+    // After a password that does not open it the lock holds the keyboard again: a key typed
+    // into the station's window behind it asks for the password and reaches no report box.
+    void lockKeepsTheKeyboard_data()
+    {
+        QTest::addColumn<QStringList>("answers");   // one try each; none: one try given up
+        QTest::newRow("wrong") << QStringList{"falsch"};
+        QTest::newRow("given up") << QStringList{};
+        QTest::newRow("empty") << QStringList{""};
+        QTest::newRow("right one while waiting") << QStringList{"a", "b", "c", "lock-1"};
+    }
+    void lockKeepsTheKeyboard()
+    {
+        QFETCH(QStringList, answers);
+        logIn(QStringLiteral("张医生"), QStringLiteral("lock-1"));
+        w_rpt *cur = w_rpt::byTag(QStringLiteral("rpt_cur"));
+        QVERIFY(cur && !cur->editor()->tabStops().isEmpty());
+        QWidget *box = cur->editor()->tabStops().first();
+        box->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+        const QString before = textOf(box);
+
+        qint64 now = 5000000;
+        w_lock *lock = w_lock::lockScreen([&now] { return now; });
+        QTRY_COMPARE(QApplication::activeWindow(), lock);
+        for (const QString &a : answers)
+            DialogSeam::queueText(a);
+        for (int i = 0; i < qMax(1, answers.size()); ++i)
+            QVERIFY(!lock->ask_unlock());
+        QVERIFY(w_lock::existing());
+        // No box of the station keeps the focus under the lock (the lock, a window without
+        // boxes, may or may not count as focused itself).
+        QCOMPARE(QApplication::activeWindow(), lock);
+        QVERIFY(!QApplication::focusWidget() || QApplication::focusWidget() == lock);
+
+        DialogSeam::reset();
+        // The second key comes after the lock's own question was given up.
+        QTest::keyClick(mdi->windowHandle(), Qt::Key_X);
+        QTest::keyClick(mdi->windowHandle(), Qt::Key_Y);
+        QCOMPARE(DialogSeam::asked().size(), 2);
+        for (const DialogSeam::Asked &a : DialogSeam::asked())
+            QCOMPARE(a.text, QStringLiteral("请输入您的登陆密码："));
+        QCOMPARE(textOf(box), before);
     }
 
     void starField()

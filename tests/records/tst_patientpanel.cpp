@@ -76,11 +76,14 @@ private Q_SLOTS:
     void listPickAndPhrases();
     void typedTextIsNotCompleted();
     void enterWalksOn();
+    void enterReachesEveryField_data();
+    void enterReachesEveryField();
     void placeKept();
     void placeBeyondTheScreen();
 
 private:
     void makeTable(const QString &sql);
+    void makeStationTable();
     std::unique_ptr<StationFixture> m_station;
     FakeReport m_report;
 };
@@ -93,6 +96,16 @@ void TestPatientPanel::makeTable(const QString &sql)
         QSqlQuery q(g_db_connection());
         QVERIFY2(q.exec(s), qPrintable(s));
     }
+}
+
+// zhu as the station's schema makes it.
+void TestPatientPanel::makeStationTable()
+{
+    QFile schema(QStringLiteral(ES_STATION_DIR "/kv.sql"));
+    QVERIFY(schema.open(QIODevice::ReadOnly));
+    const QString sql = QString::fromUtf8(schema.readAll());
+    const qsizetype from = sql.indexOf(QStringLiteral("CREATE TABLE zhu"));
+    makeTable(sql.mid(from, sql.indexOf(QStringLiteral(");"), from) + 2 - from).simplified());
 }
 
 void TestPatientPanel::init()
@@ -140,13 +153,7 @@ void TestPatientPanel::construction()
 void TestPatientPanel::stationTableAndRebuild()
 {
     // The station's own table starts with 标识号, which no panel shows.
-    QString error;
-    QSqlQuery(g_db_connection()).exec(QStringLiteral("drop table zhu"));
-    QFile schema(QStringLiteral(ES_STATION_DIR "/kv.sql"));
-    QVERIFY(schema.open(QIODevice::ReadOnly));
-    const QString sql = QString::fromUtf8(schema.readAll());
-    const qsizetype from = sql.indexOf(QStringLiteral("CREATE TABLE zhu"));
-    makeTable(sql.mid(from, sql.indexOf(QStringLiteral(");"), from) + 2 - from).simplified());
+    makeStationTable();
     w_fieldwrite *cur = w_fieldwrite::instance();
     QCOMPARE(cur->fieldCaption(0), QStringLiteral("报告日期"));
     QCOMPARE(cur->fieldIndex(QStringLiteral("标识号")), -1);
@@ -388,6 +395,49 @@ void TestPatientPanel::enterWalksOn()
     QTRY_VERIFY(open->t_field[1]->hasFocus());
     QTest::keyClick(open->t_field[1], Qt::Key_Return);
     QVERIFY(open->t_field[1]->hasFocus());
+}
+
+void TestPatientPanel::enterReachesEveryField_data()
+{
+    QTest::addColumn<bool>("stationTable");
+    QTest::addColumn<bool>("current");
+    QTest::newRow("current, small table") << false << true;
+    QTest::newRow("opened, small table") << false << false;
+    QTest::newRow("current, station table") << true << true;
+    QTest::newRow("opened, station table") << true << false;
+}
+
+// Enter takes the operator from each field to the next, the next-to-last to the last, and from
+// the last to 录入下一个 (the opened panel has none: it stays); what is typed after each Enter
+// is that field's value.
+void TestPatientPanel::enterReachesEveryField()
+{
+    QFETCH(bool, stationTable);
+    QFETCH(bool, current);
+    if (stationTable)
+        makeStationTable();
+    PatientPanel *panel = current ? static_cast<PatientPanel *>(w_fieldwrite::instance()) : w_fieldopen::instance();
+    const int n = panel->fieldCount();
+    QVERIFY(n >= 2);
+    for (int i = 0; i < n; ++i)
+        panel->setFieldText(i, QString());
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    panel->activateWindow();
+    panel->t_field[0]->setFocus();
+    QTRY_VERIFY(panel->t_field[0]->hasFocus());
+    for (int i = 1; i < n; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY2(panel->t_field[i]->hasFocus(), qPrintable(panel->fieldCaption(i)));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("v%1").arg(i));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (current)
+        QTRY_VERIFY(static_cast<w_fieldwrite *>(panel)->cmd_next->hasFocus());
+    else
+        QVERIFY(panel->t_field[n - 1]->hasFocus());
+    for (int i = 0; i < n; ++i)
+        QCOMPARE(panel->document().recordValue(panel->fieldCaption(i)), i ? QStringLiteral("v%1").arg(i) : QString());
 }
 
 void TestPatientPanel::placeKept()
