@@ -426,8 +426,9 @@ void TestPatientPanel::enterReachesEveryField()
     panel->activateWindow();
     panel->t_field[0]->setFocus();
     QTRY_VERIFY(panel->t_field[0]->hasFocus());
+    // The main Enter and the keypad's, in turn.
     for (int i = 1; i < n; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), i % 2 ? Qt::Key_Return : Qt::Key_Enter);
         QTRY_VERIFY2(panel->t_field[i]->hasFocus(), qPrintable(panel->fieldCaption(i)));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("v%1").arg(i));
     }
