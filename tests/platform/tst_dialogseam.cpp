@@ -314,7 +314,8 @@ private Q_SLOTS:
     // Which hot key the seam counts as the answer to its dialog (dialogsTookKey), by the key's
     // name and its event's stamp, once: one that closed the dialog while it was delivered, to the
     // dialog or to the widget in it that has the keyboard. Not a key after which other input (a
-    // click on 取消 in the same turn) or the station (a turn later) closed it, nor one that closed
+    // click on 取消 in the same turn) or the station (a turn later) closed it, nor one delivered
+    // while the station closed another box (a notice that had a key before), nor one that closed
     // a dialog of the station's own while no question of the seam was open.
     void answeringKey_data()
     {
@@ -325,6 +326,7 @@ private Q_SLOTS:
         QTest::newRow("Esc in the file dialog's list") << QStringLiteral("file list") << int(Qt::Key_Escape) << true;
         QTest::newRow("F4, then 取消 clicked in the same turn") << QStringLiteral("click") << int(Qt::Key_F4) << false;
         QTest::newRow("F4, then the box closed a turn later") << QStringLiteral("later") << int(Qt::Key_F4) << false;
+        QTest::newRow("F4, another box closed in the same turn") << QStringLiteral("another") << int(Qt::Key_F4) << false;
         QTest::newRow("Esc in a dialog outside the seam") << QStringLiteral("outside") << int(Qt::Key_Escape) << false;
     }
     void answeringKey()
@@ -339,6 +341,15 @@ private Q_SLOTS:
         main.setGeometry(300, 200, 700, 450);
         main.show();
         QVERIFY(activate(&main));
+        // A notice left open.
+        QPointer<QMessageBox> other;
+        if (how == QLatin1String("another")) {
+            notice(QStringLiteral("脚踏开关的串口打不开。"), QString(), &main);
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                    other = box;
+            QVERIFY(other);
+        }
         bool closed = false;
         const auto act = [&](QDialog *d) {
             QWidget *to = d->focusWidget() ? d->focusWidget() : d;
@@ -348,6 +359,18 @@ private Q_SLOTS:
                 to->setFocus();
             }
             const QPointer<QDialog> dialog(d);
+            if (how == QLatin1String("another")) {
+                // The notice had a key before, while the question was open; a turn later the key
+                // reaches the question, and the station closes the notice meanwhile.
+                sendKey(other->focusWidget() ? other->focusWidget() : other.data(), key, stamp - 500);
+                QTimer::singleShot(0, d, [&, to, d] {
+                    sendKey(to, key, stamp);
+                    other->reject();
+                    QTimer::singleShot(0, d, &QDialog::reject);
+                });
+                closed = true;
+                return;
+            }
             sendKey(to, key, stamp);
             if (how == QLatin1String("click")) {
                 auto *box = qobject_cast<QMessageBox *>(d);
@@ -358,7 +381,7 @@ private Q_SLOTS:
             }
             closed = !dialog || !dialog->isVisible() || how == QLatin1String("later");
         };
-        DialogCatcher catcher({&main}, act);
+        DialogCatcher catcher({&main, other.data()}, act);
         if (how == QLatin1String("file list")) {
             dlgOpenFile(QStringLiteral("打开"), QDir::tempPath(), QString(), &main);
         } else if (how == QLatin1String("outside")) {
