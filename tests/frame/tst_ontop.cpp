@@ -442,6 +442,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         // Qt's own file dialog, which the test can see and close.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        screenfit::watchShownWindows();   // as the start installs it: it places the dialogs
         QWidget main;
         main.setWindowTitle(QStringLiteral("主窗口"));
         main.showMaximized();
