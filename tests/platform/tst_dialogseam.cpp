@@ -355,7 +355,10 @@ private Q_SLOTS:
             QWidget *to = d->focusWidget() ? d->focusWidget() : d;
             if (how == QLatin1String("file list")) {
                 to = d->findChild<QListView *>(QStringLiteral("listView"));
-                QVERIFY(to);
+                if (!to) {
+                    d->reject();
+                    QFAIL("the file dialog has no list");
+                }
                 to->setFocus();
             }
             const QPointer<QDialog> dialog(d);
@@ -380,6 +383,8 @@ private Q_SLOTS:
                 QTimer::singleShot(0, d, &QDialog::reject);
             }
             closed = !dialog || !dialog->isVisible() || how == QLatin1String("later");
+            if (!closed)
+                dialog->reject();   // never left waiting: the test fails instead
         };
         DialogCatcher catcher({&main, other.data()}, act);
         if (how == QLatin1String("file list")) {
