@@ -120,16 +120,18 @@ struct Seen {
     bool onTop = false;
 };
 
-// Answers the real message boxes the station shows, each once it has come up on the screen: on
-// top of the stack and still for a few looks (or when it does not, after a deadline), and
-// records what it saw. Answers are button texts, taken in order; without one, the first button.
+// Answers the real message boxes the station shows (or the dialogs of another class, `kind`),
+// each once it has come up on the screen: on top of the stack and still for a few looks (or when
+// it does not, after a deadline), and records what it saw. Answers are button texts, taken in
+// order; without one, the first button. Any other dialog is closed (取消).
 class Answerer : public QObject {
     static constexpr char kAnswered[] = "answeredByTheTest";
 
 public:
-    explicit Answerer(std::function<QWidget *()> over, QStringList answers = {})
+    explicit Answerer(std::function<QWidget *()> over, QStringList answers = {}, const char *kind = "QMessageBox")
         : m_over(std::move(over))
         , m_answers(std::move(answers))
+        , m_kind(kind)
     {
         connect(&m_timer, &QTimer::timeout, this, &Answerer::look);
         m_timer.start(40);
@@ -141,8 +143,8 @@ private:
     {
         if (!m_box) {
             for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(w);
-                if (box && box->isVisible() && !box->property(kAnswered).toBool()) {
+                auto *box = qobject_cast<QDialog *>(w);
+                if (box && box->inherits(m_kind) && box->isVisible() && !box->property(kAnswered).toBool()) {
                     m_box = box;
                     m_deadline = QDeadlineTimer(10000);
                     m_still = 0;
@@ -160,17 +162,23 @@ private:
             return;
         QWidget *over = m_over();
         const XPlace overPlace = over ? xPlace(over->winId()) : XPlace();
-        seen.append({m_box->text(), frame, overPlace.frame.isValid() ? overPlace.frame : overPlace.inside, overPlace.inside,
+        auto *messageBox = qobject_cast<QMessageBox *>(m_box);
+        seen.append({messageBox ? messageBox->text() : m_box->windowTitle(), frame,
+                     overPlace.frame.isValid() ? overPlace.frame : overPlace.inside, overPlace.inside,
                      screenfit::availableArea(m_box), onTop});
         // Marked on the box itself: the next box may be made where a deleted one stood.
         m_box->setProperty(kAnswered, true);
-        QAbstractButton *button = m_box->buttons().value(0);
+        QDialog *box = m_box;
+        m_box = nullptr;
+        if (!messageBox) {
+            box->reject();
+            return;
+        }
+        QAbstractButton *button = messageBox->buttons().value(0);
         const QString answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
-        for (QAbstractButton *b : m_box->buttons())
+        for (QAbstractButton *b : messageBox->buttons())
             if (b->text() == answer)
                 button = b;
-        QMessageBox *box = m_box;
-        m_box = nullptr;
         if (button)
             button->click();
         else
@@ -179,8 +187,9 @@ private:
 
     std::function<QWidget *()> m_over;
     QStringList m_answers;
+    const char *m_kind;
     QTimer m_timer;
-    QPointer<QMessageBox> m_box;
+    QPointer<QDialog> m_box;
     QDeadlineTimer m_deadline;
     QRect m_lastFrame;
     int m_still = 0;
@@ -412,19 +421,28 @@ private Q_SLOTS:
     }
 
     // A question whose window is not on the screen (it was just closed, hidden or minimised)
-    // stands over the window in front, the main window, kept above it.
+    // stands over the window in front, the main window, kept above it: a message box, and for a
+    // window hidden an input box, a file dialog and a notice (at once: it waits for no window).
     void questionForAWindowNotShown_data()
     {
         QTest::addColumn<QString>("state");
-        QTest::newRow("no parent, the window active until now closed") << QStringLiteral("closed");
-        QTest::newRow("its window hidden") << QStringLiteral("hidden");
-        QTest::newRow("its window minimised") << QStringLiteral("minimised");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("no parent, the window active until now closed") << QStringLiteral("closed") << QStringLiteral("msgbox");
+        QTest::newRow("its window hidden") << QStringLiteral("hidden") << QStringLiteral("msgbox");
+        QTest::newRow("its window minimised") << QStringLiteral("minimised") << QStringLiteral("msgbox");
+        QTest::newRow("its window hidden, an input box") << QStringLiteral("hidden") << QStringLiteral("input");
+        QTest::newRow("its window hidden, a file dialog") << QStringLiteral("hidden") << QStringLiteral("open");
+        QTest::newRow("its window hidden, a notice") << QStringLiteral("hidden") << QStringLiteral("notice");
     }
     void questionForAWindowNotShown()
     {
         if (!onAScreen())
             QSKIP("on a screen only (onADisplay)");
         QFETCH(QString, state);
+        QFETCH(QString, kind);
+        // Qt's own file dialog, which the test can see and close.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        screenfit::watchShownWindows();   // as the start installs it: it places the dialogs
         QWidget main;
         main.setWindowTitle(QStringLiteral("主窗口"));
         main.showMaximized();
@@ -441,9 +459,19 @@ private Q_SLOTS:
         else
             other.hide();
         DialogSeam::setScripted(false);
-        Answerer answerer([&main] { return &main; });
-        msgbox(QStringLiteral("无法保存。"), MB_OK, MB_EXCLAMATION, QString(), state == QLatin1String("closed") ? nullptr : &other);
-        QCOMPARE(answerer.seen.size(), 1);
+        QWidget *parent = state == QLatin1String("closed") ? nullptr : &other;
+        const QString text = QStringLiteral("无法保存。");
+        Answerer answerer([&main] { return &main; }, {},
+                          kind == QLatin1String("input") ? "QInputDialog" : kind == QLatin1String("open") ? "QFileDialog" : "QMessageBox");
+        if (kind == QLatin1String("msgbox"))
+            msgbox(text, MB_OK, MB_EXCLAMATION, QString(), parent);
+        else if (kind == QLatin1String("input"))
+            inputbox(QStringLiteral("请输入标尺名称"), QString(), QString(), nullptr, false, parent);
+        else if (kind == QLatin1String("open"))
+            dlgOpenFile(QStringLiteral("打开"), QDir::tempPath(), QString(), parent);
+        else
+            notice(text, QString(), parent);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, 30000);
         const QString fault = placeFault(answerer.seen[0]);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
