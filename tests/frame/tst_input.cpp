@@ -186,6 +186,49 @@ class TestInput : public QObject {
     {
         QTest::keyClick(mdi->windowHandle(), Qt::Key(qtKey), mods);
     }
+    // Nothing runs ahead of what the station kept: once F9, sent now, has opened the case
+    // browser, every key kept before it has been carried out.
+    void waitUntilKeptKeysRan()
+    {
+        QVERIFY(!w_manage::loaded() || !w_manage::loaded()->isVisible());
+        StationInput::instance()->keyPressed(QStringLiteral("F9"), false);
+        QTRY_VERIFY_WITH_TIMEOUT(w_manage::loaded() && w_manage::loaded()->isVisible(), 30000);
+    }
+
+    // When a key met a question, on the key clock: pressed as the station read it (from
+    // another program, the X server's stamp), against the question's coming up.
+    struct Landing {
+        qint64 pressedAt = 0;
+        qint64 cameUp = 0;
+        bool typedAhead() const { return pressedAt - StationInput::kReactionNs < cameUp; }
+        QString said() const { return QString::number(double(pressedAt - cameUp) / kMs, 'f', 1) + QStringLiteral(" ms"); }
+    };
+    // A key pressed by another program counts from its X server stamp, which a loaded machine
+    // can put on the other side of the reaction's end from the one the row shows. Every try
+    // checks the station's answer against the stamp it read; one that landed on the other
+    // side is tried again on a fresh station. When none lands on the row's side, it is
+    // skipped, naming where they landed.
+    void triedUntilOnItsSide(bool meantAhead, const std::function<void(Landing &)> &once)
+    {
+        constexpr int kTries = 5;
+        QStringList landed;
+        for (int i = 0; i < kTries; ++i) {
+            if (i > 0) {
+                cleanup();
+                init();
+            }
+            Landing landing;
+            once(landing);
+            if (QTest::currentTestFailed() || landing.typedAhead() == meantAhead)
+                return;
+            landed << landing.said();
+            qInfo("pressed %s after the question came up, meant %s the reaction's end: tried again",
+                  qPrintable(landing.said()), meantAhead ? "before" : "after");
+        }
+        QSKIP(qPrintable(QStringLiteral("no press landed %1 the reaction's end; after the question: %2")
+                             .arg(meantAhead ? QStringLiteral("before") : QStringLiteral("after"),
+                                  landed.join(QStringLiteral(", ")))));
+    }
 
 private Q_SLOTS:
     void init()
@@ -492,7 +535,8 @@ private Q_SLOTS:
     // and the last F4, pressed before the question came up though it reaches the station only
     // while the question stands, takes its still once the question is answered: into the new
     // examination after 是 or 否, into the examination still in front after 取消. An F4 pressed
-    // 1 s after the question came up takes none. Run on a display by the test below.
+    // 1 s after the question came up takes none. Run on a display by the test below; the last
+    // F4 is judged by its stamp (triedUntilOnItsSide).
     void keysTypedAheadOfAQuestion_data()
     {
         QTest::addColumn<int>("answer");
@@ -507,6 +551,11 @@ private Q_SLOTS:
         QFETCH(int, answer);
         const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         QVERIFY2(!xdotool.isEmpty(), "xdotool is not installed");
+        triedUntilOnItsSide(true, [&](Landing &landed) { burstAheadOfAQuestion(xdotool, answer, landed); });
+    }
+private:
+    void burstAheadOfAQuestion(const QString &xdotool, int answer, Landing &landed)
+    {
         auto keys = [&xdotool](const QStringList &names) {
             // Waited for without the event loop: the station handles none of them meanwhile.
             QProcess x;
@@ -535,6 +584,8 @@ private Q_SLOTS:
             // The burst's last F4 reaches the station under the question (F6 is counted once
             // its command, this question, has returned).
             QTRY_COMPARE_WITH_TIMEOUT(read.count(), 3, 30000);
+            QCOMPARE(read.at(2).at(0).toString(), QStringLiteral("F4"));
+            landed = {read.at(2).at(2).toLongLong(), dialogsOpenedAt()};
             // Pressed 1 s after the question came up: the operator has seen it.
             QTRY_VERIFY_WITH_TIMEOUT(keyClockNow() >= dialogsOpenedAt() + 1000 * kMs, 30000);
             QVERIFY(keys({QStringLiteral("F4")}));
@@ -545,22 +596,28 @@ private Q_SLOTS:
         DialogSeam::queueAnswer(answer);
         QVERIFY(keys({QStringLiteral("F7"), QStringLiteral("F4"), QStringLiteral("F6"), QStringLiteral("F4")}));
         QTRY_VERIFY_WITH_TIMEOUT(asked, 30000);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(DialogSeam::messages().last(), named + QStringLiteral("\n报告已做过修改,是否保存?"));
         QCOMPARE(stillsWhileAsked, 1);   // the burst's first F4; nothing acts while it waits
 
-        if (answer == ID_CANCEL) {
+        // The last F4 counts by its stamp: typed ahead, it takes its still after the answer.
+        const int ahead = landed.typedAhead() ? 1 : 0;
+        const int inFirst = answer == ID_CANCEL ? 1 + ahead : 1;
+        const int inFront = answer == ID_CANCEL ? inFirst : ahead;
+        if (answer == ID_CANCEL)
             QCOMPARE(currentDocument().id(), first);
-            QTRY_COMPARE(firstImages.stills().size(), 2);
-        } else {
+        else
             QVERIFY(currentDocument().id() != first);
-            QTRY_COMPARE(stills(), 1);
-            QCOMPARE(firstImages.stills().size(), 1);
-        }
-        // The key pressed under the question does not come after.
-        QTest::qWait(300);
-        QCOMPARE(firstImages.stills().size(), answer == ID_CANCEL ? 2 : 1);
-        QCOMPARE(stills(), answer == ID_CANCEL ? 2 : 1);
+        QTRY_COMPARE(stills(), inFront);
+        // The key pressed under the question does not come after: every key sent has been
+        // read, and whatever the station kept of them has run.
+        QTRY_COMPARE_WITH_TIMEOUT(read.count(), 5, 30000);
+        waitUntilKeptKeysRan();
+        QCOMPARE(int(firstImages.stills().size()), inFirst);
+        QCOMPARE(stills(), inFront);
     }
+private Q_SLOTS:
     // The test above, and keyThatAnswersOnlyAnswers, on a virtual screen of each size the
     // station is used on, under a window manager, by themselves.
     void keysTypedAheadOfAQuestionOnADisplay_data()
@@ -583,8 +640,20 @@ private Q_SLOTS:
         const QByteArray output = desktop.runTest(
             {QStringLiteral("keysTypedAheadOfAQuestion"), QStringLiteral("keyThatAnswersOnlyAnswers")}, &passed);
         QVERIFY2(passed, output.constData());
-        QVERIFY2(output.count("PASS   : TestInput::keysTypedAheadOfAQuestion(") == 3, output.constData());
-        QVERIFY2(output.count("PASS   : TestInput::keyThatAnswersOnlyAnswers(") == 5, output.constData());
+        // A row whose presses all landed on the other side of the reaction's end from the one
+        // it shows was checked, but did not show its side: said by skipping.
+        const auto ended = [&output](const char *function) {
+            return output.count(QByteArray("PASS   : TestInput::") + function + '(')
+                + output.count(QByteArray("SKIP   : TestInput::") + function + '(');
+        };
+        QVERIFY2(ended("keysTypedAheadOfAQuestion") == 3, output.constData());
+        QVERIFY2(ended("keyThatAnswersOnlyAnswers") == 7, output.constData());
+        QStringList skipped;
+        for (const QByteArray &line : output.split('\n'))
+            if (line.startsWith("SKIP   : TestInput::"))
+                skipped << QString::fromUtf8(line);
+        if (!skipped.isEmpty())
+            QSKIP(qPrintable(skipped.join(QLatin1Char('\n'))));
     }
 
     // The hook's keys are timed by the X server's stamp, not by when the reader got them. F6
@@ -593,7 +662,8 @@ private Q_SLOTS:
     // examination after 否. A station whose pair of clock moments was taken 10 s late (its
     // round trip held up) puts no key after its reading: the F4 of the burst counts as before
     // the question too. An F4 sent once the reaction after the question has passed does
-    // nothing, however it is read.
+    // nothing, however it is read. Each F4 is judged by its stamp as the station read it
+    // (triedUntilOnItsSide).
     void keysTimedByTheirStamp_data()
     {
         QTest::addColumn<qint64>("readLate");
@@ -616,6 +686,14 @@ private Q_SLOTS:
         XDesktop desktop;
         if (const QString why = desktop.start(QStringLiteral("640x480x24")); !why.isEmpty())
             QSKIP(qPrintable(why));
+        triedUntilOnItsSide(beforeQuestion, [&](Landing &landed) {
+            stampedKeyAroundAQuestion(desktop, xdotool, readLate, pairLate, beforeQuestion, landed);
+        });
+    }
+private:
+    void stampedKeyAroundAQuestion(const XDesktop &desktop, const QString &xdotool, qint64 readLate,
+                                   qint64 pairLate, bool beforeQuestion, Landing &landed)
+    {
         auto keys = [&](const QStringList &names) {
             // Waited for without the event loop: the station handles none of them meanwhile.
             QProcess x;
@@ -652,6 +730,7 @@ private Q_SLOTS:
             // The F4 reaches the station under the question (F6 is counted once its command,
             // this question, has returned).
             QTRY_COMPARE_WITH_TIMEOUT(read.count(), 1, 30000);
+            landed = {read.at(0).at(2).toLongLong(), dialogsOpenedAt()};
             QCoreApplication::processEvents();
             QCOMPARE(stills(), 0);
         });
@@ -660,9 +739,11 @@ private Q_SLOTS:
                                     : QStringList{QStringLiteral("F6")}));
         QVERIFY(clock.waitForReads(beforeQuestion ? 2 : 1));
         QTRY_VERIFY_WITH_TIMEOUT(asked, 30000);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(DialogSeam::messages().last(), named + QStringLiteral("\n报告已做过修改,是否保存?"));
         QVERIFY(currentDocument().id() != first);
-        const int expected = beforeQuestion ? 1 : 0;
+        const int expected = landed.typedAhead() ? 1 : 0;
         QTRY_COMPARE(stills(), expected);
         StationInput::instance()->keyPressed(QStringLiteral("F4"), false);
         QTRY_COMPARE(stills(), expected + 1);
@@ -671,6 +752,7 @@ private Q_SLOTS:
         QCOMPARE(stills(), expected + 1);
         QCOMPARE(stillsIn(firstImages), 0);
     }
+private Q_SLOTS:
 
     // A question comes up when it is first drawn, not when it is asked: a window manager may
     // take its time to show it. The real box, drawn by the platform, on a clock the test sets:
@@ -799,31 +881,57 @@ private Q_SLOTS:
     // With the template selector open, Esc pressed in F6's question 40, 120 or 200 ms after it
     // came up (typed ahead by its time) answers it 取消 and is not carried out after it: the
     // selector's text does not go into the report, the selector stays open, the examination in
-    // front stays. A key the question does not take is carried out after the answer as before:
-    // F4 at 120 ms takes its still once 取消 is clicked, and an Esc pressed just before the
-    // question came up (in the station's window) sends the selector's text once. Offscreen the
-    // keys come on the test's clock; on an X display (run there by the test below) xdotool
-    // presses them, read by the system-wide hook and by the question's window alike.
+    // front stays. So is an Esc 500 ms after that the key reader, held up, brings only once the
+    // question was answered. A key the question does not take is carried out after the answer
+    // as before: F4 at 120 ms takes its still once 取消 is clicked, F4 at 500 ms none; an Esc
+    // pressed just before the question came up (in the station's window) sends the selector's
+    // text once. Offscreen the keys come on the test's
+    // clock; on an X display (run there by the test below) xdotool presses them, read by the
+    // system-wide hook and by the question's window alike, and each is judged by its stamp
+    // (triedUntilOnItsSide).
     void keyThatAnswersOnlyAnswers_data()
     {
         QTest::addColumn<int>("key");
-        QTest::addColumn<qint64>("pressed");       // after the question came up
-        QTest::addColumn<bool>("inTheQuestion");   // pressed in the question's window
-        QTest::newRow("Esc 40 ms after") << int(Qt::Key_Escape) << 40 * kMs << true;
-        QTest::newRow("Esc 120 ms after") << int(Qt::Key_Escape) << 120 * kMs << true;
-        QTest::newRow("Esc 200 ms after") << int(Qt::Key_Escape) << 200 * kMs << true;
-        QTest::newRow("F4 120 ms after") << int(Qt::Key_F4) << 120 * kMs << true;
-        QTest::newRow("Esc just before it came up") << int(Qt::Key_Escape) << -50 * kMs << false;
+        QTest::addColumn<qint64>("pressed");          // after the question came up
+        QTest::addColumn<bool>("inTheQuestion");      // pressed in the question's window
+        QTest::addColumn<bool>("readAfterAnswer");    // the key reader brings it once answered
+        auto row = [](const char *name, int key, qint64 pressed, bool inTheQuestion, bool readAfterAnswer = false) {
+            QTest::newRow(name) << key << pressed << inTheQuestion << readAfterAnswer;
+        };
+        row("Esc 40 ms after", Qt::Key_Escape, 40 * kMs, true);
+        row("Esc 120 ms after", Qt::Key_Escape, 120 * kMs, true);
+        row("Esc 200 ms after", Qt::Key_Escape, 200 * kMs, true);
+        row("F4 120 ms after", Qt::Key_F4, 120 * kMs, true);
+        row("Esc just before it came up", Qt::Key_Escape, -50 * kMs, false);
+        row("Esc 500 ms after, read after the answer", Qt::Key_Escape, 500 * kMs, true, true);
+        row("F4 500 ms after", Qt::Key_F4, 500 * kMs, true);
     }
     void keyThatAnswersOnlyAnswers()
     {
         QFETCH(int, key);
         QFETCH(qint64, pressed);
         QFETCH(bool, inTheQuestion);
+        QFETCH(bool, readAfterAnswer);
         const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
         const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         if (onX)
             QVERIFY2(!xdotool.isEmpty(), "xdotool is not installed");
+        const auto once = [&](Landing &landed) {
+            keyInAQuestion(key, pressed, inTheQuestion, readAfterAnswer, onX ? xdotool : QString(), landed);
+        };
+        if (onX && inTheQuestion) {
+            triedUntilOnItsSide(pressed < StationInput::kReactionNs, once);
+            return;
+        }
+        Landing landed;
+        once(landed);
+    }
+private:
+    // One try of the test above: xdotool presses the key when given, else the test does.
+    void keyInAQuestion(int key, qint64 pressed, bool inTheQuestion, bool readAfterAnswer, const QString &xdotool,
+                        Landing &landed)
+    {
+        const bool onX = !xdotool.isEmpty();
         const QString name = GlobalKeys::keyName(key);
         startStation();
         QCOMPARE(StationInput::instance()->keys()->source(),
@@ -850,7 +958,17 @@ private Q_SLOTS:
         sel->show();
         QVERIFY(QTest::qWaitForWindowExposed(sel));
 
-        QSignalSpy read(StationInput::instance()->keys(), &GlobalKeys::keyPressed);
+        GlobalKeys *reader = StationInput::instance()->keys();
+        QSignalSpy read(reader, &GlobalKeys::keyPressed);
+        // A key reader held up: what it reads reaches the station only once the question was
+        // answered.
+        QObject holder;
+        QList<QVariantList> held;
+        if (readAfterAnswer) {
+            QObject::disconnect(reader, &GlobalKeys::keyPressed, StationInput::instance(), &StationInput::keyPressed);
+            connect(reader, &GlobalKeys::keyPressed, &holder,
+                    [&held](const QString &n, bool alt, qint64 at, qint64 stamp) { held.append({n, alt, at, stamp}); });
+        }
         constexpr qint64 cameUp = 1000 * 1000 * kMs;   // offscreen: the question's first drawing
         BoxWatch watch;
         watch.shown = [&](QMessageBox *) {
@@ -861,8 +979,9 @@ private Q_SLOTS:
         };
         watch.drawn = [&](QMessageBox *box) {
             const QPointer<QMessageBox> question(box);
+            landed = {dialogsOpenedAt() + pressed, dialogsOpenedAt()};
             if (!inTheQuestion) {
-                StationInput::instance()->keyPressed(name, false, dialogsOpenedAt() + pressed);
+                StationInput::instance()->keyPressed(name, false, landed.pressedAt);
             } else if (!onX) {
                 clock.fixed = cameUp + pressed;
                 // Delivered at once, and 取消 below clicked in the same turn of the event loop,
@@ -908,11 +1027,22 @@ private Q_SLOTS:
         QVERIFY(watch.wasDrawn);
         QVERIFY(!gaveUp);
         QCOMPARE(currentDocument().id(), first);   // 取消: the examination in front stays
-        if (onX && inTheQuestion)
+        if (inTheQuestion) {
             QTRY_COMPARE_WITH_TIMEOUT(read.count(), 1, 30000);   // the hook has read it too
+            // As the station read it: on X, the X server's stamp.
+            landed.pressedAt = read.first().at(2).toLongLong();
+        }
+        if (readAfterAnswer) {
+            QCOMPARE(held.size(), 1);
+            QObject::disconnect(reader, &GlobalKeys::keyPressed, &holder, nullptr);
+            connect(reader, &GlobalKeys::keyPressed, StationInput::instance(), &StationInput::keyPressed);
+            StationInput::instance()->keyPressed(held[0][0].toString(), held[0][1].toBool(), held[0][2].toLongLong(),
+                                                 held[0][3].toLongLong());
+        }
 
+        // Esc in the question was its answer; F4 there counts by when it was pressed.
         const bool sent = key == Qt::Key_Escape && !inTheQuestion;
-        const int expected = key == Qt::Key_F4 ? 1 : 0;
+        const int expected = key == Qt::Key_F4 && landed.typedAhead() ? 1 : 0;
         QTRY_COMPARE(stills(), expected);
         if (sent)
             QTRY_COMPARE(body->Text().count(text), 1);
@@ -928,6 +1058,7 @@ private Q_SLOTS:
         if (sel)
             sel->close();
     }
+private Q_SLOTS:
 
     // A port that cannot be opened is said once, not at every reopening, in Chinese and in a
     // notice that does not hold up the start; a station without a foot switch hears nothing
