@@ -40,6 +40,12 @@ struct SeamState {
     int open = 0;
     qint64 openedAt = 0;   // keyClockNow's clock: when the outermost one came up
     bool notYetDrawn = false;   // the outermost is a box not drawn yet: it has not come up
+    // The latest outermost questions answered: when each came up and when it was answered.
+    struct Span {
+        qint64 cameUp;
+        qint64 answered;
+    };
+    QVector<Span> answered;
     std::function<void()> whileAsked;
 };
 SeamState &seam()
@@ -106,8 +112,16 @@ struct OpenGuard {
     }
     ~OpenGuard()
     {
-        if (--seam().open == 0)
-            seam().notYetDrawn = false;
+        if (--seam().open > 0)
+            return;
+        // A box never drawn never came up: no key was pressed under it.
+        if (!seam().notYetDrawn) {
+            // A few are enough: a key reader is held up by seconds, not by many questions.
+            if (seam().answered.size() == 8)
+                seam().answered.removeFirst();
+            seam().answered.append({seam().openedAt, keyClockNow()});
+        }
+        seam().notYetDrawn = false;
     }
     OpenGuard(const OpenGuard &) = delete;
     OpenGuard &operator=(const OpenGuard &) = delete;
@@ -133,6 +147,14 @@ qint64 dialogsOpenedAt()
     if (seam().open == 0)
         return 0;
     return seam().notYetDrawn ? std::numeric_limits<qint64>::max() : seam().openedAt;
+}
+
+qint64 questionAnsweredSinceAt(qint64 pressedAt)
+{
+    for (const SeamState::Span &span : std::as_const(seam().answered))
+        if (span.cameUp <= pressedAt && pressedAt <= span.answered)
+            return span.cameUp;
+    return -1;
 }
 
 namespace {
@@ -267,6 +289,7 @@ void reset()
     seam().texts.clear();
     seam().accepts.clear();
     seam().asked.clear();
+    seam().answered.clear();
 }
 const QVector<Asked> &asked() { return seam().asked; }
 QStringList messages()

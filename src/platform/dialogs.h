@@ -86,6 +86,10 @@ int dialogsOpen();
 // too soon after to have seen it, was no answer. A message box comes up when it is first drawn
 // (until then every input is before it); any other dialog when it is asked for.
 qint64 dialogsOpenedAt();
+// When the outermost question that stood at `pressedAt` (keyClockNow's clock) came up, if it has
+// been answered since; -1 when none stood then. A key reader held up hands a key over only after
+// the answer: such a key is judged by the question it was pressed under, not by what stands now.
+qint64 questionAnsweredSinceAt(qint64 pressedAt);
 // Whether a hot key (its name as GlobalKeys::keyName gives it, and its key event's stamp) was
 // the answer to one of the seam's questions: pressed in its window, it closed it (Esc for 取消).
 // Such a key was meant for the question only, not for the station. True once for a key.

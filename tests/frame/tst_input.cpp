@@ -647,7 +647,7 @@ private Q_SLOTS:
                 + output.count(QByteArray("SKIP   : TestInput::") + function + '(');
         };
         QVERIFY2(ended("keysTypedAheadOfAQuestion") == 3, output.constData());
-        QVERIFY2(ended("keyThatAnswersOnlyAnswers") == 7, output.constData());
+        QVERIFY2(ended("keyThatAnswersOnlyAnswers") == 8, output.constData());
         QStringList skipped;
         for (const QByteArray &line : output.split('\n'))
             if (line.startsWith("SKIP   : TestInput::"))
@@ -883,7 +883,7 @@ private Q_SLOTS:
     // selector's text does not go into the report, the selector stays open, the examination in
     // front stays. So is an Esc 500 ms after that the key reader, held up, brings only once the
     // question was answered. A key the question does not take is carried out after the answer
-    // as before: F4 at 120 ms takes its still once 取消 is clicked, F4 at 500 ms none; an Esc
+    // as before: F4 at 120 ms takes its still once 取消 is clicked, F4 at 500 ms none, also when the key reader brings it only once 取消 was clicked; an Esc
     // pressed just before the question came up (in the station's window) sends the selector's
     // text once. Offscreen the keys come on the test's
     // clock; on an X display (run there by the test below) xdotool presses them, read by the
@@ -905,6 +905,7 @@ private Q_SLOTS:
         row("Esc just before it came up", Qt::Key_Escape, -50 * kMs, false);
         row("Esc 500 ms after, read after the answer", Qt::Key_Escape, 500 * kMs, true, true);
         row("F4 500 ms after", Qt::Key_F4, 500 * kMs, true);
+        row("F4 500 ms after, read after the answer", Qt::Key_F4, 500 * kMs, true, true);
     }
     void keyThatAnswersOnlyAnswers()
     {

@@ -139,6 +139,13 @@ void StationInput::arrived(const QString &key, qint64 pressedAt, qint64 eventSta
         qCInfo(lcInput) << "key that answered a question not carried out:" << key;
         return;
     }
+    // Pressed under a question once it could be seen, and read only after its answer: it was
+    // no more meant for the station than one read while the question stood.
+    if (const qint64 cameUp = questionAnsweredSinceAt(pressedAt);
+        cameUp >= 0 && pressedAt - kReactionNs >= cameUp) {
+        qCInfo(lcInput) << "key or still pressed under a question, read after its answer, dropped:" << key;
+        return;
+    }
     const bool refusing = StationBusy::refusing();
     if (refusing && !typedAhead(pressedAt)) {
         qCInfo(lcInput) << "key or still dropped under a question or the lock:" << key;

@@ -4,7 +4,8 @@
 // end in commands of the main window. One command at a time: a hot key or foot-switch still
 // that comes while a hot-key command, the quit or a restore runs is carried out after it, in
 // the order they came; while any question waits for its answer, or while the lock screen is
-// up, they are dropped. A key pressed before the question came up, or so soon after that the
+// up, they are dropped, also when the key reader hands them over only after the answer (judged by
+// their stamp against the question they were pressed under). A key pressed before the question came up, or so soon after that the
 // operator cannot have seen it (kReactionNs), was typed ahead, not meant for the question: it
 // is kept and carried out once the question is answered, whatever the answer; unless the
 // question's window took it as its answer (Esc: 取消), when it was the answer and nothing else.
