@@ -350,15 +350,10 @@ private Q_SLOTS:
     // The same on an X display under a window manager, the test run there by itself.
     void longSortSaysWhyFirstOnADisplay()
     {
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            QSKIP("runs on the offscreen platform only: it starts the display");
-        XDesktop desktop;
-        if (const QString why = desktop.start(); !why.isEmpty())
-            QSKIP(qPrintable(why));
-        bool passed = false;
-        const QByteArray output = desktop.runTest(QStringLiteral("longSortSaysWhyFirst"), &passed);
-        QVERIFY2(passed, output.constData());
-        QVERIFY2(output.contains("PASS   : TestManage::longSortSaysWhyFirst()"), output.constData());
+        const auto run = XDesktop::runOnADisplay(QStringLiteral("1366x768x24"), {{QStringLiteral("longSortSaysWhyFirst")}});
+        if (!run.skipped.isEmpty())
+            QSKIP(qPrintable(run.skipped));
+        QVERIFY2(run.failed.isEmpty(), qPrintable(run.failed));
     }
 
     // A browser folded away is not read after a save or a new examination, whatever its sort:

@@ -579,12 +579,10 @@ private Q_SLOTS:
         XDesktop desktop;
         if (const QString why = desktop.start(size); !why.isEmpty())
             QSKIP(qPrintable(why));
-        bool passed = false;
-        const QByteArray output = desktop.runTest(
-            {QStringLiteral("keysTypedAheadOfAQuestion"), QStringLiteral("keyThatAnswersOnlyAnswers")}, &passed);
-        QVERIFY2(passed, output.constData());
-        QVERIFY2(output.count("PASS   : TestInput::keysTypedAheadOfAQuestion(") == 3, output.constData());
-        QVERIFY2(output.count("PASS   : TestInput::keyThatAnswersOnlyAnswers(") == 5, output.constData());
+        const QString failed = desktop.runChecked(
+            {QStringLiteral("keysTypedAheadOfAQuestion"), QStringLiteral("keyThatAnswersOnlyAnswers")},
+            {{QStringLiteral("keysTypedAheadOfAQuestion"), 3}, {QStringLiteral("keyThatAnswersOnlyAnswers"), 5}});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     // The hook's keys are timed by the X server's stamp, not by when the reader got them. F6
