@@ -17,6 +17,11 @@
 
 class XDesktop {
 public:
+    // How long a test on the screen waits for the window manager to activate or show a window:
+    // a condition waited for, so only a window manager that never does costs it all, and a busy
+    // machine, where it takes seconds, fails nothing.
+    static constexpr int kWindowManagerMs = 30000;
+
     // Empty when it runs; else why not (Xvfb or openbox missing: the caller skips).
     QString start(const QString &size = QStringLiteral("1366x768x24"))
     {
