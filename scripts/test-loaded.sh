@@ -66,13 +66,15 @@ fi
 
 # The desktop entries, round after round. A round's failures: CTest's list of failed tests, and
 # the tests test-times.py names over half their limit; anything else that fails a round (a file
-# left in the temporary folder) is named as the round's.
+# left in the temporary folder) is named as the round's. Each round's whole output is kept in
+# <build>/Testing/desktop-repeat/round-<n>.log: a failed entry's run on its display is there.
 build=${BUILD_DIR:-build}
-failures=$(mktemp "${TMPDIR:-/tmp}/es-failures.XXXXXX")
-trap 'rm -f "$failures"; stop' EXIT
+logs=$build/Testing/desktop-repeat
+rm -rf "$logs" && mkdir -p "$logs"
+failures=$logs/failures
 for round in $(seq "$repeat"); do
   echo "test-loaded: the desktop entries, round $round of $repeat"
-  out=$(mktemp "${TMPDIR:-/tmp}/es-round.XXXXXX")
+  out=$logs/round-$round.log
   rc=0
   bash scripts/run-tests.sh "$build" -L desktop "$@" 2>&1 | tee "$out" || rc=$?
   named=$(awk -v round="$round" '
@@ -89,13 +91,11 @@ for round in $(seq "$repeat"); do
   fi
   # What a failed entry kept (its screen, its work folder), one folder per round.
   if [ -d "$build/Testing/left-behind" ]; then
-    rm -rf "$build/Testing/left-behind-$round"
-    mv "$build/Testing/left-behind" "$build/Testing/left-behind-$round"
+    mv "$build/Testing/left-behind" "$logs/left-behind-$round"
   fi
-  rm -f "$out"
 done
 if [ -s "$failures" ]; then
-  echo "test-loaded: desktop entries that failed in $repeat rounds:"
+  echo "test-loaded: desktop entries that failed in $repeat rounds (each round's output in $logs/):"
   sort -s -k1,1 "$failures" | sed 's/^/  /'
   exit 1
 fi
