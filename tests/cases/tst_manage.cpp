@@ -298,14 +298,16 @@ private Q_SLOTS:
         struct Making {
             w_manage *browser;
             QList<bool> shownWhileMade;
+            QList<bool> exposedWhileMade;   // the window system had shown it
             QList<bool> drawnWhileMade;
-        } making{m, {}, {}};
+        } making{m, {}, {}, {}};
         sqlite3 *h = *static_cast<sqlite3 *const *>(g_db_connection().driver()->handle().constData());
         sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void *ctx, void *, void *sql) -> int {
             if (qstrnicmp(static_cast<const char *>(sql), "CREATE INDEX", 12) == 0) {
                 auto *mk = static_cast<Making *>(ctx);
                 QWidget *wait = mk->browser->findChild<QWidget *>(QStringLiteral("sortWait"));
                 mk->shownWhileMade << (wait && wait->isVisible());
+                mk->exposedWhileMade << (wait && wait->windowHandle() && wait->windowHandle()->isExposed());
                 mk->drawnWhileMade << drawnOnScreen(wait);
             }
             return 0;
@@ -316,6 +318,7 @@ private Q_SLOTS:
             watch.indexedWhenSaid.clear();
             watch.last = nullptr;
             making.shownWhileMade.clear();
+            making.exposedWhileMade.clear();
             making.drawnWhileMade.clear();
             m->cb_px->setCurrentIndex(m->cb_px->findText(column));
         };
@@ -331,11 +334,27 @@ private Q_SLOTS:
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 %1 人").arg(cases::BrowserQuery::kSortWaitRows));
         // Its index made: said once, before it was made.
         for (const QString &column : {QStringLiteral("检查号"), QStringLiteral("门诊号"), QStringLiteral("检查所见")}) {
-            choose(column);
-            QCOMPARE(watch.said.size(), 1);
+            // The station waits half a second for the window system to show the window, then
+            // works: a window manager slower than that (a busy machine) leaves nothing drawn to
+            // see. Then its index is taken away and the sort chosen again, a few times.
+            for (int tries = 1;; ++tries) {
+                choose(column);
+                QCOMPARE(watch.said.size(), 1);
+                QCOMPARE(making.shownWhileMade, QList<bool>{true});
+                if (making.exposedWhileMade == QList<bool>{true})
+                    break;
+                QVERIFY2(tries < 5, "in five sorts the wait window was never on the screen while the index was made");
+                QSqlQuery index(g_db_connection());
+                QVERIFY(index.exec(QStringLiteral("SELECT l.name FROM pragma_index_list('zhu') AS l JOIN "
+                                                  "pragma_index_info(l.name) AS i WHERE i.name = '%1'").arg(column))
+                        && index.next());
+                const QString made = index.value(0).toString();
+                index.finish();
+                QVERIFY(exec(QStringLiteral("DROP INDEX \"%1\"").arg(made)));
+                choose(QStringLiteral("姓名"));
+            }
             QVERIFY2(watch.said[0].startsWith(QStringLiteral("第一次按“%1”排序：正在为它建立索引").arg(column)), qPrintable(watch.said[0]));
             QCOMPARE(watch.indexedWhenSaid, QList<bool>{false});
-            QCOMPARE(making.shownWhileMade, QList<bool>{true});
             QCOMPARE(making.drawnWhileMade, QList<bool>{true});
             QVERIFY(!m->findChild<QWidget *>(QStringLiteral("sortWait")));
             QCOMPARE(m->dgd_currday->currentIndex().row(), cases::BrowserQuery::kSortWaitRows - 1);
@@ -350,15 +369,10 @@ private Q_SLOTS:
     // The same on an X display under a window manager, the test run there by itself.
     void longSortSaysWhyFirstOnADisplay()
     {
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            QSKIP("runs on the offscreen platform only: it starts the display");
-        XDesktop desktop;
-        if (const QString why = desktop.start(); !why.isEmpty())
-            QSKIP(qPrintable(why));
-        bool passed = false;
-        const QByteArray output = desktop.runTest(QStringLiteral("longSortSaysWhyFirst"), &passed);
-        QVERIFY2(passed, output.constData());
-        QVERIFY2(output.contains("PASS   : TestManage::longSortSaysWhyFirst()"), output.constData());
+        const auto run = XDesktop::runOnADisplay(QStringLiteral("1366x768x24"), {{QStringLiteral("longSortSaysWhyFirst")}});
+        if (!run.skipped.isEmpty())
+            QSKIP(qPrintable(run.skipped));
+        QVERIFY2(run.failed.isEmpty(), qPrintable(run.failed));
     }
 
     // A browser folded away is not read after a save or a new examination, whatever its sort:

@@ -169,7 +169,7 @@ class TestExamQuestions : public QObject {
             question.resize(200, 80);
             question.show();
             question.activateWindow();
-            if (!QTest::qWaitForWindowActive(&question))
+            if (!QTest::qWaitForWindowActive(&question, XDesktop::kWindowManagerMs))
                 qWarning("the question's window did not become active");
             question.close();
             questionsTakeTheWindow(n - 1);
@@ -592,7 +592,7 @@ private Q_SLOTS:
         // does not by itself), and whatever that brings about done.
         if (!mdi->isActiveWindow())
             mdi->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(mdi));
+        QVERIFY(QTest::qWaitForWindowActive(mdi, XDesktop::kWindowManagerMs));
         QCoreApplication::processEvents();
         QVERIFY(reportInFront().openedExamOpen());
         QCOMPARE(openedDocument().id(), opened);

@@ -636,22 +636,13 @@ private Q_SLOTS:
         XDesktop desktop;
         if (const QString why = desktop.start(size); !why.isEmpty())
             QSKIP(qPrintable(why));
-        bool passed = false;
-        const QByteArray output = desktop.runTest(
-            {QStringLiteral("keysTypedAheadOfAQuestion"), QStringLiteral("keyThatAnswersOnlyAnswers")}, &passed);
-        QVERIFY2(passed, output.constData());
         // A row whose presses all landed on the other side of the reaction's end from the one
         // it shows was checked, but did not show its side: said by skipping.
-        const auto ended = [&output](const char *function) {
-            return output.count(QByteArray("PASS   : TestInput::") + function + '(')
-                + output.count(QByteArray("SKIP   : TestInput::") + function + '(');
-        };
-        QVERIFY2(ended("keysTypedAheadOfAQuestion") == 3, output.constData());
-        QVERIFY2(ended("keyThatAnswersOnlyAnswers") == 8, output.constData());
         QStringList skipped;
-        for (const QByteArray &line : output.split('\n'))
-            if (line.startsWith("SKIP   : TestInput::"))
-                skipped << QString::fromUtf8(line);
+        const QString failed = desktop.runChecked(
+            {QStringLiteral("keysTypedAheadOfAQuestion"), QStringLiteral("keyThatAnswersOnlyAnswers")},
+            {{QStringLiteral("keysTypedAheadOfAQuestion"), 3}, {QStringLiteral("keyThatAnswersOnlyAnswers"), 8}}, &skipped);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         if (!skipped.isEmpty())
             QSKIP(qPrintable(skipped.join(QLatin1Char('\n'))));
     }

@@ -102,7 +102,7 @@ class TestKeyboardPlace : public QObject {
             question.resize(200, 80);
             question.show();
             question.activateWindow();
-            if (!QTest::qWaitForWindowActive(&question))
+            if (!QTest::qWaitForWindowActive(&question, XDesktop::kWindowManagerMs))
                 qWarning("the question's window did not become active");
             question.close();
             questionsTakeTheWindow(n - 1);
@@ -115,10 +115,10 @@ class TestKeyboardPlace : public QObject {
         QLineEdit other;
         other.show();
         other.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(QTest::qWaitForWindowActive(&other, XDesktop::kWindowManagerMs));
         other.close();
         mdi->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(mdi));
+        QVERIFY(QTest::qWaitForWindowActive(mdi, XDesktop::kWindowManagerMs));
     }
 
 private Q_SLOTS:
@@ -438,7 +438,7 @@ private Q_SLOTS:
             QTest::mouseClick(frmBook::instance()->exbt_mbgl, Qt::LeftButton);
             frmbgl *manager = frmbgl::loaded();
             QVERIFY(manager && manager->isVisible());
-            QVERIFY(QTest::qWaitForWindowActive(manager));
+            QVERIFY(QTest::qWaitForWindowActive(manager, XDesktop::kWindowManagerMs));
             if (move.contains(QStringLiteral("changed"))) {
                 manager->content_changed = true;
                 DialogSeam::queueAnswer(ID_NO);
@@ -488,7 +488,7 @@ private Q_SLOTS:
         // does not by itself).
         if (!mdi->isActiveWindow())
             mdi->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(mdi));
+        QVERIFY(QTest::qWaitForWindowActive(mdi, XDesktop::kWindowManagerMs));
         QCOMPARE(activeReport(), front);
         QWidget *f = QApplication::focusWidget();
         QVERIFY2(f == box, qPrintable(QStringLiteral("the keyboard is in %1").arg(f ? f->metaObject()->className() + QStringLiteral(" ") + f->objectName() : QStringLiteral("nothing"))));

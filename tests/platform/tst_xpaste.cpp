@@ -187,6 +187,8 @@ private:
 };
 
 bool g_hasX = false;
+// How long Qt waits for a selection owner's answer before it gives up on it.
+constexpr qint64 kOwnerWaitMs = 5000;
 
 } // namespace
 
@@ -379,12 +381,13 @@ private Q_SLOTS:
             closeMenu();
         }
         // Qt gives up on an owner that does not answer after 5 s: one wait, not one a format or a
-        // look (the box's own paste would wait three times, 15 s at the least, however quick the
-        // machine). The bound lies just under that, as a sanitizer build on a busy machine takes
-        // seconds over a long paste; the requests say it exactly.
+        // look (the box's own paste would wait three times, 15 s at the least, however quick or
+        // busy the machine). The bound is those three waits, which no slowness of the machine
+        // makes shorter: a sanitizer build on a busy machine takes seconds over a long paste.
+        // The requests say it exactly.
         const qint64 waited = took.elapsed();
         const QStringList requests = m_owner->state() == QProcess::Running ? ownerRequests() : QStringList();
-        QVERIFY2(waited < 14000, qPrintable(QString::number(waited)));
+        QVERIFY2(waited < 3 * kOwnerWaitMs, qPrintable(QString::number(waited)));
         QVERIFY2(QSet<QString>(requests.begin(), requests.end()).size() == requests.size(),
                  qPrintable(requests.join(QLatin1Char(' '))));
         if (owner == QLatin1String("hang"))
@@ -467,9 +470,9 @@ private Q_SLOTS:
         QApplication::sendEvent(viewport, &ask);
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(menu);
-        // Qt's own menu asked first, and waited 10 to 25 s here (room under that for a sanitizer
-        // build on a busy machine; the requests say it exactly).
-        QVERIFY2(took.elapsed() < 8000, qPrintable(QString::number(took.elapsed())));
+        // Qt's own menu asked first, and waited 10 to 25 s here: two of Qt's waits at the least,
+        // which no slowness of the machine makes shorter. The requests say it exactly.
+        QVERIFY2(took.elapsed() < 2 * kOwnerWaitMs, qPrintable(QString::number(took.elapsed())));
         QCOMPARE(ownerRequests(), QStringList());
 
         const char *context = line ? "QLineEdit" : "QWidgetTextControl";

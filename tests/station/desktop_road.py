@@ -32,6 +32,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 WAIT = 90            # seconds for a window or a file to appear
 MAIN = '^医学影像图文工作站$'
@@ -42,6 +43,19 @@ SELECTED = 'SELONCE'
 
 class Failure(Exception):
     pass
+
+
+STEP = ['the start']
+
+
+def begin(text):
+    """The road's next step: said as it begins, and named again if the road fails in it."""
+    STEP[0] = text
+    print(text)
+
+
+def failed(why):
+    print('FAIL in the step "%s":\n%s' % (STEP[0], why))
 
 
 def twips(n):
@@ -400,7 +414,7 @@ class Road:
         return os.path.join(folder, pdfs()[0])
 
     def login(self):
-        print('login')
+        begin('login')
         w = self.desk.window('^登陆$')
         self.desk.activate(w)
         self.desk.type('869')
@@ -991,16 +1005,16 @@ def run(road):
     number = '1'
     images = os.path.join(exam_dir(station, number), 'image')
 
-    print('the buttons are on the screen')
+    begin('the buttons are on the screen')
     desk.until(road.buttons_shown, "the station's buttons drawn on the screen")
 
-    print('capture: F4, then the tab bar\'s 采图')
+    begin('capture: F4, then the tab bar\'s 采图')
     road.hot_key('F4')
     desk.until(lambda: os.path.exists(os.path.join(images, '0.bmp')), 'the still of F4')
     road.click(road.tab_button(9945))
     desk.until(lambda: os.path.exists(os.path.join(images, '1.bmp')), 'the still of 采图')
 
-    print('the image list\'s USB设备图像: its window stays in front')
+    begin('the image list\'s USB设备图像: its window stays in front')
     road.click(road.image_list_button(44))
     # No device folder is set yet: the window comes with a notice of the same title.
     both = desk.until(lambda: len(desk.windows('^外部设备图像$')) >= 2 and desk.windows('^外部设备图像$'),
@@ -1013,13 +1027,13 @@ def run(road):
     desk.keys('alt+F4')
     desk.gone('^外部设备图像$')
 
-    print('a second start on the same folder: its message, then it ends; the station runs on')
+    begin('a second start on the same folder: its message, then it ends; the station runs on')
     road.second_start()
 
-    print('the template selector: one Esc sends its text once')
+    begin('the template selector: one Esc sends its text once')
     road.selector_escape(SELECTED)
 
-    print('the patient: 信息录入, a name; the panel is seen on the screen')
+    begin('the patient: 信息录入, a name; the panel is seen on the screen')
     road.click(road.bar_button(1455))
     panel = desk.window('^病人信息---当前$')
     road.known.add(panel)
@@ -1037,10 +1051,10 @@ def run(road):
     road.click(road.bar_button(1455))     # the panel put away: the report is in sight
     desk.gone('^病人信息---当前$')
 
-    print('the report header typed with Tab: 姓名, 性别, 年龄, 检查号')
+    begin('the report header typed with Tab: 姓名, 性别, 年龄, 检查号')
     road.type_header([('姓名', NAME), ('性别', 'F'), ('年龄', '30'), ('检查号', 'R123')])
 
-    print('save: F7')
+    begin('save: F7')
     road.hot_key('F7')
     db = os.path.join(station, 'kv.mdb')
 
@@ -1056,7 +1070,7 @@ def run(road):
     if sent != 1:
         raise Failure("the selector's text is in the saved row %d times" % sent)
 
-    print('print: F8 (to PDF)')
+    begin('print: F8 (to PDF)')
     prints = os.path.join(station, 'print')
     before = os.listdir(prints) if os.path.isdir(prints) else []
     road.hot_key('F8')
@@ -1065,7 +1079,7 @@ def run(road):
     if NAME not in first_text:
         raise Failure('the printed report lacks the name:\n' + first_text)
 
-    print('case browser: 病历管理')
+    begin('case browser: 病历管理')
     road.click(road.group_button(675, 1275))
     browser = desk.window('^病历管理$')
     road.known.add(browser)
@@ -1078,7 +1092,7 @@ def run(road):
     road.known.add(browser)
     # 常用 → 报表 opens the case-list printer, maximised: it stays in front when the main window
     # is brought forward (its title bar is under the printer).
-    print('case list: 常用 → 报表')
+    begin('case list: 常用 → 报表')
     width = desk.geometry(browser)[2]
     desk.click(browser, width - 190, 18)
     desk.click(browser, width - 170, 80)
@@ -1094,7 +1108,7 @@ def run(road):
     desk.keys('alt+F4')
     desk.gone('^病历管理$')
 
-    print('settings: 选项 → 系统设置, closed without a change')
+    begin('settings: 选项 → 系统设置, closed without a change')
     road.click(road.tab(1))      # the report in front, as the operator sees it while writing
     ini = os.path.join(station, 'set_info/set.ini')
     ini_before = read_ini(ini)
@@ -1115,7 +1129,7 @@ def run(road):
         raise Failure('closing the settings changed the colours of the station: %d pixels, '
                       'the first (bar, row, column) %s' % (len(moved), moved[:3]))
 
-    print('print again: the same report')
+    begin('print again: the same report')
     before = os.listdir(prints)
     road.hot_key('F8')
     second = road.printed(prints, before)
@@ -1123,10 +1137,10 @@ def run(road):
         raise Failure('the report printed after the settings differs:\n%s\n----\n%s'
                       % (first_text, pdf_text(second)))
 
-    print('the page stays where the operator looks: the caption 检查医师 at its foot clicked, double-clicked')
+    begin('the page stays where the operator looks: the caption 检查医师 at its foot clicked, double-clicked')
     place = road.page_clicks()
 
-    print('F6 with the page scrolled to its foot: the new report shows the top of its page')
+    begin('F6 with the page scrolled to its foot: the new report shows the top of its page')
     second = '2'
 
     def new_report_at_top(_):
@@ -1141,12 +1155,12 @@ def run(road):
     x, y = road.header_box('姓名')
     desk.until(lambda: desk.screen()[y][x] == CYAN, 'the 姓名 box of the new report focused by F6 itself')
 
-    print('the stored examination of %s: opened from the case browser, closed with its cross' % NAME)
+    begin('the stored examination of %s: opened from the case browser, closed with its cross' % NAME)
     road.open_and_close_stored(number)
     # The new report is back as it was left: at the top of its page.
     road.page_stays(place, place[1], 'the stored examination opened and closed')
 
-    print('F7 then F4 twice at once: a still for each F4, also one pressed during the save')
+    begin('F7 then F4 twice at once: a still for each F4, also one pressed during the save')
     x, y = road.header_box('姓名')
     desk.xdo('mousemove', x, y)
     desk.xdo('click', 1)
@@ -1163,30 +1177,30 @@ def run(road):
     if stills != ['0.bmp', '1.bmp']:
         raise Failure('the stills of F4 F4 after F7: %s' % stills)
 
-    print('the report in front: 报告样式 switched, two examinations opened and closed, %s opened '
+    begin('the report in front: 报告样式 switched, two examinations opened and closed, %s opened '
           'from 病历速查, Tab five times, typing, F7' % NAME)
     # Five Tabs may end in a date box: there the save refuses the text and says so in a box.
     road.tab_out_of_quick_search(NAME, 'front-tabbed.ppm', lambda n: 'TABBED' in row_text(db, number)
                                  or 'TABBED' in report_files_text(exam_dir(station, number))
                                  or (n >= 1 and '“TABBED”不是日期' in road.log()))
-    print('typing into the page shown (its 年龄), F7')
+    begin('typing into the page shown (its 年龄), F7')
     road.type_into_opened_page('年龄', 'FRONT')
     road.answer_boxes(lambda n: 'FRONT' in ((read_columns(db, number, ['年龄']) or ('',))[0] or ''),
                       "the text typed into the opened page saved in examination %s" % number)
 
-    print('a question about the opened examination stands over its page; 取消 shows the current page again')
+    begin('a question about the opened examination stands over its page; 取消 shows the current page again')
     road.question_over_opened_page(NAME)
 
-    print("its tab's close cross asks about what was typed over its page; 取消 keeps it open")
+    begin("its tab's close cross asks about what was typed over its page; 取消 keeps it open")
     road.cross_asks_over_opened_page()
 
-    print('quit: 退出')
+    begin('quit: 退出')
     road.click(road.group_button(3450, 1410))
     road.answer_boxes(lambda n: road.proc.poll() is not None, 'the station to end')
     if road.proc.returncode != 0:
         raise Failure('the station ended with %d' % road.proc.returncode)
 
-    print('what was typed is in the examination that was shown, never in the other one')
+    begin('what was typed is in the examination that was shown, never in the other one')
     for text in ('TABBED', 'FRONT', '\t'):
         if text in row_text(db, second):
             raise Failure('%r typed while examination %s was shown is saved in examination %s: %r'
@@ -1196,7 +1210,7 @@ def run(road):
     if 'TABBED' in report_files_text(exam_dir(station, second)):
         raise Failure('TABBED is in a report file of examination %s' % second)
 
-    print('the files')
+    begin('the files')
     exam = exam_dir(station, number)
     for f in ('image/0.bmp', 'image/1.bmp'):
         if os.path.getsize(os.path.join(exam, f)) == 0:
@@ -1232,7 +1246,7 @@ def second_run(road):
         raise Failure('set.ini already holds a place of the symbol palette')
     with open(ini, 'ab') as f:
         f.write('\r\n[常用字符位置]\r\nleft=3000\r\ntop=0\r\n'.encode('gbk'))
-    print('second run: the login with the new password')
+    begin('second run: the login with the new password')
     road.known = set()
     road.start()
     w = desk.window('^登陆$')
@@ -1245,7 +1259,7 @@ def second_run(road):
     road.main = [m for m in desk.windows(MAIN) if road.is_main(m)][0]
     road.known.add(road.main)
     road.answer_boxes(lambda n: road.maximised(), 'the main window maximised')
-    print('the symbol palette at its stored place')
+    begin('the symbol palette at its stored place')
     road.click(road.tab(1))
     road.click(road.symbol_button())
     palette = desk.window('^常用字符$')
@@ -1266,17 +1280,25 @@ def main():
     # ES_ROAD_SCREEN=1920x1080 runs the road on a larger screen; ES_KEEP=1 keeps the work folder
     # with the screens the road read (panel.ppm, header-<n>.ppm).
     width, height = (int(v) for v in os.environ.get('ES_ROAD_SCREEN', '1366x768').split('x'))
+    # Each line as it is said, in order with what goes to stderr: a run ended by its limit
+    # still shows the step it was in.
+    sys.stdout.reconfigure(line_buffering=True)
     work = tempfile.mkdtemp(prefix='es-desktop-')
     road = Road(repo, build, work, width, height)
-    signal.signal(signal.SIGTERM, lambda *a: sys.exit(2))
+
+    def stopped(*_):
+        failed('stopped from outside (SIGTERM: the test\'s time limit)')
+        sys.exit(2)
+    signal.signal(signal.SIGTERM, stopped)
     ok = False
     try:
         run(road)
         second_run(road)
         ok = True
         print('PASS')
-    except Failure as e:
-        print('FAIL:', e)
+    except Exception as e:
+        # A command that failed or hung (xdotool, import) is named with its whole traceback.
+        failed(e if isinstance(e, Failure) else traceback.format_exc())
         try:
             shot = os.path.join(work, 'failure.png')
             subprocess.run(['import', '-window', 'root', shot], env=road.desk.env, timeout=30)
