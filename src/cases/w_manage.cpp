@@ -306,6 +306,8 @@ void w_manage::rowHandling()
     if (!dgd_currday->currentIndex().isValid()) {
         // No row: nothing of an earlier row stays listed.
         ls_rpt->clear();
+        File1->clear();
+        manage_clip.clear();
         picFrame->clear_image();
         return;
     }
