@@ -394,8 +394,13 @@ private Q_SLOTS:
         QFETCH(QStringList, shown);
         QFETCH(QString, caption);
         QFETCH(QString, highlighted);
+        writeText(examFolder(2) + QStringLiteral("avi/0.avi"), "clip");
+        QString played;
+        cases::caseHooks().playClip = [&played](const QString &f, QWidget *) { played = f; };
         w_manage *m = browser();
         QVERIFY(select(m, 2));
+        QCOMPARE(m->File1->count(), 1);
+        Q_EMIT m->File1->itemClicked(m->File1->item(0));
         QVERIFY(asAnotherProgram({meanwhile}));
         const QStringList rows = zhushapes::rowsBut(g_db_connection(), 0);
         m->exbt_del->click();
@@ -413,7 +418,9 @@ private Q_SLOTS:
         QCOMPARE(m->ls_rpt->count(), 0);
         DialogSeam::reset();
         m->exbt_del->click();
-        QCOMPARE(DialogSeam::messages(), QStringList());
+        m->exbt_play->click();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("请选择要播放的文件！")});
+        QCOMPARE(played, QString());
         QCOMPARE(zhushapes::rowsBut(g_db_connection(), 0), rows);
         QCOMPARE(saved(), QStringList());
     }
