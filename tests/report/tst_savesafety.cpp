@@ -1358,12 +1358,7 @@ private Q_SLOTS:
         w_rpt *report = current();
         if (opened) {
             reportdocs::newBg();
-            Recordset rs;
-            QVERIFY(rs.open(QStringLiteral("select * from zhu where 标识号=1"), g_db_connection()));
-            reportdocs::StoredRow row;
-            for (const FieldInfo &f : rs.fields())
-                row.append({f.name, rs.value(f.name)});
-            QVERIFY(cases::openExamination(row, QString()));
+            QVERIFY(cases::openExamination(storedExamRow(QStringLiteral("1")), QString()));
             report = w_rpt::byTag(QStringLiteral("rpt_open"));
             QVERIFY(report);
         }
