@@ -425,6 +425,31 @@ private Q_SLOTS:
         QCOMPARE(saved(), QStringList());
     }
 
+    // The list read again as a save reads it, with rows gained or lost before the operator's:
+    // the examination highlighted stays highlighted where it now lies.
+    void listReadAgainKeepsTheRowWhereverItMoved_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("a row came before it")
+            << "INSERT INTO zhu (标识号, 报告日期, 姓名, 打印) VALUES (0, '2015-03-01 09:00:00', '病人0', '否')"
+            << QStringList{QStringLiteral("病人0"), QStringLiteral("病人1"), QStringLiteral("病人2"), QStringLiteral("病人3")};
+        QTest::newRow("a row before it went") << "DELETE FROM zhu WHERE 标识号 = 1"
+                                              << QStringList{QStringLiteral("病人2"), QStringLiteral("病人3")};
+    }
+    void listReadAgainKeepsTheRowWhereverItMoved()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, shown);
+        w_manage *m = browser();
+        QVERIFY(select(m, 2));
+        QVERIFY(asAnotherProgram({meanwhile}));
+        m->ref_data();
+        QCOMPARE(shownNames(m), shown);
+        QCOMPARE(highlighted(m), QStringLiteral("2 病人2"));
+        QVERIFY(DialogSeam::messages().isEmpty());
+    }
+
     // The list cannot be read again (another program holds kv.mdb locked): that is said, and the
     // grid keeps its rows, its count and the operator's row.
     void listThatCannotBeReadAgain()

@@ -36,6 +36,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1377,6 +1378,9 @@ private Q_SLOTS:
             m->exbt_exit->click();
             reportdocs::showReportOf(true);
         } else {
+            // 病历管理 stays open on the row: the save that finds it gone reads the list again.
+            w_manage::wblgl();
+            QTRY_COMPARE(w_manage::instance()->lb_ren->text(), QStringLiteral("共有 1 人"));
             QVERIFY(QSqlQuery(g_db_connection()).exec(QStringLiteral("delete from zhu where 标识号=1")));
         }
         QCOMPARE(rowText(QStringLiteral("1"), kName), QStringLiteral("<no row>"));
@@ -1400,6 +1404,8 @@ private Q_SLOTS:
         QCOMPARE(stagedIn(monthDir() + QStringLiteral("1")), QStringList());
         QVERIFY(exam.modified());
         QCOMPARE(counterText(), QStringLiteral("2"));
+        if (!inCaseBrowser)
+            QCOMPARE(w_manage::instance()->lb_ren->text(), QStringLiteral("共有 0 人"));
 
         // The printout is made; its mark has no row to go into, and that is said.
         reportdocs::docHooks().printReport = [](const ReportPage &) { return PrintOutcome{true, {}, {}}; };
