@@ -2,6 +2,7 @@
 
 #include "cases/gridstyle.h"
 #include "model/casequery.h"
+#include "model/zhucolumns.h"
 #include "platform/dialogs.h"
 #include "platform/pagedquery.h"
 #include "platform/screenfit.h"
@@ -116,12 +117,37 @@ bool BrowserQuery::isEmpty() const
     return !m_model || m_model->rowCount() == 0;
 }
 
+bool BrowserQuery::rereads(const QString &sql) const
+{
+    return m_model && m_model->isOpen() && m_model->source() == sql;
+}
+
+int BrowserQuery::rowOfExam(const QString &id, int near) const
+{
+    const int column = m_model->fieldIndex(zhu::kExamId);
+    const int rows = m_model->rowCount();
+    const auto holds = [&](int r) {
+        return r >= 0 && r < rows && canonicalExamId(m_model->rowValues(r).value(column).toString()) == id;
+    };
+    for (int d = 0; d <= kFindRows && (near - d >= 0 || near + d < rows); ++d) {
+        if (holds(near - d))
+            return near - d;
+        if (d > 0 && holds(near + d))
+            return near + d;
+    }
+    return -1;
+}
+
 bool BrowserQuery::open(const QString &sql)
 {
     // The same list read again (after a save): the rows the changes since did not touch stay held.
-    if (m_model && m_model->isOpen() && m_model->source() == sql) {
-        m_model->refresh();
-        return true;
+    if (rereads(sql)) {
+        if (m_model->refresh())
+            return true;
+        // Nothing read is no empty list: the grid keeps the rows and count it showed.
+        msgbox(m_config.message + QStringLiteral("\n列表没有能重新读取：%1。列表中仍是上次读取的病历。").arg(m_model->lastError()),
+               MB_OK, MB_EXCLAMATION, QString(), m_window);
+        return false;
     }
     PagedQueryModel *old = m_model;
     m_model = new PagedQueryModel(m_window);
@@ -148,9 +174,32 @@ bool BrowserQuery::open(const QString &sql)
 
 void BrowserQuery::show(const QString &sql)
 {
-    open(sql);
+    // The same list read again (after a save, a refused delete): the operator's row stays
+    // current, found by its 标识号, wherever the rows gained or lost put it.
+    const bool again = rereads(sql) && m_model->fieldIndex(zhu::kExamId) >= 0;
+    const QModelIndex was = m_config.grid->currentIndex();
+    const QString wasId = again && was.isValid()
+        ? canonicalExamId(m_model->rowValues(was.row()).value(m_model->fieldIndex(zhu::kExamId)).toString())
+        : QString();
+    if (!open(sql) && again) {
+        m_sortWait.reset();
+        return;
+    }
     const int rows = m_model->rowCount();
-    if (rows > 0) {
+    if (again) {
+        const int row = wasId.isEmpty() ? -1 : rowOfExam(wasId, was.row());
+        if (row >= 0) {
+            const QModelIndex index = m_model->index(row, qMax(0, was.column()));
+            m_config.grid->scrollTo(index);
+            m_config.grid->setCurrentIndex(index);
+        } else {
+            // Gone (deleted, or no row was current): no other patient's row takes its place,
+            // so nothing the operator did not choose is acted on.
+            m_config.grid->selectionModel()->clear();
+            if (m_config.rowChanged)
+                m_config.rowChanged();
+        }
+    } else if (rows > 0) {
         const QModelIndex last = m_model->index(rows - 1, 0);
         // Scrolled before the row is made current: the row's handling (its stills listed) lets
         // the grid paint, and a grid still where the old list ended would read the new list's

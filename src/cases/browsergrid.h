@@ -34,7 +34,9 @@ void setUpCountLabel(QLabel *label, qreal pointSize, const QString &family = QSt
 
 // The query of a browsing window shown in its grid: a fresh paged model per query (its
 // selection and current row start anew), the last row made current, the stored column widths
-// and the count caption. The statement and the view-range clause are the window's own
+// and the count caption. The same list read again keeps the examination that was current (by
+// its 标识号; none when it is gone), and one that cannot be read again is said and keeps its
+// rows and count. The statement and the view-range clause are the window's own
 // members, read and written here.
 class BrowserQuery : public QObject {
     Q_OBJECT
@@ -56,7 +58,8 @@ public:
 
     PagedQueryModel *model() const { return m_model; }
     bool isEmpty() const;
-    // Opens the grid on sql, then the last row current, the column widths and the count. A list
+    // Opens the grid on sql, then the last row current (the same list again: the examination
+    // that was current, else none), the column widths and the count. A list
     // sorted by a column that is long to come the first time on a large archive (its index
     // made, or every row sorted where none can be) says why in a window over this one until its
     // first page is read.
@@ -76,10 +79,19 @@ public:
 
     // Below this many rows a sort is over before a window saying so could be seen.
     static constexpr qint64 kSortWaitRows = 50000;
+    // How far from its place a list read again looks for the row that was current; beyond, it
+    // is taken for gone.
+    static constexpr int kFindRows = 1024;
 
 private:
-    // Opens the grid on sql; false (the operator told, the grid empty) when it is refused.
+    // Opens the grid on sql; false (the operator told) when it is refused: the grid empty, or,
+    // for the list it shows read again, as it was.
     bool open(const QString &sql);
+    // Whether sql is the list the grid shows, read again.
+    bool rereads(const QString &sql) const;
+    // The row holding examination id (canonical), looked for from near outward within
+    // kFindRows; -1 when none.
+    int rowOfExam(const QString &id, int near) const;
 
     Config m_config;
     QWidget *m_window;

@@ -7,6 +7,7 @@
 #include "cases/casehooks.h"
 #include "cases/fieldquerypanel.h"
 #include "cases/gridstyle.h"
+#include "cases/w_kuaisu.h"
 #include "cases/openexam.h"
 #include "images/stillstrip.h"
 #include "model/appstate.h"
@@ -305,6 +306,8 @@ void w_manage::rowHandling()
     if (!dgd_currday->currentIndex().isValid()) {
         // No row: nothing of an earlier row stays listed.
         ls_rpt->clear();
+        File1->clear();
+        manage_clip.clear();
         picFrame->clear_image();
         return;
     }
@@ -404,6 +407,9 @@ void w_manage::exbt_del_Click()
         return;
     }
     ref_data();
+    // The quick-search pane no longer lists it either (read now while shown, else when shown).
+    if (w_kuaisu *pane = w_kuaisu::loaded())
+        pane->refkuai();
 }
 
 void w_manage::save_out()

@@ -117,6 +117,7 @@ records::RecordInput ExamDocument::recordInput(const QDateTime &now) const
     in.now = now;
     in.firstSave = !saved();
     in.opened = isOpened();
+    in.rowStored = saved();
     return in;
 }
 

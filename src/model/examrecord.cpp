@@ -251,6 +251,10 @@ SaveOutcome insertCurrentRecord(const RecordInput &input)
         out.error = QStringLiteral("标识号为 %1 的检查已经保存过，它没有被覆盖。").arg(input.examId);
         return out;
     }
+    if (input.rowStored && rs->recordCount() == 0) {
+        out.rowGone = true;
+        return out;
+    }
     for (int pos = rs->recordCount(); pos >= 1; --pos) {
         rs->setAbsolutePosition(pos);
         rs->deleteCurrent();
@@ -280,8 +284,8 @@ SaveOutcome updateOpenedRecord(const RecordInput &input)
     if (!rs)
         return out;
     if (rs->recordCount() == 0) {
-        // A number without a row: nothing to write.
-        out.ok = true;
+        // Deleted since it was opened: no row is made again unasked.
+        out.rowGone = true;
         return out;
     }
     rs->moveFirst();
@@ -348,6 +352,10 @@ SaveOutcome markRecordPrinted(const QString &examId, bool reportTimeIsPrintTime,
     const std::shared_ptr<Recordset> rs = selectExamRows(input, &out, &id);
     if (!rs)
         return out;
+    if (rs->recordCount() == 0) {
+        out.rowGone = true;
+        return out;
+    }
     const bool hasReportTime = out.columns.contains(kReportTime);
     for (int pos = 1; pos <= rs->recordCount(); ++pos) {
         rs->setAbsolutePosition(pos);

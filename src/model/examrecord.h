@@ -63,6 +63,10 @@ struct RecordInput {
     // another examination and is never replaced.
     bool firstSave = false;
     bool opened = false;              // the row of an opened (stored) examination
+    // An earlier save wrote the row (an opened examination's, the current one's after its first
+    // save): the save finds it there. One deleted since (in the case browser, by another
+    // program) is not made again: the save says so (SaveOutcome::rowGone).
+    bool rowStored = false;
 };
 
 struct SaveOutcome {
@@ -73,6 +77,7 @@ struct SaveOutcome {
     QStringList columns;              // the columns of zhu, in order (for the numbering advance)
     bool numberTaken = false;         // a first save found a row with its number
     QStringList refused;              // texts longer than their column and numbers beyond any, not written
+    bool rowGone = false;             // the row an earlier save wrote is no longer in zhu: nothing written
 };
 
 // A date field whose text the row cannot take as its date. So that the report saved with it
@@ -93,12 +98,15 @@ struct KeptDate {
 QVector<KeptDate> undatedFields(const RecordInput &input);
 
 // Replaces the row of input.examId: the earlier row is deleted and the new one added in one
-// transaction, so a failed write leaves the earlier row in place.
+// transaction, so a failed write leaves the earlier row in place. With input.rowStored and no
+// row of the number, nothing is written (rowGone).
 SaveOutcome insertCurrentRecord(const RecordInput &input);
 // Writes the panel and bodies into the stored row of input.examId; 标识号 and 报告日期 stay.
+// Without such a row nothing is written (rowGone).
 SaveOutcome updateOpenedRecord(const RecordInput &input);
 // A stored examination that was just printed: 打印 becomes "是" in its row at once and, when
 // the report time is the print time, 报告时间 the day of printing; nothing else changes.
+// Without such a row nothing is written (rowGone).
 SaveOutcome markRecordPrinted(const QString &examId, bool reportTimeIsPrintTime, const QDate &today);
 
 } // namespace records

@@ -534,22 +534,26 @@ qint64 PagedQueryModel::dataVersion(sqlite3 *h)
     return h && st.prepare(h, QStringLiteral("PRAGMA data_version")) && sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int64(st.s, 0) : -1;
 }
 
-void PagedQueryModel::refresh()
+bool PagedQueryModel::refresh()
 {
     if (!m_open)
-        return;
+        return false;
     // The rows the changes since the pages were read (logged by the database) did not touch
     // stay held: a save's refresh does not read again the rows it shows. Only while nothing but
     // this connection wrote: another program's change is not logged in order with ours, and
     // may renumber rows. The log's head is taken before the changes are read, so a change made
     // after it is seen by the next refresh.
     sqlite3 *h = handleOf(QSqlDatabase::database(m_connection, false));
+    // Counted first: a list the database does not let be counted now (another program holding
+    // it locked) keeps its rows and count, never taken for an empty one.
+    const int n = count();
+    if (n < 0)
+        return false;
     // Another program may since have given a column the name the pages read the row numbers by
     // (ALTER TABLE … ADD COLUMN rowid): the list is read anew through the name that reaches them.
     if (!m_rowId.isEmpty() && h && rowIdName(h, unquoted(m_table)) != m_rowId) {
         const QString jetSql = m_jetSql;
-        setQuery(jetSql, QSqlDatabase::database(m_connection, false));
-        return;
+        return setQuery(jetSql, QSqlDatabase::database(m_connection, false));
     }
     const qint64 version = dataVersion(h);
     qint64 head = -1;
@@ -568,9 +572,6 @@ void PagedQueryModel::refresh()
         if (m_keptRows >= 0)
             m_tableRows = m_keptRows;
     }
-    m_keptFresh = true;
-    const int n = count();
-    m_keptFresh = false;
     // The views hear of the rows gained or lost at the end and of every row's values changed,
     // not of a reset: a reset makes a view lay out every row again, a million rows' worth of
     // work in its header for the few rows it shows.
@@ -588,6 +589,7 @@ void PagedQueryModel::refresh()
         endRemoveRows();
     if (m_rows > 0 && !m_fields.isEmpty())
         Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, int(m_fields.size()) - 1));
+    return true;
 }
 
 int PagedQueryModel::fieldIndex(const QString &name) const

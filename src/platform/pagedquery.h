@@ -34,7 +34,8 @@ public:
 
     // Counts again and forgets the pages read, so the rows shown are read afresh (after a save);
     // whole pages from the top that the changes since (logged by the database) did not touch stay.
-    void refresh();
+    // False (the reason in lastError()) when the list cannot be counted now: it stays as it was.
+    bool refresh();
 
     QVector<FieldInfo> fields() const { return m_fields; }
     int fieldIndex(const QString &name) const;   // -1 when absent; without case

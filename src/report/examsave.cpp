@@ -83,6 +83,7 @@ QByteArray journalOf(const Plan &plan)
         {QStringLiteral("reportTimeIsPrintTime"), r.reportTimeIsPrintTime},
         {QStringLiteral("now"), r.now.toString(Qt::ISODateWithMs)},
         {QStringLiteral("opened"), r.opened},
+        {QStringLiteral("rowStored"), r.rowStored},
     };
     QJsonArray files;
     for (const auto &f : plan.files)
@@ -172,6 +173,7 @@ bool readJournal(const QByteArray &data, Journal *j, QString *why)
     j->record.reportTimeIsPrintTime = r.value(QStringLiteral("reportTimeIsPrintTime")).toBool();
     j->record.now = QDateTime::fromString(r.value(QStringLiteral("now")).toString(), Qt::ISODateWithMs);
     j->record.opened = r.value(QStringLiteral("opened")).toBool();
+    j->record.rowStored = r.value(QStringLiteral("rowStored")).toBool();
     // The row may be in already: finishing replaces the examination's own row.
     j->record.firstSave = false;
     for (const QJsonValue &v : o.value(QStringLiteral("files")).toArray())
@@ -404,7 +406,7 @@ Outcome run(const Plan &plan)
         return out;
     // 3
     out.row = writeRow(plan.record);
-    if (!out.row.ok) {
+    if (!out.row.ok && !out.row.rowGone) {
         // Back to the first journal before the staged files go: the whole one would make the
         // next start finish a save the operator is told did not happen, and none would leave
         // the staged files nobody's (the lesser harm, when the first journal cannot be written).
@@ -421,7 +423,11 @@ Outcome run(const Plan &plan)
         QFile::remove(journalPath());
         return out;
     }
-    out.rowWritten = true;
+    // A row deleted since an earlier save is not made again, but what was typed is kept: the
+    // files go into place all the same, and the caller says that the row was not written.
+    out.rowWritten = out.row.ok;
+    if (out.row.rowGone)
+        qCWarning(lcFiles).noquote() << "save of examination" << out.number << "wrote its files but no row: its row is no longer in zhu";
     if (!proceed())
         return out;
     // 4 – 6
@@ -429,7 +435,7 @@ Outcome run(const Plan &plan)
     for (const auto &f : plan.files)
         targets << f.first;
     bool stopped = false;
-    out.ok = finish(targets, plan.settings, &out.error, &stopped);
+    out.ok = finish(targets, plan.settings, &out.error, &stopped) && out.rowWritten;
     return out;
 }
 
@@ -483,7 +489,8 @@ Recovery finishInterrupted()
     r.number = j.record.examId;
     r.opened = j.record.opened;
     const records::SaveOutcome row = writeRow(j.record);
-    if (!row.ok) {
+    r.rowGone = row.rowGone;
+    if (!row.ok && !row.rowGone) {
         r.ok = false;
         r.error = row.error.isEmpty() ? QStringLiteral("数据库异常") : row.error;
         return r;
@@ -496,6 +503,10 @@ Recovery finishInterrupted()
 
 QString recoveryNotice(const Recovery &r)
 {
+    if (r.ok && r.rowGone)
+        return QStringLiteral("标识号为 %1 的检查上次保存时被中断，现已写入它的报告文件；它的%2，病人信息没有保存到数据库，"
+                              "检查没有保存完整。")
+            .arg(r.number, rowGoneText());
     if (r.ok)
         return QStringLiteral("标识号为 %1 的检查上次保存时被中断，现已保存完整。").arg(r.number);
     QString notice = QStringLiteral("标识号为 %1 的检查上次保存时被中断，仍未能保存完整：%2").arg(r.number, r.error);
@@ -503,6 +514,11 @@ QString recoveryNotice(const Recovery &r)
         notice += QStringLiteral("\n工作站在每次保存之前和每次启动时再试；在它保存完整之前，不能保存其它检查，"
                                  "它的标识号也不会给新检查。");
     return notice;
+}
+
+QString rowGoneText()
+{
+    return QStringLiteral("记录已经不在表 zhu 中了（可能已在病历管理中或被另一个程序删除）");
 }
 
 QString pendingNumber()

@@ -67,7 +67,8 @@ void removeStagedFiles(const QString &folder);
 struct Recovery {
     QString number;
     bool opened = false;
-    bool ok = true;
+    bool ok = true;         // finished (with rowGone: its files, not its row)
+    bool rowGone = false;   // the row its earlier save wrote is no longer in zhu: not made again
     QString error;
     QString blocked;   // the journal's name is taken by a folder: no save can be made
     // What is said of each folder left as it is, as a link takes it out of the station folder:
@@ -78,6 +79,9 @@ Recovery finishInterrupted();
 // What the operator is told of a recovery that found a save (number not empty): finished, or
 // not yet, why, and that no other save can be made until it is.
 QString recoveryNotice(const Recovery &r);
+// What is said of an examination whose row an earlier save wrote and that zhu no longer holds,
+// after "它的" (its): "记录已经不在表 zhu 中了（…）".
+QString rowGoneText();
 // The number of the examination whose save the journal on disk holds unfinished (the start or
 // a save could not finish it): that number is used up, its folder needed, and no other save
 // begins before it is finished. Empty when there is none.
@@ -86,7 +90,9 @@ QString pendingNumber();
 struct Outcome {
     bool ok = false;
     bool rowWritten = false;        // the row (and with it the number) is in the database
-    records::SaveOutcome row;       // the database's answer
+    // The database's answer. row.rowGone: the row an earlier save wrote is no longer in zhu and
+    // was not made again; the files were written all the same (error empty) or as far as error says.
+    records::SaveOutcome row;
     QString number;                 // the examination saved
     QString error;                  // a file that could not be written (or its folder); empty otherwise
     bool diskFull = false;          // error found no room left on the disk

@@ -154,8 +154,30 @@ QString writeFailure(const examsave::Outcome &out)
         .arg(what, out.number, out.rowWritten ? QStringLiteral("没有保存完整") : QStringLiteral("没有保存"));
 }
 
-// Tells the operator about a save that did not reach the disk whole and returns whether it did.
-bool reportSave(const examsave::Outcome &out, QWidget *parent)
+// The lists of stored examinations show what zhu holds after a save: one that wrote the row,
+// or one that found it gone.
+void refreshLists()
+{
+    if (appState().g_manage_open)
+        call(docHooks().refreshCaseBrowser);
+    call(docHooks().refreshQuickSearch);
+}
+
+// A save of exam whose row is no longer in zhu (deleted since an earlier save wrote it): what
+// was written (its files, as far as the save got) and what was not (its row).
+QString rowGoneNotice(const ExamDocument &exam, const examsave::Outcome &out)
+{
+    const QString files = out.error.isEmpty()
+        ? QStringLiteral("报告文件已写入检查文件夹 %1").arg(QDir::toNativeSeparators(QDir::cleanPath(exam.dir())))
+        : QStringLiteral("写出错！文件 %1 无法写入").arg(out.error);
+    return examNamed(exam)
+        + QStringLiteral("\n它的%1：%2，病人信息没有保存到数据库，标识号为 %3 的检查没有保存完整。病历管理和病历速查中都查不到它。")
+              .arg(examsave::rowGoneText(), files, out.number);
+}
+
+// Tells the operator about a save of exam that did not reach the disk whole and returns whether
+// it did.
+bool reportSave(const examsave::Outcome &out, const ExamDocument &exam, QWidget *parent)
 {
     if (!out.refused.isEmpty()) {
         msgbox(out.refused, MB_OK, MB_EXCLAMATION, kNotice, parent);
@@ -164,6 +186,10 @@ bool reportSave(const examsave::Outcome &out, QWidget *parent)
     // An earlier save finished first (or given up for a file it lost): said before this one's end.
     if (!out.earlier.number.isEmpty())
         msgbox(examsave::recoveryNotice(out.earlier), MB_OK, MB_EXCLAMATION, kNotice, parent);
+    if (out.row.rowGone) {
+        msgbox(rowGoneNotice(exam, out), MB_OK, MB_EXCLAMATION, kNotice, parent);
+        return false;
+    }
     if (!out.rowWritten) {
         if (out.row.error.isEmpty() && !out.error.isEmpty())
             msgbox(writeFailure(out), MB_OK, MB_NOICON, QString(), parent);
@@ -262,8 +288,11 @@ bool saveCurrent(w_rpt *report)
     // The row exists now: the number is used up even when a file failed.
     if (out.rowWritten && first)
         cur.setSavedOnce(true);
-    if (!reportSave(out, report))
+    if (!reportSave(out, cur, report)) {
+        if (out.row.rowGone)
+            refreshLists();
         return false;
+    }
     cur.setModified(false);
     return true;
 }
@@ -283,9 +312,7 @@ bool startNext(w_rpt *report)
 void afterSave(w_rpt *report)
 {
     AppState &s = appState();
-    if (s.g_manage_open)
-        call(docHooks().refreshCaseBrowser);
-    call(docHooks().refreshQuickSearch);
+    refreshLists();
     if (s.g_network_report_on && docHooks().networkReport && report)
         docHooks().networkReport(report->page(), report->examination());
 }
@@ -544,8 +571,11 @@ bool saveBg()
             return false;
         }
         const examsave::Outcome out = saveExam(report, openedDocument(), false);
-        if (!reportSave(out, report))
+        if (!reportSave(out, openedDocument(), report)) {
+            if (out.row.rowGone)
+                refreshLists();
             return false;
+        }
         openedDocument().setModified(false);
         // The tab names the examination as it is stored now: a name the row refused (too
         // long for its column) was not stored, and the tab keeps the stored one.
@@ -593,7 +623,11 @@ void printBg()
     if (stored) {
         const records::SaveOutcome out =
             records::markRecordPrinted(examId, s.g_report_time_is_print_time, stationToday());
-        if (!out.ok && !out.error.isEmpty())
+        if (out.rowGone)
+            msgbox(examNamed(exam) + QStringLiteral("\n报告已打印，打印标记没有保存到数据库：它的") + examsave::rowGoneText()
+                       + QStringLiteral("。"),
+                   MB_OK, MB_EXCLAMATION, kNotice);
+        else if (!out.ok && !out.error.isEmpty())
             msgbox(QStringLiteral("打印标记没有保存到数据库：\n") + out.error, MB_OK, MB_EXCLAMATION, kNotice);
     }
 }

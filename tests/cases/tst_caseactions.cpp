@@ -138,6 +138,18 @@ class TestCaseActions : public QObject {
     {
         return QDir(st->path(QStringLiteral("save"))).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
+    // The row the browser highlights: its 标识号 and the 姓名 the grid shows; "none" without one.
+    static QString highlighted(w_manage *m)
+    {
+        const QModelIndex cur = m->dgd_currday->currentIndex();
+        if (!cur.isValid())
+            return QStringLiteral("none");
+        PagedQueryModel *model = m->query();
+        const auto shown = [&](const QString &column) {
+            return model->data(model->index(cur.row(), model->fieldIndex(column)), Qt::DisplayRole).toString();
+        };
+        return shown(QStringLiteral("标识号")) + QLatin1Char(' ') + shown(QStringLiteral("姓名"));
+    }
     bool select(w_manage *m, int id)
     {
         PagedQueryModel *model = m->query();
@@ -354,6 +366,9 @@ private Q_SLOTS:
         QCOMPARE(zhushapes::rowsBut(g_db_connection(), 0), rows);
         QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 3 人"));
         QCOMPARE(shownNames(m), (QStringList{QStringLiteral("病人1"), QStringLiteral("病人2"), QStringLiteral("病人3")}));
+        // The list read again stays on the operator's examination, not the last one.
+        QCOMPARE(highlighted(m), QStringLiteral("2 病人2"));
+        QCOMPARE(m->selectedExam.id, QStringLiteral("2"));
         // Nothing was deleted: no copy in save/ tells of a deletion.
         QCOMPARE(saved(), QStringList());
     }
@@ -366,19 +381,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("highlighted");   // after the list is read again
         QTest::newRow("removed") << "DELETE FROM zhu WHERE 标识号 = 2" << QStringList{QStringLiteral("病人1"), QStringLiteral("病人3")}
-                                 << "共有 2 人";
+                                 << "共有 2 人" << "none";
         QTest::newRow("changed") << "UPDATE zhu SET 姓名 = '改过的名字' WHERE 标识号 = 2"
                                  << QStringList{QStringLiteral("病人1"), QStringLiteral("改过的名字"), QStringLiteral("病人3")}
-                                 << "共有 3 人";
+                                 << "共有 3 人" << "2 改过的名字";
     }
     void deleteOfARowGoneMeanwhile()
     {
         QFETCH(QString, meanwhile);
         QFETCH(QStringList, shown);
         QFETCH(QString, caption);
+        QFETCH(QString, highlighted);
+        writeText(examFolder(2) + QStringLiteral("avi/0.avi"), "clip");
+        QString played;
+        cases::caseHooks().playClip = [&played](const QString &f, QWidget *) { played = f; };
         w_manage *m = browser();
         QVERIFY(select(m, 2));
+        QCOMPARE(m->File1->count(), 1);
+        Q_EMIT m->File1->itemClicked(m->File1->item(0));
         QVERIFY(asAnotherProgram({meanwhile}));
         const QStringList rows = zhushapes::rowsBut(g_db_connection(), 0);
         m->exbt_del->click();
@@ -388,6 +410,75 @@ private Q_SLOTS:
         QCOMPARE(shownNames(m), shown);
         QCOMPARE(m->lb_ren->text(), caption);
         QCOMPARE(saved(), QStringList());
+        // No other patient's row takes the place of one gone: a second 删除 at once asks
+        // nothing and deletes nothing, and no report or still of another row is listed.
+        QCOMPARE(TestCaseActions::highlighted(m), highlighted);
+        if (highlighted != QLatin1String("none"))
+            return;
+        QCOMPARE(m->ls_rpt->count(), 0);
+        DialogSeam::reset();
+        m->exbt_del->click();
+        m->exbt_play->click();
+        QCOMPARE(DialogSeam::messages(), QStringList{QStringLiteral("请选择要播放的文件！")});
+        QCOMPARE(played, QString());
+        QCOMPARE(zhushapes::rowsBut(g_db_connection(), 0), rows);
+        QCOMPARE(saved(), QStringList());
+    }
+
+    // The list read again as a save reads it, with rows gained or lost before the operator's:
+    // the examination highlighted stays highlighted where it now lies.
+    void listReadAgainKeepsTheRowWhereverItMoved_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("a row came before it")
+            << "INSERT INTO zhu (标识号, 报告日期, 姓名, 打印) VALUES (0, '2015-03-01 09:00:00', '病人0', '否')"
+            << QStringList{QStringLiteral("病人0"), QStringLiteral("病人1"), QStringLiteral("病人2"), QStringLiteral("病人3")};
+        QTest::newRow("a row before it went") << "DELETE FROM zhu WHERE 标识号 = 1"
+                                              << QStringList{QStringLiteral("病人2"), QStringLiteral("病人3")};
+    }
+    void listReadAgainKeepsTheRowWhereverItMoved()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, shown);
+        w_manage *m = browser();
+        QVERIFY(select(m, 2));
+        QVERIFY(asAnotherProgram({meanwhile}));
+        m->ref_data();
+        QCOMPARE(shownNames(m), shown);
+        QCOMPARE(highlighted(m), QStringLiteral("2 病人2"));
+        QVERIFY(DialogSeam::messages().isEmpty());
+    }
+
+    // The list cannot be read again (another program holds kv.mdb locked): that is said, and the
+    // grid keeps its rows, its count and the operator's row.
+    void listThatCannotBeReadAgain()
+    {
+        w_manage *m = browser();
+        QVERIFY(select(m, 2));
+        const QString lockName = QStringLiteral("locking program");
+        {
+            QSqlDatabase lockDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
+            lockDb.setDatabaseName(st->dbPath());
+            QSqlQuery lock(lockDb);
+            QVERIFY(lockDb.open() && lock.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"))
+                    && lock.exec(QStringLiteral("BEGIN EXCLUSIVE"))
+                    && lock.exec(QStringLiteral("UPDATE zhu SET 姓名 = 姓名 WHERE 标识号 = 1")));
+        }
+        DialogSeam::reset();
+        m->ref_data();
+        const QStringList said = DialogSeam::messages();
+        {
+            QSqlDatabase lockDb = QSqlDatabase::database(lockName);
+            QSqlQuery(lockDb).exec(QStringLiteral("ROLLBACK"));
+            lockDb.close();
+        }
+        QSqlDatabase::removeDatabase(lockName);
+        QCOMPARE(said, QStringList{QStringLiteral("病例簿中查询数据库错误！\n列表没有能重新读取：数据库文件 kv.mdb 正被另一个程序使用"
+                                                  "（database is locked）。列表中仍是上次读取的病历。")});
+        QCOMPARE(m->lb_ren->text(), QStringLiteral("共有 3 人"));
+        QCOMPARE(shownNames(m), (QStringList{QStringLiteral("病人1"), QStringLiteral("病人2"), QStringLiteral("病人3")}));
+        QCOMPARE(highlighted(m), QStringLiteral("2 病人2"));
     }
 
     void failedSnapshotKeepsTheRow()

@@ -3,6 +3,7 @@
 // printed report read back and scanned, and the batch print that marks what printed.
 #include "cases/quicksearch.h"
 #include "cases/w_kuaisu.h"
+#include "cases/w_manage.h"
 #include "common/querycount.h"
 #include "common/stationfixture.h"
 #include "frame/mainwindow/dockhost.h"
@@ -356,6 +357,32 @@ private Q_SLOTS:
         const QString d = saveExam(QStringLiteral("钱七"));
         QCOMPARE(listedIds(), (QStringList{a, b, c, d}));
         QVERIFY(refreshReads > 0);
+    }
+
+    // An examination deleted in 病历管理 is gone from the pane too: it is no longer there to be
+    // opened from its folder and saved with no row.
+    void browserDeleteLeavesThePane()
+    {
+        appState().g_right_delete = true;
+        w_kuaisu *k = shownPane();
+        const QString a = saveExam(QStringLiteral("李四"));
+        const QString b = saveExam(QStringLiteral("王五"));
+        const QString c = saveExam(QStringLiteral("赵六"));
+        QCOMPARE(listedIds(), (QStringList{a, b, c}));
+        w_manage *m = w_manage::instance();
+        m->cb_px->setCurrentIndex(m->cb_px->findText(QStringLiteral("标识号")));
+        m->exbt_showall->click();
+        PagedQueryModel *list = m->query();
+        const int idColumn = list->fieldIndex(QStringLiteral("标识号"));
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->rowValues(r).value(idColumn).toString() == b)
+                m->dgd_currday->setCurrentIndex(list->index(r, 0));
+        DialogSeam::reset();
+        m->exbt_del->click();
+        QCOMPARE(DialogSeam::messages().size(), 1);   // the question alone
+        m->exbt_exit->click();
+        QCOMPARE(listedIds(), (QStringList{a, c}));
+        QCOMPARE(k->lb_ren->text(), QStringLiteral("共有 2 例"));
     }
 
     void shownAndHiddenByTheButton()

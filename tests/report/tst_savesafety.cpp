@@ -2,6 +2,7 @@
 // started with a damaged or unwritable set.ini, and a first save that finds its number taken
 // all leave the saved examination as it was, and the next save takes a free number.
 #include "cases/openexam.h"
+#include "cases/w_manage.h"
 #include "common/foldercontents.h"
 #include "common/stationfixture.h"
 #include "frame/mainwindow/w_mdi.h"
@@ -15,6 +16,7 @@
 #include "platform/dbbackup.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
+#include "platform/pagedquery.h"
 #include "platform/rtf/richtextbox.h"
 #include "platform/savefile.h"
 #include "images/precapture.h"
@@ -28,17 +30,20 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -1329,6 +1334,133 @@ private Q_SLOTS:
     // was already gone): the operator is told, examination 1 stays as saved, nothing is left
     // half written, and the typed text and the modified state stay so that the save succeeds
     // once the database answers.
+    // The row of an examination saved before, deleted since (in 病历管理 while the other report
+    // was in front, or by another program): 保存报告 writes the report's files, makes no row
+    // again, and says so naming the examination; nothing tells of a save (the edits stay marked,
+    // so the next question about them still comes). A printout of it says its mark was not kept.
+    void rowGoneSinceAnEarlierSave_data()
+    {
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("inCaseBrowser");
+        QTest::newRow("opened, deleted in 病历管理") << true << true;
+        QTest::newRow("opened, deleted by another program") << true << false;
+        QTest::newRow("current after its first save, deleted by another program") << false << false;
+    }
+    void rowGoneSinceAnEarlierSave()
+    {
+        QFETCH(bool, opened);
+        QFETCH(bool, inCaseBrowser);
+        AppState &s = appState();
+        s.g_right_modify_report = true;
+        s.g_right_delete = true;
+        ExamDocument &cur = currentDocument();
+        saveFirstExamination();
+        ExamDocument &exam = opened ? openedDocument() : cur;
+        w_rpt *report = current();
+        if (opened) {
+            reportdocs::newBg();
+            QVERIFY(cases::openExamination(storedExamRow(QStringLiteral("1")), QString()));
+            report = w_rpt::byTag(QStringLiteral("rpt_open"));
+            QVERIFY(report);
+        }
+        if (inCaseBrowser) {
+            // With the current report in front the browser lets the opened examination go.
+            reportdocs::showReportOf(false);
+            w_manage *m = w_manage::instance();
+            m->cb_px->setCurrentIndex(m->cb_px->findText(QStringLiteral("标识号")));
+            m->exbt_showall->click();
+            PagedQueryModel *list = m->query();
+            QCOMPARE(list->rowCount(), 1);
+            m->dgd_currday->setCurrentIndex(list->index(0, 0));
+            DialogSeam::reset();
+            m->exbt_del->click();
+            QCOMPARE(DialogSeam::messages().size(), 1);
+            m->exbt_exit->click();
+            reportdocs::showReportOf(true);
+        } else {
+            // 病历管理 stays open on the row: the save that finds it gone reads the list again.
+            w_manage::wblgl();
+            QTRY_COMPARE(w_manage::instance()->lb_ren->text(), QStringLiteral("共有 1 人"));
+            QVERIFY(QSqlQuery(g_db_connection()).exec(QStringLiteral("delete from zhu where 标识号=1")));
+        }
+        QCOMPARE(rowText(QStringLiteral("1"), kName), QStringLiteral("<no row>"));
+        report->body(0)->setText(QStringLiteral("B"));
+        exam.setModified(true);
+
+        DialogSeam::reset();
+        QVERIFY(!reportdocs::saveBg());
+        const QString folder = QDir::toNativeSeparators(monthDir() + QStringLiteral("1"));
+        QCOMPARE(DialogSeam::messages(),
+                 QStringList{QStringLiteral("病人：甲　标识号：1\n它的记录已经不在表 zhu 中了（可能已在病历管理中或被另一个程序删除）："
+                                            "报告文件已写入检查文件夹 %1，病人信息没有保存到数据库，标识号为 1 的检查没有保存完整。"
+                                            "病历管理和病历速查中都查不到它。")
+                                 .arg(folder)});
+        // Its files hold what was typed; no row was made again; nothing waits for a later start.
+        const Seen now = seen(QStringLiteral("1"));
+        QCOMPARE(now.row, QStringLiteral("<no row>"));
+        QCOMPARE(now.body, QStringLiteral("B"));
+        QCOMPARE(now.layoutName, QStringLiteral("甲"));
+        QVERIFY(!QFile::exists(examsave::journalPath()));
+        QCOMPARE(stagedIn(monthDir() + QStringLiteral("1")), QStringList());
+        QVERIFY(exam.modified());
+        QCOMPARE(counterText(), QStringLiteral("2"));
+        if (!inCaseBrowser)
+            QCOMPARE(w_manage::instance()->lb_ren->text(), QStringLiteral("共有 0 人"));
+
+        // The printout is made; its mark has no row to go into, and that is said.
+        reportdocs::docHooks().printReport = [](const ReportPage &) { return PrintOutcome{true, {}, {}}; };
+        DialogSeam::reset();
+        reportdocs::printBg();
+        QCOMPARE(DialogSeam::messages(),
+                 QStringList{QStringLiteral("病人：甲　标识号：1\n报告已打印，打印标记没有保存到数据库："
+                                            "它的记录已经不在表 zhu 中了（可能已在病历管理中或被另一个程序删除）。")});
+        QCOMPARE(rowText(QStringLiteral("1"), kName), QStringLiteral("<no row>"));
+
+        // The edits are still unsaved: leaving them asks.
+        DialogSeam::reset();
+        DialogSeam::queueAnswer(ID_CANCEL);
+        if (opened)
+            QVERIFY(!cases::settleOpenedEdits());
+        else
+            reportdocs::newBg();
+        QVERIFY2(said().contains(QStringLiteral("报告已做过修改,是否保存?")), qPrintable(said()));
+        QCOMPARE(rowText(QStringLiteral("1"), kName), QStringLiteral("<no row>"));
+        reportdocs::docHooks().printReport = {};
+    }
+
+    // A save killed after its whole journal, whose row another program deletes before the next
+    // start: the start puts its files in place, makes no row again, says so, and lets the next
+    // save go on.
+    void interruptedSaveOfARowGone()
+    {
+        ExamDocument &cur = currentDocument();
+        saveFirstExamination();
+        type(QStringLiteral("甲"), QStringLiteral("B"));
+        SavedFiles files;
+        QVERIFY(current()->saveFiles(&files));
+        examsave::setStopAfterForTesting(int(files.size()) + 2);
+        reportdocs::saveBg();
+        examsave::setStopAfterForTesting(0);
+        QVERIFY(bytesOf(examsave::journalPath()).contains("\"record\""));
+        QVERIFY(QSqlQuery(g_db_connection()).exec(QStringLiteral("delete from zhu where 标识号=1")));
+
+        QVERIFY(restart());
+        QVERIFY2(said().contains(QStringLiteral("标识号为 1 的检查上次保存时被中断，现已写入它的报告文件；它的记录已经不在表 zhu 中了"
+                                                "（可能已在病历管理中或被另一个程序删除），病人信息没有保存到数据库，检查没有保存完整。")),
+                 qPrintable(said()));
+        QVERIFY(!QFile::exists(examsave::journalPath()));
+        const Seen one = seen(QStringLiteral("1"));
+        QCOMPARE(one.row, QStringLiteral("<no row>"));
+        QCOMPARE(one.body, QStringLiteral("B"));
+        QCOMPARE(stagedIn(monthDir() + QStringLiteral("1")), QStringList());
+
+        QCOMPARE(cur.id(), QStringLiteral("2"));
+        type(QStringLiteral("乙"), QStringLiteral("C"));
+        DialogSeam::reset();
+        QVERIFY2(reportdocs::saveBg(), qPrintable(said()));
+        QCOMPARE(seen(QStringLiteral("2")).row, QStringLiteral("乙"));
+    }
+
     void unreadableDatabaseDuringSave_data()
     {
         QTest::addColumn<bool>("locked");
