@@ -100,7 +100,7 @@ public:
         QList<QByteArray> lines = output.split('\n');
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
-        QStringList failures;       // FAIL! lines, each with its Loc:
+        QStringList failures;       // FAIL! lines, each with its indented lines (Loc: among them)
         QStringList failedNames;    // Class::function(row)
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const QString line = QString::fromLocal8Bit(lines[i]);
@@ -109,8 +109,9 @@ public:
             if (!line.startsWith(QLatin1String("FAIL!  : ")))
                 continue;
             QString failure = line;
-            if (i + 1 < lines.size() && lines[i + 1].trimmed().startsWith("Loc: "))
-                failure += QLatin1Char('\n') + QString::fromLocal8Bit(lines[i + 1]);
+            // Its indented lines: what was compared (Actual, Expected) and Loc:.
+            for (qsizetype j = i + 1; j < lines.size() && lines[j].startsWith(' '); ++j)
+                failure += QLatin1Char('\n') + QString::fromLocal8Bit(lines[j]);
             failures << failure;
             const qsizetype end = line.indexOf(QLatin1String(") "), 9);
             failedNames << line.mid(9, end < 0 ? -1 : end - 9 + 1);
