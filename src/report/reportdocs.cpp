@@ -175,8 +175,8 @@ QString rowGoneNotice(const ExamDocument &exam, const examsave::Outcome &out)
               .arg(examsave::rowGoneText(), files, out.number);
 }
 
-// Tells the operator about a save of exam that did not reach the disk whole and returns whether
-// it did.
+// Tells the operator about a save of exam that did not reach the disk whole (one that found its
+// row gone reads the lists again, to show what zhu holds) and returns whether it did.
 bool reportSave(const examsave::Outcome &out, const ExamDocument &exam, QWidget *parent)
 {
     if (!out.refused.isEmpty()) {
@@ -188,6 +188,7 @@ bool reportSave(const examsave::Outcome &out, const ExamDocument &exam, QWidget 
         msgbox(examsave::recoveryNotice(out.earlier), MB_OK, MB_EXCLAMATION, kNotice, parent);
     if (out.row.rowGone) {
         msgbox(rowGoneNotice(exam, out), MB_OK, MB_EXCLAMATION, kNotice, parent);
+        refreshLists();
         return false;
     }
     if (!out.rowWritten) {
@@ -288,11 +289,8 @@ bool saveCurrent(w_rpt *report)
     // The row exists now: the number is used up even when a file failed.
     if (out.rowWritten && first)
         cur.setSavedOnce(true);
-    if (!reportSave(out, cur, report)) {
-        if (out.row.rowGone)
-            refreshLists();
+    if (!reportSave(out, cur, report))
         return false;
-    }
     cur.setModified(false);
     return true;
 }
@@ -571,11 +569,8 @@ bool saveBg()
             return false;
         }
         const examsave::Outcome out = saveExam(report, openedDocument(), false);
-        if (!reportSave(out, openedDocument(), report)) {
-            if (out.row.rowGone)
-                refreshLists();
+        if (!reportSave(out, openedDocument(), report))
             return false;
-        }
         openedDocument().setModified(false);
         // The tab names the examination as it is stored now: a name the row refused (too
         // long for its column) was not stored, and the tab keeps the stored one.
